@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// An output group of the mixer: every source routed to it is scaled by its
+// volume and silenced while it is muted. Groups are shared by reference;
+// their settings may change on the main thread while the audio thread mixes.
+class AudioMixerGroup {
+public:
+    explicit AudioMixerGroup(std::string name) : name_(std::move(name)) {}
+
+    const std::string& name() const { return name_; }
+
+    float volume() const { return volume_.load(std::memory_order_relaxed); }
+    // Linear gain, held within 0..1.
+    void SetVolume(float v) { volume_.store(v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v), std::memory_order_relaxed); }
+
+    bool mute() const { return mute_.load(std::memory_order_relaxed); }
+    void SetMute(bool m) { mute_.store(m, std::memory_order_relaxed); }
+
+    // The gain a source of this group gets.
+    float Gain() const { return mute() ? 0.0f : volume(); }
+
+private:
+    std::string name_;
+    std::atomic<float> volume_{1.0f};
+    std::atomic<bool> mute_{false};
+};
+
+using AudioMixerGroupRef = std::shared_ptr<AudioMixerGroup>;
+
+} // namespace engine
