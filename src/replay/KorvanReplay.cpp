@@ -1,0 +1,313 @@
+#include "replay/KorvanReplay.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "replay/ReplayFunctions.h"
+
+namespace korvan {
+
+engine::Hook<uint32_t()> KorvanReplay::saveTimeSource;
+
+namespace {
+
+// Room for two minutes at 10 frames per second.
+constexpr int DEFAULT_STREAM_FRAMES = 1200;
+
+// The largest turn input the fixed-point coding keeps: 1.0 itself would wrap
+// to -1.0, steering the played rider hard the other way.
+constexpr float MAX_STORED_TURN = 32767.0f / 32768.0f;
+
+uint32_t SaveTime()
+{
+    if (KorvanReplay::saveTimeSource.IsSet())
+        return KorvanReplay::saveTimeSource();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return static_cast<uint32_t>(seconds);
+}
+
+} // namespace
+
+KorvanReplay::KorvanReplay()
+{
+    trafficSeeds.reserve(20);
+    toggleDetachedFromBoard.reserve(3);
+    deathes.reserve(3);
+    toggleJumpInput.reserve(50);
+    Reset();
+}
+
+KorvanReplay::~KorvanReplay() = default;
+
+void KorvanReplay::Reset()
+{
+    BaseReplay::Reset();
+    if (crashEffects)
+        crashEffects->Reset();
+    trafficSeedCurrent = 0;
+    toggleDetachedFromBoardCurrent = 0;
+    toggleJumpInputCurrent = 0;
+    bTorsoRested = false;
+}
+
+void KorvanReplay::CreateSteeringRecorder(int numFrames)
+{
+    auto play = [this](const float& from, const float& to, float interpolation, float) {
+        if (steeringRecorder && steeringRecorder->target)
+            *steeringRecorder->target = from + (to - from) * std::clamp(interpolation, 0.0f, 1.0f);
+    };
+    auto sample = [this]() -> float {
+        return steeringRecorder && steeringRecorder->target ? *steeringRecorder->target : 0.0f;
+    };
+    auto read = [this](ReplayReader& bin) {
+        const int count = bin.ReadUInt16();
+        bin.Require(static_cast<size_t>(count), 2);
+        steeringRecorder->frames.reserve(steeringRecorder->frames.size() + static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            steeringRecorder->AddFrame(ReplayFunctions::ReadFixedPoint(bin));
+    };
+    auto write = [this](ReplayWriter& bin) {
+        const auto& frames = steeringRecorder->frames;
+        if (frames.size() > 65535)
+            throw ReplayWriter::Error("too many steering samples for a replay file");
+        bin.WriteUInt16(static_cast<uint16_t>(frames.size()));
+        for (size_t i = 0; i < frames.size(); ++i)
+            ReplayFunctions::WriteFixedPoint(std::clamp(steeringRecorder->FrameData(i), -1.0f, MAX_STORED_TURN), bin);
+    };
+    if (steeringRecorder)
+        std::erase(recorderObjects, steeringRecorder.get());
+    steeringRecorder = std::make_unique<SteeringStream>(numFrames > 0 ? numFrames : DEFAULT_STREAM_FRAMES,
+                                                        std::move(play), std::move(sample), std::move(read),
+                                                        std::move(write));
+    steeringRecorder->bReturnPhysics = false;
+    AddRecorder(steeringRecorder.get());
+}
+
+void KorvanReplay::CreateCrashEffectRecordingSystem(PickupRecordingSystem::ApplyClaimedPickup activate)
+{
+    crashEffects = std::make_unique<PickupRecordingSystem>(std::move(activate));
+}
+
+void KorvanReplay::AddTrafficSeed(int i)
+{
+    trafficSeeds.push_back(i);
+    ++trafficSeedCurrent;
+}
+
+int KorvanReplay::GetNextTrafficSeed()
+{
+    if (trafficSeedCurrent >= 0 && static_cast<size_t>(trafficSeedCurrent) < trafficSeeds.size())
+        return trafficSeeds[static_cast<size_t>(trafficSeedCurrent++)];
+    return -1;
+}
+
+void KorvanReplay::AddJumpToggle()
+{
+    toggleJumpInput.push_back(CurrentReplayTime());
+    ++toggleJumpInputCurrent;
+}
+
+void KorvanReplay::AddCrashEffectPickup(int type, float duration)
+{
+    if (crashEffects)
+        crashEffects->AddClaimedPickup(CurrentReplayTime(), type, duration);
+}
+
+void KorvanReplay::UpdateCrashEffectPickups()
+{
+    if (crashEffects)
+        crashEffects->UpdateClaimedPickups(CurrentReplayTime());
+}
+
+int KorvanReplay::GetCrashEffectIter()
+{
+    return crashEffects ? crashEffects->GetNextPickup() : -1;
+}
+
+void KorvanReplay::AddCrashEffectIter(int iter)
+{
+    if (crashEffects)
+        crashEffects->AddPickup(iter);
+}
+
+// ---- header and footer ----
+
+void KorvanReplay::SaveHeader(ReplayWriter& output)
+{
+    output.WriteUInt32(MAGIC_NONCE);
+    output.WriteUInt16(static_cast<uint16_t>(VERSION_MAJOR));
+    output.WriteUInt16(static_cast<uint16_t>(VERSION_MINOR));
+    output.WriteUInt32(SaveTime());
+    std::vector<uint8_t> record;
+    worldBuilderInfo.Write(record);
+    output.WriteBytes(record);
+    output.WriteByte(themeIndex);
+    output.WriteFloat(distance);
+    output.WriteFloat(endOfReplayTimestamp);
+    output.WriteByte(characterIndex);
+    output.WriteByte(static_cast<uint8_t>(COSTUME_PART_COUNT));
+    for (uint8_t part : costumePartsIndex)
+        output.WriteByte(part);
+    output.WriteBool(usingSpecialBoard);
+    if (usingSpecialBoard) {
+        output.WriteByte(specialBoardsIndex);
+        return;
+    }
+    output.WriteByte(static_cast<uint8_t>(BOARD_PART_COUNT));
+    for (uint8_t part : boardPartsIndex)
+        output.WriteByte(part);
+}
+
+void KorvanReplay::SaveFooter(ReplayWriter& output)
+{
+    output.WriteUInt32(MAGIC_NONCE);
+}
+
+bool KorvanReplay::LoadHeader(ReplayReader& bin, int& versionMajor, int& versionMinor)
+{
+    versionMajor = 0;
+    versionMinor = 0;
+    if (bin.ReadUInt32() != MAGIC_NONCE)
+        return false;
+    versionMajor = bin.ReadUInt16();
+    versionMinor = bin.ReadUInt16();
+    if (versionMajor != VERSION_MAJOR) {
+        lastError = Error::WrongVersion;
+        return false;
+    }
+    if (versionMinor > VERSION_MINOR) {
+        lastError = Error::NewerVersion;
+        return false;
+    }
+    return versionMinor >= 3 ? LoadHeader_v2(bin, versionMinor) : LoadHeader_v1(bin);
+}
+
+bool KorvanReplay::ReadCourseRecord(ReplayReader& bin)
+{
+    size_t offset = bin.Position();
+    if (!worldBuilderInfo.Read(bin.Data(), offset))
+        throw ReplayReader::Error("replay data ends early");
+    bin.Seek(offset);
+    if (!worldBuilderInfo.VerifyRulesCanLoad()) {
+        lastError = Error::RulesHashError;
+        return false;
+    }
+    return true;
+}
+
+bool KorvanReplay::ReadCostumeAndBoard(ReplayReader& bin)
+{
+    if (bin.ReadByte() != COSTUME_PART_COUNT) {
+        lastError = Error::Unknown;
+        return false;
+    }
+    for (auto& part : costumePartsIndex)
+        part = bin.ReadByte();
+    usingSpecialBoard = bin.ReadBool();
+    const uint8_t next = bin.ReadByte();
+    if (usingSpecialBoard) {
+        specialBoardsIndex = next;
+        return true;
+    }
+    if (next != BOARD_PART_COUNT) {
+        lastError = Error::Unknown;
+        return false;
+    }
+    for (auto& part : boardPartsIndex)
+        part = bin.ReadByte();
+    return true;
+}
+
+bool KorvanReplay::LoadHeader_v2(ReplayReader& bin, int versionMinor)
+{
+    bin.ReadUInt32(); // save time
+    if (!ReadCourseRecord(bin))
+        return false;
+    themeIndex = bin.ReadByte();
+    distance = bin.ReadFloat();
+    endOfReplayTimestamp = bin.ReadFloat();
+    if (versionMinor >= 4)
+        characterIndex = bin.ReadByte();
+    return ReadCostumeAndBoard(bin);
+}
+
+bool KorvanReplay::LoadHeader_v1(ReplayReader& bin)
+{
+    distance = bin.ReadFloat();
+    bin.ReadUInt32(); // save time
+    endOfReplayTimestamp = bin.ReadFloat();
+    if (!ReadCourseRecord(bin))
+        return false;
+    return ReadCostumeAndBoard(bin);
+}
+
+bool KorvanReplay::LoadFooter(ReplayReader& bin, int, int)
+{
+    return bin.ReadUInt32() == MAGIC_NONCE;
+}
+
+// ---- body ----
+
+void KorvanReplay::WriteCrashEffectSystem(ReplayWriter& output) const
+{
+    if (crashEffects)
+        crashEffects->Write(output);
+    else
+        PickupRecordingSystem(nullptr).Write(output);
+}
+
+void KorvanReplay::ReadCrashEffectSystem(ReplayReader& bin)
+{
+    if (!crashEffects)
+        CreateCrashEffectRecordingSystem();
+    crashEffects->Read(bin);
+}
+
+void KorvanReplay::SaveData(ReplayWriter& output)
+{
+    output.WriteByte(levelAxiomInt);
+    if (frameCount < 0 || frameCount > MAX_FRAMES)
+        throw ReplayWriter::Error("too many frames for a replay file");
+    output.WriteUInt16(static_cast<uint16_t>(frameCount));
+    ReplayFunctions::WriteInt16List(trafficSeeds, output);
+    ReplayFunctions::WriteFloatList(toggleDetachedFromBoard, output);
+    ReplayFunctions::WriteFloatList(toggleJumpInput, output);
+    ReplayFunctions::WriteUInt16List(deathes, output);
+    WriteTimeStamps(output);
+    for (auto* recorder : recorderObjects)
+        recorder->Write(output);
+    WriteFxSystem(output);
+    WritePickupSystem(output);
+    WriteCrashEffectSystem(output);
+}
+
+bool KorvanReplay::LoadData(ReplayReader& bin, int, int versionMinor)
+{
+    if (versionMinor >= 3) {
+        levelAxiomInt = bin.ReadByte();
+        if (levelAxiomInt >= LevelAxiom.size())
+            throw ReplayReader::Error("unknown level axiom in replay data");
+    }
+    frameCount = bin.ReadUInt16();
+    ReplayFunctions::ReadInt16List(bin, trafficSeeds);
+    ReplayFunctions::ReadFloatList(bin, toggleDetachedFromBoard);
+    ReplayFunctions::ReadFloatList(bin, toggleJumpInput);
+    ReplayFunctions::ReadUInt16List(bin, deathes);
+    ReadTimeStamps(bin);
+
+    // The streams of a read replay are made afresh, in registration order:
+    // the motion streams first, steering last.
+    recorderObjects.clear();
+    CreateSteeringRecorder(0);
+    for (auto* recorder : recorderObjects)
+        recorder->Read(bin);
+
+    ReadFxSystem(bin);
+    ReadPickupSystem(bin);
+    if (versionMinor >= 2)
+        ReadCrashEffectSystem(bin);
+    return true;
+}
+
+} // namespace korvan

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "course/WorldBuilderRecordingInfo.h"
+#include "engine/Hook.h"
+#include "replay/BaseReplay.h"
+#include "replay/GenericRecordingStream.h"
+#include "replay/PickupRecordingSystem.h"
+
+namespace korvan {
+
+// The game's recorded run: what a replay holds to rebuild the same course,
+// traffic and rider (course record, theme, rider character, costume and
+// board), its event tracks (attach/detach and jump toggles, crash types,
+// traffic seeds, crash effects) and its streams, and the header, body and
+// footer of the replay file.
+//
+// Header 2.4: magic, u16 major 2, u16 minor 4, u32 save time, course record,
+// theme, distance, end time, character, the costume parts (count 4) and the
+// special board or the board parts (count 3): 104 bytes with 32-digit rules
+// hashes and board parts. Versions 2.0 to 2.4 are read.
+//
+// Body: level axiom index (from 2.3), frame count, traffic seeds, detach
+// toggles, jump toggles, crash types, frame timestamps, then every registered
+// stream in registration order (the motion streams, then steering), the
+// effect list, the powerup track and (from 2.2) the crash-effect track.
+class KorvanReplay : public BaseReplay {
+public:
+    static constexpr uint32_t MAGIC_NONCE = 0xF0F0FAFF;
+    static constexpr int VERSION_MAJOR = 2;
+    static constexpr int VERSION_MINOR = 4;
+    static constexpr int COSTUME_PART_COUNT = 4;
+    static constexpr int BOARD_PART_COUNT = 3;
+    static constexpr std::string_view DefaultGhostName = "Ghost";
+    static constexpr std::array<std::string_view, 2> LevelAxiom = {"Level", "Level_Easy"};
+
+    // The steering track samples and drives the board controller's raw turn input.
+    using SteeringStream = GenericRecordingStream<float, float>;
+
+    KorvanReplay();
+    ~KorvanReplay() override;
+
+    std::string name{DefaultGhostName};
+    uint8_t themeIndex = 0;
+    float distance = 0.0f;
+    float endOfReplayTimestamp = -1.0f;
+    WorldBuilderRecordingInfo worldBuilderInfo;
+    uint8_t characterIndex = 0;
+    std::array<uint8_t, COSTUME_PART_COUNT> costumePartsIndex{};
+    std::array<uint8_t, BOARD_PART_COUNT> boardPartsIndex{};
+    uint8_t specialBoardsIndex = 0;
+    bool usingSpecialBoard = false;
+    std::unique_ptr<SteeringStream> steeringRecorder;
+    std::vector<int> trafficSeeds;
+    std::vector<float> toggleDetachedFromBoard;
+    std::vector<int> deathes;
+    std::vector<float> toggleJumpInput;
+    std::unique_ptr<PickupRecordingSystem> crashEffects;
+    uint8_t levelAxiomInt = 0;
+    bool bTorsoRested = false;
+    int trafficSeedCurrent = 0;
+    int toggleDetachedFromBoardCurrent = 0;
+    int toggleJumpInputCurrent = 0;
+
+    bool UsingDefaultName() const { return name == DefaultGhostName; }
+    std::string_view levelAxiom() const { return LevelAxiom[levelAxiomInt < LevelAxiom.size() ? levelAxiomInt : 0]; }
+    bool bAttachedToBoard() const { return toggleDetachedFromBoardCurrent % 2 == 1; }
+
+    // Bytes a header-only download fetches.
+    static int GetHeaderLength() { return 104; }
+
+    void Reset() override;
+
+    // The steering stream with room for numFrames samples (0: the default),
+    // registered with the replay.
+    void CreateSteeringRecorder(int numFrames);
+    void CreateCrashEffectRecordingSystem(PickupRecordingSystem::ApplyClaimedPickup activate = nullptr);
+
+    void AddTrafficSeed(int i);
+    // The next recorded seed, advancing; -1 once they run out.
+    int GetNextTrafficSeed();
+    void AddJumpToggle();
+    void AddCrashEffectPickup(int type, float duration);
+    void UpdateCrashEffectPickups();
+    int GetCrashEffectIter();
+    void AddCrashEffectIter(int iter);
+
+    // ---- file parts ----
+    using BaseReplay::LoadData;
+    void SaveHeader(ReplayWriter& output) override;
+    void SaveFooter(ReplayWriter& output) override;
+    void SaveData(ReplayWriter& output) override;
+    void WriteCrashEffectSystem(ReplayWriter& output) const;
+    bool LoadHeader(ReplayReader& bin, int& versionMajor, int& versionMinor) override;
+    bool LoadHeader_v1(ReplayReader& bin);
+    bool LoadHeader_v2(ReplayReader& bin, int versionMinor);
+    bool LoadFooter(ReplayReader& bin, int versionMajor, int versionMinor) override;
+    bool LoadData(ReplayReader& bin, int versionMajor, int versionMinor) override;
+    void ReadCrashEffectSystem(ReplayReader& bin);
+
+    // The save time written into headers (whole seconds since 1970 UTC):
+    // the system clock unless replaced (tests).
+    static engine::Hook<uint32_t()> saveTimeSource;
+
+private:
+    bool ReadCourseRecord(ReplayReader& bin);
+    bool ReadCostumeAndBoard(ReplayReader& bin);
+};
+
+} // namespace korvan
