@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 #include <openssl/evp.h>
 
@@ -592,7 +593,7 @@ std::set<std::string> GenerationRules::GetReachableTerminalSet(std::span<const s
                                                               int32_t state) const
 {
     std::set<std::string> result;
-    std::set<std::string_view> visited;
+    std::unordered_set<std::string_view> visited;
     std::vector<std::string_view> pending;
     for (const auto& axiom : axioms) {
         pending.push_back(axiom);
@@ -632,7 +633,7 @@ std::vector<std::string> GenerationRules::GetReachableTerminals(std::span<const 
 
 bool GenerationRules::RuleIsDeterministic(std::string_view symbol) const
 {
-    std::set<std::string_view> visited;
+    std::unordered_set<std::string_view> visited;
     std::vector<std::string_view> pending{symbol};
     while (!pending.empty()) {
         std::string_view current = pending.back();
