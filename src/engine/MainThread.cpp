@@ -1,0 +1,62 @@
+#include "engine/MainThread.h"
+
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+std::mutex queueMutex;
+std::vector<std::function<void()>> queue;
+std::thread::id mainThreadId = std::this_thread::get_id();
+} // namespace
+
+void MainThread::Post(std::function<void()> callback)
+{
+    if (!callback)
+        return;
+    std::lock_guard lock(queueMutex);
+    queue.push_back(std::move(callback));
+}
+
+bool MainThread::IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+
+size_t MainThread::RunPending()
+{
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(queueMutex);
+        batch.swap(queue);
+    }
+    for (auto& cb : batch) {
+        try {
+            cb();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("a main-thread callback failed: ") + e.what());
+        } catch (...) {
+            Log::Error("a main-thread callback failed");
+        }
+    }
+    return batch.size();
+}
+
+size_t MainThread::PendingCount()
+{
+    std::lock_guard lock(queueMutex);
+    return queue.size();
+}
+
+void MainThread::SetMainThread() { mainThreadId = std::this_thread::get_id(); }
+
+void MainThread::Clear()
+{
+    std::lock_guard lock(queueMutex);
+    queue.clear();
+}
+
+} // namespace engine

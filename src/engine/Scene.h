@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+// A scene: its root objects, its build index and name. Owned by the
+// SceneManager. Objects of a scene that is not loaded (being built in the
+// background, or the template store) are never active.
+class Scene {
+public:
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    // -1 for scenes outside the build list.
+    int buildIndex() const { return buildIndex_; }
+    bool isLoaded() const { return loaded_; }
+    size_t rootCount() const { return roots_.size(); }
+    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+
+private:
+    friend class SceneManager;
+    friend class GameObject;
+    friend class Transform;
+    friend struct GameObjectAccess;
+    friend struct SceneAccess;
+
+    Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+    void AddRoot(GameObject* go);
+    void RemoveRoot(GameObject* go);
+
+    std::string name_;
+    int buildIndex_;
+    bool loaded_ = false;
+    std::vector<GameObject*> roots_;
+};
+
+} // namespace engine
