@@ -9,6 +9,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/Global.h"
+#include "engine/ThreadPool.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -561,6 +564,34 @@ private:
     std::thread worker_;
 };
 
+// Runs `read` on a worker thread and hands its result to `callback` on the
+// main thread through a waiter of the global object.
+template <class T, class Read, class Callback>
+engine::TaskHandle ReadInBackground(Read read, Callback callback)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    engine::TaskHandle task;
+    Global::Waiter waiter = Global::CreateWaiter(
+        [result, callback = std::move(callback)] {
+            if (callback)
+                callback(std::move(*result));
+        },
+        &task);
+    try {
+        engine::ThreadPool::Run([result, waiter, read = std::move(read)] {
+            try {
+                *result = read();
+            } catch (...) {
+                result->reset();
+            }
+            Global::ReleaseWaiter(waiter);
+        });
+    } catch (...) {
+        Global::ReleaseWaiter(waiter); // could not queue: call back with nothing
+    }
+    return task;
+}
+
 } // namespace
 
 Persist::Key Persist::GetCryptoKey()
@@ -779,6 +810,25 @@ std::optional<std::vector<uint8_t>> Persist::ReadByteRange(const fs::path& fileP
     }
     ::close(fd);
     return result;
+}
+
+engine::TaskHandle Persist::ReadAllBytesAsync(const fs::path& filePath, BytesCallback callback, bool encrypted)
+{
+    return ReadInBackground<std::vector<uint8_t>>([filePath, encrypted] { return ReadAllBytes(filePath, encrypted); },
+                                                  std::move(callback));
+}
+
+engine::TaskHandle Persist::ReadAllTextAsync(const fs::path& filePath, TextCallback callback, bool encrypted)
+{
+    return ReadInBackground<std::string>([filePath, encrypted] { return ReadAllText(filePath, encrypted); },
+                                         std::move(callback));
+}
+
+engine::TaskHandle Persist::ReadByteRangeAsync(const fs::path& filePath, int64_t offset, int64_t length,
+                                               BytesCallback callback)
+{
+    return ReadInBackground<std::vector<uint8_t>>(
+        [filePath, offset, length] { return ReadByteRange(filePath, offset, length); }, std::move(callback));
 }
 
 } // namespace korvan

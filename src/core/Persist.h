@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/KeySetting.h"
+#include "engine/Task.h"
 
 namespace korvan {
 
@@ -107,6 +108,21 @@ public:
     // read); nullopt for a missing file or an offset beyond its end.
     static std::optional<std::vector<uint8_t>> ReadByteRange(const std::filesystem::path& filePath, int64_t offset,
                                                              int64_t length);
+
+    // Background reads: the read runs on a worker thread and the callback on
+    // the main thread, in a later frame, through a waiter of the global
+    // object (Global::CreateWaiter); it always runs, with nullopt when the
+    // file was missing or unreadable. The returned task ends once the
+    // callback has run.
+    using BytesCallback = std::function<void(std::optional<std::vector<uint8_t>>)>;
+    using TextCallback = std::function<void(std::optional<std::string>)>;
+    static engine::TaskHandle ReadAllBytesAsync(const std::filesystem::path& filePath, BytesCallback callback,
+                                                bool encrypted);
+    static engine::TaskHandle ReadAllTextAsync(const std::filesystem::path& filePath, TextCallback callback,
+                                               bool encrypted);
+    // ReadByteRange in the background.
+    static engine::TaskHandle ReadByteRangeAsync(const std::filesystem::path& filePath, int64_t offset,
+                                                 int64_t length, BytesCallback callback);
 };
 
 } // namespace korvan
