@@ -38,7 +38,7 @@ protected:
         DiagnosticsCapture diagnostics;
         course_ = GenerationRules::FromResource("Korvan/rules");
         props_ = GenerationRules::FromResource("Korvan/prop_rules");
-        filters_ = GenerationRules::FromResource("Korvan/Common/VertexFilters/filter_rules");
+        filters_ = GenerationRules::FromResource("Common/VertexFilters/filter_rules");
         GenerationRules::LoadRulesCache();
         ASSERT_TRUE(course_ && props_ && filters_);
         // Every shipped grammar, the older ones included, parses.
