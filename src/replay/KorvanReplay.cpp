@@ -84,6 +84,11 @@ void KorvanReplay::CreateSteeringRecorder(int numFrames)
     AddRecorder(steeringRecorder.get());
 }
 
+void KorvanReplay::CreateRecorders()
+{
+    CreateSteeringRecorder(0);
+}
+
 void KorvanReplay::CreateCrashEffectRecordingSystem(PickupRecordingSystem::ApplyClaimedPickup activate)
 {
     crashEffects = std::make_unique<PickupRecordingSystem>(std::move(activate));
@@ -296,10 +301,9 @@ bool KorvanReplay::LoadData(ReplayReader& bin, int, int versionMinor)
     ReplayFunctions::ReadUInt16List(bin, deathes);
     ReadTimeStamps(bin);
 
-    // The streams of a read replay are made afresh, in registration order:
-    // the motion streams first, steering last.
+    // The streams of a read replay are made afresh, in registration order.
     recorderObjects.clear();
-    CreateSteeringRecorder(0);
+    CreateRecorders();
     for (auto* recorder : recorderObjects)
         recorder->Read(bin);
 

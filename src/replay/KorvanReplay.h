@@ -108,6 +108,11 @@ public:
     // the system clock unless replaced (tests).
     static engine::Hook<uint32_t()> saveTimeSource;
 
+protected:
+    // Makes the streams of a replay being read, with their default room, and
+    // registers them in file order: the motion streams, then steering.
+    virtual void CreateRecorders();
+
 private:
     bool ReadCourseRecord(ReplayReader& bin);
     bool ReadCostumeAndBoard(ReplayReader& bin);

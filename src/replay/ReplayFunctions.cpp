@@ -17,12 +17,10 @@ void WriteCount(size_t count, ReplayWriter& bin)
     bin.WriteUInt16(static_cast<uint16_t>(count));
 }
 
-// One 16-bit residual of a track. A product that rounding pushes just outside
-// 0..65535 is held at the nearer end instead of wrapping to the other one.
+// One 16-bit residual of a track: the low 16 bits of the truncated product.
 uint16_t Quantise(float scaled)
 {
-    int32_t q = ReplayFunctions::Trunc(scaled);
-    return static_cast<uint16_t>(std::clamp<int32_t>(q, 0, 65535));
+    return static_cast<uint16_t>(static_cast<uint32_t>(ReplayFunctions::Trunc(scaled)) & 0xFFFFu);
 }
 
 // A component whose range is zero stores 0 (the scale is not finite there).
