@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/Global.h"
 #include "engine/Engine.h"
 #include "engine/MainThread.h"
 #include "engine/ThreadPool.h"
@@ -15,7 +16,16 @@ namespace {
 std::mutex waitingMutex;
 std::vector<std::shared_ptr<ZindleHttp>> waiting;
 
-// One poll a frame through the main-thread queue: a callback posted while
+// The waiting task on the global object: the first test comes no earlier
+// than the next frame, after the caller has attached its handler.
+engine::Task WaitForExchange(std::shared_ptr<ZindleHttp> http)
+{
+    do {
+        co_await engine::NextFrame();
+    } while (!http->Poll(engine::Time::UnscaledTimeAsDouble()));
+}
+
+// Without a global object: one poll a frame through the main-thread queue: a callback posted while
 // the queue runs waits for the next frame.
 void PollEachFrame(std::shared_ptr<ZindleHttp> http)
 {
@@ -30,9 +40,12 @@ void HttpWaiter::Begin(std::shared_ptr<ZindleHttp> http)
 {
     engine::ThreadPool::Run([http] { http->Perform(); });
     if (engine::Engine::IsRunning()) {
-        // The first poll marks the start of the time-out; the handler is
-        // attached by the caller before the frame's callbacks run.
+        // The time-out counts from now.
         http->firstPoll_ = engine::Time::UnscaledTimeAsDouble();
+        if (Global* global = Global::instance(); global && global->isActiveAndEnabled()) {
+            global->StartTask(WaitForExchange(std::move(http)));
+            return;
+        }
         PollEachFrame(std::move(http));
         return;
     }

@@ -220,6 +220,18 @@ std::optional<std::string> ZindleKey::GetVerifiedString(const std::optional<std:
     return GetVerifiedString(std::string_view(*text));
 }
 
+std::optional<std::string> ZindleKey::GetVerifiedString(const std::string& text)
+{
+    return GetVerifiedString(std::string_view(text));
+}
+
+std::optional<std::string> ZindleKey::GetVerifiedString(const char* text)
+{
+    if (!text)
+        return std::nullopt;
+    return GetVerifiedString(std::string_view(text));
+}
+
 std::optional<std::string> ZindleKey::GetVerifiedString(std::string_view text)
 {
     size_t position = 0;

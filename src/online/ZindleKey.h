@@ -34,6 +34,8 @@ public:
     // line, or a signature that does not verify.
     static std::optional<std::string> GetVerifiedString(const std::optional<std::string>& text);
     static std::optional<std::string> GetVerifiedString(std::string_view text);
+    static std::optional<std::string> GetVerifiedString(const std::string& text);
+    static std::optional<std::string> GetVerifiedString(const char* text);
 
     // The public key in force (exponent and modulus).
     static Params GetParams();
