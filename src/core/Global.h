@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Component.h"
@@ -74,6 +75,7 @@ public:
     // the global object, then calls back. Returns the started task (a done
     // handle without a global object).
     template <class Wait>
+        requires(!std::is_base_of_v<engine::CustomWait, std::remove_cvref_t<Wait>>)
     static engine::TaskHandle After(Wait wait, std::function<void()> callback)
     {
         return StartOnGlobal(AfterTask(std::move(wait), std::move(callback)));

@@ -12,7 +12,11 @@
 
 #include <unistd.h>
 
+#include "core/Global.h"
 #include "engine/AppFolders.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/ThreadPool.h"
 
 namespace fs = std::filesystem;
 using korvan::Persist;
@@ -463,6 +467,68 @@ TEST_F(PersistTest, ByteRanges)
     for (const auto& c : cases)
         EXPECT_EQ(Persist::ReadByteRange(dat_, c.offset, c.length), c.expected) << c.offset << "," << c.length;
     EXPECT_FALSE(Persist::ReadByteRange(dir_ / "missing", 0, 0).has_value());
+}
+
+// Background reads hand their result to the main thread through the global
+// object's waiters.
+class PersistAsyncTest : public PersistTest {
+protected:
+    void SetUp() override
+    {
+        PersistTest::SetUp();
+        engine::Engine::Init();
+        engine::GameObject::Create("Global")->AddComponent<korvan::Global>();
+    }
+    void TearDown() override
+    {
+        engine::Engine::Shutdown();
+        PersistTest::TearDown();
+    }
+    // Lets the worker finish, then runs the frames in which the waiter is polled.
+    static void Settle()
+    {
+        engine::ThreadPool::WaitIdle();
+        engine::Engine::Step();
+    }
+};
+
+TEST_F(PersistAsyncTest, WholeFileReadsCallBackInALaterFrame)
+{
+    ASSERT_TRUE(Persist::WriteAllText(dat_, "ok:async", true));
+    std::vector<std::optional<std::string>> texts;
+    std::vector<std::optional<Bytes>> bytes;
+    engine::TaskHandle textTask =
+        Persist::ReadAllTextAsync(dat_, [&](std::optional<std::string> t) { texts.push_back(std::move(t)); }, true);
+    Persist::ReadAllBytesAsync(dir_ / "missing", [&](std::optional<Bytes> b) { bytes.push_back(std::move(b)); }, false);
+    EXPECT_TRUE(textTask.IsRunning());
+    engine::ThreadPool::WaitIdle();
+    EXPECT_TRUE(texts.empty() && bytes.empty()); // never on the calling frame
+    Settle();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "ok:async");
+    ASSERT_EQ(bytes.size(), 1u);
+    EXPECT_FALSE(bytes[0].has_value()); // a missing file calls back once, with none
+    EXPECT_TRUE(textTask.IsDone());
+    Settle();
+    EXPECT_EQ(texts.size() + bytes.size(), 2u);
+}
+
+TEST_F(PersistAsyncTest, ByteRangesInTheBackground)
+{
+    Bytes hundred(100);
+    for (size_t i = 0; i < hundred.size(); ++i)
+        hundred[i] = static_cast<uint8_t>(i);
+    PutFile(dat_, hundred);
+    std::optional<Bytes> tail, cut, beyond = Bytes{1};
+    int calls = 0;
+    Persist::ReadByteRangeAsync(dat_, 10, 0, [&](std::optional<Bytes> b) { tail = std::move(b), ++calls; });
+    Persist::ReadByteRangeAsync(dat_, 90, 20, [&](std::optional<Bytes> b) { cut = std::move(b), ++calls; });
+    Persist::ReadByteRangeAsync(dat_, 200, 5, [&](std::optional<Bytes> b) { beyond = std::move(b), ++calls; });
+    Settle();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(tail, Bytes(hundred.begin() + 10, hundred.end()));
+    EXPECT_EQ(cut, Bytes(hundred.begin() + 90, hundred.end()));
+    EXPECT_FALSE(beyond.has_value());
 }
 
 } // namespace
