@@ -1,0 +1,585 @@
+#include "ScriptTestSupport.h"
+
+#include "script/ObjectMap.h"
+#include "script/ValueSet.h"
+#include "script/VM.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace korvan::script::test {
+namespace {
+
+constexpr int32_t INT_MIN_VALUE = std::numeric_limits<int32_t>::min();
+constexpr int32_t INT_MAX_VALUE = std::numeric_limits<int32_t>::max();
+
+void Exec(VM& vm, const std::vector<uint8_t>& code, const ValueSet* consts = nullptr)
+{
+    vm.Execute(code, consts, nullptr);
+}
+
+Array MakeArray(std::vector<Var> items)
+{
+    return std::make_shared<std::vector<Var>>(std::move(items));
+}
+
+struct IntCase {
+    Op op;
+    int32_t a;
+    int32_t b;
+    int32_t result;
+};
+
+TEST(VMTest, IntArithmeticWrapsAndDividesSafely)
+{
+    const std::vector<IntCase> cases = {
+        {Op::I_DIV, 7, 0, 0},
+        {Op::I_DIV, -7, 2, -3},
+        {Op::I_DIV, 7, -2, -3},
+        {Op::I_DIV, INT_MIN_VALUE, -1, INT_MIN_VALUE},
+        {Op::I_DIV, INT_MIN_VALUE, 0, 0},
+        {Op::I_DIV, INT_MIN_VALUE, 1, INT_MIN_VALUE},
+        {Op::I_ADD, INT_MAX_VALUE, 1, INT_MIN_VALUE},
+        {Op::I_SUB, INT_MIN_VALUE, 1, INT_MAX_VALUE},
+        {Op::I_MUL, 65536, 65536, 0},
+        {Op::I_MUL, INT_MIN_VALUE, -1, INT_MIN_VALUE},
+        {Op::I_MUL, -3, 4, -12},
+    };
+    for (const auto& c : cases) {
+        VM vm;
+        vm.StackPush(c.a);
+        vm.StackPush(c.b);
+        Exec(vm, Code({c.op}));
+        EXPECT_EQ(vm.spi, 0) << OpName(c.op);
+        EXPECT_EQ(vm.PopInt(), c.result) << OpName(c.op) << " " << c.a << " " << c.b;
+    }
+    VM vm;
+    vm.StackPush(INT_MIN_VALUE);
+    Exec(vm, Code({Op::I_NEG}));
+    EXPECT_EQ(vm.PopInt(), INT_MIN_VALUE);
+}
+
+TEST(VMTest, FloatsFollowIeee)
+{
+    VM vm;
+    vm.StackPush(1.0f);
+    vm.StackPush(0.0f);
+    Exec(vm, Code({Op::F_DIV}));
+    EXPECT_TRUE(std::isinf(vm.PopFloat()));
+    vm.StackPush(0.0f);
+    vm.StackPush(0.0f);
+    Exec(vm, Code({Op::F_DIV}));
+    EXPECT_TRUE(std::isnan(vm.PopFloat()));
+    vm.StackPush(1.5f);
+    vm.StackPush(2.0f);
+    Exec(vm, Code({Op::F_MUL, Op::F_NEG}));
+    EXPECT_EQ(vm.PopFloat(), -3.0f);
+}
+
+struct CompareCase {
+    std::vector<uint8_t> code;
+    bool result;
+};
+
+TEST(VMTest, ComparisonsAndLogic)
+{
+    const std::vector<CompareCase> cases = {
+        {Code({Op::I_U8, 1, Op::I_U8, 2, Op::I_LT}), true},
+        {Code({Op::I_U8, 2, Op::I_U8, 2, Op::I_LT}), false},
+        {Code({Op::I_U8, 3, Op::I_U8, 2, Op::I_GT}), true},
+        {Code({Op::I_U8, 3, Op::I_U8, 3, Op::I_EQ}), true},
+        {Code({Op::B_TRUE, Op::B_FALSE, Op::B_AND}), false},
+        {Code({Op::B_TRUE, Op::B_FALSE, Op::B_OR}), true},
+        {Code({Op::B_TRUE, Op::B_TRUE, Op::B_XOR}), false},
+        {Code({Op::B_TRUE, Op::B_FALSE, Op::B_XOR}), true},
+        {Code({Op::B_FALSE, Op::B_FALSE, Op::B_EQ}), true},
+        {Code({Op::B_TRUE, Op::B_NOT}), false},
+    };
+    for (const auto& c : cases) {
+        VM vm;
+        Exec(vm, c.code);
+        EXPECT_EQ(vm.spb, 0);
+        EXPECT_EQ(vm.PopBool(), c.result) << OpName(static_cast<Op>(c.code.back()));
+        EXPECT_EQ(vm.spi, -1);
+    }
+    VM vm;
+    vm.StackPush(std::nanf(""));
+    vm.StackPush(std::nanf(""));
+    Exec(vm, Code({Op::F_EQ}));
+    EXPECT_FALSE(vm.PopBool());
+}
+
+TEST(VMTest, StringOperations)
+{
+    auto sub = [](String text, int32_t start, int32_t count) {
+        VM vm;
+        vm.StackPush(start);
+        vm.StackPush(count);
+        vm.StackPush(std::move(text));
+        Exec(vm, Code({Op::S_SUB}));
+        EXPECT_EQ(vm.spi, -1);
+        return Utf8(vm.PopString());
+    };
+    EXPECT_EQ(sub(Str("hello"), -3, 2), "ll");
+    EXPECT_EQ(sub(Str("hello"), 5, 1), "");
+    EXPECT_EQ(sub(Str("hello"), 1, 100), "ello");
+    EXPECT_EQ(sub(Str("hello"), -10, 2), "he");
+    EXPECT_EQ(sub(Str("hello"), 0, 0), "");
+    EXPECT_EQ(sub(Str("hello"), 2, -1), "");
+    EXPECT_EQ(sub(nullptr, 0, 1), "");
+
+    VM vm;
+    vm.StackPush(String());
+    vm.StackPush(String());
+    Exec(vm, Code({Op::S_EQ}));
+    EXPECT_TRUE(vm.PopBool());
+    EXPECT_EQ(vm.sps, -1);
+
+    vm.StackPush(String());
+    vm.StackPush(Str(""));
+    Exec(vm, Code({Op::S_EQ}));
+    EXPECT_FALSE(vm.PopBool());
+
+    vm.StackPush(String());
+    Exec(vm, Code({Op::S_LEN}));
+    EXPECT_EQ(vm.PopInt(), 0);
+
+    vm.StackPush(Str("\xC3\x84rger \xF0\x9F\x98\x80"));
+    Exec(vm, Code({Op::S_LEN}));
+    EXPECT_EQ(vm.PopInt(), 8); // code units: the emoji takes two
+
+    vm.StackPush(String());
+    vm.StackPush(Str("a"));
+    Exec(vm, Code({Op::S_ADD}));
+    EXPECT_EQ(Utf8(vm.PopString()), "a");
+    vm.StackPush(String());
+    vm.StackPush(String());
+    Exec(vm, Code({Op::S_ADD}));
+    EXPECT_EQ(Utf8(vm.PopString()), "");
+
+    vm.StackPush(Str("\xC3\x80" "bC\xCE\xA3"));
+    Exec(vm, Code({Op::S_DUP, Op::S_TOLOWER}));
+    EXPECT_EQ(Utf8(vm.PopString()), "\xC3\xA0" "bc\xCF\x83");
+    Exec(vm, Code({Op::S_TOUPPER}));
+    EXPECT_EQ(Utf8(vm.PopString()), "\xC3\x80" "BC\xCE\xA3");
+
+    vm.StackPush(Str("skateboard"));
+    vm.StackPush(Str("skate"));
+    Exec(vm, Code({Op::S_STARTSWITH}));
+    EXPECT_TRUE(vm.PopBool());
+    vm.StackPush(Str("skateboard"));
+    vm.StackPush(Str("skate"));
+    Exec(vm, Code({Op::S_ENDSWITH}));
+    EXPECT_FALSE(vm.PopBool());
+
+    EXPECT_EQ(ErrorOf([&] {
+        vm.StackPush(String());
+        Exec(vm, Code({Op::S_TOUPPER}));
+    }), "Null string used with S_TOUPPER.");
+}
+
+TEST(VMTest, Conversions)
+{
+    auto toInt = [](Var value) {
+        VM vm;
+        vm.StackPush(std::move(value));
+        Exec(vm, Code({Op::V_TO_I}));
+        return vm.PopInt();
+    };
+    EXPECT_EQ(toInt(Var(2.5f)), 2);
+    EXPECT_EQ(toInt(Var(3.5f)), 4);
+    EXPECT_EQ(toInt(Var(-2.5f)), -2);
+    EXPECT_EQ(toInt(Var::FromDouble(12.7)), 13);
+    EXPECT_EQ(toInt(Var(Str("12"))), 12);
+    EXPECT_EQ(toInt(Var(Str("  -7 "))), -7);
+    EXPECT_EQ(toInt(Var()), 0);
+    EXPECT_EQ(toInt(Var(true)), 1);
+    EXPECT_EQ(toInt(Var::FromLong(-2147483648LL)), INT_MIN_VALUE);
+    EXPECT_EQ(ErrorOf([&] { toInt(Var(Str("1.5"))); }), "Cannot convert the text '1.5' to Int.");
+    EXPECT_EQ(ErrorOf([&] { toInt(Var::FromLong(1LL << 40)); }), "The number 1099511627776 is out of range for Int.");
+    EXPECT_EQ(ErrorOf([&] { toInt(Var::FromDouble(3e9)); }), "The number 3e+09 is out of range for Int.");
+    EXPECT_EQ(ErrorOf([&] { toInt(Var(MakeArray({}))); }), "Cannot convert an array to Int.");
+
+    EXPECT_TRUE(Var(Str("  TRUE ")).ToBool());
+    EXPECT_FALSE(Var(Str("false")).ToBool());
+    EXPECT_FALSE(Var(0.0f).ToBool());
+    EXPECT_TRUE(Var::FromLong(-1).ToBool());
+    EXPECT_EQ(ErrorOf([] { Var(Str("yes")).ToBool(); }), "Cannot convert the text 'yes' to Bool.");
+    EXPECT_EQ(ErrorOf([] { Var(std::make_shared<ObjectMap>()).ToBool(); }), "Cannot convert an object to Bool.");
+
+    EXPECT_EQ(Var(Str("1.5e2")).ToFloat(), 150.0f);
+    EXPECT_EQ(Var(Str(" -.5 ")).ToFloat(), -0.5f);
+    EXPECT_EQ(Var::FromLong(3).ToFloat(), 3.0f);
+    EXPECT_EQ(ErrorOf([] { Var(Str("1,5")).ToFloat(); }), "Cannot convert the text '1,5' to Float.");
+    EXPECT_EQ(ErrorOf([] { Var(Str("0x10")).ToFloat(); }), "Cannot convert the text '0x10' to Float.");
+
+    EXPECT_EQ(Unicode::ToUtf8(Var().ToText()), "");
+    EXPECT_EQ(Unicode::ToUtf8(Var(true).ToText()), "True");
+    EXPECT_EQ(Unicode::ToUtf8(Var(-12).ToText()), "-12");
+    EXPECT_EQ(Unicode::ToUtf8(Var(1.5f).ToText()), "1.5");
+    EXPECT_EQ(Unicode::ToUtf8(Var(0.1f).ToText()), "0.1");
+    EXPECT_EQ(Unicode::ToUtf8(Var::FromLong(-9007199254740993LL).ToText()), "-9007199254740993");
+    EXPECT_EQ(Unicode::ToUtf8(Var::FromDouble(0.25).ToText()), "0.25");
+    EXPECT_EQ(Unicode::ToUtf8(Var(std::numeric_limits<float>::infinity()).ToText()), "Infinity");
+    // Text written for a float reads back as the same float.
+    EXPECT_EQ(Var(Var(1.0e-7f).ToString()).ToFloat(), 1.0e-7f);
+
+    // Containers convert to containers only when they hold one.
+    const Array items = MakeArray({Var(1)});
+    VM vm;
+    vm.StackPush(Var(items));
+    Exec(vm, Code({Op::V_DUP, Op::V_TO_O, Op::V_TO_A}));
+    EXPECT_EQ(vm.PopArray(), items);
+    const Object made = vm.PopObject();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Size(), 0u);
+    // A null string becomes a null var.
+    vm.StackPush(String());
+    Exec(vm, Code({Op::S_TO_V}));
+    EXPECT_TRUE(vm.PopVar().IsNull());
+}
+
+TEST(VMTest, ObjectOperations)
+{
+    VM vm;
+    vm.StackPush(Str("a"));
+    vm.StackPush(Var(1));
+    vm.StackPush(Str("b"));
+    vm.StackPush(Var(2));
+    Exec(vm, Code({Op::O_NEW, 2}));
+    EXPECT_EQ(vm.sps, -1);
+    EXPECT_EQ(vm.spv, -1);
+    const Object object = vm.PopObject();
+    ASSERT_EQ(object->Keys(), (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(object->Get(u"b").AsInt(), 2);
+
+    vm.StackPush(object);
+    vm.StackPush(Str("missing"));
+    Exec(vm, Code({Op::O_GET}));
+    EXPECT_TRUE(vm.PopVar().IsNull());
+
+    vm.StackPush(object);
+    vm.StackPush(Str("c"));
+    vm.StackPush(Var(Str("x")));
+    Exec(vm, Code({Op::O_SET}));
+    vm.StackPush(object);
+    vm.StackPush(Str("a"));
+    Exec(vm, Code({Op::O_DEL}));
+    vm.StackPush(object);
+    vm.StackPush(Str("a"));
+    Exec(vm, Code({Op::O_HAS}));
+    EXPECT_FALSE(vm.PopBool());
+    vm.StackPush(object);
+    Exec(vm, Code({Op::O_KEYS}));
+    const Array keys = vm.PopArray();
+    ASSERT_EQ(keys->size(), 2u);
+    EXPECT_EQ(Utf8((*keys)[0].AsString()), "b");
+    EXPECT_EQ(Utf8((*keys)[1].AsString()), "c");
+    EXPECT_TRUE(vm.spo == -1 && vm.sps == -1 && vm.spv == -1);
+
+    EXPECT_EQ(ErrorOf([] {
+        VM twice;
+        twice.StackPush(Str("k"));
+        twice.StackPush(Var(1));
+        twice.StackPush(Str("k"));
+        twice.StackPush(Var(2));
+        Exec(twice, Code({Op::O_NEW, 2}));
+    }), "Repeated key 'k' in a new object.");
+    EXPECT_EQ(ErrorOf([] {
+        VM absent;
+        absent.StackPush(Object());
+        absent.StackPush(Str("k"));
+        Exec(absent, Code({Op::O_GET}));
+    }), "Null object used with O_GET.");
+}
+
+TEST(VMTest, ArrayOperations)
+{
+    VM vm;
+    const Array items = MakeArray({});
+    vm.StackPush(items);
+    vm.StackPush(3);
+    vm.StackPush(Var(7));
+    Exec(vm, Code({Op::A_SET}));
+    ASSERT_EQ(items->size(), 4u);
+    EXPECT_TRUE((*items)[0].IsNull() && (*items)[1].IsNull() && (*items)[2].IsNull());
+    EXPECT_EQ((*items)[3].AsInt(), 7);
+
+    // A negative index discards the value.
+    vm.StackPush(items);
+    vm.StackPush(-1);
+    vm.StackPush(Var(8));
+    Exec(vm, Code({Op::A_SET}));
+    EXPECT_EQ(items->size(), 4u);
+    EXPECT_EQ(vm.spv, -1);
+
+    vm.StackPush(items);
+    vm.StackPush(-1);
+    Exec(vm, Code({Op::A_GET}));
+    EXPECT_TRUE(vm.PopVar().IsNull());
+    vm.StackPush(items);
+    vm.StackPush(4);
+    Exec(vm, Code({Op::A_GET}));
+    EXPECT_TRUE(vm.PopVar().IsNull());
+    vm.StackPush(items);
+    vm.StackPush(3);
+    Exec(vm, Code({Op::A_GET}));
+    EXPECT_EQ(vm.PopVar().AsInt(), 7);
+
+    vm.StackPush(items);
+    vm.StackPush(Var(9));
+    Exec(vm, Code({Op::A_PUSH_V}));
+    vm.StackPush(items);
+    Exec(vm, Code({Op::A_LEN}));
+    EXPECT_EQ(vm.PopInt(), 5);
+    vm.StackPush(items);
+    Exec(vm, Code({Op::A_POP_V}));
+    EXPECT_EQ(vm.PopVar().AsInt(), 9);
+
+    vm.StackPush(items);
+    vm.StackPush(2);
+    vm.StackPush(2);
+    Exec(vm, Code({Op::A_SLICE}));
+    const Array slice = vm.PopArray();
+    ASSERT_EQ(slice->size(), 2u);
+    EXPECT_EQ((*slice)[1].AsInt(), 7);
+    EXPECT_EQ(vm.spi, -1);
+
+    vm.StackPush(items);
+    vm.StackPush(0);
+    vm.StackPush(3);
+    Exec(vm, Code({Op::A_REMOVE_AT}));
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ((*items)[0].AsInt(), 7);
+
+    // Inserting an array into itself doubles it.
+    vm.StackPush(items);
+    vm.StackPush(1);
+    vm.StackPush(items);
+    Exec(vm, Code({Op::A_INSERT_AT}));
+    EXPECT_EQ(items->size(), 2u);
+    EXPECT_TRUE(vm.spa == -1 && vm.spi == -1);
+
+    const Array empty = MakeArray({});
+    vm.StackPush(empty);
+    Exec(vm, Code({Op::A_POP_V}));
+    EXPECT_TRUE(vm.PopVar().IsNull());
+
+    EXPECT_EQ(ErrorOf([&] {
+        vm.StackPush(items);
+        vm.StackPush(1);
+        vm.StackPush(5);
+        Exec(vm, Code({Op::A_SLICE}));
+    }), "A_SLICE: range 1, 5 lies outside an array of 2 elements.");
+    EXPECT_EQ(ErrorOf([&] {
+        VM other;
+        other.StackPush(items);
+        other.StackPush(-1);
+        other.StackPush(1);
+        Exec(other, Code({Op::A_REMOVE_AT}));
+    }), "A_REMOVE_AT: range -1, 1 lies outside an array of 2 elements.");
+    EXPECT_EQ(ErrorOf([&] {
+        VM other;
+        other.StackPush(items);
+        other.StackPush(3);
+        other.StackPush(empty);
+        Exec(other, Code({Op::A_INSERT_AT}));
+    }), "A_INSERT_AT: index 3 lies outside an array of 2 elements.");
+}
+
+TEST(VMTest, ArrayGrowthIsCapped)
+{
+    const Array items = MakeArray({});
+    VM vm;
+    vm.StackPush(items);
+    vm.StackPush(INT_MAX_VALUE);
+    vm.StackPush(Var(1));
+    EXPECT_EQ(ErrorOf([&] { Exec(vm, Code({Op::A_SET})); }), "Array longer than the limit of 1048576 elements.");
+    EXPECT_TRUE(items->empty());
+
+    VM edge;
+    edge.StackPush(items);
+    edge.StackPush(static_cast<int32_t>(VM::MAX_ARRAY_LENGTH - 1));
+    edge.StackPush(Var(1));
+    Exec(edge, Code({Op::A_SET}));
+    EXPECT_EQ(items->size(), VM::MAX_ARRAY_LENGTH);
+    edge.StackPush(items);
+    edge.StackPush(Var(2));
+    EXPECT_EQ(ErrorOf([&] { Exec(edge, Code({Op::A_PUSH_V})); }), "Array longer than the limit of 1048576 elements.");
+    VM doubling;
+    doubling.StackPush(items);
+    doubling.StackPush(0);
+    doubling.StackPush(items);
+    EXPECT_EQ(ErrorOf([&] { Exec(doubling, Code({Op::A_INSERT_AT})); }),
+        "Array longer than the limit of 1048576 elements.");
+}
+
+TEST(VMTest, JsonOpcodes)
+{
+    VM vm;
+    vm.StackPush(Str("{\"b\":[1,2.5,\"x\"],\"a\":null}"));
+    Exec(vm, Code({Op::S_PARSE_JSON, Op::V_TO_JSON}));
+    EXPECT_EQ(Utf8(vm.PopString()), "{\"b\":[1,2.5,\"x\"],\"a\":null}");
+
+    vm.StackPush(String());
+    Exec(vm, Code({Op::S_PARSE_JSON}));
+    EXPECT_TRUE(vm.PopVar().IsNull());
+
+    vm.StackPush(Str("12"));
+    Exec(vm, Code({Op::S_PARSE_JSON}));
+    EXPECT_EQ(vm.PopVar().GetKind(), Var::Kind::Long);
+    vm.StackPush(Str("1e2"));
+    Exec(vm, Code({Op::S_PARSE_JSON}));
+    EXPECT_EQ(vm.PopVar().GetKind(), Var::Kind::Double);
+
+    vm.StackPush(Str("{oops"));
+    EXPECT_EQ(ErrorOf([&] { Exec(vm, Code({Op::S_PARSE_JSON})); }), "JsonParse: the text is not valid JSON.");
+}
+
+TEST(VMTest, InstructionBudget)
+{
+    VM vm;
+    EXPECT_EQ(ErrorOf([&] { Exec(vm, std::vector<uint8_t>(2001, 0)); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { Exec(vm, std::vector<uint8_t>(2002, 0)); }), "script failed to halt");
+    // The budget is per run of Execute.
+    EXPECT_EQ(ErrorOf([&] { Exec(vm, std::vector<uint8_t>(2001, 0)); }), "<no error>");
+}
+
+TEST(VMTest, UnusedOpcodeValuesDoNothing)
+{
+    for (int value : {0, 101, 108, 150, 255}) {
+        VM vm;
+        Exec(vm, Code({value, Op::I_U8, 5}));
+        EXPECT_EQ(vm.spi, 0) << value;
+        EXPECT_EQ(vm.PopInt(), 5) << value;
+        EXPECT_EQ(vm.instructionCount, 2u) << value;
+    }
+}
+
+TEST(VMTest, Jumps)
+{
+    // IF with operand 3 at position 10 continues at 16 when false.
+    std::vector<uint8_t> code(20, 0);
+    code[0] = static_cast<uint8_t>(Op::B_FALSE);
+    code[10] = static_cast<uint8_t>(Op::IF);
+    code[11] = 3;
+    code[12] = static_cast<uint8_t>(Op::I_U8);
+    code[13] = 1;
+    code[14] = static_cast<uint8_t>(Op::I_U8);
+    code[15] = 2;
+    code[16] = static_cast<uint8_t>(Op::I_U8);
+    code[17] = 3;
+    VM vm;
+    Exec(vm, code);
+    EXPECT_EQ(vm.spi, 0);
+    EXPECT_EQ(vm.PopInt(), 3);
+    code[0] = static_cast<uint8_t>(Op::B_TRUE);
+    Exec(vm, code);
+    EXPECT_EQ(vm.spi, 2);
+    vm.spi = -1;
+
+    // CONTINUE with operand 7 at position 30 continues at 18.
+    std::vector<uint8_t> loop(32, 0);
+    loop[0] = static_cast<uint8_t>(Op::ELSE);
+    loop[1] = 27; // to 30
+    loop[18] = static_cast<uint8_t>(Op::I_U8);
+    loop[19] = 42;
+    loop[20] = static_cast<uint8_t>(Op::ELSE);
+    loop[21] = 9; // to 32, the end
+    loop[30] = static_cast<uint8_t>(Op::CONTINUE);
+    loop[31] = 7;
+    Exec(vm, loop);
+    EXPECT_EQ(vm.spi, 0);
+    EXPECT_EQ(vm.PopInt(), 42);
+
+    // Two-byte distances are signed: 0xFFFA is -6.
+    Exec(vm, Code({Op::LONG_JUMP, 2, 0, Op::I_U8, 1, Op::I_U8, 2}));
+    EXPECT_EQ(vm.spi, 0);
+    EXPECT_EQ(vm.PopInt(), 2);
+    Exec(vm, Code({Op::ELSE, 2, Op::I_U8, 9, Op::RETURN, Op::LONG_JUMP, 0xFA, 0xFF}));
+    EXPECT_EQ(vm.PopInt(), 9);
+    Exec(vm, Code({Op::B_FALSE, Op::LONG_IF, 2, 0, Op::I_U8, 1, Op::I_U8, 2}));
+    EXPECT_EQ(vm.spi, 0);
+    EXPECT_EQ(vm.PopInt(), 2);
+
+    EXPECT_EQ(ErrorOf([&] { Exec(vm, Code({Op::CONTINUE, 0})); }), "Jump to a negative position.");
+    EXPECT_EQ(ErrorOf([&] { Exec(vm, Code({Op::I_U8})); }), "Truncated instruction I_U8.");
+}
+
+TEST(VMTest, StacksAndTablesAreBounded)
+{
+    VM vm;
+    for (int k = 0; k < VM::STACK_SIZE; ++k) {
+        vm.StackPush(k);
+    }
+    EXPECT_EQ(ErrorOf([&] { vm.StackPush(99); }), "Stack overflow: more than 32 values of type Int.");
+    EXPECT_EQ(ErrorOf([] {
+        VM empty;
+        Exec(empty, Code({Op::S_POP}));
+    }), "Stack underflow: no value of type String to pop.");
+    EXPECT_EQ(ErrorOf([] {
+        VM empty;
+        Exec(empty, Code({Op::I_ADD}));
+    }), "Stack underflow: no value of type Int to pop.");
+    EXPECT_EQ(ErrorOf([] {
+        VM noLocals;
+        Exec(noLocals, Code({Op::I_LOAD, 0}));
+    }), "Local index 0 out of range.");
+    EXPECT_EQ(ErrorOf([] {
+        VM small(TypeCounts{0, 2, 0, 0, 0, 0, 0});
+        Exec(small, Code({Op::I_U8, 1, Op::I_STORE, 2}));
+    }), "Local index 2 out of range.");
+    EXPECT_EQ(ErrorOf([] {
+        VM vm2;
+        Exec(vm2, Code({Op::I_CONST, 0}));
+    }), "Int constant index 0 out of range.");
+    EXPECT_EQ(ErrorOf([] {
+        VM vm2;
+        Exec(vm2, Code({Op::CALL, 0}));
+    }), "Callee index 0 out of range.");
+
+    // Popped reference slots are cleared.
+    VM refs;
+    const Array items = MakeArray({});
+    refs.StackPush(items);
+    Exec(refs, Code({Op::A_POP}));
+    EXPECT_EQ(items.use_count(), 1);
+    EXPECT_EQ(refs.stack.a[0], nullptr);
+}
+
+TEST(VMTest, LocalsAndConstants)
+{
+    ValueSet consts;
+    consts.i = {-5};
+    consts.f = {0.5f};
+    consts.s = {Str("pooled")};
+    VM vm(TypeCounts{1, 1, 1, 1, 1, 1, 1});
+    Exec(vm, Code({Op::I_CONST, 0, Op::I_STORE, 0, Op::I_LOAD, 0, Op::I_LOAD, 0, Op::I_ADD, Op::F_CONST, 0,
+                 Op::S_CONST, 0, Op::S_STORE, 0, Op::S_LOAD, 0}),
+        &consts);
+    EXPECT_EQ(vm.PopInt(), -10);
+    EXPECT_EQ(vm.PopFloat(), 0.5f);
+    EXPECT_EQ(Utf8(vm.PopString()), "pooled");
+    EXPECT_EQ(vm.locals->i[0], -5);
+    // Unassigned locals hold the empty values.
+    EXPECT_EQ(vm.locals->b[0], 0);
+    EXPECT_EQ(vm.locals->o[0], nullptr);
+    EXPECT_TRUE(vm.locals->v[0].IsNull());
+}
+
+TEST(VMTest, ValueSetSizes)
+{
+    const ValueSet none;
+    EXPECT_TRUE(none.b.empty() && none.i.empty() && none.v.empty());
+    const ValueSet some(TypeCounts{0, 3, 0, 2, 0, 0, 1});
+    EXPECT_TRUE(some.b.empty());
+    EXPECT_EQ(some.i.size(), 3u);
+    EXPECT_EQ(some.s.size(), 2u);
+    EXPECT_EQ(some.s[1], nullptr);
+    EXPECT_EQ(some.v.size(), 1u);
+}
+
+} // namespace
+} // namespace korvan::script::test
