@@ -67,7 +67,9 @@ std::optional<std::map<std::string, Value, std::less<>>> ReadFile(const fs::path
             why = "bad entry \"" + key + "\"";
             return std::nullopt;
         }
-        const auto& [kind, v] = *entry.items().begin();
+        const auto first = entry.begin();
+        const std::string& kind = first.key();
+        const Json& v = first.value();
         if (kind == "int" && v.is_number_integer())
             out[key] = v.get<int>();
         else if (kind == "float" && v.is_number())
