@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "script/ObjectMap.h"
+#include "script/OpHelper.h"
 #include "script/ValueSet.h"
 #include "script/VM.h"
 
@@ -579,6 +580,45 @@ TEST(VMTest, ValueSetSizes)
     EXPECT_EQ(some.s.size(), 2u);
     EXPECT_EQ(some.s[1], nullptr);
     EXPECT_EQ(some.v.size(), 1u);
+}
+
+} // namespace
+} // namespace korvan::script::test
+
+namespace korvan::script::test {
+namespace {
+
+TEST(OpHelperTest, FamiliesAndInstructionLengths)
+{
+    EXPECT_EQ(OpHelper::Op4Type(Op::B_LOAD, ValueType::Bool), Op::B_LOAD);
+    EXPECT_EQ(OpHelper::Op4Type(Op::B_LOAD, ValueType::Var), Op::V_LOAD);
+    EXPECT_EQ(OpHelper::Op4Type(Op::B_STORE, ValueType::Array), Op::A_STORE);
+    EXPECT_EQ(OpHelper::Op4Type(Op::B_POP, ValueType::String), Op::S_POP);
+    EXPECT_EQ(OpHelper::Op4Type(Op::B_DUP, ValueType::Float), Op::F_DUP);
+    EXPECT_EQ(OpHelper::Op4Type(Op::B_TO_V, ValueType::Array), Op::A_TO_V);
+    EXPECT_EQ(OpHelper::Op4Type(Op::V_TO_B, ValueType::Object), Op::V_TO_O);
+
+    int oneByte = 0;
+    for (int value = 0; value < 256; ++value) {
+        const auto op = static_cast<Op>(value);
+        const int length = OpHelper::InstructionLength(op);
+        if (OpHelper::IsArg2Op(op)) {
+            EXPECT_EQ(length, 3) << value;
+        } else if (OpHelper::IsConstOp(op) || OpHelper::IsArgOp(op)) {
+            EXPECT_EQ(length, 2) << value;
+            ++oneByte;
+        } else {
+            EXPECT_EQ(length, 1) << value;
+        }
+    }
+    // I_U8, three pools, CALL, IF, ELSE, CONTINUE, seven loads, seven stores, O_NEW, A_NEW.
+    EXPECT_EQ(oneByte, 24);
+    EXPECT_TRUE(OpHelper::IsConstOp(Op::S_CONST));
+    EXPECT_FALSE(OpHelper::IsArgOp(Op::S_CONST));
+    EXPECT_TRUE(OpHelper::IsArgOp(Op::V_STORE));
+    EXPECT_FALSE(OpHelper::IsArgOp(Op::B_POP));
+    EXPECT_STREQ(OpName(Op::AST_BREAK), "AST_BREAK");
+    EXPECT_STREQ(OpName(static_cast<Op>(200)), "200");
 }
 
 } // namespace
