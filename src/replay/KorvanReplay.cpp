@@ -289,6 +289,23 @@ void KorvanReplay::SaveData(ReplayWriter& output)
 
 bool KorvanReplay::LoadData(ReplayReader& bin, int, int versionMinor)
 {
+    // The body replaces whatever an earlier load of this replay left behind,
+    // so reading a file twice (a retried download) does not double its events.
+    trafficSeeds.clear();
+    toggleDetachedFromBoard.clear();
+    toggleJumpInput.clear();
+    deathes.clear();
+    if (fx) {
+        fx->items.clear();
+        fx->Reset();
+    }
+    for (auto* system : {pickups.get(), crashEffects.get()}) {
+        if (system) {
+            system->pickupsOnField.clear();
+            system->pickupsClaimed.clear();
+            system->Reset();
+        }
+    }
     if (versionMinor >= 3) {
         levelAxiomInt = bin.ReadByte();
         if (levelAxiomInt >= LevelAxiom.size())

@@ -189,6 +189,12 @@ TEST_F(ReplayFileTest, SmallFileGolden)
     ExpectSmallReplayHeader(back);
     ExpectSmallReplayBody(back);
     EXPECT_EQ(back.crashEffects->GetNextPickup(), 2);
+
+    // Reading the same file again into the same replay gives the same run.
+    ASSERT_TRUE(back.LoadDataFromMemory(*file, false));
+    ExpectSmallReplayBody(back);
+    EXPECT_EQ(back.crashEffects->GetNextPickup(), 2);
+    EXPECT_EQ(back.crashEffects->GetNextPickup(), -1);
     EXPECT_TRUE(reported.empty());
 }
 
