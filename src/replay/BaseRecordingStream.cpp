@@ -1,5 +1,6 @@
 #include "replay/BaseRecordingStream.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include "replay/BaseReplay.h"
