@@ -204,9 +204,15 @@ TEST(EvalTest, BadJsonIsAnError)
     EXPECT_EQ(ErrorOf([&] { deep.module->Eval(); }),
         "JSON nesting deeper than 512 levels (or a container that contains itself).");
 
-    Host cycle("array a = [1]; a[1] = a; reportString(JsonStringify(a));");
+    // Shared ownership cannot free a container that holds itself, so the host keeps
+    // it and breaks the cycle afterwards.
+    Host cycle("import void keep(array); array a = [1]; a[1] = a; keep(a); reportString(JsonStringify(a));");
+    Array kept;
+    cycle.Bind("keep", [&](Function&, VM& vm) { kept = vm.locals->a[0]; });
     EXPECT_EQ(ErrorOf([&] { cycle.module->Eval(); }),
         "JSON nesting deeper than 512 levels (or a container that contains itself).");
+    ASSERT_TRUE(kept);
+    kept->clear();
 }
 
 TEST(EvalTest, RunTimeErrorsReachTheHost)
