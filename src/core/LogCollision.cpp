@@ -1,0 +1,21 @@
+#include "core/LogCollision.h"
+
+#ifndef NDEBUG
+#include "engine/Collision.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#endif
+
+namespace korvan {
+
+#ifndef NDEBUG
+void LogCollision::OnCollisionEnter(const engine::Collision& collision)
+{
+    if (!collision.gameObject || !detectionLayer.Contains(collision.gameObject->layer()))
+        return;
+    engine::Log::Info(gameObject()->name() + " collided with " + collision.gameObject->name() + " on layer " +
+                      engine::LayerMask::LayerToName(collision.gameObject->layer()));
+}
+#endif
+
+} // namespace korvan
