@@ -41,6 +41,7 @@ public:
 
     // Throws unless count items of itemSize bytes remain.
     void Require(size_t count, size_t itemSize = 1) const;
+    std::span<const uint8_t> Data() const { return data_; }
     size_t Position() const { return pos_; }
     size_t Length() const { return data_.size(); }
     size_t Remaining() const { return data_.size() - pos_; }
