@@ -1,5 +1,6 @@
 #include "core/Persist.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -519,6 +520,18 @@ public:
         return true;
     }
 
+    // Forgets a queued save of the target that has not started: a save
+    // written directly is newer than it.
+    void DropPending(const fs::path& filePath)
+    {
+        std::lock_guard lock(mutex_);
+        std::string key = TargetKey(filePath);
+        if (pending_.erase(key) > 0)
+            order_.erase(std::find(order_.begin(), order_.end(), key));
+        if (order_.empty() && !busy_)
+            idle_.notify_all();
+    }
+
     void Flush()
     {
         std::unique_lock lock(mutex_);
@@ -619,7 +632,13 @@ bool Persist::SaveDataWithBackupSync(const fs::path& filePath, const fs::path& t
                                      const SaveDataHandler& saveData, bool encrypted)
 {
     auto content = MakeContent(saveData);
-    return content && WriteWithBackup(filePath, tempPath, backupPath, AsBytes(*content), encrypted);
+    if (!content)
+        return false;
+    try {
+        SaveWriter::Instance().DropPending(filePath);
+    } catch (...) {
+    }
+    return WriteWithBackup(filePath, tempPath, backupPath, AsBytes(*content), encrypted);
 }
 
 bool Persist::SaveDataWithBackup(const fs::path& filePath, const fs::path& tempPath, const fs::path& backupPath,

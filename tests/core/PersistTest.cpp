@@ -423,6 +423,19 @@ TEST_F(PersistTest, OverlappingQueuedSavesEndWithTheLastContent)
     }
 }
 
+TEST_F(PersistTest, ADirectSaveSupersedesOlderQueuedOnes)
+{
+    // Keep the writer busy with another target so the queued save is still
+    // waiting when the direct save of the same target runs.
+    const fs::path other = dir_ / "busy";
+    Persist::SaveDataWithBackup(other.string() + ".dat", other.string() + ".tmp", other.string() + ".old",
+                                Writes("ok:" + std::string(4 << 20, 'b')), true);
+    ASSERT_TRUE(Persist::SaveDataWithBackup(dat_, tmp_, old_, Writes("ok:queued-older"), true));
+    ASSERT_TRUE(Save("ok:direct-newer"));
+    Persist::Flush();
+    EXPECT_EQ(Content(dat_), "ok:direct-newer");
+}
+
 TEST_F(PersistTest, QueuedSavesReachTheDiskWhenTheProcessExits)
 {
     // The child process runs this test's set-up again under its own process
