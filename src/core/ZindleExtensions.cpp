@@ -48,6 +48,33 @@ bool ZindleExtensions::isPrefab(const GameObject* object)
     return object && object->isTemplate();
 }
 
+// --- UI fills --------------------------------------------------------------
+
+std::unordered_map<std::type_index, ZindleExtensions::FillAction>& ZindleExtensions::UIFillRequests()
+{
+    static std::unordered_map<std::type_index, FillAction> table;
+    return table;
+}
+
+void ZindleExtensions::Set(engine::Component* element, const std::any& content)
+{
+    if (!element)
+        return;
+    auto& table = UIFillRequests();
+    auto it = table.find(std::type_index(typeid(*element)));
+    if (it != table.end() && it->second)
+        it->second(*element, content);
+}
+
+void ZindleExtensions::SetActiveContent(engine::Component* graphic, const std::any& content)
+{
+    if (!graphic)
+        return;
+    graphic->gameObject()->SetActive(content.has_value());
+    if (content.has_value())
+        Set(graphic, content);
+}
+
 // --- Hierarchy -------------------------------------------------------------
 
 std::vector<Transform*> ZindleExtensions::GetChildren(const Transform* node, bool includeInactive)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,6 +163,28 @@ public:
     // True for a template object (one that belongs to no loaded scene).
     static bool IsPrefab(const engine::Component* component);
     static bool isPrefab(const engine::GameObject* object);
+
+    // --- UI fills ----------------------------------------------------------
+
+    // Fills a UI element from a value. The table maps an element's exact
+    // run-time kind to its fill action; the UI toolkit registers its kinds
+    // (button: adds a click listener; toggle: adds a value-changed listener;
+    // image and SdfImage: sets the sprite, or none for content of another
+    // kind; text: sets the text, or an empty one for content that is not a
+    // string).
+    using FillAction = std::function<void(engine::Component& element, const std::any& content)>;
+    static std::unordered_map<std::type_index, FillAction>& UIFillRequests();
+    template <class Kind>
+    static void RegisterUIFill(FillAction action)
+    {
+        UIFillRequests()[std::type_index(typeid(Kind))] = std::move(action);
+    }
+    // Runs the fill action of the element's exact kind; kinds not in the
+    // table (subclasses of listed kinds too) are left unchanged.
+    static void Set(engine::Component* element, const std::any& content);
+    // Activates the element's object exactly when there is content, then
+    // fills it when there is.
+    static void SetActiveContent(engine::Component* graphic, const std::any& content);
 
     // --- Hierarchy ---------------------------------------------------------
 

@@ -78,6 +78,34 @@ TEST_F(ZindleExtensionsScene, LookupByPath)
     EXPECT_TRUE(Z::isPrefab(engine::GameObject::CreateTemplate("Template")));
 }
 
+struct Label : engine::Component {
+    std::string text = "unset";
+};
+struct FancyLabel : Label {};
+
+TEST_F(ZindleExtensionsScene, UIFillsByExactKind)
+{
+    Z::RegisterUIFill<Label>([](engine::Component& element, const std::any& content) {
+        auto* s = std::any_cast<std::string>(&content);
+        static_cast<Label&>(element).text = s ? *s : std::string();
+    });
+    auto* label = a_->AddComponent<Label>();
+    auto* fancy = a2_->AddComponent<FancyLabel>();
+    Z::Set(label, std::string("Hello"));
+    Z::Set(fancy, std::string("Hello"));
+    EXPECT_EQ(label->text, "Hello");
+    EXPECT_EQ(fancy->text, "unset"); // a derived kind is not in the table
+    Z::Set(label, 42);
+    EXPECT_EQ(label->text, ""); // content of another kind
+
+    Z::SetActiveContent(label, std::any());
+    EXPECT_FALSE(a_->activeSelf());
+    Z::SetActiveContent(label, std::string("Back"));
+    EXPECT_TRUE(a_->activeSelf());
+    EXPECT_EQ(label->text, "Back");
+    Z::UIFillRequests().erase(typeid(Label));
+}
+
 TEST_F(ZindleExtensionsScene, HierarchyHelpers)
 {
     engine::Transform* t = root_->transform();
