@@ -247,6 +247,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view path, 
             *error = std::string(path) + ": " + reason;
         return nullptr;
     }
+    clip->resourcePath = std::string(path);
     if (clip->name.empty()) {
         auto slash = path.rfind('/');
         clip->name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -254,6 +255,20 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view path, 
     std::lock_guard lock(cacheMutex);
     auto [it, inserted] = cache.emplace(std::string(path), std::move(clip));
     return it->second;
+}
+
+void FieldCodec<AnimationClipRef>::Read(const nlohmann::ordered_json& v, AnimationClipRef& out, FieldReadContext&)
+{
+    if (v.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!v.is_string())
+        throw FieldError("expected an animation clip's resource path or null, got " + detail::JsonKind(v));
+    std::string error;
+    out = AnimationClip::Load(v.get<std::string>(), &error);
+    if (!out)
+        throw FieldError(error);
 }
 
 void AnimationClip::ClearCache()

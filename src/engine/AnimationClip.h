@@ -2,6 +2,8 @@
 
 #include "engine/AnimationEvent.h"
 
+#include "engine/FieldCodec.h"
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
@@ -38,6 +40,8 @@ public:
     };
 
     std::string name;
+    // The packaged resource it was loaded from; empty for clips made in code.
+    std::string resourcePath;
     float length = 0.0f;
     bool loop = false;
     std::vector<BoneTrack> tracks;
@@ -64,5 +68,19 @@ public:
 };
 
 using AnimationClipRef = std::shared_ptr<const AnimationClip>;
+
+// Clip fields of templates: the clip's resource path, or null.
+template <>
+struct FieldCodec<AnimationClipRef> {
+    static std::string TypeName() { return "animation clip"; }
+    static void Read(const nlohmann::ordered_json& v, AnimationClipRef& out, FieldReadContext& context);
+    static nlohmann::ordered_json Write(const AnimationClipRef& v, const FieldWriteContext&)
+    {
+        if (!v || v->resourcePath.empty())
+            return nullptr;
+        return v->resourcePath;
+    }
+    static void Copy(const AnimationClipRef& from, AnimationClipRef& to, const FieldCloneContext&) { to = from; }
+};
 
 } // namespace engine

@@ -250,6 +250,15 @@ nlohmann::ordered_json AnimationCurve::ToJson() const
     return j;
 }
 
+void FieldCodec<AnimationCurve>::Read(const nlohmann::ordered_json& v, AnimationCurve& out, FieldReadContext&)
+{
+    std::string error;
+    auto curve = v.is_string() ? AnimationCurve::Load(v.get<std::string>(), &error) : AnimationCurve::FromJson(v, &error);
+    if (!curve)
+        throw FieldError(error);
+    out = std::move(*curve);
+}
+
 std::optional<AnimationCurve> AnimationCurve::Load(std::string_view path, std::string* error)
 {
     auto json = Resources::LoadJson(path, error);

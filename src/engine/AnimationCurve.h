@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FieldCodec.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -69,6 +71,16 @@ private:
     float EvaluateInside(float time) const;
 
     std::vector<Keyframe> keys_;
+};
+
+// Curve fields of templates: the curve's JSON in place, or the resource path
+// of a curve asset.
+template <>
+struct FieldCodec<AnimationCurve> {
+    static std::string TypeName() { return "curve"; }
+    static void Read(const nlohmann::ordered_json& v, AnimationCurve& out, FieldReadContext&);
+    static nlohmann::ordered_json Write(const AnimationCurve& v, const FieldWriteContext&) { return v.ToJson(); }
+    static void Copy(const AnimationCurve& from, AnimationCurve& to, const FieldCloneContext&) { to = from; }
 };
 
 } // namespace engine

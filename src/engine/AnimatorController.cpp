@@ -390,6 +390,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
             *error = std::string(path) + ": " + reason;
         return nullptr;
     }
+    controller->resourcePath = std::string(path);
     if (controller->name.empty()) {
         auto slash = path.rfind('/');
         controller->name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -397,6 +398,21 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
     std::lock_guard lock(cacheMutex);
     auto [it, inserted] = cache.emplace(std::string(path), std::move(controller));
     return it->second;
+}
+
+void FieldCodec<AnimatorControllerRef>::Read(const nlohmann::ordered_json& v, AnimatorControllerRef& out,
+                                             FieldReadContext&)
+{
+    if (v.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!v.is_string())
+        throw FieldError("expected an animator controller's resource path or null, got " + detail::JsonKind(v));
+    std::string error;
+    out = AnimatorController::Load(v.get<std::string>(), &error);
+    if (!out)
+        throw FieldError(error);
 }
 
 void AnimatorController::ClearCache()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AnimationClip.h"
+#include "engine/FieldCodec.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,6 +96,8 @@ public:
     };
 
     std::string name;
+    // The packaged resource it was loaded from; empty for controllers made in code.
+    std::string resourcePath;
     std::vector<Parameter> parameters;
     std::vector<Layer> layers;
 
@@ -120,5 +123,22 @@ public:
 };
 
 using AnimatorControllerRef = std::shared_ptr<const AnimatorController>;
+
+// Controller fields of templates: the controller's resource path, or null.
+template <>
+struct FieldCodec<AnimatorControllerRef> {
+    static std::string TypeName() { return "animator controller"; }
+    static void Read(const nlohmann::ordered_json& v, AnimatorControllerRef& out, FieldReadContext& context);
+    static nlohmann::ordered_json Write(const AnimatorControllerRef& v, const FieldWriteContext&)
+    {
+        if (!v || v->resourcePath.empty())
+            return nullptr;
+        return v->resourcePath;
+    }
+    static void Copy(const AnimatorControllerRef& from, AnimatorControllerRef& to, const FieldCloneContext&)
+    {
+        to = from;
+    }
+};
 
 } // namespace engine

@@ -563,6 +563,15 @@ const AnimatorStateMachine::Binding& AnimatorStateMachine::BindingOf(const Anima
         auto [pos, inserted] = boneIndex_.emplace(track.bone, static_cast<int>(boneNames_.size()));
         if (inserted) {
             boneNames_.push_back(track.bone);
+            boneChannels_.push_back(0);
+            ++bindingVersion_;
+        }
+        const uint8_t channels = static_cast<uint8_t>((track.positions.empty() ? 0 : AnimPose::POSITION) |
+                                                      (track.rotations.empty() ? 0 : AnimPose::ROTATION) |
+                                                      (track.scales.empty() ? 0 : AnimPose::SCALE));
+        uint8_t& known = boneChannels_[static_cast<size_t>(pos->second)];
+        if ((known | channels) != known) {
+            known |= channels;
             ++bindingVersion_;
         }
         binding.bones.push_back(pos->second);

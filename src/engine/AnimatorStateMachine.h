@@ -106,6 +106,8 @@ public:
     const std::vector<std::string>& boneNames() const { return boneNames_; }
     uint64_t bindingVersion() const { return bindingVersion_; }
     int FindBone(std::string_view name) const;
+    // Per bone, the channels (AnimPose::Channel bits) any bound clip animates.
+    const std::vector<uint8_t>& boneChannels() const { return boneChannels_; }
     // The blended pose of every layer at the current times. rest gives the
     // values of bones a clip leaves alone, one entry per bone (missing ones
     // are identity).
@@ -179,6 +181,7 @@ private:
     std::vector<Notice> notices_;
 
     std::vector<std::string> boneNames_;
+    std::vector<uint8_t> boneChannels_;
     std::unordered_map<std::string, int> boneIndex_;
     std::unordered_map<const AnimationClip*, Binding> bindings_;
     uint64_t bindingVersion_ = 0;

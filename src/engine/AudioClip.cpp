@@ -68,9 +68,24 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path, std::string* e
             *error = std::string(path) + ": " + reason;
         return nullptr;
     }
+    clip->resourcePath_ = std::string(path);
     std::lock_guard lock(cacheMutex);
     auto [it, inserted] = cache.emplace(std::string(path), clip);
     return it->second;
+}
+
+void FieldCodec<AudioClipRef>::Read(const nlohmann::ordered_json& v, AudioClipRef& out, FieldReadContext&)
+{
+    if (v.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!v.is_string())
+        throw FieldError("expected an audio clip's resource path or null, got " + detail::JsonKind(v));
+    std::string error;
+    out = AudioClip::Load(v.get<std::string>(), &error);
+    if (!out)
+        throw FieldError(error);
 }
 
 void AudioClip::ClearCache()

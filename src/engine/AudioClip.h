@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FieldCodec.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,8 @@ public:
     static void ClearCache();
 
     const std::string& name() const { return name_; }
+    // The packaged resource it was loaded from; empty for clips made in code.
+    const std::string& resourcePath() const { return resourcePath_; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // Frames (one sample per channel each).
@@ -48,6 +52,7 @@ private:
     AudioClip() = default;
 
     std::string name_;
+    std::string resourcePath_;
     int channels_ = 1;
     int frequency_ = 0;
     int64_t frames_ = 0;
@@ -55,5 +60,19 @@ private:
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+// Clip fields of templates: the clip's resource path, or null.
+template <>
+struct FieldCodec<AudioClipRef> {
+    static std::string TypeName() { return "audio clip"; }
+    static void Read(const nlohmann::ordered_json& v, AudioClipRef& out, FieldReadContext& context);
+    static nlohmann::ordered_json Write(const AudioClipRef& v, const FieldWriteContext&)
+    {
+        if (!v || v->resourcePath().empty())
+            return nullptr;
+        return v->resourcePath();
+    }
+    static void Copy(const AudioClipRef& from, AudioClipRef& to, const FieldCloneContext&) { to = from; }
+};
 
 } // namespace engine

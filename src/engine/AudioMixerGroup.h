@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/FieldCodec.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -12,6 +15,10 @@ namespace engine {
 class AudioMixerGroup {
 public:
     explicit AudioMixerGroup(std::string name) : name_(std::move(name)) {}
+
+    // The process-wide group of that name, made on first use ("Master",
+    // "Music", "SFX"...). An empty name gives nullptr (no group).
+    static std::shared_ptr<AudioMixerGroup> Named(std::string_view name);
 
     const std::string& name() const { return name_; }
 
@@ -32,5 +39,26 @@ private:
 };
 
 using AudioMixerGroupRef = std::shared_ptr<AudioMixerGroup>;
+
+// Group fields of templates: the group's name, or null.
+template <>
+struct FieldCodec<AudioMixerGroupRef> {
+    static std::string TypeName() { return "mixer group"; }
+    static void Read(const nlohmann::ordered_json& v, AudioMixerGroupRef& out, FieldReadContext&)
+    {
+        if (v.is_null()) {
+            out.reset();
+            return;
+        }
+        if (!v.is_string())
+            throw FieldError("expected a mixer group name or null, got " + detail::JsonKind(v));
+        out = AudioMixerGroup::Named(v.get<std::string>());
+    }
+    static nlohmann::ordered_json Write(const AudioMixerGroupRef& v, const FieldWriteContext&)
+    {
+        return v ? nlohmann::ordered_json(v->name()) : nlohmann::ordered_json(nullptr);
+    }
+    static void Copy(const AudioMixerGroupRef& from, AudioMixerGroupRef& to, const FieldCloneContext&) { to = from; }
+};
 
 } // namespace engine

@@ -169,6 +169,15 @@ nlohmann::ordered_json Gradient::ToJson() const
     return j;
 }
 
+void FieldCodec<Gradient>::Read(const nlohmann::ordered_json& v, Gradient& out, FieldReadContext&)
+{
+    std::string error;
+    auto g = v.is_string() ? Gradient::Load(v.get<std::string>(), &error) : Gradient::FromJson(v, &error);
+    if (!g)
+        throw FieldError(error);
+    out = std::move(*g);
+}
+
 std::optional<Gradient> Gradient::Load(std::string_view path, std::string* error)
 {
     auto json = Resources::LoadJson(path, error);

@@ -2,6 +2,8 @@
 
 #include "engine/Color.h"
 
+#include "engine/FieldCodec.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -55,6 +57,16 @@ public:
 private:
     std::vector<ColorKey> colorKeys_;
     std::vector<AlphaKey> alphaKeys_;
+};
+
+// Gradient fields of templates: the gradient's JSON in place, or the
+// resource path of a gradient asset.
+template <>
+struct FieldCodec<Gradient> {
+    static std::string TypeName() { return "gradient"; }
+    static void Read(const nlohmann::ordered_json& v, Gradient& out, FieldReadContext&);
+    static nlohmann::ordered_json Write(const Gradient& v, const FieldWriteContext&) { return v.ToJson(); }
+    static void Copy(const Gradient& from, Gradient& to, const FieldCloneContext&) { to = from; }
 };
 
 } // namespace engine
