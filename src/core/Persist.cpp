@@ -474,7 +474,9 @@ public:
         // (Options must be given: with none the call returns before it sets
         // anything up.)
         OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS, nullptr);
-        State();
+        // The key is resolved now, on the caller's thread, rather than by the
+        // writer while the process may already be tearing down.
+        CleansedKey resolved;
     }
 
     void Stop()
