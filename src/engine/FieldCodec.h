@@ -48,7 +48,7 @@ public:
     void Defer(std::string location, std::function<void()> fixup);
     // Runs the deferred work; throws FieldError with the location prefixed.
     void RunDeferred();
-    // Where the value being read lives ("object \"A/B\", component \"X\", field \"y\"").
+    // Where the value being read lives ("object \"A/B\": component \"X\": field \"y\"").
     std::string currentLocation;
 
 private:

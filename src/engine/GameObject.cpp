@@ -201,6 +201,14 @@ void GameObject::SetSceneRecursive(Scene* scene)
         child->gameObject()->SetSceneRecursive(scene);
 }
 
+std::vector<GameObject*> GameObject::LoadedRoots()
+{
+    std::vector<GameObject*> roots = SceneManager::ActiveScene().GetRootGameObjects();
+    const auto& kept = SceneManager::PersistentScene().GetRootGameObjects();
+    roots.insert(roots.end(), kept.begin(), kept.end());
+    return roots;
+}
+
 size_t GameObject::ChildCountOf(const GameObject& go) { return go.transform_->children_.size(); }
 
 const GameObject* GameObject::ChildOf(const GameObject& go, size_t index)

@@ -80,6 +80,13 @@ public:
     // their descendants; "a/b" paths start at a root object.
     static GameObject* Find(std::string_view nameOrPath);
 
+    // Components of a type on the objects of the active scene and of the
+    // objects kept across loads (active objects only unless asked).
+    template <class T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <class T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
 private:
     friend class Transform;
     friend struct GameObjectAccess;
@@ -95,6 +102,7 @@ private:
     static size_t ChildCountOf(const GameObject& go);
     static const GameObject* ChildOf(const GameObject& go, size_t index);
     static const GameObject* ParentOf(const GameObject& go);
+    static std::vector<GameObject*> LoadedRoots();
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
@@ -199,6 +207,25 @@ std::vector<T*> GameObject::GetComponentsInParent(bool includeInactive) const
         auto some = go->GetComponents<T>();
         out.insert(out.end(), some.begin(), some.end());
     }
+    return out;
+}
+
+template <class T>
+T* GameObject::FindObjectOfType(bool includeInactive)
+{
+    for (GameObject* root : LoadedRoots()) {
+        if (T* found = root->GetComponentInChildren<T>(includeInactive))
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive)
+{
+    std::vector<T*> out;
+    for (GameObject* root : LoadedRoots())
+        Collect<T>(*root, includeInactive, out, false);
     return out;
 }
 

@@ -80,6 +80,14 @@ void BeginWait(TaskCoroutine h, WaitKind kind, double until, std::function<bool(
 // Awaiting a Task that is not started (co_await Sub()) runs it inline as part
 // of the current task; awaiting a TaskHandle waits for a task started
 // separately. An exception that escapes a task ends it and is logged.
+//
+// Compiler caution (GCC 12): a lambda written inside a co_await expression
+// is destroyed twice, which corrupts what it captures by value when that
+// owns something (a Ref, shared_ptr, string, function, AsyncOperation).
+// Capture by reference or plain values there, or name the wait first:
+//
+//   WaitUntil loaded([op] { return op.progress() >= 0.9f; });
+//   co_await loaded;
 class Task {
 public:
     using promise_type = detail::TaskPromise;

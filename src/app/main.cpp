@@ -1,0 +1,146 @@
+// Korvan: boots the engine, registers the scenes and runs the frame loop.
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PlaceholderScenes.h"
+#include "engine/AppFolders.h"
+#include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/Window.h"
+
+namespace {
+
+const char* USAGE =
+    "usage: korvan [options]\n"
+    "  --headless       no window; frames advance 1/60 s each, as fast as the CPU allows\n"
+    "  --frames N       stop after N frames\n"
+    "  --seconds S      stop after S seconds of the engine's real-time clock\n"
+    "  --data-dir DIR   keep saves, settings and caches under DIR\n"
+    "  --content DIR    read packaged resources from DIR\n"
+    "  --help           show this text\n";
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> contentDir;
+};
+
+// Parses the command line; nullopt (after a message) when it is bad or help was asked.
+std::optional<Options> Parse(int argc, char** argv, int& exitCode)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "korvan: %s needs %s\n%s", argv[i], what, USAGE);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            exitCode = 0;
+            return std::nullopt;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames" || a == "--seconds") {
+            const char* v = value("a number");
+            if (!v) {
+                exitCode = 2;
+                return std::nullopt;
+            }
+            char* end = nullptr;
+            const double n = std::strtod(v, &end);
+            if (!end || *end || !(n > 0) || (a == "--frames" && n != static_cast<double>(static_cast<long>(n)))) {
+                std::fprintf(stderr, "korvan: %s takes a positive %s, not \"%s\"\n", argv[i - 1],
+                             a == "--frames" ? "whole number" : "number", v);
+                exitCode = 2;
+                return std::nullopt;
+            }
+            if (a == "--frames")
+                o.frames = static_cast<long>(n);
+            else
+                o.seconds = n;
+        } else if (a == "--data-dir" || a == "--content") {
+            const char* v = value("a folder");
+            if (!v) {
+                exitCode = 2;
+                return std::nullopt;
+            }
+            (a == "--data-dir" ? o.dataDir : o.contentDir) = std::string(v);
+        } else {
+            std::fprintf(stderr, "korvan: unknown option \"%s\"\n%s", argv[i], USAGE);
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int exitCode = 0;
+    std::optional<Options> options = Parse(argc, argv, exitCode);
+    if (!options)
+        return exitCode;
+    if (options->dataDir)
+        engine::AppFolders::SetBase(*options->dataDir);
+    if (options->contentDir)
+        engine::Resources::SetContentRoot(*options->contentDir);
+
+    engine::Window window;
+    bool windowed = false;
+    if (!options->headless) {
+        std::string error;
+        if (!engine::Window::DisplayAvailable())
+            std::fprintf(stderr, "korvan: no display; running headless\n");
+        else if (!window.Open("Korvan", 1280, 720, &error))
+            std::fprintf(stderr, "korvan: no window (%s); running headless\n", error.c_str());
+        else
+            windowed = true;
+    }
+
+    engine::Engine::Options engineOptions;
+    engineOptions.clock = windowed ? engine::Engine::Clock::Wall : engine::Engine::Clock::Stepped;
+    engineOptions.steppedDeltaTime = 1.0f / 60.0f;
+    engine::Engine::Init(engineOptions);
+    if (windowed) {
+        engine::Engine::SetInput(&window.input());
+        engine::Engine::SetRenderer(&window.renderer());
+    }
+
+    RegisterPlaceholderScenes();
+    engine::SceneManager::LoadScene(0);
+
+    long frames = 0;
+    while (!engine::Engine::IsQuitRequested()) {
+        if (options->frames && frames >= *options->frames)
+            break;
+        if (options->seconds && engine::Time::UnscaledTimeAsDouble() >= *options->seconds - 1e-9)
+            break;
+        if (windowed)
+            window.PumpEvents();
+        engine::Engine::Step();
+        ++frames;
+    }
+
+    std::printf("korvan: %ld frames, %.2f game seconds, scene \"%s\"\n", frames, engine::Time::GameTimeAsDouble(),
+                engine::SceneManager::ActiveScene().name().c_str());
+    engine::Engine::Quit();
+    engine::Engine::SetInput(nullptr);
+    engine::Engine::SetRenderer(nullptr);
+    window.Close();
+    return 0;
+}
