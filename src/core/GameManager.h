@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/Clock.h"
+#include "engine/Component.h"
+
+namespace korvan {
+
+// The run state machine of the game scene, one per game scene (it registers
+// itself as `instance` while it exists), and the start-up load of the
+// player data that every scene relies on.
+class GameManager : public engine::Component {
+public:
+    // The game scene's run state machine; nullptr outside a game scene.
+    static GameManager* instance;
+
+    // The player has just started playing for the first time: the first
+    // interstitial follows the first-time pacing.
+    static bool firstTimePlayerAds;
+
+    // Analytics reports of the start-up load. Empty until the online
+    // services install them; an empty hook reports nothing.
+    static std::function<void()> analyticsLogOnline;
+    static std::function<void(engine::UtcDateTime creationDate, int32_t totalCoins)> analyticsLogStartup;
+
+    // Loads the player data once per process: reads the save (with its
+    // temporary and backup copies), and when there was none writes the new
+    // save at once and marks the player first-time for ad pacing; then
+    // reports the start to analytics. Later calls do nothing.
+    static void LoadGameData();
+
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+} // namespace korvan

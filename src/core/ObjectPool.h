@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+
+namespace korvan {
+
+// Recycles copies of template objects instead of creating and destroying
+// them: one stack of parked copies per template, found by the copy's name.
+// The pool's own object is the parking place of released copies.
+//
+// A copy carries the exact name of its template and must keep it while it
+// is out, since that name is how a released copy finds its stack; template
+// names are unique within one pool. Once warm, getting and releasing copies
+// creates and destroys nothing. Main thread only.
+//
+// In a template the templates are authored as resource paths:
+//   {"type": "ObjectPool", "fields": {"objects": ["Korvan/Props/Cone", ...]}}
+class ObjectPool : public engine::Component {
+public:
+    // The templates, by index.
+    std::vector<engine::Ref<engine::GameObject>> objects;
+    // Authored resource paths of the templates, loaded when the pool wakes.
+    std::vector<std::string> objectPaths;
+
+    static void RegisterFields(engine::ComponentFields<ObjectPool>& f);
+
+    // Builds the pool from the authored templates unless one is built already.
+    void Awake() override;
+
+    // Sets up the pool for these templates: one empty stack each, all counts
+    // 0; with prewarm every template gets one parked copy at once. A missing
+    // template or a name used twice throws std::invalid_argument and leaves
+    // the pool as it was.
+    void Init(std::span<engine::GameObject* const> objectArray, bool prewarm);
+    // The same for several template lists joined in order.
+    void Init(const std::vector<std::vector<engine::GameObject*>>& objectArrays, bool prewarm);
+    bool IsBuilt() const { return built; }
+
+    // Template index of that name, or -1.
+    int32_t GetObjectIndex(std::string_view objectName) const;
+    // The template of that name, or nullptr.
+    engine::GameObject* GetPrefab(std::string_view objectName) const;
+    // The template at that index; nullptr outside the pool.
+    engine::GameObject* GetPrefab(int32_t index) const;
+    int32_t TemplateCount() const { return static_cast<int32_t>(objects.size()); }
+
+    // An inactive copy of that template, unparented: the last one released,
+    // or when none is parked a new one (named like its template, activated
+    // and deactivated once so its creation-time set-up has run). The caller
+    // places and activates it. nullptr (and nothing counted) for an index
+    // outside the pool or a template that no longer exists.
+    engine::GameObject* GetObject(int32_t index);
+    // By the template's name; nullptr, and no count changed, for a name not in the pool.
+    engine::GameObject* GetObject(std::string_view objectName);
+
+    // Parks a copy again: deactivated, moved under the pool's object (local
+    // placement kept), pushed onto its template's stack. Releasing a copy
+    // that is already parked does nothing, so no copy is ever handed out
+    // twice. An object whose name is no template of this pool is not the
+    // pool's to keep: it is destroyed, and the error is logged.
+    void ReleaseObject(engine::GameObject* obj);
+
+    // Some template has copies out; false before Init.
+    bool HasCheckouts() const;
+    // Copies out of a template; 0 outside the pool.
+    int32_t CheckoutCount(int32_t index) const;
+    // Copies parked for a template; 0 outside the pool.
+    int32_t ParkedCount(int32_t index) const;
+    // Kept for callers that report counts; returns nothing and changes nothing.
+    void LogCounts(std::string_view label) const;
+
+private:
+    std::unordered_map<std::string, int32_t> indexLookup;
+    std::vector<std::vector<engine::Ref<engine::GameObject>>> pool;
+    std::vector<int32_t> checkoutCount;
+    // Instance ids of the copies now parked.
+    std::unordered_set<uint64_t> parked;
+    bool built = false;
+};
+
+} // namespace korvan
