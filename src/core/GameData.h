@@ -257,6 +257,76 @@ public:
     static void AddStatPair(std::string_view descLookup, std::string value, std::vector<std::string>& list);
     static std::vector<std::string> GetStatsForTicker();
 
+    // ---- store purchases ----
+    static constexpr const char* UNLOCK_ADS_PRODUCT_ID = "korvan.removeads";
+    static constexpr const char* COIN_DOUBLER_PRODUCT_ID = "kv.coindoubler.1";
+    static constexpr const char* KEY_DOUBLER_PRODUCT_ID = "kv.keydoubler.1";
+    static constexpr const char* PRODUCT_ID_COINPACK_PREFIX = "kv.coinpack.";
+    static constexpr const char* PRODUCT_ID_KEYPACK_PREFIX = "kv.keypack.";
+
+    // What the purchase and present operations ask of the shop catalogue,
+    // the item data sets, the purchase packs, the notifications and the
+    // seasons; the start-up wiring installs them. Unset hooks answer as if
+    // nothing were known (no item, no pack, no present season).
+    struct PurchaseServices {
+        // What one purchase of a plain store item gives.
+        struct ShopItem {
+            int32_t coins = 0;
+            int32_t keys = 0;
+        };
+        std::function<std::optional<ShopItem>(std::string_view productId)> shopItem;
+        // Index of an ID in the special-board, trucks, deck and graphic data
+        // sets, -1 when unknown (costumes: services.costumeIndexOf).
+        std::function<int32_t(std::string_view id)> specialBoardIndexOf;
+        std::function<int32_t(std::string_view id)> truckIndexOf;
+        std::function<int32_t(std::string_view id)> deckIndexOf;
+        std::function<int32_t(std::string_view id)> graphicIndexOf;
+        // The product ids a purchase pack grants; nullopt when the id is no pack.
+        std::function<std::optional<std::vector<std::string>>(std::string_view productId)> packProductIds;
+        // Removes the store notification of a product.
+        std::function<void(std::string_view productId)> removeNotification;
+        // An active season hands out presents; the identifier of the first such season (0: none).
+        std::function<bool()> usingPresents;
+        std::function<int64_t()> presentsSeasonIdentifier;
+    };
+    static PurchaseServices purchaseServices;
+
+    // Coin and key packs are the consumables.
+    static bool IsConsumable(std::string_view product_id);
+    // Adds quantity times the pack's coins and keys to the purchased totals
+    // and writes the save before answering: true only once the grant is on
+    // disk. False (and nothing granted) for an id that is no pack, a pack
+    // without shop item, no loaded save, or a failed write.
+    static bool ApplyConsumable(std::string_view product_id, int64_t quantity);
+    // Grants a non-consumable: the ad removal, a doubler, the items with
+    // that ID in the data sets and the contents of the pack with that id
+    // (each pack once per grant, so packs that name themselves or each
+    // other end). Held in memory only.
+    static void ApplyNonConsumable(std::string_view product_id);
+    static bool HasPaidToRemoveAds() { return adsRemoved; }
+    static bool HasInAppPurchasedAnyCostume();
+    static bool HasInAppPurchasedAnyBoardPart();
+    static bool HasInAppPurchasedAnyBoard();
+    // Any item or the ad removal; the doublers do not count.
+    static bool HasInAppPurchasedAnything();
+
+    // ---- presents ----
+    // Zero before the first timed present; else the last one + 6 hours - now
+    // (negative once due).
+    static engine::Ticks TimeToNextPresent();
+    static bool EligibleForPresentForDay();
+    static void SetPresentCollected();
+    static int32_t GetPresentsCollected();
+    // A present season is active and no seasonal present was collected
+    // since today's local midnight.
+    static bool EligibleForPresentForSeason();
+    static void SetPresentForSeasonCollected();
+    static int32_t GetPresentsForSeasonCollected();
+    // The streak while it holds (same season, last present less than two
+    // whole days before today's midnight); else it is reset to 0.
+    static int32_t GetPresentsForSeasonCollectedStreak();
+    static bool IsPresentAvaliable();
+
     // ---- bitsets (bit b in byte b / 8, least significant bit first) ----
     // False (and nothing set) for an index outside the set.
     static bool SetBit(std::span<uint8_t> bits, int32_t index);
