@@ -161,12 +161,12 @@ nlohmann::ordered_json DownloadCache::CacheFileInfo::ToJson() const
     return json;
 }
 
-void DownloadCache::CacheFileInfo::FromJson(const nlohmann::json& json)
+void DownloadCache::CacheFileInfo::FromJson(const nlohmann::ordered_json& json)
 {
     if (!json.is_object())
         return;
     bExpires = false;
-    auto readInt = [](const nlohmann::json& v, int32_t& out) {
+    auto readInt = [](const nlohmann::ordered_json& v, int32_t& out) {
         if (!v.is_number_integer())
             return false;
         out = ClampToInt32(v.get<int64_t>());
@@ -174,7 +174,7 @@ void DownloadCache::CacheFileInfo::FromJson(const nlohmann::json& json)
     };
     for (auto it = json.begin(); it != json.end(); ++it) {
         const std::string& key = it.key();
-        const nlohmann::json& v = it.value();
+        const nlohmann::ordered_json& v = it.value();
         bool ok = true;
         if (key == "uri") {
             ok = v.is_string();
@@ -266,7 +266,7 @@ void DownloadCache::Open()
         CacheFileInfo info;
         info.filename = entry;
         if (auto text = Persist::ReadAllText(GetInfoPath(entry), encrypted_)) {
-            auto json = nlohmann::json::parse(*text, nullptr, false);
+            auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
             info.FromJson(json);
         }
         filesDict_.emplace(entry, std::move(info));

@@ -67,7 +67,7 @@ public:
         // The metadata file's JSON (members only when set).
         nlohmann::ordered_json ToJson() const;
         // Reads members in order, stopping at the first one that fails.
-        void FromJson(const nlohmann::json& json);
+        void FromJson(const nlohmann::ordered_json& json);
         bool IsStale(UtcTime now) const { return bExpires && now >= expiry; }
         bool IsWhole() const { return partialStart == 0 && partialEnd == 0; }
         // Whether the stored body covers start..end (end 0 = the last byte).

@@ -140,9 +140,11 @@ bool LocalServer::Start()
     if (!Bind())
         return false;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // The listening socket is open once bound, so requests queue until the
-    // thread accepts them.
-    return true;
+    // Until the loop runs, a stop would be missed and the thread never end.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_.is_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return server_.is_running();
 }
 
 bool LocalServer::Run()
