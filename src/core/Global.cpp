@@ -41,6 +41,8 @@ constexpr int FIRST_API_LEVEL_WITH_CUTOUTS = 28;
 std::string Trimmed(std::string_view s)
 {
     auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (s.starts_with("\xEF\xBB\xBF"))
+        s.remove_prefix(3); // a UTF-8 byte-order mark
     while (!s.empty() && white(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && white(s.back()))
@@ -63,6 +65,14 @@ std::string Global::ResourceRoot()
             resourceRoot = Trimmed(*text);
     }
     return resourceRoot.value_or(std::string());
+}
+
+std::string Global::ResourcePrefix()
+{
+    std::string root = ResourceRoot();
+    if (!root.empty())
+        root.push_back('/');
+    return root;
 }
 
 bool Global::HasResourceRoot()

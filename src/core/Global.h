@@ -57,6 +57,8 @@ public:
     // missing (asked again on the next use), so paths built from it name
     // nothing. Every packaged resource path of the game begins with it.
     static std::string ResourceRoot();
+    // The resource root followed by "/", or nothing while it is empty.
+    static std::string ResourcePrefix();
     static bool HasResourceRoot();
 
     // A new handle and a task on the global object that polls it once a

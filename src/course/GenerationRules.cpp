@@ -8,7 +8,7 @@
 #include <openssl/evp.h>
 
 #include "core/ZindleString.h"
-#include "course/CourseResourceRoot.h"
+#include "core/Global.h"
 #include "course/GrammarDiagnostics.h"
 #include "course/GrammarParseError.h"
 #include "engine/Resources.h"
@@ -229,7 +229,7 @@ void GenerationRules::LoadRulesCache()
     if (cache.loaded)
         return;
     cache.loaded = true;
-    const std::string folder = CourseResourceRoot::Prefix() + "Rules";
+    const std::string folder = Global::ResourcePrefix() + "Rules";
     for (const auto& path : engine::Resources::ListFolder(folder)) {
         std::string contents;
         std::string textHash;

@@ -1,7 +1,7 @@
 #include "course/WorldBuilderRecordingInfo.h"
 
 #include "core/ZindleString.h"
-#include "course/CourseResourceRoot.h"
+#include "core/Global.h"
 #include "course/GenerationRules.h"
 
 namespace korvan {
@@ -137,7 +137,7 @@ bool WorldBuilderRecordingInfo::GetHashValid(std::string_view path, std::string_
 
 bool WorldBuilderRecordingInfo::VerifyRulesCanLoad() const
 {
-    const std::string prefix = CourseResourceRoot::Prefix();
+    const std::string prefix = Global::ResourcePrefix();
     if (!GetHashValid(prefix + std::string(RulesFilename), rulesHash))
         return false;
     if (propRulesHash.empty())

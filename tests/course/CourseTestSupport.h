@@ -14,6 +14,7 @@
 
 #include "course/GenerationRules.h"
 #include "course/GrammarDiagnostics.h"
+#include "core/Global.h"
 #include "engine/Resources.h"
 #include "engine/SeededRandom.h"
 
@@ -112,6 +113,7 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
         engine::Resources::SetContentRoot(root_);
+        Global::ResetCachesForTesting();
         GenerationRules::ResetRulesCache();
     }
 
@@ -119,6 +121,7 @@ protected:
     {
         GenerationRules::ResetRulesCache();
         engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+        Global::ResetCachesForTesting();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "course/CourseResourceRoot.h"
 #include "course/CourseTestSupport.h"
 #include "course/GenerationRules.h"
 
@@ -112,15 +111,6 @@ TEST_F(RulesCacheTest, ByteOrderMarkIsNotPartOfTheText)
     EXPECT_EQ(FirstSymbol(*rules), "A");
 }
 
-TEST_F(RulesCacheTest, ResourceRootIsReadFromItsResource)
-{
-    WriteFile("ResourceRoot.txt", "Game\r\n");
-    EXPECT_EQ(CourseResourceRoot::Get(), "Game");
-    EXPECT_EQ(CourseResourceRoot::Prefix(), "Game/");
-    std::filesystem::remove(root_ / "ResourceRoot.txt");
-    EXPECT_EQ(CourseResourceRoot::Get(), "");
-    EXPECT_EQ(CourseResourceRoot::Prefix(), "");
-}
 
 } // namespace
 } // namespace korvan
