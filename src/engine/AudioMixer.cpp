@@ -94,8 +94,7 @@ void AudioMixer::Play(VoiceId voice)
     Voice* v = Find(voice);
     if (!v || !v->settings.clip || v->settings.clip->samples() == 0)
         return;
-    if (!v->seekPending)
-        v->position = 0.0;
+    v->position = v->seekPending ? v->seekPosition : 0.0;
     v->seekPending = false;
     v->playing = true;
     v->paused = false;
@@ -151,9 +150,13 @@ void AudioMixer::SetTime(VoiceId voice, float seconds)
         return;
     const auto& clip = *v->settings.clip;
     double frame = std::isfinite(seconds) ? static_cast<double>(seconds) * clip.frequency() : 0.0;
+    const double length = static_cast<double>(clip.samples());
+    if (v->settings.loop && length > 0.0 && frame >= length)
+        frame = std::fmod(frame, length); // a position past the end of a loop lands inside it
     const double last = static_cast<double>(std::max<int64_t>(0, clip.samples() - 1));
     v->position = std::clamp(frame, 0.0, last);
-    v->seekPending = !v->playing;
+    v->seekPosition = v->position;
+    v->seekPending = true;
 }
 
 void AudioMixer::PlayOneShot(VoiceId voice, AudioClipRef clip, float volumeScale)

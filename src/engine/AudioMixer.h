@@ -55,8 +55,8 @@ public:
 
     // A new clip stops the voice and rewinds it; other settings apply at once.
     void Configure(VoiceId voice, const VoiceSettings& settings);
-    // Starts the clip: from a position set since the last start, else from
-    // the beginning (a playing voice restarts). Nothing without a clip.
+    // Starts the clip: from the position last set since the last start, else
+    // from the beginning (a playing voice starts over). Nothing without a clip.
     void Play(VoiceId voice);
     // Stops the clip and every one-shot, and rewinds.
     void Stop(VoiceId voice);
@@ -66,7 +66,8 @@ public:
     bool IsPaused(VoiceId voice) const;
     // Play position of the clip in seconds.
     float GetTime(VoiceId voice) const;
-    // Moves the play position (held within the clip); the next Play starts there.
+    // Moves the play position at once (held within the clip, or wrapped into
+    // it when it loops); the next Play starts there too.
     void SetTime(VoiceId voice, float seconds);
     // Plays a clip once over whatever the voice plays, with its volume
     // scaled by volumeScale and the voice's other settings.
@@ -95,7 +96,8 @@ private:
         VoiceSettings settings;
         bool playing = false;
         bool paused = false;
-        bool seekPending = false;
+        bool seekPending = false; // SetTime since the last Play
+        double seekPosition = 0.0;
         double position = 0.0;
         std::vector<Playhead> oneShots;
     };

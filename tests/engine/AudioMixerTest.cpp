@@ -122,8 +122,15 @@ TEST_F(AudioMixerTest, PlayStartsFromASetPositionOrRestarts)
     device.Update(0.1);
     mixer.Play(v); // playing: starts over
     EXPECT_FLOAT_EQ(mixer.GetTime(v), 0.0f);
+    mixer.SetTime(v, 1.0f); // moves at once, and a restart keeps it
+    EXPECT_NEAR(mixer.GetTime(v), 1.0f, 1e-4f);
+    mixer.Play(v);
+    EXPECT_NEAR(mixer.GetTime(v), 1.0f, 1e-4f);
     mixer.SetTime(v, 99.0f); // held within the clip
     EXPECT_LE(mixer.GetTime(v), 2.0f);
+    auto looped = Voice(Constant(0.1f, RATE * 2), 1, 1, true);
+    mixer.SetTime(looped, 5.0f); // wrapped into a loop
+    EXPECT_NEAR(mixer.GetTime(looped), 1.0f, 1e-4f);
 
     // A new clip stops and rewinds.
     AudioMixer::VoiceSettings s;
