@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+
+#include "core/DataSetItem.h"
+#include "shop/GameItemLoadable.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace korvan {
+
+// The rider's board: a deck, trucks and a graphic, or one special board.
+// Pictures and materials are named by their resource paths.
+class BoardSkin {
+public:
+    // The board part types, as the player data's board operations take them.
+    enum PartType : int32_t { Deck = 0, Trucks = 1, Graphic = 2 };
+
+    //   {"ID", "active", "label", "fileName", "tier", "folderName": "Boards/Decks",
+    //    "frontFootOffset", "rearFootOffset", "frontTruckOffset", "rearTruckOffset",
+    //    "height", "winnable": true}
+    struct DeckData : GameItemLoadable {
+        int32_t tier = 0;
+        std::string folderName = "Boards/Decks";
+        // Along the board's forward axis: the front foot ahead of the centre,
+        // the rear foot behind it.
+        float frontFootOffset = 0.0f;
+        float rearFootOffset = 0.0f;
+        // The trucks ahead of and behind the deck's centre.
+        float frontTruckOffset = 0.0f;
+        float rearTruckOffset = 0.0f;
+        float height = 0.0f;
+        bool winnable = true;
+
+        engine::GameObject* LoadObject() const { return GameItemLoadable::LoadObject(folderName); }
+        using GameItemLoadable::LoadObject;
+        void Read(const nlohmann::ordered_json& entry) override;
+    };
+
+    //   {"ID", "active", "label", "fileName", "tier", "folderName": "Boards/Trucks",
+    //    "height", "winnable": true}
+    struct TruckData : GameItemLoadable {
+        int32_t tier = 0;
+        std::string folderName = "Boards/Trucks";
+        // Height of the trucks and wheels under the deck.
+        float height = 0.0f;
+        bool winnable = true;
+
+        engine::GameObject* LoadObject() const { return GameItemLoadable::LoadObject(folderName); }
+        using GameItemLoadable::LoadObject;
+        void Read(const nlohmann::ordered_json& entry) override;
+    };
+
+    //   {"ID", "active", "label", "tier", "winnable": true, "texture": "path",
+    //    "scaling": [2, 1], "materialOverride": "path"}
+    struct GraphicData : DataSetItem {
+        int32_t tier = 0;
+        bool winnable = true;
+        // The picture painted on the deck and the trucks.
+        std::string texture;
+        glm::vec2 scaling{2.0f, 1.0f};
+        std::string materialOverride;
+
+        void Read(const nlohmann::ordered_json& entry) override;
+    };
+
+    // A complete board sold or won as one item. Without override IDs its
+    // own deck and trucks models lie under folderName + "/" + fileName.
+    //
+    //   {"ID", "active", "label", "fileName", "winnable": true, "folderName": "Boards/Special",
+    //    "deckOverrideID", "truckOverrideID", "graphicOverrideID",
+    //    "frontFootOffset": 0.3, "rearFootOffset": 0.3, "frontTruckOffset", "rearTruckOffset",
+    //    "deckHeight", "truckHeight", "graphicTexture": "path", "materialOverride": "path",
+    //    "powerup": "none" | "shield" | "shrink" | "repel" | "magnet" (or -1 to 3), "tier"}
+    struct SpecialBoardData : GameItemLoadable {
+        enum Powerup : int32_t { none = -1, shield = 0, shrink = 1, repel = 2, magnet = 3 };
+
+        bool winnable = true;
+        std::string folderName = "Boards/Special";
+        std::string deckOverrideID;
+        std::string truckOverrideID;
+        std::string graphicOverrideID;
+        float frontFootOffset = 0.3f;
+        float rearFootOffset = 0.3f;
+        float frontTruckOffset = 0.0f;
+        float rearTruckOffset = 0.0f;
+        float deckHeight = 0.0f;
+        float truckHeight = 0.0f;
+        std::string graphicTexture;
+        std::string materialOverride;
+        Powerup powerup = none;
+        int32_t tier = 0;
+
+        // The enumerator's name ("magnet"), which is also the powerup's ID in
+        // the powerup data set; empty for none.
+        static std::string_view PowerupName(Powerup powerup);
+
+        // The parts the board is built from: the ordinary entry an override
+        // ID names (nullopt when that set has no such entry), else an entry
+        // made for the board (new each call, in no set: no ID, index 0).
+        std::optional<DeckData> GetDeck() const;
+        std::optional<TruckData> GetTrucks() const;
+        std::optional<GraphicData> GetGraphic() const;
+
+        void Read(const nlohmann::ordered_json& entry) override;
+    };
+};
+
+} // namespace korvan
