@@ -29,6 +29,14 @@ const nlohmann::ordered_json& EntriesOf(const nlohmann::ordered_json& document);
 // Reports a data set that could not be read (engine log).
 void ReportBad(std::string_view reason);
 
+// The shared copy of a game set, one per set type.
+template <class Set>
+std::unique_ptr<Set>& InstanceSlot()
+{
+    static std::unique_ptr<Set> slot;
+    return slot;
+}
+
 } // namespace datasets
 
 // The generic item catalogue asset (costumes, decks, trucks, graphics,
@@ -126,7 +134,7 @@ public:
     template <class Set>
     static Set* Instance()
     {
-        auto& slot = Slot<Set>();
+        auto& slot = datasets::InstanceSlot<Set>();
         if (!slot)
             slot = LoadInstance<Set>(Set::SET_NAME);
         return slot.get();
@@ -135,13 +143,13 @@ public:
     template <class Set>
     static void ResetInstance()
     {
-        Slot<Set>().reset();
+        datasets::InstanceSlot<Set>().reset();
     }
     // Installs a shared copy (tests, tools).
     template <class Set>
     static void SetInstance(std::unique_ptr<Set> set)
     {
-        Slot<Set>() = std::move(set);
+        datasets::InstanceSlot<Set>() = std::move(set);
     }
 
     int32_t Length() const { return static_cast<int32_t>(data.size()); }
@@ -231,13 +239,6 @@ private:
         std::vector<std::pair<std::string, int32_t>> order;
         std::map<std::string, size_t, std::less<>> positions;
     };
-
-    template <class Set>
-    static std::unique_ptr<Set>& Slot()
-    {
-        static std::unique_ptr<Set> slot;
-        return slot;
-    }
 
     // The load step: only when no map has been built yet.
     void Loaded()
