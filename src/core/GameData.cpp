@@ -83,6 +83,17 @@ engine::UtcDateTime ReadDate(BinaryReader& bin)
     return *date;
 }
 
+// Where an unreadable copy is moved aside: ".bad" appended, numbered when an
+// earlier unreadable copy already lies there, so none is ever replaced.
+fs::path AsideName(const fs::path& copy)
+{
+    fs::path aside = copy.string() + ".bad";
+    std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = copy.string() + ".bad" + std::to_string(n);
+    return aside;
+}
+
 // The loaded save. Operations expect one; before the first load they act
 // on a scratch instance so that a stray call can never touch freed memory.
 GameData& Cur()
@@ -344,7 +355,7 @@ bool GameData::Load()
         for (const fs::path& copy : {dat, tmp, old}) {
             std::error_code ec;
             if (fs::exists(copy, ec))
-                fs::rename(copy, copy.string() + ".bad", ec);
+                fs::rename(copy, AsideName(copy), ec);
         }
         accepted = std::make_unique<GameData>();
     }
