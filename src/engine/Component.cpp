@@ -232,8 +232,8 @@ void UnregisterEnabled(Component& c)
         return;
     l.enabled[static_cast<size_t>(index)] = nullptr;
     index = -1;
+    // Compacted after the next hook phase, so that a mass teardown stays linear.
     l.enabledDirty = true;
-    CompactEnabled();
 }
 
 void QueueStart(Component& c)

@@ -15,7 +15,8 @@ public:
     virtual void OnUpdate(float deltaTime) { (void)deltaTime; }
     // After the LateUpdate hooks of each frame.
     virtual void OnLateUpdate() {}
-    // When the engine shuts down (still registered).
+    // When the engine shuts down, before any object is destroyed. Every
+    // system is unregistered afterwards; add it again after the next Init.
     virtual void OnShutdown() {}
 };
 

@@ -89,6 +89,7 @@ public:
 
 private:
     friend class Transform;
+    friend class Scene;
     friend struct GameObjectAccess;
 
     GameObject(std::string name, Scene* scene);
@@ -108,6 +109,7 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::string tag_ = "Untagged";
+    size_t rootSlot_ = 0; // position among the scene's roots (a hint)
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;

@@ -19,8 +19,8 @@ public:
     // -1 for scenes outside the build list.
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
-    size_t rootCount() const { return roots_.size(); }
-    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    size_t rootCount() const;
+    const std::vector<GameObject*>& GetRootGameObjects() const;
 
 private:
     friend class SceneManager;
@@ -33,11 +33,16 @@ private:
 
     void AddRoot(GameObject* go);
     void RemoveRoot(GameObject* go);
+    // Drops the slots of removed roots (removal only clears the slot, so
+    // tearing down many roots stays linear).
+    void Compact() const;
+    void Reindex() const;
 
     std::string name_;
     int buildIndex_;
     bool loaded_ = false;
-    std::vector<GameObject*> roots_;
+    mutable std::vector<GameObject*> roots_;
+    mutable bool hasHoles_ = false;
 };
 
 } // namespace engine

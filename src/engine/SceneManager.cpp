@@ -90,16 +90,18 @@ int IndexOfName(std::string_view name)
 
 void DestroySceneObjects(Scene& scene)
 {
-    auto roots = std::move(SceneAccess::roots(scene));
-    SceneAccess::roots(scene).clear();
-    for (GameObject* go : roots)
-        internal::DestroyGameObjectNow(*go, false);
-    // Objects a hook put back into the scene while it was torn down.
+    // Objects a hook adds to the scene while it is torn down go too.
     while (!SceneAccess::roots(scene).empty()) {
-        auto more = std::move(SceneAccess::roots(scene));
+        std::vector<Ref<GameObject>> roots;
+        for (GameObject* go : SceneAccess::roots(scene))
+            roots.emplace_back(go);
         SceneAccess::roots(scene).clear();
-        for (GameObject* go : more)
-            internal::DestroyGameObjectNow(*go, false);
+        for (auto& ref : roots) {
+            GameObject* go = ref.Get();
+            // A hook may have moved a later root elsewhere meanwhile.
+            if (go && go->scene() == &scene && !go->transform()->parent())
+                internal::DestroyGameObjectNow(*go, false);
+        }
     }
 }
 

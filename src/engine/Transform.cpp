@@ -125,6 +125,7 @@ void Transform::SetSiblingIndex(int index)
         list.erase(it);
         const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + clamped, gameObject());
+        SceneAccess::Reindex(*s);
     }
 }
 

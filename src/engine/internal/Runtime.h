@@ -71,7 +71,13 @@ struct GameObjectAccess {
 struct SceneAccess {
     static void AddRoot(Scene& s, GameObject* go) { s.AddRoot(go); }
     static void RemoveRoot(Scene& s, GameObject* go) { s.RemoveRoot(go); }
-    static std::vector<GameObject*>& roots(Scene& s) { return s.roots_; }
+    // The root list itself (compacted); call Reindex after reordering it.
+    static std::vector<GameObject*>& roots(Scene& s)
+    {
+        s.Compact();
+        return s.roots_;
+    }
+    static void Reindex(Scene& s) { s.Reindex(); }
     static void SetLoaded(Scene& s, bool loaded) { s.loaded_ = loaded; }
     static std::unique_ptr<Scene> Make(std::string name, int buildIndex)
     {
