@@ -1,3 +1,4 @@
+#include <cmath>
 #include <vector>
 
 #include "engine/ComponentRegistry.h"
@@ -82,9 +83,13 @@ GameObject* Instantiate(const GameObject* original, const InstantiateOptions& op
             const Transform* ot = original->transform();
             const glm::vec3 p = ot->position();
             const glm::quat r = ot->rotation();
+            const glm::vec3 s = ot->lossyScale();
             GameObjectAccess::AttachChild(*parent, *ct);
             ct->SetPosition(p);
             ct->SetRotation(r);
+            const glm::vec3 ps = parent->lossyScale();
+            auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : 0.0f; };
+            ct->SetLocalScale({div(s.x, ps.x), div(s.y, ps.y), div(s.z, ps.z)});
         } else {
             GameObjectAccess::AttachChild(*parent, *ct);
         }

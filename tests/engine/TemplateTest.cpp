@@ -231,6 +231,20 @@ TEST_F(TemplateTest, InstantiatePlacesTheCopyBeforeItWakes)
     EXPECT_EQ(copy->GetComponent<Where>()->seen, glm::vec3(5, 6, 7));
     EXPECT_TRUE(Vector::Approximately(copy->transform()->forward(), {0, 0, -1}));
     EXPECT_EQ(copy->scene(), &SceneManager::ActiveScene());
+
+    // Under a scaled parent, keeping the world placement or the local one.
+    GameObject* scaled = GameObject::Create("Scaled");
+    scaled->transform()->SetPosition({1, 0, 0});
+    scaled->transform()->SetLocalScale({2, 2, 2});
+    tpl->transform()->SetLocalPosition({0, 0, 3});
+    InstantiateOptions stay;
+    stay.parent = scaled->transform();
+    stay.worldPositionStays = true;
+    GameObject* kept = Instantiate(tpl, stay);
+    EXPECT_TRUE(Vector::Approximately(kept->transform()->position(), {0, 0, 3}));
+    EXPECT_TRUE(Vector::Approximately(kept->transform()->lossyScale(), {1, 1, 1}));
+    GameObject* local = Instantiate(tpl, scaled->transform());
+    EXPECT_TRUE(Vector::Approximately(local->transform()->position(), {1, 0, 6}));
 }
 
 } // namespace
