@@ -660,9 +660,11 @@ void AnimatorStateMachine::EvaluatePose(const AnimPose& restIn, AnimPose& out)
         Slot current = run.current;
         if (!run.started)
             current.state = controller_->layers[l].defaultState;
-        SampleSlot(layer, current, rest, layerPose_);
+        // A bone a higher layer's state leaves alone shows the layers below.
+        const AnimPose& base = l == 0 ? rest : out;
+        SampleSlot(layer, current, base, layerPose_);
         if (run.inTransition) {
-            SampleSlot(layer, run.next, rest, nextPose_);
+            SampleSlot(layer, run.next, base, nextPose_);
             const float w = run.transitionDuration > 0.0f ? run.transitionElapsed / run.transitionDuration : 1.0f;
             layerPose_.BlendTowards(nextPose_, w, false);
         }

@@ -333,6 +333,35 @@ TEST(AnimatorStateMachineTest, BlendsAlongAParameterAndAcrossMaskedLayers)
     EXPECT_NEAR(out.positions[pelvis].x, -5.0f, 1e-4f);
 }
 
+TEST(AnimatorStateMachineTest, AHigherLayerBlendsInFromTheLayersBelow)
+{
+    auto head = [](const char* name, float y) {
+        return json{{"name", name}, {"length", 1}, {"loop", true},
+                    {"bones", {{"Head", {{"times", {0}}, {"position", {{0, y, 0}}}}}}}};
+    };
+    json j = json::parse(R"({"parameters": [{"name": "Raise", "type": "bool"}],
+        "layers": [{"states": [{"name": "Base"}]},
+                   {"name": "Upper", "weight": 1, "states": [
+                       {"name": "None", "transitions": [{"to": "Raise", "duration": 1.0,
+                                                         "conditions": [{"parameter": "Raise"}]}]},
+                       {"name": "Raise"}]}]})");
+    j["layers"][0]["states"][0]["clip"] = head("BaseHead", 3);
+    j["layers"][1]["states"][1]["clip"] = head("Raised", 10);
+    auto c = Make(j);
+    AnimatorStateMachine m;
+    m.SetController(c);
+    m.Update(0.0f);
+    AnimPose rest, out;
+    m.EvaluatePose(rest, out);
+    const auto bone = static_cast<size_t>(m.FindBone("Head"));
+    EXPECT_FLOAT_EQ(out.positions[bone].y, 3.0f);
+    m.SetBool(H("Raise"), true);
+    m.Update(0.0f);
+    m.Update(0.5f);
+    m.EvaluatePose(rest, out);
+    EXPECT_NEAR(out.positions[bone].y, 6.5f, 1e-4f) << "from the base layer's head, not from the rest pose";
+}
+
 TEST(AnimatorStateMachineTest, RefusesBrokenControllers)
 {
     const json clip = Clip("C", 1, true, 0, 0);

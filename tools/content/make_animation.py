@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Writes the animation content: the humanoid rig, the rider's clips and the
+rider animation controller, in our JSON formats (see engine/AnimationRig.h,
+engine/AnimationClip.h and engine/AnimatorController.h).
+
+Poses are keyed by hand as local Euler rotations (degrees) per bone, and
+the script turns them into clips, so a pose is changed here and the content
+rebuilt:
+
+    python3 tools/content/make_animation.py [content folder]
+"""
+
+import json
+import os
+import sys
+
+ROOT = "Korvan"
+ANIM = ROOT + "/Animation"
+
+# The rider's skeleton. Its names are the body's limb names: the ragdoll,
+# the costume parts and the hands are found by them.
+RIG = [
+    # name, parent, rest position
+    ("Pelvis", "", (0.0, 0.95, 0.0)),
+    ("UpperLegLeft", "Pelvis", (-0.1, -0.05, 0.0)),
+    ("LowerLegLeft", "UpperLegLeft", (0.0, -0.42, 0.0)),
+    ("FootLeft", "LowerLegLeft", (0.0, -0.42, 0.05)),
+    ("UpperLegRight", "Pelvis", (0.1, -0.05, 0.0)),
+    ("LowerLegRight", "UpperLegRight", (0.0, -0.42, 0.0)),
+    ("FootRight", "LowerLegRight", (0.0, -0.42, 0.05)),
+    ("MiddleSpine", "", (0.0, 1.25, 0.0)),
+    ("Head", "MiddleSpine", (0.0, 0.35, 0.0)),
+    ("UpperArmLeft", "MiddleSpine", (-0.2, 0.18, 0.0)),
+    ("LowerArmLeft", "UpperArmLeft", (-0.28, 0.0, 0.0)),
+    ("HandLeft", "LowerArmLeft", (-0.25, 0.0, 0.0)),
+    ("UpperArmRight", "MiddleSpine", (0.2, 0.18, 0.0)),
+    ("LowerArmRight", "UpperArmRight", (0.28, 0.0, 0.0)),
+    ("HandRight", "LowerArmRight", (0.25, 0.0, 0.0)),
+]
+REST = {name: pos for name, _, pos in RIG}
+
+UPPER_BODY = ["MiddleSpine", "Head", "UpperArmLeft", "LowerArmLeft", "HandLeft", "UpperArmRight", "LowerArmRight",
+              "HandRight"]
+
+# A skating stance: knees bent, arms a little out. Every pose below starts from it.
+STANCE = {
+    "Pelvis": {"position": (0.0, 0.88, 0.0), "rotation": (0, 20, 0)},
+    "UpperLegLeft": {"rotation": (-25, 0, -4)},
+    "LowerLegLeft": {"rotation": (40, 0, 0)},
+    "FootLeft": {"rotation": (-15, 0, 0)},
+    "UpperLegRight": {"rotation": (-25, 0, 4)},
+    "LowerLegRight": {"rotation": (40, 0, 0)},
+    "FootRight": {"rotation": (-15, 0, 0)},
+    "MiddleSpine": {"position": (0.0, 1.18, 0.02), "rotation": (10, 20, 0)},
+    "Head": {"rotation": (-5, -15, 0)},
+    "UpperArmLeft": {"rotation": (0, 0, -60)},
+    "LowerArmLeft": {"rotation": (0, -20, 0)},
+    "UpperArmRight": {"rotation": (0, 0, 60)},
+    "LowerArmRight": {"rotation": (0, 20, 0)},
+}
+
+
+def pose(**changes):
+    """The stance with some bones changed: bone=dict(position=..., rotation=...)."""
+    out = {bone: dict(keys) for bone, keys in STANCE.items()}
+    for bone, keys in changes.items():
+        out.setdefault(bone, {}).update(keys)
+    return out
+
+
+def clip(name, length, loop, keys, events=()):
+    """keys: list of (time, pose). Every bone keyed in any pose is keyed at
+    every time; channels a pose leaves out take the rest value."""
+    bones = {}
+    names = [b for b, _, _ in RIG if any(b in p for _, p in keys)]
+    for bone in names:
+        times, positions, rotations = [], [], []
+        for t, p in keys:
+            k = p.get(bone, {})
+            times.append(round(t, 4))
+            positions.append(list(k.get("position", REST[bone])))
+            rotations.append(list(k.get("rotation", (0, 0, 0))))
+        track = {"times": times, "rotation": rotations}
+        if any(tuple(pp) != REST[bone] for pp in positions):
+            track["position"] = positions
+        bones[bone] = track
+    out = {"name": name, "length": length, "loop": loop, "bones": bones}
+    if events:
+        out["events"] = [{"time": t, "function": f} for t, f in events]
+    return out
+
+
+def lean(side):
+    """Carving lean to one side: body rolls, arms counter."""
+    roll = 14 * side
+    return pose(
+        Pelvis={"position": (0.04 * side, 0.86, 0.0), "rotation": (0, 20, roll * 0.6)},
+        MiddleSpine={"position": (0.07 * side, 1.16, 0.02), "rotation": (10, 20 + 6 * side, roll)},
+        UpperArmLeft={"rotation": (0, 0, -60 + 15 * side)},
+        UpperArmRight={"rotation": (0, 0, 60 + 15 * side)},
+    )
+
+
+def crouch(depth):
+    """Deeper knee bend and lower pelvis; depth 0..1."""
+    return pose(
+        Pelvis={"position": (0.0, 0.88 - 0.25 * depth, 0.0), "rotation": (0, 20, 0)},
+        UpperLegLeft={"rotation": (-25 - 45 * depth, 0, -4)},
+        LowerLegLeft={"rotation": (40 + 70 * depth, 0, 0)},
+        UpperLegRight={"rotation": (-25 - 45 * depth, 0, 4)},
+        LowerLegRight={"rotation": (40 + 70 * depth, 0, 0)},
+        MiddleSpine={"position": (0.0, 1.18 - 0.25 * depth, 0.05 * depth), "rotation": (10 + 25 * depth, 20, 0)},
+        UpperArmLeft={"rotation": (0, 0, -60 + 20 * depth)},
+        UpperArmRight={"rotation": (0, 0, 60 - 20 * depth)},
+    )
+
+
+def clips():
+    skate_bob = crouch(0.12)
+    out = {
+        "Skate": clip("Skate", 1.0, True, [(0.0, pose()), (0.5, skate_bob), (1.0, pose())]),
+        "Skate_LeanLeft": clip("Skate_LeanLeft", 1.0, True, [(0.0, lean(-1)), (1.0, lean(-1))]),
+        "Skate_LeanRight": clip("Skate_LeanRight", 1.0, True, [(0.0, lean(1)), (1.0, lean(1))]),
+        "Push": clip("Push", 0.8, True, [
+            (0.0, pose()),
+            (0.3, pose(UpperLegRight={"rotation": (30, 0, 4)}, LowerLegRight={"rotation": (20, 0, 0)},
+                       Pelvis={"position": (0.0, 0.8, 0.0), "rotation": (0, 20, 0)})),
+            (0.55, pose(UpperLegRight={"rotation": (-10, 0, 4)}, LowerLegRight={"rotation": (10, 0, 0)})),
+            (0.8, pose()),
+        ]),
+        "Jump": clip("Jump", 0.35, False, [(0.0, pose()), (0.12, crouch(0.6)), (0.35, crouch(0.0))]),
+        "Air_Rise": clip("Air_Rise", 1.0, True, [(0.0, crouch(0.7)), (1.0, crouch(0.7))]),
+        "Air_Fall": clip("Air_Fall", 1.0, True, [
+            (0.0, pose(UpperArmLeft={"rotation": (0, 0, -100)}, UpperArmRight={"rotation": (0, 0, 100)})),
+            (1.0, pose(UpperArmLeft={"rotation": (0, 0, -100)}, UpperArmRight={"rotation": (0, 0, 100)})),
+        ]),
+        "Land": clip("Land", 0.3, False, [(0.0, crouch(0.2)), (0.1, crouch(0.9)), (0.3, pose())]),
+        "LandSoft": clip("LandSoft", 0.2, False, [(0.0, pose()), (0.08, crouch(0.4)), (0.2, pose())]),
+        "Upper_None": clip("Upper_None", 1.0, True, []),
+        "CoverFace": clip("CoverFace", 0.5, True, [
+            (t, pose(UpperArmLeft={"rotation": (-80, 40, -20)}, LowerArmLeft={"rotation": (0, -110, 0)},
+                     UpperArmRight={"rotation": (-80, -40, 20)}, LowerArmRight={"rotation": (0, 110, 0)},
+                     Head={"rotation": (20, 0, 0)}))
+            for t in (0.0, 0.5)
+        ]),
+    }
+    return out
+
+
+def controller():
+    path = lambda name: f"{ANIM}/Clips/Rider/{name}"
+    cond = lambda p, mode="If", threshold=None: (
+        {"parameter": p, "mode": mode} if threshold is None else {"parameter": p, "mode": mode, "threshold": threshold})
+    params = [
+        {"name": "Speed", "type": "float", "default": 1.0},
+        {"name": "Lean", "type": "float"},
+        {"name": "Air", "type": "float"},
+        {"name": "Unground", "type": "int"},
+        {"name": "CoverFace", "type": "bool"},
+        {"name": "Jump", "type": "trigger"},
+        {"name": "Land", "type": "trigger"},
+        {"name": "LandSoft", "type": "trigger"},
+        {"name": "Reset", "type": "trigger"},
+        {"name": "Pinned", "type": "bool"},
+        {"name": "Pushing", "type": "bool"},
+        {"name": "Magnet", "type": "bool"},
+        {"name": "Shrinking", "type": "bool"},
+        {"name": "Trick", "type": "int"},
+        {"name": "TrickTrigger", "type": "int"},
+        {"name": "Cancel", "type": "trigger"},
+    ]
+    to_air = {"to": "Air", "duration": 0.15, "conditions": [cond("Unground", "NotEqual", 0)]}
+    base = {
+        "name": "Base",
+        "defaultState": "Skate",
+        "states": [
+            {"name": "Skate", "speedParameter": "Speed",
+             "blend": {"parameter": "Lean", "motions": [
+                 {"clip": path("Skate_LeanLeft"), "threshold": -5},
+                 {"clip": path("Skate"), "threshold": 0},
+                 {"clip": path("Skate_LeanRight"), "threshold": 5}]},
+             "transitions": [
+                 {"to": "Jump", "duration": 0.05, "conditions": [cond("Jump")]},
+                 {"to": "Push", "duration": 0.2, "conditions": [cond("Pushing")]},
+                 to_air]},
+            {"name": "Push", "clip": path("Push"), "speedParameter": "Speed",
+             "transitions": [
+                 {"to": "Jump", "duration": 0.05, "conditions": [cond("Jump")]},
+                 {"to": "Skate", "duration": 0.2, "conditions": [cond("Pushing", "IfNot")]},
+                 to_air]},
+            {"name": "Jump", "clip": path("Jump"),
+             "transitions": [{"to": "Air", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1}]},
+            {"name": "Air",
+             "blend": {"parameter": "Air", "motions": [
+                 {"clip": path("Air_Fall"), "threshold": -1},
+                 {"clip": path("Air_Rise"), "threshold": 1}]},
+             "transitions": [
+                 {"to": "Land", "duration": 0.05, "conditions": [cond("Land")]},
+                 {"to": "LandSoft", "duration": 0.05, "conditions": [cond("LandSoft")]},
+                 {"to": "Skate", "duration": 0.2, "conditions": [cond("Unground", "Equals", 0)]}]},
+            {"name": "Land", "clip": path("Land"),
+             "transitions": [{"to": "Skate", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1}]},
+            {"name": "LandSoft", "clip": path("LandSoft"),
+             "transitions": [{"to": "Skate", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1}]},
+        ],
+        "anyStateTransitions": [
+            {"to": "Skate", "duration": 0.0, "conditions": [cond("Reset")]},
+        ],
+    }
+    upper = {
+        "name": "Upper",
+        "weight": 1.0,
+        "mask": UPPER_BODY,
+        "defaultState": "None",
+        "states": [
+            {"name": "None", "clip": path("Upper_None"),
+             "transitions": [{"to": "CoverFace", "duration": 0.15, "conditions": [cond("CoverFace")]}]},
+            {"name": "CoverFace", "clip": path("CoverFace"),
+             "transitions": [{"to": "None", "duration": 0.25, "conditions": [cond("CoverFace", "IfNot")]}]},
+        ],
+    }
+    return {"name": "Rider", "parameters": params, "layers": [base, upper]}
+
+
+def rig():
+    return {"name": "Humanoid", "bones": [
+        {"name": n, "parent": p, "position": list(pos)} for n, p, pos in RIG]}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content")
+    out = os.path.join(content, ANIM)
+    write(os.path.join(out, "Rigs", "Humanoid.json"), rig())
+    for name, data in clips().items():
+        write(os.path.join(out, "Clips", "Rider", name + ".json"), data)
+    write(os.path.join(out, "Controllers", "Rider.json"), controller())
+
+
+if __name__ == "__main__":
+    main()
