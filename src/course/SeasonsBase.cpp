@@ -106,7 +106,7 @@ void SeasonsBase::Init(std::vector<std::shared_ptr<Season>> codedSeasons, std::f
         if (document)
             asset = SeasonsObjectBase::FromJson(*document, path, &error);
         if (!asset) {
-            engine::Log::Error("season asset \"" + path + "\": " + error);
+            engine::Log::Error(document ? error : "season asset \"" + path + "\": " + error);
             continue;
         }
         asset->BuildSeason();

@@ -24,6 +24,7 @@ ThemeInfo* ThemeInfo::current()
 
 int ThemeInfo::currentIndex()
 {
+    EnsureInit();
     return currentIndex_;
 }
 

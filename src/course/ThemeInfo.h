@@ -45,6 +45,7 @@ public:
     // The current theme, chosen on first use (EnsureInit); nullptr only
     // while the theme set cannot be loaded or holds no theme.
     static ThemeInfo* current();
+    // The index of the current theme (chosen first when there is none yet).
     static int currentIndex();
     static void SetCurrentIndex(int index) { currentIndex_ = index; }
     // Makes the theme at that index of the theme set current. An index
