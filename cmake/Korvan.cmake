@@ -29,9 +29,9 @@ function(korvan_tests area)
     return()
   endif()
   set(target korvan_${area}_tests)
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp")
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvan_engine GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     KORVAN_TEST_CONTENT_DIR="${KORVAN_CONTENT_DIR}"
     KORVAN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
