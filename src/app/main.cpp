@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "PlaceholderScenes.h"
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "core/Persist.h"
 #include "engine/AppFolders.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
@@ -121,6 +124,11 @@ int main(int argc, char** argv)
         engine::Engine::SetRenderer(&window.renderer());
     }
 
+    // The player data is loaded (or created and written at once) before the
+    // first scene, as the start-up sequence does.
+    korvan::GameManager::LoadGameData();
+    const bool newSave = korvan::GameData::IsNewSaveGame();
+
     RegisterPlaceholderScenes();
     engine::SceneManager::LoadScene(0);
 
@@ -136,9 +144,11 @@ int main(int argc, char** argv)
         ++frames;
     }
 
-    std::printf("korvan: %ld frames, %.2f game seconds, scene \"%s\"\n", frames, engine::Time::GameTimeAsDouble(),
-                engine::SceneManager::ActiveScene().name().c_str());
+    std::printf("korvan: %ld frames, %.2f game seconds, scene \"%s\", save %s\n", frames,
+                engine::Time::GameTimeAsDouble(), engine::SceneManager::ActiveScene().name().c_str(),
+                newSave ? "created" : "loaded");
     engine::Engine::Quit();
+    korvan::Persist::Flush();
     engine::Engine::SetInput(nullptr);
     engine::Engine::SetRenderer(nullptr);
     window.Close();

@@ -76,8 +76,6 @@ public:
         std::function<void(std::string_view id, bool complete)> setAchievementComplete;
         std::function<void(std::string_view id, int32_t progress, int32_t target)> setAchievementProgress;
         std::function<void()> reportAllAchievements;
-        // Analytics seams of the load at start-up.
-        std::function<void(bool newSave)> onLoaded;
     };
     static Services services;
 
