@@ -456,6 +456,32 @@ void DownloadCache::CopyTo(std::string_view name, const std::string& destination
         UseKey(key);
 }
 
+std::unique_ptr<DownloadCache> DownloadCache::CreateNamed(std::string_view name)
+{
+    struct Known {
+        const char* name;
+        bool temporary;
+        int capacity;
+        bool encrypted;
+    };
+    static constexpr Known KNOWN[] = {
+        {CONFIG, false, -1, true},
+        {TRANSLATIONS, false, -1, false},
+        {MISSIONS, false, -1, false},
+        {PURCHASE_PACKS, false, -1, false},
+        {MESSAGES, false, -1, false},
+        {IMAGES, false, 100, false},
+        {XPROMO, true, -1, false},
+        {LOADING_SCREEN_IMAGES, true, 10, false},
+        {REPLAYS, false, 10, false},
+    };
+    for (const Known& k : KNOWN) {
+        if (name == k.name)
+            return std::make_unique<DownloadCache>(k.name, k.temporary, k.capacity, k.encrypted);
+    }
+    return nullptr;
+}
+
 // ---- fetching -------------------------------------------------------------
 
 bool DownloadCache::IsResourceUri(std::string_view uri)

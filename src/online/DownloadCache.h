@@ -161,6 +161,10 @@ public:
     static constexpr const char* LOADING_SCREEN_IMAGES = "LoadingScreenImages";
     static constexpr const char* REPLAYS = "replays";
 
+    // One of the game's caches above with its folder, capacity and
+    // encryption; nullptr for another name.
+    static std::unique_ptr<DownloadCache> CreateNamed(std::string_view name);
+
 private:
     // The same on names already made safe.
     CacheFileInfo* FindKey(const std::string& key);

@@ -1,0 +1,151 @@
+#include "online/TimeChecker.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/Global.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "online/ConfigStorage.h"
+#include "online/ZindleHttp.h"
+#include "platform/Activity.h"
+
+namespace korvan {
+
+namespace {
+TimeChecker* running = nullptr;
+std::optional<std::string> timeServer;
+std::function<void(const std::string&)> exceptionLogger;
+
+void LogException(const std::string& message)
+{
+    if (exceptionLogger)
+        exceptionLogger(message);
+    else
+        engine::Log::Warning(message);
+}
+} // namespace
+
+TimeChecker* TimeChecker::Create()
+{
+    Global* global = Global::instance();
+    if (!global)
+        return nullptr;
+    return global->gameObject()->AddComponent<TimeChecker>();
+}
+
+TimeChecker::TimeSpan TimeChecker::GetDifference()
+{
+    return running ? running->cachedDifference : TimeSpan{0};
+}
+
+TimeChecker* TimeChecker::instance()
+{
+    return running;
+}
+
+std::string TimeChecker::TimeServerUri()
+{
+    return timeServer ? *timeServer : ConfigStorage::Resolve(ConfigStorage::PING_DOCUMENT);
+}
+
+void TimeChecker::SetTimeServerUri(std::optional<std::string> uri)
+{
+    timeServer = std::move(uri);
+}
+
+void TimeChecker::SetExceptionLogger(std::function<void(const std::string&)> logger)
+{
+    exceptionLogger = std::move(logger);
+}
+
+std::string TimeChecker::filePath()
+{
+    return platform::android::app::Activity::current().getCacheDir() + "/time.dat";
+}
+
+void TimeChecker::Awake()
+{
+    running = this;
+    cachedDifference = TimeSpan{0};
+    std::error_code ec;
+    if (std::filesystem::exists(filePath(), ec))
+        LoadData();
+    expiry = UtcClock::Now();
+}
+
+void TimeChecker::OnDestroy()
+{
+    if (running == this)
+        running = nullptr;
+}
+
+void TimeChecker::Update()
+{
+    UtcTime now = UtcClock::Now();
+    if (expiry < now) {
+        expiry = now + std::chrono::hours(1);
+        TimeChecker* self = this;
+        GetNistTime([self](UtcTime serverTime) {
+            // The checker may be gone by the time the reply comes.
+            if (running == self)
+                self->OnServerTime(serverTime);
+        });
+    }
+}
+
+void TimeChecker::OnServerTime(UtcTime serverTime)
+{
+    auto offset = std::chrono::duration_cast<TimeSpan>(serverTime - UtcClock::Now());
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(offset).count();
+    cachedDifference = (seconds < THRESHOLD_IN_SECONDS && seconds > -THRESHOLD_IN_SECONDS) ? TimeSpan{0} : offset;
+    SaveData();
+}
+
+bool TimeChecker::LoadData()
+{
+    std::ifstream in(filePath(), std::ios::binary);
+    unsigned char bytes[8];
+    if (!in || !in.read(reinterpret_cast<char*>(bytes), 8)) {
+        LogException("the clock offset file could not be read: " + filePath());
+        return false;
+    }
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    cachedDifference = TimeSpan{static_cast<int64_t>(value)};
+    return true;
+}
+
+bool TimeChecker::SaveData()
+{
+    std::ofstream out(filePath(), std::ios::binary | std::ios::trunc);
+    auto value = static_cast<uint64_t>(cachedDifference.count());
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+    if (!out || !out.write(reinterpret_cast<const char*>(bytes), 8)) {
+        LogException("the clock offset file could not be written: " + filePath());
+        return false;
+    }
+    return true;
+}
+
+void TimeChecker::GetNistTime(std::function<void(UtcTime)> callback)
+{
+    std::string uri = TimeServerUri();
+    if (uri.empty())
+        return;
+    auto http = ZindleHttp::Request(HttpRequest("GET", uri));
+    http->onResponse = [callback](ZindleHttp& exchange) {
+        if (!exchange.response || exchange.response->statusCode != 200)
+            return;
+        auto date = exchange.response->GetHeader("date");
+        UtcTime serverTime;
+        if (date && ZindleHttp::TryParseDate(*date, serverTime) && callback)
+            callback(serverTime);
+    };
+}
+
+} // namespace korvan
