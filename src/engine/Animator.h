@@ -54,6 +54,7 @@ public:
     // Plays an override controller: clips replaced by name, parameters and
     // playback kept when it overrides the controller already playing.
     void SetController(std::shared_ptr<AnimatorOverrideController> overrides);
+    void SetController(std::nullptr_t) { SetController(AnimatorControllerRef()); }
     // The override controller in use, or nullptr.
     const std::shared_ptr<AnimatorOverrideController>& overrideController() const { return overrides_; }
 

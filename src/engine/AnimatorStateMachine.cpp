@@ -595,7 +595,7 @@ void AnimatorStateMachine::SampleSlot(int layer, const Slot& slot, const AnimPos
     out.SetTo(rest);
     if (!state || state->motions.empty())
         return;
-    std::vector<float> weights;
+    std::vector<float>& weights = sampleWeights_;
     MotionWeights(*state, weights);
     auto clipTime = [&](const AnimationClip& clip) {
         if (clip.loop)
@@ -646,8 +646,9 @@ void AnimatorStateMachine::EvaluatePose(const AnimPose& restIn, AnimPose& out)
             }
         }
     }
-    AnimPose rest = restIn;
-    Grow(rest, boneNames_.size());
+    restPose_ = restIn;
+    Grow(restPose_, boneNames_.size());
+    const AnimPose& rest = restPose_;
     out.SetTo(rest);
     if (!controller_)
         return;

@@ -185,8 +185,9 @@ private:
     std::unordered_map<std::string, int> boneIndex_;
     std::unordered_map<const AnimationClip*, Binding> bindings_;
     uint64_t bindingVersion_ = 0;
-    AnimPose layerPose_, nextPose_, accPose_, motionPose_;
+    AnimPose restPose_, layerPose_, nextPose_, accPose_, motionPose_;
     mutable std::vector<float> weights_;
+    std::vector<float> sampleWeights_;
 };
 
 } // namespace engine

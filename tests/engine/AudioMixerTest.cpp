@@ -1,4 +1,5 @@
 #include "engine/AudioClip.h"
+#include "engine/AudioDevice.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioMixerGroup.h"
 #include "engine/NullAudioDevice.h"
@@ -231,6 +232,17 @@ TEST_F(AudioMixerTest, DestroyedVoicesAreIgnored)
     mixer.DestroyVoice(v);
     EXPECT_FLOAT_EQ(device.Render(1)[0], 0.0f);
     EXPECT_EQ(mixer.PlayingVoices(), 0);
+}
+
+TEST(AudioDeviceTest, HeadlessRunsMixIntoNothing)
+{
+    auto& device = engine::AudioDevice::Start(true);
+    EXPECT_STREQ(device.Name(), "null");
+    EXPECT_FALSE(device.IsAudible());
+    EXPECT_EQ(device.SampleRate(), AudioMixer::DEFAULT_SAMPLE_RATE);
+    engine::AudioDevice::Shutdown();
+    EXPECT_STREQ(engine::AudioDevice::Current().Name(), "null") << "a null device when none was started";
+    engine::AudioDevice::Use(nullptr);
 }
 
 } // namespace
