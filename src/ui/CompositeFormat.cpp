@@ -194,7 +194,7 @@ std::string Shortest(T v, const CultureInfo& culture)
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     std::string body;
-    if (exponent >= 15 || exponent < -5) {
+    if (exponent >= 15 || exponent < -4) {
         body = digits.substr(0, 1);
         if (digits.size() > 1)
             body += culture.decimalSeparator + digits.substr(1);
