@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/AnimationCurve.h"
 #include "engine/AnimationRig.h"
 #include "engine/Animator.h"
 #include "engine/Resources.h"
@@ -81,6 +82,21 @@ TEST_F(AnimationContentTest, TheRiderControllerHasTheBoardControllersParameters)
     for (const auto& clip : c->Clips())
         for (const auto& track : clip->tracks)
             EXPECT_GE(rig->Find(track.bone), 0) << clip->name << ": " << track.bone;
+}
+
+TEST_F(AnimationContentTest, SharedCurvesRunFromZeroToOne)
+{
+    for (const char* name : {"Linear", "EaseInOut", "EaseIn"}) {
+        std::string error;
+        auto curve = AnimationCurve::Load(std::string("Korvan/Animation/Curves/") + name, &error);
+        ASSERT_TRUE(curve) << error;
+        EXPECT_FLOAT_EQ(curve->Evaluate(0.0f), 0.0f) << name;
+        EXPECT_FLOAT_EQ(curve->Evaluate(1.0f), 1.0f) << name;
+    }
+    EXPECT_FLOAT_EQ(AnimationCurve::Load("Korvan/Animation/Curves/Linear")->Evaluate(0.3f), 0.3f);
+    EXPECT_FLOAT_EQ(AnimationCurve::Load("Korvan/Animation/Curves/EaseInOut")->Evaluate(0.5f), 0.5f);
+    // h01(0.5) + h11(0.5) * 2 = 0.5 - 0.25 = 0.25
+    EXPECT_FLOAT_EQ(AnimationCurve::Load("Korvan/Animation/Curves/EaseIn")->Evaluate(0.5f), 0.25f);
 }
 
 TEST_F(AnimationContentTest, TheRiderJumpsFliesAndLands)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the animation content: the humanoid rig, the rider's clips and the
-rider animation controller, in our JSON formats (see engine/AnimationRig.h,
-engine/AnimationClip.h and engine/AnimatorController.h).
+"""Writes the animation content: the humanoid rig, the rider's clips, the
+rider animation controller and shared value curves, in our JSON formats
+(see engine/AnimationRig.h, engine/AnimationClip.h,
+engine/AnimatorController.h and engine/AnimationCurve.h).
 
 Poses are keyed by hand as local Euler rotations (degrees) per bone, and
 the script turns them into clips, so a pose is changed here and the content
@@ -227,6 +228,19 @@ def rig():
         {"name": n, "parent": p, "position": list(pos)} for n, p, pos in RIG]}
 
 
+def curves():
+    """Shared value curves over 0..1 (for tilts, blends and fades)."""
+    return {
+        "Linear": {"keys": [{"time": 0, "value": 0, "inTangent": 1, "outTangent": 1},
+                            {"time": 1, "value": 1, "inTangent": 1, "outTangent": 1}]},
+        "EaseInOut": {"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 0},
+                               {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}]},
+        # Slow to start, then steep: small leans barely tilt, full leans tilt fully.
+        "EaseIn": {"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 0},
+                            {"time": 1, "value": 1, "inTangent": 2, "outTangent": 2}]},
+    }
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -242,6 +256,8 @@ def main():
     for name, data in clips().items():
         write(os.path.join(out, "Clips", "Rider", name + ".json"), data)
     write(os.path.join(out, "Controllers", "Rider.json"), controller())
+    for name, data in curves().items():
+        write(os.path.join(out, "Curves", name + ".json"), data)
 
 
 if __name__ == "__main__":
