@@ -744,7 +744,9 @@ void PhysicsWorld::PlaceStandalone(Collider& c) {
         position = ToGlm(bt.getOrigin()) + r * (c.bodyLocalPosition_ - c.followBody_->comInUse_);
         rotation = r * c.bodyLocalRotation_;
     } else if (c.IsCharacterController()) {
-        position = c.transform()->TransformPoint(c.ShapeCenter()) - origin_;
+        // Relative to the world origin first, so that nothing is lost far out.
+        const Transform* t = c.transform();
+        position = (t->position() - origin_) + t->rotation() * (t->lossyScale() * c.ShapeCenter());
         rotation = glm::quat(1, 0, 0, 0);
     } else {
         position = c.transform()->TransformPoint(c.ShapeCenter()) - origin_;
@@ -1448,7 +1450,6 @@ void PhysicsWorld::SimulateWheel(WheelCollider& w, float h) {
     Impl::RayCollector collector(*this, options, from, to, nullptr);
     impl_->world.rayTest(from, to, collector);
 
-    const float previousCompression = w.compression_;
     if (!collector.hasHit()) {
         w.grounded_ = false;
         w.compression_ = 0.0f;
@@ -1467,7 +1468,9 @@ void PhysicsWorld::SimulateWheel(WheelCollider& w, float h) {
     w.grounded_ = true;
     w.hitDistance_ = hit.distance;
     w.compression_ = std::clamp(rayLength - hit.distance, 0.0f, rayLength);
-    const float compressionSpeed = (w.compression_ - previousCompression) / h;
+    const btVector3 relativeToCom = ToBt(point - comLocal);
+    // How fast the suspension closes: the body's point moving down its axis.
+    const float compressionSpeed = -glm::dot(ToGlm(rb.getVelocityInLocalPoint(relativeToCom)), up);
     float spring = w.suspensionSpring * std::min(w.compression_, w.suspensionDistance) +
                    w.suspensionDamper * compressionSpeed;
     if (w.compression_ > w.suspensionDistance) {
@@ -1488,7 +1491,14 @@ void PhysicsWorld::SimulateWheel(WheelCollider& w, float h) {
     const glm::vec3 side = glm::normalize(glm::cross(n, forward));
     const float vForward = glm::dot(v, forward);
     const float vSide = glm::dot(v, side);
-    const float share = body.mass_ / static_cast<float>(std::max<size_t>(1, body.wheels_.size()));
+    // The mass the tyre moves at its contact point in each direction, shared
+    // with the other wheels: a force of more than it stops the sliding in
+    // one step would overshoot.
+    const float wheels = static_cast<float>(std::max<size_t>(1, body.wheels_.size()));
+    auto massAlong = [&](const glm::vec3& dir) {
+        const float denominator = static_cast<float>(rb.computeImpulseDenominator(ToBt(point), ToBt(dir)));
+        return denominator > 0.0f ? 1.0f / (denominator * wheels) : 0.0f;
+    };
     const float normalForce = spring;
 
     // Drive and brake along the ground, limited by grip; a brake never
@@ -1496,7 +1506,7 @@ void PhysicsWorld::SimulateWheel(WheelCollider& w, float h) {
     const float grip = w.forwardFriction.extremumValue * w.forwardFriction.stiffness * normalForce;
     float longitudinal = w.motorTorque / std::max(1e-3f, w.radius);
     if (w.brakeTorque > 0.0f) {
-        const float stop = share * std::abs(vForward) / h;
+        const float stop = massAlong(forward) * std::abs(vForward) / h;
         longitudinal -= std::copysign(std::min(w.brakeTorque / std::max(1e-3f, w.radius), stop), vForward);
     }
     const float slipRatio = grip > 0.0f ? std::clamp(longitudinal / grip, -4.0f, 4.0f) * w.forwardFriction.extremumSlip : 0.0f;
@@ -1504,7 +1514,7 @@ void PhysicsWorld::SimulateWheel(WheelCollider& w, float h) {
     // Side grip from the slip angle, never more than stops the sliding.
     const float slipAngle = std::atan2(std::abs(vSide), std::max(std::abs(vForward), 0.5f));
     const float lateralMax = w.sidewaysFriction.Evaluate(slipAngle) * normalForce;
-    const float lateral = -std::copysign(std::min(lateralMax, share * std::abs(vSide) / h), vSide);
+    const float lateral = -std::copysign(std::min(lateralMax, massAlong(side) * std::abs(vSide) / h), vSide);
 
     const glm::vec3 force = up * spring + forward * longitudinal + side * lateral;
     rb.applyForce(ToBt(force), relative);
@@ -2394,7 +2404,8 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, const glm::
         };
 
         // Collide and slide along `move`; returns the distance covered.
-        auto slide = [&](glm::vec3& p, const glm::vec3& move, Pass pass) {
+        auto slide = [&](glm::vec3& p, const glm::vec3& move, Pass pass, std::vector<MoveContact>& met,
+                         bool* standing = nullptr) {
             glm::vec3 remaining = move;
             float covered = 0.0f;
             glm::vec3 lastNormal(0.0f);
@@ -2415,12 +2426,15 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, const glm::
                 p += dir * travel;
                 covered += travel;
                 contact.height = contact.point.y - p.y;
-                contacts.push_back(contact);
+                met.push_back(contact);
                 glm::vec3 n = contact.normal;
                 if (pass == Pass::Up) {
                     break;
                 }
                 const bool canStand = n.y >= walkable;
+                if (standing != nullptr) {
+                    *standing = canStand;
+                }
                 if (pass == Pass::Down && canStand) {
                     break;
                 }
@@ -2453,25 +2467,63 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, const glm::
             return covered;
         };
 
-        if (moveLength >= cc.minMoveDistance_ && moveLength > 0.0f) {
-            const float rise = std::max(motion.y, 0.0f);
-            const float fall = std::max(-motion.y, 0.0f);
-            const glm::vec3 sideways(motion.x, 0.0f, motion.z);
-            const bool stepping = glm::length(sideways) > 1e-6f && cc.stepOffset_ > 0.0f;
+        // Up (the rise, plus the step offset when stepping), sideways, then
+        // down (the fall, plus whatever the step raised).
+        struct Attempt {
+            glm::vec3 end{0.0f};
+            std::vector<MoveContact> contacts;
+            float sideways = 0.0f;
+            // Raised by the step and put down on ground too steep to stand on.
+            bool steppedOntoSteep = false;
+        };
+        const float rise = std::max(motion.y, 0.0f);
+        const float fall = std::max(-motion.y, 0.0f);
+        const glm::vec3 sideways(motion.x, 0.0f, motion.z);
+        const float sidewaysLength = glm::length(sideways);
+        auto attempt = [&](bool stepping) {
+            Attempt a;
+            glm::vec3 p = centre;
             const float up = rise + (stepping ? cc.stepOffset_ : 0.0f);
             float stepped = 0.0f;
             if (up > 0.0f) {
-                const float climbed = slide(centre, glm::vec3(0.0f, up, 0.0f), Pass::Up);
+                const float climbed = slide(p, glm::vec3(0.0f, up, 0.0f), Pass::Up, a.contacts);
                 stepped = std::max(0.0f, climbed - rise);
             }
-            if (glm::length(sideways) > 0.0f) {
-                slide(centre, sideways, Pass::Side);
+            if (sidewaysLength > 0.0f) {
+                const glm::vec3 before = p;
+                slide(p, sideways, Pass::Side, a.contacts);
+                a.sideways = glm::dot(p - before, sideways / sidewaysLength);
             }
             const float down = stepped + fall;
             if (down > 0.0f) {
-                slide(centre, glm::vec3(0.0f, -down, 0.0f), Pass::Down);
+                const size_t before = a.contacts.size();
+                bool standing = false;
+                slide(p, glm::vec3(0.0f, -down, 0.0f), Pass::Down, a.contacts, &standing);
+                a.steppedOntoSteep = stepped > 0.0f && a.contacts.size() > before && !standing;
+            }
+            a.end = p;
+            return a;
+        };
+
+        Attempt chosen;
+        chosen.end = centre;
+        if (moveLength >= cc.minMoveDistance_ && moveLength > 0.0f) {
+            const bool stepping = sidewaysLength > 1e-6f && cc.stepOffset_ > 0.0f;
+            chosen = attempt(stepping);
+            if (stepping && chosen.steppedOntoSteep) {
+                // A step may not climb onto a slope steeper than the limit.
+                chosen = attempt(false);
+            } else if (stepping && chosen.sideways < sidewaysLength - 1e-4f) {
+                // Blocked while raised (a low ceiling, a wall): the plain
+                // move may get further.
+                Attempt plain = attempt(false);
+                if (plain.sideways > chosen.sideways + 1e-4f) {
+                    chosen = std::move(plain);
+                }
             }
         }
+        centre = chosen.end;
+        contacts = std::move(chosen.contacts);
 
         // What was touched, by where on the capsule.
         const float half = std::max(cc.height_ * 0.5f - cc.radius_, 0.0f);
@@ -2506,8 +2558,11 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, const glm::
         const float dt = Time::DeltaTime();
         cc.velocity_ = dt > 0.0f ? delta / dt : glm::vec3(0.0f);
         if (delta != glm::vec3(0.0f)) {
+            // Placed from the exact capsule position each time, so float
+            // rounding far from the origin never piles up over many moves.
             Transform* t = cc.transform();
-            t->SetPosition(t->position() + delta);
+            const glm::vec3 offset = t->rotation() * (t->lossyScale() * cc.center_);
+            t->SetPosition(origin_ + (centre - offset));
         }
         cc.syncedMatrix_ = cc.transform()->localToWorldMatrix();
         cc.inMove_ = false;

@@ -19,6 +19,19 @@ namespace {
 
 bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Frozen axes keep no velocity.
+glm::vec3 LinearMask(RigidbodyConstraints c) {
+    return glm::vec3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                     HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                     HasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
+}
+
+glm::vec3 AngularMask(RigidbodyConstraints c) {
+    return glm::vec3(HasFlag(c, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+                     HasFlag(c, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+                     HasFlag(c, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
+}
+
 } // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -93,10 +106,10 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     if (!IsFinite(velocity)) {
         return;
     }
-    velocity_ = velocity;
+    velocity_ = velocity * LinearMask(constraints_);
     if (body_ && !isKinematic_) {
-        body_->setLinearVelocity(ToBt(velocity));
-        if (velocity != glm::vec3(0.0f)) {
+        body_->setLinearVelocity(ToBt(velocity_));
+        if (velocity_ != glm::vec3(0.0f)) {
             body_->activate(true);
         }
     }
@@ -116,7 +129,7 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& angularVelocity) {
     if (!IsFinite(angularVelocity)) {
         return;
     }
-    glm::vec3 w = angularVelocity;
+    glm::vec3 w = angularVelocity * AngularMask(constraints_);
     const float spin = glm::length(w);
     if (spin > maxAngularVelocity_ && spin > 0.0f) {
         w *= maxAngularVelocity_ / spin;
@@ -167,8 +180,14 @@ glm::vec3 Rigidbody::inertiaTensor() const { return inertia_; }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
     constraints_ = constraints;
+    velocity_ *= LinearMask(constraints);
+    angularVelocity_ *= AngularMask(constraints);
     if (world_ != nullptr) {
         world_->RefreshBody(*this);
+        if (body_ && !isKinematic_) {
+            body_->setLinearVelocity(body_->getLinearVelocity() * ToBt(LinearMask(constraints)));
+            body_->setAngularVelocity(body_->getAngularVelocity() * ToBt(AngularMask(constraints)));
+        }
     }
 }
 
