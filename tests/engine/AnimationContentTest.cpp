@@ -150,6 +150,16 @@ TEST_F(AnimationContentTest, TheRiderJumpsFliesAndLands)
     a->SetTrigger("Reset");
     a->Update(0.0f);
     EXPECT_TRUE(a->GetCurrentStateInfo(0).IsName("Skate"));
+
+    // A reset while skating is used up at once and leaves a later jump alone.
+    a->SetInteger("Unground", 0);
+    step(0.3f);
+    a->SetTrigger("Reset");
+    a->Update(0.0f);
+    EXPECT_FALSE(a->GetBool("Reset"));
+    a->SetTrigger("Jump");
+    step(0.1f);
+    EXPECT_TRUE(a->GetCurrentStateInfo(0).IsName("Jump"));
 }
 
 } // namespace

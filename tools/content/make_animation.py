@@ -204,8 +204,9 @@ def controller():
             {"name": "LandSoft", "clip": path("LandSoft"),
              "transitions": [{"to": "Skate", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1}]},
         ],
+        # Taken from Skate too, so the trigger never lingers to cut a later jump short.
         "anyStateTransitions": [
-            {"to": "Skate", "duration": 0.0, "conditions": [cond("Reset")]},
+            {"to": "Skate", "duration": 0.0, "canTransitionToSelf": True, "conditions": [cond("Reset")]},
         ],
     }
     upper = {
