@@ -22,8 +22,10 @@
 
 #include <curl/curl.h>
 
+#include "core/Global.h"
 #include "engine/AppFolders.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/ThreadPool.h"
 #include "online/ZindleHttp.h"
 
@@ -82,6 +84,12 @@ inline bool Pump(const std::function<bool()>& done, int maxFrames = 600)
         engine::Engine::Step();
     }
     return done();
+}
+
+// The persistent global object, on which the waiting tasks run.
+inline Global* CreateGlobal()
+{
+    return engine::GameObject::Create("Global")->AddComponent<Global>();
 }
 
 // Runs exactly `frames` frames without waiting for transfers (real time

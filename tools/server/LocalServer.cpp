@@ -363,6 +363,12 @@ void LocalServer::ServeFile(const httplib::Request& req, httplib::Response& res,
     res.set_content(*body, contentType.c_str());
 }
 
+void LocalServer::Route(const std::string& pattern, httplib::Server::Handler handler)
+{
+    std::lock_guard lock(routeMutex_);
+    routes_.emplace_back(std::regex(pattern), std::move(handler));
+}
+
 bool LocalServer::Pause(int64_t ms)
 {
     std::unique_lock lock(stopMutex_);
@@ -374,7 +380,24 @@ void LocalServer::Install()
 {
     if (options_.testMode)
         InstallTestRoutes();
-    auto serve = [this](const httplib::Request& req, httplib::Response& res) { ServeFile(req, res, req.path); };
+    auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+        httplib::Server::Handler handler;
+        {
+            std::lock_guard lock(routeMutex_);
+            for (const auto& [pattern, h] : routes_) {
+                std::smatch match;
+                if (std::regex_match(req.path, match, pattern)) {
+                    const_cast<httplib::Request&>(req).matches = match;
+                    handler = h;
+                    break;
+                }
+            }
+        }
+        if (handler)
+            handler(req, res);
+        else
+            ServeFile(req, res, req.path);
+    };
     server_.Get(R"(/.*)", serve);
 }
 

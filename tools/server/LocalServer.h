@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <regex>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -53,6 +55,9 @@ public:
 
     // The underlying server, for handlers of a test (add them before Start).
     httplib::Server& Http() { return server_; }
+    // A GET handler for paths matching the pattern, tried before the folder;
+    // may be added while the server runs. req.matches holds the groups.
+    void Route(const std::string& pattern, httplib::Server::Handler handler);
 
     // Binds and serves on a thread; false when the port cannot be bound.
     bool Start();
@@ -92,6 +97,9 @@ private:
     std::thread thread_;
     int port_ = 0;
     bool bound_ = false;
+
+    std::mutex routeMutex_;
+    std::vector<std::pair<std::regex, httplib::Server::Handler>> routes_;
 
     mutable std::mutex countMutex_;
     std::map<std::string, size_t, std::less<>> counts_;
