@@ -47,7 +47,8 @@ public:
     static ThemeInfo* current();
     // The index of the current theme (chosen first when there is none yet).
     static int currentIndex();
-    static void SetCurrentIndex(int index) { currentIndex_ = index; }
+    // The same as SetTheme: the index and the current theme always agree.
+    static void SetCurrentIndex(int index) { SetTheme(index); }
     // Makes the theme at that index of the theme set current. An index
     // outside the set changes nothing (a recording may name a theme this
     // build does not have).
