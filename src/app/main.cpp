@@ -8,6 +8,7 @@
 
 #include "PlaceholderScenes.h"
 #include "core/GameData.h"
+#include "engine/AudioDevice.h"
 #include "core/GameManager.h"
 #include "core/Persist.h"
 #include "engine/AppFolders.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv)
     // The player data is loaded (or created and written at once) before the
     // first scene, as the start-up sequence does.
     korvan::GameManager::LoadGameData();
+    // Sound through the SDL device in a window, into the null device headless.
+    engine::AudioDevice::Start(!windowed);
     const bool newSave = korvan::GameData::IsNewSaveGame();
 
     RegisterPlaceholderScenes();
@@ -149,6 +152,7 @@ int main(int argc, char** argv)
                 newSave ? "created" : "loaded");
     engine::Engine::Quit();
     korvan::Persist::Flush();
+    engine::AudioDevice::Shutdown();
     engine::Engine::SetInput(nullptr);
     engine::Engine::SetRenderer(nullptr);
     window.Close();
