@@ -134,7 +134,7 @@ struct Transfer {
     bool textual = false;
     int64_t declared = -1;
     int64_t cap = HttpRequest::DEFAULT_MAX_BODY_LENGTH;
-    std::string body;
+    std::vector<uint8_t> body;
     std::string host;
 };
 
@@ -200,7 +200,7 @@ size_t OnBody(char* buffer, size_t size, size_t count, void* user)
         t->overCap = true;
         return 0;
     }
-    t->body.append(buffer, n);
+    t->body.insert(t->body.end(), reinterpret_cast<const uint8_t*>(buffer), reinterpret_cast<const uint8_t*>(buffer) + n);
     return n;
 }
 
@@ -549,9 +549,10 @@ void ZindleHttp::Perform()
     } else if (code == CURLE_OK && t.haveStatus) {
         bool textual = t.reply.IsTextual();
         if (textual) {
-            text = DecodeUtf8(t.body);
+            text = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(t.body.data()), t.body.size()));
         } else if (!t.body.empty()) {
-            bytes = std::vector<uint8_t>(t.body.begin(), t.body.end());
+            // One buffer, of exactly the declared length when there is one.
+            bytes = std::move(t.body);
         }
         response = std::move(t.reply);
     } else if (t.bodyStarted || code == CURLE_PARTIAL_FILE) {
