@@ -3,9 +3,16 @@
 # korvan_library(<area> [DEPS <targets>...])
 # Builds src/<area>/**/*.cpp into the static library korvan_<area>.
 # Headers are included as "area/Type.h" from src/.
+# A subfolder with a CMakeLists.txt of its own (src/core/flow) is a library
+# of its own and is left out.
 function(korvan_library area)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE own_lists RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(list IN LISTS own_lists)
+    get_filename_component(sub "${list}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   if(sources)
     add_library(korvan_${area} STATIC ${sources})
     target_include_directories(korvan_${area} PUBLIC "${CMAKE_SOURCE_DIR}/src")

@@ -10,6 +10,7 @@
 #include "core/GameData.h"
 #include "engine/AudioDevice.h"
 #include "core/GameManager.h"
+#include "core/flow/ServiceWiring.h"
 #include "core/Persist.h"
 #include "engine/AppFolders.h"
 #include "engine/Engine.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     // The player data is loaded (or created and written at once) before the
     // first scene, as the start-up sequence does.
     korvan::GameManager::LoadGameData();
+    korvan::ServiceWiring::WireAtStartup();
     // Sound through the SDL device in a window, into the null device headless.
     engine::AudioDevice::Start(!windowed);
     const bool newSave = korvan::GameData::IsNewSaveGame();

@@ -1,0 +1,34 @@
+#include "core/flow/ServiceWiring.h"
+
+#include <gtest/gtest.h>
+
+#include "core/GameData.h"
+#include "course/ThemeInfo.h"
+
+using korvan::GameData;
+
+// The shipped content seen through the wiring: the player data finds the
+// item data sets, and a theme is current.
+TEST(ServiceWiring, ConnectsThePlayerDataToTheShippedItems)
+{
+    korvan::ServiceWiring::WireAtStartup();
+    korvan::ServiceWiring::WireAtStartup(); // a second call changes nothing
+    ASSERT_TRUE(korvan::ServiceWiring::IsWired());
+
+    const auto& services = GameData::services;
+    ASSERT_TRUE(services.costumeIndexOf);
+    const int32_t xmas = services.costumeIndexOf(GameData::CHRISTMAS_COSTUME);
+    EXPECT_GE(xmas, 0);
+    EXPECT_EQ(services.costumeCharacter(GameData::DEFAULT_COSTUME_ZUDA), 0);
+    EXPECT_EQ(services.costumeCharacter(GameData::DEFAULT_COSTUME_RURIZ), 1);
+    EXPECT_GT(services.costumeCount(), GameData::DEFAULT_COSTUME_RURIZ);
+    EXPECT_GT(services.specialBoardCount(), 0);
+    EXPECT_LT(services.costumeIndexOf("no.such.costume"), 0);
+
+    EXPECT_NE(korvan::ThemeInfo::current(), nullptr);
+
+    GameData::current = std::make_unique<GameData>();
+    EXPECT_TRUE(GameData::SetCostumeUnlocked(std::string_view(GameData::CHRISTMAS_COSTUME)));
+    EXPECT_TRUE(GameData::GetCostumeAvailable(xmas));
+    GameData::current.reset();
+}
