@@ -13,6 +13,7 @@
 #include "online/HttpWaiter.h"
 #include "online/ZindleHttpCert.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/DeviceLocale.h"
 
 namespace korvan {
 
@@ -596,12 +597,14 @@ void ZindleHttp::SetLanguageProvider(std::function<std::string()> provider)
 void ZindleHttp::AttachHeaders(HttpRequest& request)
 {
     request.SetHeader("User-Agent", userAgent());
-    std::string language = "en";
+    std::string language;
     {
         std::lock_guard lock(languageMutex);
         if (languageProvider)
             language = languageProvider();
     }
+    if (language.empty())
+        language = platform::DeviceLocale::LanguageCode();
     request.AddHeader("Accept-Language", language);
 }
 

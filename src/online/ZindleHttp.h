@@ -96,7 +96,8 @@ public:
     // Sets the User-Agent and "Accept-Language".
     static void AttachHeaders(HttpRequest& request);
     // The language code sent as "Accept-Language"; the translation service
-    // installs its own. "en" until then.
+    // installs its own. Until then (or when it gives nothing) the device's
+    // language.
     static void SetLanguageProvider(std::function<std::string()> provider);
 
     // RFC 1123: "Sun, 06 Nov 1994 08:49:37 GMT".

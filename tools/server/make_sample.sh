@@ -1,0 +1,27 @@
+#!/bin/sh
+# Builds a folder of remote documents for korvan_server from the sample:
+# the master configuration is filled with the server address and signed
+# with a key pair made in the output folder (never in the repository).
+#
+#   tools/server/make_sample.sh OUTPUT_DIR [SERVER_ADDRESS] [BUILD_DIR]
+#
+# Then:
+#   korvan_server --root OUTPUT_DIR/www --port 8080
+#   KORVAN_SERVER=http://127.0.0.1:8080/ \
+#   KORVAN_SIGNING_PUBLIC_KEY=OUTPUT_DIR/keys/public.pem  korvan ...
+set -eu
+out=${1:?usage: make_sample.sh OUTPUT_DIR [SERVER_ADDRESS] [BUILD_DIR]}
+server=${2:-http://127.0.0.1:8080/}
+build=${3:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+sign="$build/tools/korvan_sign"
+[ -x "$sign" ] || { echo "korvan_sign not found in $build/tools (build it first)" >&2; exit 1; }
+
+mkdir -p "$out/keys" "$out/www/config"
+if [ ! -f "$out/keys/private.pem" ]; then
+  "$sign" --generate-key "$out/keys/private.pem" "$out/keys/public.pem"
+fi
+cp "$here/sample/ping.txt" "$here/sample/settings.json" "$here/sample/gate.json" "$out/www/"
+sed "s|\${server}|$server|g" "$here/sample/config/master.template.json" > "$out/master.json"
+"$sign" --key "$out/keys/private.pem" "$out/master.json" "$out/www/config/master.json"
+echo "documents in $out/www, public key $out/keys/public.pem"
