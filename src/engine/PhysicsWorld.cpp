@@ -419,8 +419,15 @@ struct PhysicsWorld::Impl {
                        std::vector<RaycastHit>* every, const std::vector<Collider*>* skipped)
             : world(w), options(o), distance(length), dir(direction), all(every), skip(skipped) {}
 
+        bool Skipped(const Collider* c) const {
+            return skip != nullptr && std::find(skip->begin(), skip->end(), c) != skip->end();
+        }
+
+        // Shapes the cast starts in are left out before the (costly) sweep.
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return ObjectPasses(world, static_cast<const btCollisionObject*>(proxy->m_clientObject), options);
+            return AnyCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](const Collider& c) {
+                return ColliderPasses(world, c, options) && !Skipped(&c);
+            });
         }
 
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -429,7 +436,7 @@ struct PhysicsWorld::Impl {
             if (c == nullptr || !ColliderPasses(world, *c, options)) {
                 return m_closestHitFraction;
             }
-            if (skip != nullptr && std::find(skip->begin(), skip->end(), c) != skip->end()) {
+            if (Skipped(c)) {
                 return m_closestHitFraction;
             }
             btVector3 n = normalInWorldSpace

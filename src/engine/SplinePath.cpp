@@ -483,15 +483,19 @@ float SplinePath::SearchRange(const glm::vec3& p, size_t first, size_t count, gl
         const size_t unwrapped = first + i;
         const size_t k = unwrapped % intervals;
         const float d2 = SegmentDistanceSquared(p, samplePosition_[k], samplePosition_[k + 1]);
-        if (bestCount < best.size()) {
-            best[bestCount++] = {d2, unwrapped};
-        } else if (d2 < best[bestCount - 1].d2) {
-            best[bestCount - 1] = {d2, unwrapped};
-        } else {
+        // Insert into the short list, kept nearest first.
+        size_t slot = bestCount < best.size() ? bestCount : best.size();
+        while (slot > 0 && d2 < best[slot - 1].d2) {
+            --slot;
+        }
+        if (slot >= best.size()) {
             continue;
         }
-        std::sort(best.begin(), best.begin() + static_cast<long>(bestCount),
-                  [](const Candidate& a, const Candidate& b) { return a.d2 < b.d2; });
+        for (size_t j = std::min(bestCount, best.size() - 1); j > slot; --j) {
+            best[j] = best[j - 1];
+        }
+        best[slot] = {d2, unwrapped};
+        bestCount = std::min(bestCount + 1, best.size());
     }
 
     auto distanceAt = [&](float t) {

@@ -187,6 +187,40 @@ TEST_F(PhysicsBodyTest, DisablingABodyLeavesItsCollidersAsScenery) {
     EXPECT_LT(rb->transform()->position().y, 3.0f);
 }
 
+TEST_F(PhysicsBodyTest, InterpolatedBodiesMoveSmoothlyBetweenSteps) {
+    // Two frames per physics step: the interpolated body stands between its
+    // last two step poses on the frame without a step, the plain one jumps.
+    Time::SetFixedDeltaTime(2.0f * STEP);
+    Physics::SetGravity({0, 0, 0});
+    Rigidbody* smooth = BodySphere("Smooth", {0, 0, 0});
+    smooth->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    Rigidbody* plain = BodySphere("Plain", {0, 5, 0});
+    smooth->SetVelocity({6, 0, 0});
+    plain->SetVelocity({6, 0, 0});
+    std::vector<float> smoothX;
+    std::vector<float> plainX;
+    for (int frame = 0; frame < 8; ++frame) {
+        Run(1);
+        smoothX.push_back(smooth->transform()->position().x);
+        plainX.push_back(plain->transform()->position().x);
+    }
+    // 6 units per second: 0.2 per step of 1/30 s, 0.1 per frame.
+    for (size_t i = 2; i < smoothX.size(); ++i) {
+        EXPECT_NEAR(smoothX[i] - smoothX[i - 1], 0.1f, 1e-3f) << "frame " << i;
+    }
+    int still = 0;
+    for (size_t i = 1; i < plainX.size(); ++i) {
+        still += plainX[i] == plainX[i - 1] ? 1 : 0;
+    }
+    EXPECT_GE(still, 3) << "without interpolation it waits for the next step";
+    // The physics pose itself is the step's, not the interpolated one.
+    EXPECT_NEAR(smooth->position().x, plain->position().x, 1e-4f);
+    // Game code moving an interpolated body wins over the interpolation.
+    smooth->transform()->SetPosition({50, 0, 0});
+    Run(2);
+    EXPECT_GT(smooth->transform()->position().x, 49.9f);
+}
+
 // Bullet state of every body, as raw bits.
 std::vector<float> RunScene() {
     Engine::Options options;
