@@ -113,6 +113,8 @@ private:
     // The connected side's frame in its object's space (unscaled), fixed the
     // first time the joint takes hold.
     bool hasConnectedFrame_ = false;
+    // The body that frame belongs to (nullptr: the world).
+    const Rigidbody* frameBody_ = nullptr;
     glm::vec3 connectedFramePosition_{0.0f};
     glm::quat connectedFrameRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };

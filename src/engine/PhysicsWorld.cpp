@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -20,6 +21,7 @@
 #include "engine/EngineSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Joint.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/PhysicsBullet.h"
@@ -127,6 +129,26 @@ struct BusyScope {
     BusyScope& operator=(const BusyScope&) = delete;
     int& counter_;
 };
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Finite(const glm::quat& q) {
+    return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+
+// A transform holding NaN or infinity would poison Bullet's broadphase: such
+// a placement is refused (the shape stays where it was) and reported once.
+bool PlacementUsable(const glm::vec3& position, const glm::quat& rotation, const std::string& name) {
+    if (Finite(position) && Finite(rotation)) {
+        return true;
+    }
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        Log::Error("physics: the transform of \"" + name + "\" is not finite; its collider keeps its last place");
+    }
+    return false;
+}
 
 template <class T>
 void EraseOne(std::vector<T*>& list, T* item) {
@@ -759,6 +781,9 @@ void PhysicsWorld::PlaceStandalone(Collider& c) {
         position = c.transform()->TransformPoint(c.ShapeCenter()) - origin_;
         rotation = SafeNormalize(c.transform()->rotation());
     }
+    if (!PlacementUsable(position, rotation, c.gameObject()->name())) {
+        return;
+    }
     c.object_->setWorldTransform(MakeTransform(position, rotation));
     if (c.object_->getBroadphaseHandle() != nullptr) {
         impl_->world.updateSingleAabb(c.object_.get());
@@ -1207,6 +1232,9 @@ void PhysicsWorld::PlaceBodyFromTransform(Rigidbody& body, bool keepKinematicVel
     const Transform* t = body.transform();
     const glm::quat rotation = SafeNormalize(t->rotation());
     const glm::vec3 position = t->position();
+    if (!PlacementUsable(position, rotation, body.gameObject()->name())) {
+        return;
+    }
     const btTransform pose = MakeTransform(position - origin_ + rotation * body.comInUse_, rotation);
     btRigidBody& rb = *body.body_;
     rb.setWorldTransform(pose);
@@ -1305,6 +1333,10 @@ void PhysicsWorld::TryBuildJoint(Joint& j) {
     if (b != nullptr && (b->world_ != this || !b->body_)) {
         return;
     }
+    if (j.hasConnectedFrame_ && j.frameBody_ != b) {
+        // The connected body changed (or was destroyed): its frame is void.
+        j.hasConnectedFrame_ = false;
+    }
     const glm::vec3 frameA = j.anchor_ * a->transform()->lossyScale();
     const glm::quat rotA = FrameRotation(j.axis_, j.SecondaryAxis());
     glm::vec3 aPosition;
@@ -1331,6 +1363,7 @@ void PhysicsWorld::TryBuildJoint(Joint& j) {
                                               : j.connectedFramePosition_;
         }
         j.hasConnectedFrame_ = true;
+        j.frameBody_ = b;
     }
     const glm::vec3 pa = frameA - a->comInUse_;
     const glm::vec3 pb = b != nullptr ? j.connectedFramePosition_ - b->comInUse_ : j.connectedFramePosition_ - origin_;
@@ -2195,6 +2228,9 @@ void PhysicsWorld::GatherContacts() {
 
 bool PhysicsWorld::RaycastClosest(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                   const QueryOptions& options, RaycastHit& hit) {
+    if (!Finite(origin) || !Finite(direction)) {
+        return false;
+    }
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(maxDistance > 0.0f)) {
         return false;
@@ -2214,6 +2250,9 @@ bool PhysicsWorld::RaycastClosest(const glm::vec3& origin, const glm::vec3& dire
 
 void PhysicsWorld::RaycastEvery(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                 const QueryOptions& options, std::vector<RaycastHit>& hits) {
+    if (!Finite(origin) || !Finite(direction)) {
+        return;
+    }
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(maxDistance > 0.0f)) {
         return;
@@ -2238,6 +2277,9 @@ void PhysicsWorld::RaycastEvery(const glm::vec3& origin, const glm::vec3& direct
 bool PhysicsWorld::SweepClosest(const btConvexShape& shape, const glm::vec3& from, const glm::quat& rotation,
                                 const glm::vec3& direction, float maxDistance, const QueryOptions& options,
                                 RaycastHit& hit) {
+    if (!Finite(from) || !Finite(direction) || !Finite(rotation)) {
+        return false;
+    }
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(maxDistance > 0.0f)) {
         return false;
@@ -2260,6 +2302,9 @@ bool PhysicsWorld::SweepClosest(const btConvexShape& shape, const glm::vec3& fro
 void PhysicsWorld::SweepEvery(const btConvexShape& shape, const glm::vec3& from, const glm::quat& rotation,
                               const glm::vec3& direction, float maxDistance, const QueryOptions& options,
                               std::vector<RaycastHit>& hits) {
+    if (!Finite(from) || !Finite(direction) || !Finite(rotation)) {
+        return;
+    }
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(maxDistance > 0.0f)) {
         return;
@@ -2293,6 +2338,9 @@ void PhysicsWorld::SweepEvery(const btConvexShape& shape, const glm::vec3& from,
 
 void PhysicsWorld::Overlap(const btConvexShape& shape, const glm::vec3& position, const glm::quat& rotation,
                            const QueryOptions& options, std::vector<Collider*>& colliders) {
+    if (!Finite(position) || !Finite(rotation)) {
+        return;
+    }
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
     probe.setWorldTransform(MakeTransform(position - origin_, rotation));

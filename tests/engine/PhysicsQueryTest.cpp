@@ -1,4 +1,5 @@
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,25 @@ TEST_F(PhysicsQueryTest, LayerMatrixAndIgnoredPairsLetBodiesThrough) {
     Object::Destroy(floorB);
     Run(1);
     EXPECT_TRUE(ball->GetComponent<Collider>()->isRegistered());
+}
+
+TEST_F(PhysicsQueryTest, NonFiniteInputFindsNothingAndHarmsNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({nan, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, nan, 1}, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, nan));
+    EXPECT_TRUE(Physics::SphereCastAll({0, 0, nan}, 0.5f, {0, 0, 1}).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({nan, 0, 0}, 3.0f).empty());
+    // A collider whose object goes to NaN keeps its last place, with an error.
+    solidA->transform()->SetPosition({nan, 0, 5});
+    Physics::SyncTransforms();
+    EXPECT_TRUE(ErrorMentions("not finite"));
+    solidA->transform()->SetPosition({0, 0, 5});
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), solidA);
+    Run(2);
 }
 
 } // namespace
