@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_set>
@@ -136,7 +137,9 @@ struct Transfer {
     int64_t declared = -1;
     int64_t cap = HttpRequest::DEFAULT_MAX_BODY_LENGTH;
     std::vector<uint8_t> body;
-    std::string host;
+    // The host of each TLS connection made, redirections included; a deque
+    // keeps the names where the certificate checks find them.
+    std::deque<std::string> hosts;
 };
 
 size_t OnHeader(char* buffer, size_t size, size_t count, void* user)
@@ -211,10 +214,17 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t->abort->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-CURLcode OnSslContext(CURL*, void* sslContext, void* user)
+std::string HostOf(const std::string& uri);
+
+// Called before each TLS connection: the certificate is checked against the
+// host being connected to, which after a redirection is the new one.
+CURLcode OnSslContext(CURL* curl, void* sslContext, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
-    ZindleHttpCert::InstallVerifier(sslContext, &t->host);
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    t->hosts.push_back(effective ? HostOf(effective) : std::string());
+    ZindleHttpCert::InstallVerifier(sslContext, &t->hosts.back());
     return CURLE_OK;
 }
 
@@ -455,7 +465,6 @@ void ZindleHttp::Perform()
     t.http = this;
     t.abort = &abort_;
     t.cap = request.maxBodyLength;
-    t.host = HostOf(request.uri);
 
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -477,6 +486,7 @@ void ZindleHttp::Perform()
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &t);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);

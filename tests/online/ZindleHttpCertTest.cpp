@@ -27,6 +27,8 @@ struct TestPki {
         test::MakeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), "IP:127.0.0.1,DNS:localhost", 3);
     test::CertPtr wrongHost =
         test::MakeCertificate(serverKey.get(), "other.example", ca.get(), caKey.get(), "DNS:other.example", 4);
+    test::CertPtr localhostOnly =
+        test::MakeCertificate(serverKey.get(), "localhost", ca.get(), caKey.get(), "DNS:localhost", 5);
 };
 
 class TlsServer {
@@ -34,6 +36,10 @@ public:
     TlsServer(X509* cert, EVP_PKEY* key) : server_(cert, key)
     {
         server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("tls", "text/plain"); });
+        // To the same server under another host name.
+        server_.Get("/to-ip", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("https://127.0.0.1:" + std::to_string(port_) + "/hello", 302);
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
@@ -45,6 +51,7 @@ public:
         thread_.join();
     }
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/hello"; }
+    std::string LocalhostUrl(const std::string& path) const { return "https://localhost:" + std::to_string(port_) + path; }
 
 private:
     httplib::SSLServer server_;
@@ -125,6 +132,19 @@ TEST_F(ZindleHttpCertTest, HostMismatchIsRejectedEvenWhenPinned)
     EXPECT_TRUE(http->errorMessage);
     EXPECT_EQ(http->webException, WebExceptionStatus::TrustFailure) << http->errorMessage.value_or("");
     EXPECT_FALSE(http->text);
+}
+
+TEST_F(ZindleHttpCertTest, RedirectedConnectionIsCheckedAgainstItsNewHost)
+{
+    ASSERT_TRUE(ZindleHttpCert::SetPinnedCertificatesPem(test::ToPem(pki_.ca.get())));
+    TlsServer server(pki_.localhostOnly.get(), pki_.serverKey.get());
+    auto direct = Fetch(server.LocalhostUrl("/hello"));
+    ASSERT_EQ(direct->text.value_or(""), "tls") << direct->errorMessage.value_or("");
+    // The certificate names localhost only: the redirected connection to
+    // 127.0.0.1 must fail.
+    auto redirected = Fetch(server.LocalhostUrl("/to-ip"));
+    EXPECT_TRUE(redirected->errorMessage);
+    EXPECT_FALSE(redirected->text);
 }
 
 TEST(ZindleHttpCertStatic, UnscrambleAndBufferText)
