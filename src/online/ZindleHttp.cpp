@@ -148,9 +148,13 @@ size_t OnHeader(char* buffer, size_t size, size_t count, void* user)
     size_t n = size * count;
     std::string_view line(buffer, n);
     if (line.starts_with("HTTP/")) {
-        // A new reply (a redirection, an interim 1xx or the final one).
+        // A new reply (a redirection, an interim 1xx or the final one):
+        // nothing of an earlier reply is kept.
         t->reply = HttpResponse{};
         t->haveStatus = true;
+        t->bodyStarted = false;
+        t->declared = -1;
+        t->body.clear();
         size_t sp = line.find(' ');
         if (sp != std::string_view::npos) {
             std::string_view rest = line.substr(sp + 1);
