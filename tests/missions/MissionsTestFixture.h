@@ -87,6 +87,21 @@ protected:
         std::ofstream(dir_ / "content" / relative) << text;
     }
 
+    // A new process: the engine and its static state are gone, and so is the
+    // progress file unless keepProgress.
+    void Restart(bool keepProgress = false)
+    {
+        korvan::Persist::Flush();
+        engine::Engine::Shutdown();
+        korvan::MissionsSystem::ResetForTesting();
+        korvan::MissionsSystem::gameTimeSource = [this] { return gameTime_; };
+        if (!keepProgress)
+            fs::remove_all(dir_ / "app");
+        engine::Engine::Init();
+        engine::GameObject::Create("Global")->AddComponent<korvan::Global>();
+        Start();
+    }
+
     korvan::KorvanMissions* Start()
     {
         engine_ = korvan::KorvanMissions::Create();
