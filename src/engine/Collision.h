@@ -28,8 +28,8 @@ struct ContactPoint {
 // OnCollisionExit receive it: everything is seen from the receiving object,
 // the fields name the other side.
 struct Collision {
-    // The other side's collider, its rigid body (or nullptr), its object and
-    // transform (the rigid body's when it has one).
+    // The other side's collider, its rigid body (or nullptr), the collider's
+    // object, and the transform of the rigid body (the collider's without one).
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
     GameObject* gameObject = nullptr;

@@ -130,7 +130,7 @@ public:
                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Colliders overlapping a sphere (their shapes, not just their bounds),
-    // in the order of their registration.
+    // oldest collider first.
     static std::vector<Collider*> OverlapSphere(const glm::vec3& position, float radius,
                                                 int layerMask = ALL_LAYERS,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
