@@ -91,17 +91,38 @@ bool ClosestSweep(const btConvexShape& shape, const glm::vec3& from, const glm::
     return found;
 }
 
-std::vector<RaycastHit> EverySweep(const btConvexShape& shape, const glm::vec3& from, const glm::quat& rotation,
-                                   const glm::vec3& direction, float maxDistance, int layerMask,
-                                   QueryTriggerInteraction triggers) {
+// Hits of the casts that return every hit: kept between calls, so that the
+// non-allocating forms allocate nothing once warmed up (main thread only).
+std::vector<RaycastHit>& Scratch() {
+    static std::vector<RaycastHit> hits;
+    return hits;
+}
+
+void EverySweepInto(std::vector<RaycastHit>& hits, const btConvexShape& shape, const glm::vec3& from,
+                    const glm::quat& rotation, const glm::vec3& direction, float maxDistance, int layerMask,
+                    QueryTriggerInteraction triggers) {
     PrepareWorlds();
     const auto options = Options(layerMask, triggers);
-    std::vector<RaycastHit> hits;
+    hits.clear();
     for (PhysicsWorld* w : PhysicsWorld::All()) {
         w->SweepEvery(shape, from, rotation, direction, maxDistance, options, hits);
     }
     SortHits(hits);
+}
+
+std::vector<RaycastHit> EverySweep(const btConvexShape& shape, const glm::vec3& from, const glm::quat& rotation,
+                                   const glm::vec3& direction, float maxDistance, int layerMask,
+                                   QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> hits;
+    EverySweepInto(hits, shape, from, rotation, direction, maxDistance, layerMask, triggers);
     return hits;
+}
+
+int EverySweepNonAlloc(std::span<RaycastHit> results, const btConvexShape& shape, const glm::vec3& from,
+                       const glm::quat& rotation, const glm::vec3& direction, float maxDistance, int layerMask,
+                       QueryTriggerInteraction triggers) {
+    EverySweepInto(Scratch(), shape, from, rotation, direction, maxDistance, layerMask, triggers);
+    return CopyHits(Scratch(), results);
 }
 
 // A capsule between two sphere centres: its shape and pose.
@@ -233,21 +254,32 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
     return found;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction triggers) {
+namespace {
+
+void RaycastInto(std::vector<RaycastHit>& hits, const glm::vec3& origin, const glm::vec3& direction,
+                 float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     PrepareWorlds();
     const auto options = Options(layerMask, triggers);
-    std::vector<RaycastHit> hits;
+    hits.clear();
     for (PhysicsWorld* w : PhysicsWorld::All()) {
         w->RaycastEvery(origin, direction, maxDistance, options, hits);
     }
     SortHits(hits);
+}
+
+} // namespace
+
+std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                            int layerMask, QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> hits;
+    RaycastInto(hits, origin, direction, maxDistance, layerMask, triggers);
     return hits;
 }
 
 int Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> results,
                              float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
-    return CopyHits(RaycastAll(origin, direction, maxDistance, layerMask, triggers), results);
+    RaycastInto(Scratch(), origin, direction, maxDistance, layerMask, triggers);
+    return CopyHits(Scratch(), results);
 }
 
 bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, int layerMask, QueryTriggerInteraction triggers) {
@@ -280,7 +312,9 @@ std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& origin, float ra
 int Physics::SphereCastNonAlloc(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                 std::span<RaycastHit> results, float maxDistance, int layerMask,
                                 QueryTriggerInteraction triggers) {
-    return CopyHits(SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers), results);
+    btSphereShape shape(std::max(1e-4f, radius));
+    return EverySweepNonAlloc(results, shape, origin, glm::quat(1, 0, 0, 0), direction, maxDistance, layerMask,
+                              triggers);
 }
 
 bool Physics::CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius, const glm::vec3& direction,
@@ -299,7 +333,9 @@ std::vector<RaycastHit> Physics::CapsuleCastAll(const glm::vec3& point1, const g
 int Physics::CapsuleCastNonAlloc(const glm::vec3& point1, const glm::vec3& point2, float radius,
                                  const glm::vec3& direction, std::span<RaycastHit> results, float maxDistance,
                                  int layerMask, QueryTriggerInteraction triggers) {
-    return CopyHits(CapsuleCastAll(point1, point2, radius, direction, maxDistance, layerMask, triggers), results);
+    CapsuleProbe probe(point1, point2, radius);
+    return EverySweepNonAlloc(results, probe.shape, probe.centre, probe.rotation, direction, maxDistance, layerMask,
+                              triggers);
 }
 
 bool Physics::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
@@ -319,27 +355,39 @@ std::vector<RaycastHit> Physics::BoxCastAll(const glm::vec3& center, const glm::
 int Physics::BoxCastNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
                              std::span<RaycastHit> results, const glm::quat& orientation, float maxDistance,
                              int layerMask, QueryTriggerInteraction triggers) {
-    return CopyHits(BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, triggers),
-                    results);
+    btBoxShape shape(ToBt(glm::max(glm::abs(halfExtents), glm::vec3(1e-4f))));
+    return EverySweepNonAlloc(results, shape, center, glm::normalize(orientation), direction, maxDistance, layerMask,
+                              triggers);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float radius, int layerMask,
-                                              QueryTriggerInteraction triggers) {
+namespace {
+
+void OverlapSphereInto(std::vector<Collider*>& found, const glm::vec3& position, float radius, int layerMask,
+                       QueryTriggerInteraction triggers) {
     PrepareWorlds();
     btSphereShape shape(std::max(1e-4f, radius));
     const auto options = Options(layerMask, triggers);
-    std::vector<Collider*> found;
+    found.clear();
     for (PhysicsWorld* w : PhysicsWorld::All()) {
         w->Overlap(shape, position, glm::quat(1, 0, 0, 0), options, found);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Collider* a, const Collider* b) { return a->instanceId() < b->instanceId(); });
+}
+
+} // namespace
+
+std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+    std::vector<Collider*> found;
+    OverlapSphereInto(found, position, radius, layerMask, triggers);
     return found;
 }
 
 int Physics::OverlapSphereNonAlloc(const glm::vec3& position, float radius, std::span<Collider*> results,
                                    int layerMask, QueryTriggerInteraction triggers) {
-    const auto found = OverlapSphere(position, radius, layerMask, triggers);
+    static std::vector<Collider*> found;
+    OverlapSphereInto(found, position, radius, layerMask, triggers);
     const size_t n = std::min(found.size(), results.size());
     std::copy_n(found.begin(), n, results.begin());
     return static_cast<int>(n);

@@ -270,6 +270,10 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
     std::vector<ContactPair> contacts;
     uint64_t serial = 0;
+    // Reused by the queries, so that they allocate nothing once warmed up.
+    std::vector<RaycastHit> hitScratch;
+    std::vector<Collider*> skipScratch;
+    std::vector<Collider*> overlapScratch;
 
     Impl()
         : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
@@ -2260,7 +2264,8 @@ void PhysicsWorld::RaycastEvery(const glm::vec3& origin, const glm::vec3& direct
     const float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
     const btVector3 from = ToBt(origin - origin_);
     const btVector3 to = ToBt(origin - origin_ + direction / len * distance);
-    std::vector<RaycastHit> found;
+    std::vector<RaycastHit>& found = impl_->hitScratch;
+    found.clear();
     Impl::RayCollector collector(*this, options, from, to, &found);
     impl_->world.rayTest(from, to, collector);
     // One hit per collider: the nearest.
@@ -2285,7 +2290,8 @@ bool PhysicsWorld::SweepClosest(const btConvexShape& shape, const glm::vec3& fro
         return false;
     }
     const float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
-    std::vector<Collider*> overlapping;
+    std::vector<Collider*>& overlapping = impl_->skipScratch;
+    overlapping.clear();
     Overlap(shape, from, rotation, options, overlapping);
     const glm::vec3 dir = direction / len;
     const btTransform start = MakeTransform(from - origin_, rotation);
@@ -2311,7 +2317,8 @@ void PhysicsWorld::SweepEvery(const btConvexShape& shape, const glm::vec3& from,
     }
     const float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
     const glm::vec3 dir = direction / len;
-    std::vector<Collider*> overlapping;
+    std::vector<Collider*>& overlapping = impl_->skipScratch;
+    overlapping.clear();
     Overlap(shape, from, rotation, options, overlapping);
     for (Collider* c : overlapping) {
         RaycastHit h;
@@ -2323,7 +2330,8 @@ void PhysicsWorld::SweepEvery(const btConvexShape& shape, const glm::vec3& from,
     }
     const btTransform start = MakeTransform(from - origin_, rotation);
     const btTransform end = MakeTransform(from - origin_ + dir * distance, rotation);
-    std::vector<RaycastHit> found;
+    std::vector<RaycastHit>& found = impl_->hitScratch;
+    found.clear();
     Impl::SweepCollector collector(*this, options, distance, ToBt(dir), &found, &overlapping);
     impl_->world.convexSweepTest(&shape, start, end, collector, 0);
     for (const RaycastHit& h : found) {
@@ -2344,7 +2352,8 @@ void PhysicsWorld::Overlap(const btConvexShape& shape, const glm::vec3& position
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
     probe.setWorldTransform(MakeTransform(position - origin_, rotation));
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found = impl_->overlapScratch;
+    found.clear();
     Impl::OverlapCollector collector(*this, options, &probe, found);
     impl_->world.contactTest(&probe, collector);
     for (Collider* c : found) {
