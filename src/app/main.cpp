@@ -11,7 +11,6 @@
 #include "engine/AudioDevice.h"
 #include "core/GameManager.h"
 #include "core/flow/ServiceWiring.h"
-#include "core/Persist.h"
 #include "engine/AppFolders.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
@@ -29,6 +28,8 @@ const char* USAGE =
     "  --seconds S      stop after S seconds of the engine's real-time clock\n"
     "  --data-dir DIR   keep saves, settings and caches under DIR\n"
     "  --content DIR    read packaged resources from DIR\n"
+    "  --server URL     the address of the game's remote documents (default: none, offline)\n"
+    "  --deeplink URI   start as if opened through this link (wobbokorvan://...)\n"
     "  --help           show this text\n";
 
 struct Options {
@@ -37,6 +38,8 @@ struct Options {
     std::optional<double> seconds;
     std::optional<std::string> dataDir;
     std::optional<std::string> contentDir;
+    std::optional<std::string> server;
+    std::optional<std::string> deeplink;
 };
 
 // Parses the command line; nullopt (after a message) when it is bad or help was asked.
@@ -83,6 +86,13 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
                 return std::nullopt;
             }
             (a == "--data-dir" ? o.dataDir : o.contentDir) = std::string(v);
+        } else if (a == "--server" || a == "--deeplink") {
+            const char* v = value("an address");
+            if (!v) {
+                exitCode = 2;
+                return std::nullopt;
+            }
+            (a == "--server" ? o.server : o.deeplink) = std::string(v);
         } else {
             std::fprintf(stderr, "korvan: unknown option \"%s\"\n%s", argv[i], USAGE);
             exitCode = 2;
@@ -129,7 +139,13 @@ int main(int argc, char** argv)
     // The player data is loaded (or created and written at once) before the
     // first scene, as the start-up sequence does.
     korvan::GameManager::LoadGameData();
-    korvan::ServiceWiring::WireAtStartup();
+    korvan::ServiceWiring::Options wiring;
+    wiring.serverAddress = options->server;
+    wiring.deepLink = options->deeplink;
+    if (!korvan::ServiceWiring::WireAtStartup(wiring)) {
+        engine::Engine::Quit();
+        return 2;
+    }
     // Sound through the SDL device in a window, into the null device headless.
     engine::AudioDevice::Start(!windowed);
     const bool newSave = korvan::GameData::IsNewSaveGame();
@@ -153,7 +169,7 @@ int main(int argc, char** argv)
                 engine::Time::GameTimeAsDouble(), engine::SceneManager::ActiveScene().name().c_str(),
                 newSave ? "created" : "loaded");
     engine::Engine::Quit();
-    korvan::Persist::Flush();
+    korvan::ServiceWiring::Shutdown();
     engine::AudioDevice::Shutdown();
     engine::Engine::SetInput(nullptr);
     engine::Engine::SetRenderer(nullptr);

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# usage: headless_session.sh KORVAN CONTENT_DIR
+set -euo pipefail
+korvan=$1
+content=$2
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+first=$("$korvan" --headless --frames 600 --data-dir "$data" --content "$content")
+echo "$first"
+grep -q 'korvan: 600 frames, 10.00 game seconds, .*save created' <<<"$first"
+test -s "$data/data/savegame.dat"
+
+second=$("$korvan" --headless --frames 1 --data-dir "$data" --content "$content")
+echo "$second"
+grep -q 'save loaded' <<<"$second"
+
+# A refused option is an error, not a silent start.
+if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then
+  echo "a file: server address was accepted" >&2
+  exit 1
+fi
