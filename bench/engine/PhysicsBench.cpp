@@ -85,7 +85,7 @@ Scene Build() {
 // then so that they never fall asleep.
 void Ride(Scene& scene) {
     const float t = static_cast<float>(scene.steps) * SUBSTEP;
-    const glm::vec3 move(std::sin(t * 0.7f) * 3.0f * SUBSTEP, -0.05f, SPEED * SUBSTEP);
+    const glm::vec3 move(std::sin(t * 0.7f) * 1.0f * SUBSTEP, -0.05f, SPEED * SUBSTEP);
     scene.rider->Move(move);
     if (scene.rider->transform()->position().z > 1900.0f) {
         scene.rider->transform()->SetPosition({0, 0.02f, 0});
