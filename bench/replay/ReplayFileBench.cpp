@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "course/CourseResourceRoot.h"
+#include "core/Global.h"
 #include "course/GenerationRules.h"
 #include "engine/Resources.h"
 #include "replay/KorvanReplay.h"
@@ -121,7 +121,7 @@ std::unique_ptr<BenchReplay> ThreeMinuteRun()
 {
     engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
     auto r = std::make_unique<BenchReplay>();
-    const std::string prefix = CourseResourceRoot::Prefix();
+    const std::string prefix = Global::ResourcePrefix();
     r->worldBuilderInfo.seed = 987654;
     r->worldBuilderInfo.SetInfo(HashOf(prefix + "rules"), HashOf(prefix + "prop_rules"));
     r->distance = 2400.0f;
