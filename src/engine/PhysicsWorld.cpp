@@ -738,9 +738,9 @@ void PhysicsWorld::AddStandalone(Collider& c, Rigidbody* follow) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
     obj.setCollisionFlags(flags);
-    if (moving) {
-        obj.forceActivationState(DISABLE_DEACTIVATION);
-    }
+    // Scenery sleeps, so that Bullet does not refresh its bounds every step
+    // (the sync does when it moves); moving shapes never sleep.
+    obj.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     obj.setFriction(std::sqrt(std::max(0.0f, c.friction_)));
     obj.setRestitution(std::sqrt(std::clamp(c.bounciness_, 0.0f, 1.0f)));
     PlaceStandalone(c);
