@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/GameData.h"
+#include "core/Global.h"
+#include "core/flow/KorvanGlobal.h"
 #include "course/ThemeInfo.h"
+#include "missions/MissionsSystem.h"
 
 using korvan::GameData;
 
@@ -26,6 +29,11 @@ TEST(ServiceWiring, ConnectsThePlayerDataToTheShippedItems)
     EXPECT_LT(services.costumeIndexOf("no.such.costume"), 0);
 
     EXPECT_NE(korvan::ThemeInfo::current(), nullptr);
+    EXPECT_NE(dynamic_cast<korvan::KorvanGlobal*>(korvan::Global::instance()), nullptr);
+    EXPECT_EQ(services.translate("common.restart"), "Restart");
+    ASSERT_NE(korvan::MissionsSystem::instance, nullptr);
+    ASSERT_TRUE(korvan::MissionsSystem::config_);
+    EXPECT_FALSE(korvan::MissionsSystem::config_->achSets_.empty()); // the shipped missions.json
 
     GameData::current = std::make_unique<GameData>();
     EXPECT_TRUE(GameData::SetCostumeUnlocked(std::string_view(GameData::CHRISTMAS_COSTUME)));

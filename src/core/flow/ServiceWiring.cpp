@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "core/Global.h"
+#include "core/GameData.h"
+#include "core/flow/KorvanGlobal.h"
 #include "core/Persist.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/Seasons.h"
@@ -12,6 +13,9 @@
 #include "online/CloudSettings.h"
 #include "online/ConfigStorage.h"
 #include "online/ZindleHttp.h"
+#include "missions/KorvanMissions.h"
+#include "replay/BaseReplay.h"
+#include "ui/Translation.h"
 #include "platform/Activity.h"
 #include "platform/Intent.h"
 #include "shop/ItemDataSets.h"
@@ -26,7 +30,7 @@ void CreateGlobalObject()
         return;
     engine::GameObject* global = engine::GameObject::Create("Global");
     engine::Object::DontDestroyOnLoad(global);
-    global->AddComponent<Global>();
+    global->AddComponent<KorvanGlobal>();
 }
 } // namespace
 
@@ -47,6 +51,9 @@ bool ServiceWiring::WireAtStartup(const Options& options)
     wired = true;
 
     CreateGlobalObject();
+    // Texts of the core and the replay files pass through the translation.
+    GameData::services.translate = [](std::string_view key) { return Translation::Get(key); };
+    BaseReplay::translator.Set([](const std::string& key) { return Translation::Get(key); });
     // The player data reads costume indices, riders and counts through these.
     ItemDataSets::InstallGameDataServices();
     // Seasons, then the theme hooks, in the order of the start-up sequence.
@@ -56,6 +63,9 @@ bool ServiceWiring::WireAtStartup(const Options& options)
     // Remote settings: defaults at once, the remote document when online,
     // refreshed every 15 minutes from the global object's frame.
     CloudSettings::Setup();
+    // The mission engine reads its shipped configuration and the player's
+    // progress file, and lives on the global object.
+    KorvanMissions::Create();
     return true;
 }
 
