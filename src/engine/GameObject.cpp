@@ -190,8 +190,16 @@ void GameObject::RefreshActiveState()
         for (size_t i = 0; i < components_.size() && !activeInHierarchy_; ++i)
             ComponentAccess::Deactivate(*components_[i]);
     }
-    for (size_t i = 0; i < transform_->children_.size(); ++i)
-        transform_->children_[i]->gameObject()->RefreshActiveState();
+    if (transform_->children_.empty())
+        return;
+    // The hooks above and below may move children away or add new ones
+    // (which refresh themselves as they arrive); each child still under this
+    // object is refreshed once.
+    const std::vector<Transform*> children = transform_->children_;
+    for (Transform* child : children) {
+        if (child->parent_ == transform_)
+            child->gameObject()->RefreshActiveState();
+    }
 }
 
 void GameObject::SetSceneRecursive(Scene* scene)

@@ -144,8 +144,13 @@ bool Transform::IsChildOf(const Transform* other) const
 
 void Transform::DetachChildren()
 {
-    while (!children_.empty())
-        children_.back()->SetParent(nullptr, true);
+    // Last first, each child still here once: a refused move (an object
+    // being destroyed) leaves the child where it is.
+    const std::vector<Transform*> children = children_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->parent_ == this)
+            (*it)->SetParent(nullptr, true);
+    }
 }
 
 Transform* Transform::Find(std::string_view path) const

@@ -235,4 +235,45 @@ TEST_F(HookOrderTest, RefEmptiesOnlyWhenItsTargetIsGone)
     EXPECT_FALSE(object);
 }
 
+TEST_F(HookOrderTest, AHookMovingAChildAwayLeavesItsSiblingsInStep)
+{
+    // The first child leaves its parent from inside its own hook while the
+    // parent's activation (then deactivation) is passing through the children.
+    GameObject* parent = GameObject::Create("P");
+    parent->SetActive(false);
+    GameObject* a = GameObject::Create("A", parent->transform());
+    GameObject* b = GameObject::Create("B", parent->transform());
+    Recorder* ra = AddRecorder(a, "A");
+    ra->onAwake = [](Recorder& self) { self.transform()->SetParent(nullptr); };
+    AddRecorder(b, "B");
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Journal{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"}));
+    EXPECT_TRUE(b->activeInHierarchy());
+
+    GameObject* c = GameObject::Create("C", parent->transform());
+    Recorder* rb = b->GetComponent<Recorder>();
+    rb->onDisable = [](Recorder& self) {
+        if (!self.IsDestroyPending())
+            self.transform()->SetParent(nullptr);
+    };
+    AddRecorder(c, "C");
+    Take();
+    parent->SetActive(false);
+    EXPECT_EQ(Take(), (Journal{"B.OnDisable", "B.OnEnable", "C.OnDisable"}));
+    EXPECT_FALSE(c->activeInHierarchy()) << "no update reaches a child of an inactive object";
+}
+
+TEST_F(HookOrderTest, DetachingChildrenFromADyingObjectIsRefusedNotEndless)
+{
+    GameObject* parent = GameObject::Create("P");
+    GameObject::Create("A", parent->transform());
+    GameObject::Create("B", parent->transform());
+    Recorder* r = AddRecorder(parent, "P");
+    r->onDestroy = [](Recorder& self) { self.transform()->DetachChildren(); };
+    Object::Destroy(parent);
+    Step();
+    EXPECT_TRUE(ErrorMentions("being destroyed"));
+    EXPECT_TRUE(SceneManager::ActiveScene().GetRootGameObjects().empty());
+}
+
 } // namespace
