@@ -148,10 +148,9 @@ bool BaseRecordingStream::RangesValid(size_t frameCount) const
     int previous = 0;
     for (size_t i = 0; i < startStopFrames.size(); ++i) {
         const int v = startStopFrames[i];
+        // A range of length 0 holds no samples and is harmless: a stream
+        // without frames may be written with one.
         if (v < previous || static_cast<size_t>(v) > frameCount)
-            return false;
-        // A range holds at least its first frame.
-        if (i % 2 == 1 && v == startStopFrames[i - 1])
             return false;
         previous = v;
     }

@@ -89,7 +89,7 @@ public:
     void ReadTimeStamps(ReplayReader& bin, int& frameCount, std::vector<float>& timestamps);
 
     // Whether startStopFrames is a list of ascending (start, end) pairs that
-    // lie inside the given number of frames.
+    // lie inside the given number of frames (a pair may be empty).
     bool RangesValid(size_t frameCount) const;
     // Total length of all closed ranges.
     size_t RangeFrameCount() const;

@@ -206,7 +206,6 @@ TEST_F(RecordingStreamTest, RangeListsAreWrittenAsUnsigned16AndCheckedWhenRead)
         {0, 4, 6},     // not pairs
         {5, 2},        // backwards
         {0, 6, 4, 8},  // overlapping
-        {3, 3},        // empty
     };
     for (const auto& ranges : bad) {
         ReplayWriter bw;
@@ -216,6 +215,42 @@ TEST_F(RecordingStreamTest, RangeListsAreWrittenAsUnsigned16AndCheckedWhenRead)
         ReplayReader br(bw.Bytes());
         EXPECT_THROW(target.stream.ReadTimeStamps(br, count, ts), ReplayReader::Error) << ranges.size();
     }
+}
+
+TEST_F(RecordingStreamTest, ZeroLengthRangesReadAsNoFrames)
+{
+    MakeFrames(10);
+    replay.AddRecorder(&s.stream);
+    int count = -1;
+    std::vector<float> ts;
+    {
+        // A stream that holds no frames may carry a range of length 0.
+        ReplayWriter w;
+        ReplayFunctions::WriteUInt16List({3, 3}, w);
+        ReplayReader r(w.Bytes());
+        s.stream.ReadTimeStamps(r, count, ts);
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(PlayAt(3).empty());
+        EXPECT_TRUE(s.stream.bLastFrameSet);
+    }
+
+    // Between two ranges it takes no samples: frame 6 uses sample 4.
+    LoggedStream mid;
+    replay.AddRecorder(&mid.stream);
+    ReplayWriter w;
+    ReplayFunctions::WriteUInt16List({0, 4, 4, 4, 6, 10}, w);
+    ReplayReader r(w.Bytes());
+    mid.stream.ReadTimeStamps(r, count, ts);
+    EXPECT_EQ(count, 8);
+    for (int g : {0, 1, 2, 3, 6, 7, 8, 9})
+        mid.stream.AddFrame(g);
+    replay.frameIter = 5;
+    mid.stream.PlayFrame();
+    EXPECT_TRUE(mid.Take().empty());
+    replay.frameIter = 6;
+    clock.now = 6 * 0.125f + 0.0625f;
+    mid.stream.PlayFrame();
+    EXPECT_EQ(mid.Take(), (std::vector<std::string>{"OnStarted", "StartedPlayback", "blend 6>7 50"}));
 }
 
 TEST(GenericRecordingSystemTest, EventsFireOnceWhenTheirTimeHasPassed)
