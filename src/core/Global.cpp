@@ -182,7 +182,9 @@ std::array<float, 4> Global::GetSafeMargins()
     try {
         level = GetSDKInt();
     } catch (const std::exception&) {
-        level = 0; // unknown: no cut-out support assumed
+        // Unknown for now: no margins, and nothing kept, so the next call
+        // asks the API level again.
+        return margins;
     }
     if (level >= FIRST_API_LEVEL_WITH_CUTOUTS) {
         if (auto insets = DeviceInfo::DisplayCutoutSafeInsets())

@@ -101,7 +101,8 @@ public:
     static int GetSDKInt();
     // Left, right, bottom, top display cut-out safe insets in pixels (0 on
     // API level 27 and below, or without a cut-out); recomputed when the
-    // screen orientation changed since the last call. A copy per call.
+    // screen orientation changed since the last call. A copy per call. While
+    // the API level cannot be read the margins are 0 and nothing is kept.
     static std::array<float, 4> GetSafeMargins();
     // Megabytes, read afresh each time.
     static int systemMemorySize();

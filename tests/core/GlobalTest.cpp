@@ -250,6 +250,14 @@ TEST_F(GlobalTest, SafeMarginsFollowTheOrientation)
     Global::ResetCachesForTesting();
     DeviceInfo::SetSdkInt(27);
     EXPECT_EQ(Global::GetSafeMargins(), (std::array<float, 4>{0, 0, 0, 0}));
+
+    // A failed API-level query gives no margins for now, and the next call asks again.
+    Global::ResetCachesForTesting();
+    DeviceInfo::SetSdkInt(33);
+    DeviceInfo::SetSdkQueryFails(true);
+    EXPECT_EQ(Global::GetSafeMargins(), (std::array<float, 4>{0, 0, 0, 0}));
+    DeviceInfo::SetSdkQueryFails(false);
+    EXPECT_EQ(Global::GetSafeMargins(), (std::array<float, 4>{1, 2, 3, 4}));
 }
 
 TEST_F(GlobalTest, ShareStoreAndQuitGoThroughTheOsBridge)
