@@ -4,9 +4,15 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using korvan::ZindleString;
 
@@ -20,23 +26,52 @@ struct CommaDecimal : std::numpunct<char> {
     std::string do_grouping() const override { return "\3"; }
 };
 
+bool CNumbersUseAComma()
+{
+    const std::lconv* conv = std::localeconv();
+    return conv && conv->decimal_point && conv->decimal_point[0] == ',';
+}
+
+// Sets the C++ global locale and the C numeric locale to comma-decimal ones.
+// The C locale is an installed one, or else one compiled into a temporary
+// folder with localedef (the C library looks in LOCPATH on every
+// setlocale); a machine with neither runs with the C++ locale only.
 class CommaLocale {
 public:
     CommaLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal)))
     {
-        // Any installed comma-decimal C locale as well; the machine may have none.
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-            if (std::setlocale(LC_NUMERIC, name))
-                break;
+            if (std::setlocale(LC_NUMERIC, name) && CNumbersUseAComma())
+                return;
+        folder_ = std::filesystem::temp_directory_path() / ("korvan-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        (void)std::system(command.c_str()); // judged by whether the locale then loads
+        if (const char* locpath = std::getenv("LOCPATH"))
+            previousLocpath_ = locpath;
+        ::setenv("LOCPATH", folder_.c_str(), 1);
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || !CNumbersUseAComma())
+            std::setlocale(LC_NUMERIC, "C");
     }
     ~CommaLocale()
     {
         std::locale::global(previous_);
         std::setlocale(LC_NUMERIC, "C");
+        if (!folder_.empty()) {
+            if (previousLocpath_)
+                ::setenv("LOCPATH", previousLocpath_->c_str(), 1);
+            else
+                ::unsetenv("LOCPATH");
+            std::error_code ec;
+            std::filesystem::remove_all(folder_, ec);
+        }
     }
 
 private:
     std::locale previous_;
+    std::filesystem::path folder_;
+    std::optional<std::string> previousLocpath_;
 };
 
 TEST(ZindleString, OrdinalTests)
@@ -123,6 +158,10 @@ TEST(ZindleString, ParseInt)
 TEST(ZindleString, ParsingIgnoresACommaDecimalLocale)
 {
     CommaLocale comma;
+    if (CNumbersUseAComma())
+        EXPECT_FLOAT_EQ(std::strtof("1,5", nullptr), 1.5f); // the C library itself now reads commas
+    else
+        std::cout << "[ note     ] no comma-decimal C locale could be made; the C++ locale alone is set\n";
     EXPECT_FLOAT_EQ(ZindleString::ParseFloat("1.5"), 1.5f);
     EXPECT_FLOAT_EQ(ZindleString::ParseFloat("1,234.75"), 1234.75f);
     EXPECT_FLOAT_EQ(ZindleString::ParseFloat("1,5"), 15.0f);
