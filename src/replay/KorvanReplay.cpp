@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/Clock.h"
 #include "replay/ReplayFunctions.h"
 
 namespace korvan {
@@ -22,9 +23,8 @@ uint32_t SaveTime()
 {
     if (KorvanReplay::saveTimeSource.IsSet())
         return KorvanReplay::saveTimeSource();
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return static_cast<uint32_t>(seconds);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(engine::Clock::UtcNow()).time_since_epoch().count();
+    return static_cast<uint32_t>(std::max<int64_t>(seconds, 0));
 }
 
 } // namespace

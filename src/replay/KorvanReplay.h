@@ -105,7 +105,7 @@ public:
     void ReadCrashEffectSystem(ReplayReader& bin);
 
     // The save time written into headers (whole seconds since 1970 UTC):
-    // the system clock unless replaced (tests).
+    // the game's calendar clock unless replaced.
     static engine::Hook<uint32_t()> saveTimeSource;
 
 protected:

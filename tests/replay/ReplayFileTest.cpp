@@ -7,6 +7,7 @@
 #include <zstd.h>
 
 #include "core/ZindleCompression.h"
+#include "engine/Clock.h"
 #include "course/GenerationRules.h"
 #include "replay/KorvanReplay.h"
 #include "ReplayTestSupport.h"
@@ -196,6 +197,18 @@ TEST_F(ReplayFileTest, SmallFileGolden)
     EXPECT_EQ(back.crashEffects->GetNextPickup(), 2);
     EXPECT_EQ(back.crashEffects->GetNextPickup(), -1);
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(ReplayFileTest, SaveTimeComesFromTheGameClock)
+{
+    // Whole seconds since 1970 in UTC, the fraction dropped.
+    KorvanReplay::saveTimeSource.Clear();
+    engine::Clock::SetFixedUtcNow(engine::UtcDateTime(std::chrono::seconds(SAVE_TIME)) +
+                                  std::chrono::milliseconds(900));
+    auto file = SmallReplay()->SaveDataToMemory();
+    engine::Clock::SetFixedUtcNow(std::nullopt);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Bytes(file->begin(), file->begin() + 104), Header(4));
 }
 
 TEST_F(ReplayFileTest, OlderVersionsRead)
