@@ -6,6 +6,7 @@ namespace korvan {
 
 namespace {
 DebugGraph* liveInstance = nullptr;
+const bool registeredByName = (engine::ComponentRegistry::Register<DebugGraph>("DebugGraph"), true);
 }
 
 DebugGraph* DebugGraph::instance()

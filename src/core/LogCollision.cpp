@@ -8,6 +8,10 @@
 
 namespace korvan {
 
+namespace {
+const bool registeredByName = (engine::ComponentRegistry::Register<LogCollision>("LogCollision"), true);
+}
+
 #ifndef NDEBUG
 void LogCollision::OnCollisionEnter(const engine::Collision& collision)
 {

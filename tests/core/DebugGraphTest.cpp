@@ -1,11 +1,16 @@
 #include "core/DebugGraph.h"
+#include "core/LogCollision.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Templates.h"
 
 using korvan::DebugGraph;
+using korvan::LogCollision;
 
 namespace {
 
@@ -31,6 +36,27 @@ TEST(DebugGraph, OnDemandSingleton)
     engine::Object::Destroy(graph->gameObject());
     engine::Engine::Step();
     EXPECT_EQ(DebugGraph::instance(), nullptr);
+    engine::Engine::Shutdown();
+}
+
+TEST(DebugGraph, AidsCanBePlacedByTemplates)
+{
+    engine::Engine::Init();
+    const auto document = nlohmann::ordered_json::parse(R"({
+        "name": "Probe",
+        "components": [
+            {"type": "LogCollision", "fields": {"detectionLayer": 48}},
+            {"type": "DebugGraph", "fields": {"shadowOffset": 2.5}}
+        ]
+    })");
+    std::string error;
+    engine::GameObject* probe = engine::Templates::FromJson(document, "probe", &error);
+    ASSERT_NE(probe, nullptr) << error;
+    ASSERT_NE(probe->GetComponent<LogCollision>(), nullptr);
+    EXPECT_EQ(probe->GetComponent<LogCollision>()->detectionLayer.value, 48);
+    ASSERT_NE(probe->GetComponent<DebugGraph>(), nullptr);
+    EXPECT_EQ(probe->GetComponent<DebugGraph>()->shadowOffset, 2.5f);
+    EXPECT_EQ(DebugGraph::instance(), nullptr); // a template is not the live graph
     engine::Engine::Shutdown();
 }
 
