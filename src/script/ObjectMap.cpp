@@ -54,6 +54,15 @@ void ObjectMap::Remove(const std::u16string& key)
     }
 }
 
+void ObjectMap::MoveValuesTo(std::vector<Var>& out)
+{
+    for (auto& entry : entries) {
+        out.push_back(std::move(entry.second));
+    }
+    entries.clear();
+    index.clear();
+}
+
 std::vector<std::u16string> ObjectMap::Keys() const
 {
     std::vector<std::u16string> keys;

@@ -27,6 +27,8 @@ public:
     // Removes the key when present.
     void Remove(const std::u16string& key);
     std::vector<std::u16string> Keys() const;
+    // Moves every value onto the end of `out` and leaves the map empty.
+    void MoveValuesTo(std::vector<Var>& out);
 
     const std::vector<Entry>& Entries() const { return entries; }
 

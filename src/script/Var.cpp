@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace korvan::script {
 
@@ -54,7 +55,59 @@ int32_t RoundToInt(double value)
     return static_cast<int32_t>(rounded);
 }
 
+// True when `value` holds the last reference to a container that is not empty.
+bool HoldsLastNonEmptyContainer(const Var& value)
+{
+    switch (value.GetKind()) {
+    case Var::Kind::Array: {
+        const Array& items = value.AsArray();
+        return items.use_count() == 1 && !items->empty();
+    }
+    case Var::Kind::Object: {
+        const Object& map = value.AsObject();
+        return map.use_count() == 1 && map->Size() != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+// Moves the elements of the container `value` holds onto `pending`.
+void MoveElements(const Var& value, std::vector<Var>& pending)
+{
+    if (value.GetKind() == Var::Kind::Array) {
+        std::vector<Var>& items = *value.AsArray();
+        for (Var& item : items) {
+            pending.push_back(std::move(item));
+        }
+        items.clear();
+    } else {
+        value.AsObject()->MoveValuesTo(pending);
+    }
+}
+
 } // namespace
+
+Var::~Var()
+{
+    if (!HoldsLastNonEmptyContainer(*this)) {
+        return;
+    }
+    std::vector<Var> pending;
+    try {
+        MoveElements(*this, pending);
+        while (!pending.empty()) {
+            Var next = std::move(pending.back());
+            pending.pop_back();
+            if (HoldsLastNonEmptyContainer(next)) {
+                MoveElements(next, pending);
+            }
+            // `next` now holds an empty container (or none) and frees nothing nested.
+        }
+    } catch (const std::bad_alloc&) {
+        // No memory for the work list: what is left is freed the ordinary way.
+    }
+}
 
 Var::Var(String value)
 {

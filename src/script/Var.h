@@ -41,6 +41,15 @@ public:
     Var(const char*) = delete;
     Var(const char16_t*) = delete;
 
+    Var(const Var&) = default;
+    Var(Var&&) noexcept = default;
+    Var& operator=(const Var&) = default;
+    Var& operator=(Var&&) noexcept = default;
+    // A container that only this var still holds is emptied level by level through
+    // a work list, so that freeing a deeply nested structure never runs out of
+    // native stack.
+    ~Var();
+
     static Var FromLong(int64_t value);
     static Var FromDouble(double value);
 

@@ -417,6 +417,35 @@ TEST(VMTest, ArrayGrowthIsCapped)
         "Array longer than the limit of 1048576 elements.");
 }
 
+TEST(VMTest, DeeplyNestedContainersAreFreedWithoutRecursion)
+{
+    // This many levels would exhaust the native stack if each level freed the next.
+    constexpr int DEPTH = 300000;
+    VM vm(TypeCounts{0, 0, 0, 0, 1, 1, 1});
+    Array chain = MakeArray({Var(1)});
+    for (int k = 0; k < DEPTH; ++k) {
+        Array outer = MakeArray({});
+        outer->push_back(Var(std::move(chain)));
+        // Every tenth level is an object, with a shared leaf beside it.
+        if (k % 10 == 0) {
+            auto wrapper = std::make_shared<ObjectMap>();
+            wrapper->Set(u"next", Var(std::move(outer)));
+            outer = MakeArray({Var(Object(std::move(wrapper)))});
+        }
+        chain = std::move(outer);
+    }
+    const Array shared = MakeArray({Var(7)});
+    chain->push_back(Var(shared));
+    vm.locals->a[0] = chain;
+    vm.locals->v[0] = Var(chain);
+    chain.reset();
+    vm.locals->a[0].reset();
+    vm.locals->v[0] = Var();
+    // What others still hold survives.
+    EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_EQ((*shared)[0].AsInt(), 7);
+}
+
 TEST(VMTest, JsonOpcodes)
 {
     VM vm;
