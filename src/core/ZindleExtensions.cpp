@@ -412,10 +412,12 @@ glm::vec3 ZindleExtensions::Sum(std::span<const glm::vec3> values)
 
 int ZindleExtensions::Sum(std::span<const int> values)
 {
-    int sum = 0;
+    // Summed in unsigned arithmetic: a total past the range wraps instead of
+    // being undefined.
+    uint32_t sum = 0;
     for (int v : values)
-        sum += v;
-    return sum;
+        sum += static_cast<uint32_t>(v);
+    return static_cast<int>(sum);
 }
 
 float ZindleExtensions::Sum(std::span<const float> values)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <list>
 
 #include "engine/Engine.h"
@@ -254,6 +255,9 @@ TEST(ZindleExtensions, GeometryAndCollections)
     EXPECT_EQ(Z::BestMetric(std::list<int>{}, metric, false), 0.0f);
 
     EXPECT_EQ(Z::Sum(std::vector<int>{1, 2, 3}), 6);
+    // An integer sum past the range wraps (as 32-bit arithmetic does) rather than being undefined.
+    EXPECT_EQ(Z::Sum(std::vector<int>{std::numeric_limits<int>::max(), 1}), std::numeric_limits<int>::min());
+    EXPECT_EQ(Z::Average(std::vector<int>{std::numeric_limits<int>::max(), 1, 0}), std::numeric_limits<int>::min() / 3);
     EXPECT_EQ(Z::Average(std::vector<int>{1, 2}), 1); // integer division
     EXPECT_EQ(Z::Average(std::vector<int>{}), 0);
     EXPECT_TRUE(std::isnan(Z::Average(std::vector<float>{})));
