@@ -482,6 +482,20 @@ TEST_F(PersistTest, ByteRanges)
     EXPECT_FALSE(Persist::ReadByteRange(dir_ / "missing", 0, 0).has_value());
 }
 
+TEST_F(PersistTest, AShortByteRangeReadGivesTheBytesActuallyRead)
+{
+    // A kernel attribute file states a length of a whole page but holds a
+    // few bytes, as a file that shrinks under the read would.
+    const fs::path attribute = "/sys/devices/system/cpu/online";
+    std::error_code ec;
+    const auto stated = fs::file_size(attribute, ec);
+    const Bytes held = FileBytes(attribute);
+    if (ec || held.empty() || stated <= held.size())
+        GTEST_SKIP() << "no file here states more bytes than it holds";
+    EXPECT_EQ(Persist::ReadByteRange(attribute, 0, 0), held);
+    EXPECT_EQ(Persist::ReadByteRange(attribute, 1, 0), Bytes(held.begin() + 1, held.end()));
+}
+
 // Background reads hand their result to the main thread through the global
 // object's waiters.
 class PersistAsyncTest : public PersistTest {
