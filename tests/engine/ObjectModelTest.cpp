@@ -150,6 +150,22 @@ TEST(HookTest, OneDelegateWithAFallback)
     EXPECT_EQ(seed(3), 4) << "a second installer replaces the first";
     Hook<void()> empty;
     empty.Invoke();
+
+    // A delegate may replace or clear the hook while it runs.
+    Hook<int(int)> once;
+    const std::string captured(64, 'x'); // owns memory, so a freed delegate shows
+    once.Set([&once, captured](int v) {
+        once.Set([](int w) { return -w; });
+        return v + static_cast<int>(captured.size());
+    });
+    EXPECT_EQ(once(1), 65);
+    EXPECT_EQ(once(1), -1);
+    once.Set([&once, captured](int) {
+        once.Clear();
+        return static_cast<int>(captured.size());
+    });
+    EXPECT_EQ(once(0), 64);
+    EXPECT_FALSE(once);
 }
 
 } // namespace
