@@ -47,4 +47,17 @@ AsyncResult<std::optional<nlohmann::ordered_json>> AsyncResources::LoadJsonAsync
     });
 }
 
+AsyncResult<std::vector<AsyncResources::FolderEntry>> AsyncResources::LoadFolderAsync(std::string_view folderView)
+{
+    std::string folder(folderView);
+    return RunInBackground<std::vector<FolderEntry>>([folder](std::string&) {
+        std::vector<FolderEntry> entries;
+        for (std::string& path : Resources::ListFolder(folder)) {
+            if (auto bytes = Resources::LoadBytes(path))
+                entries.push_back(FolderEntry{std::move(path), std::move(*bytes)});
+        }
+        return entries;
+    });
+}
+
 } // namespace engine

@@ -18,9 +18,18 @@ namespace engine {
 // missing resource gives nullopt (and, for JSON, the reason as the error).
 class AsyncResources {
 public:
+    // One resource of a folder: its resource path and its bytes.
+    struct FolderEntry {
+        std::string path;
+        std::vector<uint8_t> bytes;
+    };
+
     static AsyncResult<std::optional<std::string>> LoadTextAsync(std::string_view path);
     static AsyncResult<std::optional<std::vector<uint8_t>>> LoadBytesAsync(std::string_view path);
     static AsyncResult<std::optional<nlohmann::ordered_json>> LoadJsonAsync(std::string_view path);
+    // Every resource directly inside a folder (as Resources::ListFolder
+    // names them, in that order); empty for a missing folder.
+    static AsyncResult<std::vector<FolderEntry>> LoadFolderAsync(std::string_view folder);
 };
 
 } // namespace engine

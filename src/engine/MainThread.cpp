@@ -1,5 +1,6 @@
 #include "engine/MainThread.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -13,7 +14,8 @@ namespace engine {
 namespace {
 std::mutex queueMutex;
 std::vector<std::function<void()>> queue;
-std::thread::id mainThreadId = std::this_thread::get_id();
+// Read from any thread, set by Engine::Init.
+std::atomic<std::thread::id> mainThreadId{std::this_thread::get_id()};
 } // namespace
 
 void MainThread::Post(std::function<void()> callback)
@@ -24,7 +26,7 @@ void MainThread::Post(std::function<void()> callback)
     queue.push_back(std::move(callback));
 }
 
-bool MainThread::IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+bool MainThread::IsMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
 
 size_t MainThread::RunPending()
 {
@@ -55,8 +57,12 @@ void MainThread::SetMainThread() { mainThreadId = std::this_thread::get_id(); }
 
 void MainThread::Clear()
 {
-    std::lock_guard lock(queueMutex);
-    queue.clear();
+    // Dropped outside the lock: what a callback holds may post again as it goes.
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(queueMutex);
+        dropped.swap(queue);
+    }
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -71,6 +72,12 @@ TEST_F(ThreadHandOffTest, BackgroundResourceLoadsCompleteOnTheMainThread)
     auto text = AsyncResources::LoadTextAsync("ResourceRoot");
     auto json = AsyncResources::LoadJsonAsync("data");
     auto missing = AsyncResources::LoadBytesAsync("nothing");
+    std::filesystem::create_directories(content.path() / "Palettes" / "Nested");
+    std::ofstream(content.path() / "Palettes" / "Warm.json") << "[1]";
+    std::ofstream(content.path() / "Palettes" / "Cold.json") << "[2]";
+    std::ofstream(content.path() / "Palettes" / "Nested" / "Deep.json") << "[3]";
+    auto folder = AsyncResources::LoadFolderAsync("Palettes");
+    auto noFolder = AsyncResources::LoadFolderAsync("Nowhere");
     ThreadPool::WaitIdle();
     EXPECT_FALSE(text.isDone()) << "the result is handed back in a frame";
     Step();
@@ -79,7 +86,26 @@ TEST_F(ThreadHandOffTest, BackgroundResourceLoadsCompleteOnTheMainThread)
     ASSERT_TRUE(json.result().has_value());
     EXPECT_EQ((*json.result())["a"], 1);
     EXPECT_FALSE(missing.result().has_value());
+    ASSERT_TRUE(folder.isDone() && noFolder.isDone());
+    ASSERT_EQ(folder.result().size(), 2u) << "the folder's own files, not those below it";
+    EXPECT_EQ(folder.result()[0].path, "Palettes/Cold");
+    EXPECT_EQ(std::string(folder.result()[0].bytes.begin(), folder.result()[0].bytes.end()), "[2]");
+    EXPECT_EQ(folder.result()[1].path, "Palettes/Warm");
+    EXPECT_TRUE(noFolder.result().empty());
     Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+}
+
+TEST_F(ThreadHandOffTest, CallbacksDroppedAtShutdownMayPostAsTheyGo)
+{
+    struct PostsWhenDropped {
+        ~PostsWhenDropped() { MainThread::Post([] {}); }
+    };
+    auto holder = std::make_shared<PostsWhenDropped>();
+    MainThread::Post([holder] {});
+    holder.reset();
+    Engine::Shutdown(); // drops the callback without running it
+    EXPECT_EQ(MainThread::PendingCount(), 1u);
+    Engine::Init();
 }
 
 } // namespace
