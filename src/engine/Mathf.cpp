@@ -152,10 +152,17 @@ float Grad(int hash, float x, float y)
 
 float Mathf::PerlinNoise(float x, float y)
 {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0.5f;
     const float fx = std::floor(x);
     const float fy = std::floor(y);
-    const int xi = static_cast<int>(static_cast<long long>(fx) & 255);
-    const int yi = static_cast<int>(static_cast<long long>(fy) & 255);
+    // The lattice cell modulo 256, exact for every float (wider ones are whole numbers).
+    auto cell = [](float f) {
+        const double m = std::fmod(static_cast<double>(f), 256.0);
+        return static_cast<int>(m < 0.0 ? m + 256.0 : m) & 255;
+    };
+    const int xi = cell(fx);
+    const int yi = cell(fy);
     const float xf = x - fx;
     const float yf = y - fy;
     const float u = Fade(xf);

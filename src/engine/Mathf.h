@@ -56,7 +56,8 @@ public:
     static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
                                  float maxSpeed, float deltaTime);
 
-    // Two-dimensional gradient noise in [0, 1]; smooth, repeating every 256 units.
+    // Two-dimensional gradient noise in [0, 1]; smooth, repeating every 256
+    // units; 0.5 for infinite or NaN coordinates.
     static float PerlinNoise(float x, float y);
 
     static int RoundToInt(float v); // halves to even

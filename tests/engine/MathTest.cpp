@@ -114,6 +114,13 @@ TEST(MathfTest, PerlinNoiseStaysInRangeAndIsSmooth)
     EXPECT_LT(lo, 0.25f) << "it spreads over the range";
     EXPECT_GT(hi, 0.75f);
     EXPECT_FLOAT_EQ(Mathf::PerlinNoise(3.0f, 4.0f), 0.5f) << "zero at lattice points";
+    // Far out and non-finite coordinates stay in range too.
+    for (float v : {1e20f, -3e38f, INF, -INF, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(v);
+        const float n = Mathf::PerlinNoise(v, 0.5f);
+        EXPECT_GE(n, 0.0f);
+        EXPECT_LE(n, 1.0f);
+    }
 }
 
 TEST(QuaternionTest, EulerAnglesApplyZThenXThenY)
