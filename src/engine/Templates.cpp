@@ -101,12 +101,18 @@ public:
         }
         if (auto it = node.find("layer"); it != node.end()) {
             int layer = -1;
-            if (it->is_number_integer())
-                layer = it->get<int>();
-            else if (it->is_string())
+            if (it->is_number_integer()) {
+                // Read wide, so that a number past the int range is refused rather than wrapped.
+                const bool inRange = it->is_number_unsigned()
+                                         ? it->get<uint64_t>() < static_cast<uint64_t>(LayerMask::LAYER_COUNT)
+                                         : it->get<int64_t>() >= 0 && it->get<int64_t>() < LayerMask::LAYER_COUNT;
+                if (inRange)
+                    layer = static_cast<int>(it->get<int64_t>());
+            } else if (it->is_string()) {
                 layer = LayerMask::NameToLayer(it->get<std::string>());
-            else
+            } else {
                 throw TemplateError{where + ": \"layer\" must be a layer name or number, got " + detail::JsonKind(*it)};
+            }
             if (layer < 0 || layer >= LayerMask::LAYER_COUNT)
                 throw TemplateError{where + ": no layer " + it->dump() + " in the layer table"};
             GameObjectAccess::SetLayerRaw(*go, layer);

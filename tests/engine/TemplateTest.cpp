@@ -174,6 +174,7 @@ TEST_F(TemplateTest, BadContentGivesReadableErrorsAndNoTemplate)
         {R"({"name": "A", "components": [{"type": "Spinner", "fields": {"hits": ["Nowhere"]}}]})",
          "no layer is named \"Nowhere\""},
         {R"({"name": "A", "layer": "Nowhere"})", "object \"A\": no layer \"Nowhere\""},
+        {R"({"name": "A", "layer": 4294967304})", "object \"A\": no layer 4294967304"},
         {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
         {R"({"name": "A", "transform": {"position": [0, 0]}})", "transform position: expected an array of 3 numbers"},
         {R"({"name": "A", "components": [{"type": "Transform"}]})", "the transform is given by"},
