@@ -1,7 +1,9 @@
 // Korvan: boots the engine, registers the scenes and runs the frame loop.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +71,10 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
             }
             char* end = nullptr;
             const double n = std::strtod(v, &end);
-            if (!end || *end || !(n > 0) || (a == "--frames" && n != static_cast<double>(static_cast<long>(n)))) {
+            // A frame count must be whole and fit a long before it is converted.
+            const bool badFrames =
+                a == "--frames" && !(n < static_cast<double>(std::numeric_limits<long>::max()) && n == std::floor(n));
+            if (!end || *end || !(n > 0) || badFrames) {
                 std::fprintf(stderr, "korvan: %s takes a positive %s, not \"%s\"\n", argv[i - 1],
                              a == "--frames" ? "whole number" : "number", v);
                 exitCode = 2;
