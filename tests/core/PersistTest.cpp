@@ -308,6 +308,24 @@ TEST_F(PersistTest, ErrorsInTheRenameStepAreReportedAsFalse)
     // A temporary path in a missing folder: nothing is written or moved.
     EXPECT_FALSE(Persist::SaveDataWithBackupSync(dat_, dir_ / "nope" / "x.tmp", old_, Writes("ok:3"), true));
     EXPECT_EQ(Content(dat_), "ok:1");
+
+    // A good temporary copy that cannot be promoted still loads, and stays
+    // where the next load finds it again.
+    const Bytes damaged = ToBytes("not a container");
+    PutFile(dat_, damaged);
+    PutFile(tmp_, *Persist::EncryptBytes(ToBytes("ok:tmp")));
+    loaded.clear();
+    EXPECT_TRUE(Load(loaded));
+    EXPECT_EQ(loaded, "ok:tmp");
+    EXPECT_EQ(FileBytes(dat_), damaged);
+    EXPECT_EQ(Content(tmp_), "ok:tmp");
+    fs::remove_all(old_);
+    loaded.clear();
+    EXPECT_TRUE(Load(loaded));
+    EXPECT_EQ(loaded, "ok:tmp");
+    EXPECT_EQ(Content(dat_), "ok:tmp");
+    EXPECT_EQ(FileBytes(old_), damaged);
+    EXPECT_FALSE(fs::exists(tmp_));
 }
 
 TEST_F(PersistTest, LoadFallsBackFromFileToTemporaryToBackup)
