@@ -1,8 +1,8 @@
 #include "course/GrammarDiagnostics.h"
 
-#include <iostream>
 #include <mutex>
-#include <string>
+
+#include "engine/Log.h"
 
 namespace korvan {
 namespace {
@@ -25,7 +25,7 @@ void GrammarDiagnostics::Report(std::string_view message)
         handler(message);
         return;
     }
-    std::cerr << "[course] " << message << '\n';
+    engine::Log::Error(message);
 }
 
 void GrammarDiagnostics::SetHandler(Handler handler)

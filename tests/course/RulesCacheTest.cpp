@@ -1,9 +1,13 @@
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "course/CourseTestSupport.h"
 #include "course/GenerationRules.h"
+#include "engine/Log.h"
 
 namespace korvan {
 namespace {
@@ -100,6 +104,20 @@ TEST_F(RulesCacheTest, CurrentRulesThatFailToParseAreRefused)
 
     EXPECT_EQ(GenerationRules::FromResource("Game/missing", "", &error), nullptr);
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+TEST_F(RulesCacheTest, RefusedRulesReachTheGameLogWhenNobodyListens)
+{
+    WriteFile("Game/rules.txt", BROKEN);
+    std::vector<std::pair<engine::Log::Level, std::string>> logged;
+    engine::Log::SetSink([&](engine::Log::Level level, std::string_view m) { logged.emplace_back(level, m); });
+    const bool refused = GenerationRules::FromResource("Game/rules") == nullptr;
+    engine::Log::SetSink(nullptr);
+
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, engine::Log::Level::Error);
+    EXPECT_NE(logged[0].second.find("cannot be parsed"), std::string::npos) << logged[0].second;
 }
 
 TEST_F(RulesCacheTest, ByteOrderMarkIsNotPartOfTheText)
