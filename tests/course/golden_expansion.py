@@ -61,7 +61,7 @@ class SubtractiveRandom:
         return int(self.next_double() * (b - a)) + a
 
 
-# The grammar of the golden tests (see ProducerGoldenTest.cpp), by hand.
+# The grammar of the golden tests (GOLDEN_GRAMMAR in SequenceProducerTest.cpp), by hand.
 # Mode labels: run = 1, side = 2. Logic states: s1 = 1, s2 = 2.
 RULES = {
     'L': dict(mode=1, weights=[1.0], conds=None, prods=[[(1, 1, 'A'), (0, 2, 'B'), (1, 1, 'C'), (1, 1, 'L')]]),
