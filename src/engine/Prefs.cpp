@@ -1,5 +1,6 @@
 #include "engine/Prefs.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -62,25 +63,22 @@ std::optional<std::map<std::string, Value, std::less<>>> ReadFile(const fs::path
         return std::nullopt;
     }
     std::map<std::string, Value, std::less<>> out;
+    std::string skipped;
     for (const auto& [key, entry] : values->items()) {
-        if (!entry.is_object() || entry.size() != 1) {
-            why = "bad entry \"" + key + "\"";
-            return std::nullopt;
-        }
-        const auto first = entry.begin();
-        const std::string& kind = first.key();
-        const Json& v = first.value();
-        if (kind == "int" && v.is_number_integer())
-            out[key] = v.get<int>();
-        else if (kind == "float" && v.is_number())
-            out[key] = v.get<float>();
-        else if (kind == "string" && v.is_string())
-            out[key] = v.get<std::string>();
-        else {
-            why = "bad entry \"" + key + "\"";
-            return std::nullopt;
-        }
+        const Json* v = entry.is_object() && entry.size() == 1 ? &entry.begin().value() : nullptr;
+        const std::string kind = v ? entry.begin().key() : std::string();
+        if (kind == "int" && v->is_number_integer())
+            out[key] = v->get<int>();
+        else if (kind == "float" && v->is_number())
+            out[key] = v->get<float>();
+        else if (kind == "string" && v->is_string())
+            out[key] = v->get<std::string>();
+        else
+            skipped += (skipped.empty() ? "\"" : ", \"") + key + "\"";
     }
+    // An entry that cannot be read costs only itself.
+    if (!skipped.empty())
+        Log::Warning("Prefs: " + file.string() + ": unreadable entries left out: " + skipped);
     return out;
 }
 
@@ -195,7 +193,15 @@ float Prefs::GetFloat(std::string_view key, float defaultValue)
     return v ? *v : defaultValue;
 }
 
-void Prefs::SetFloat(std::string_view key, float value) { Set<float>(key, value); }
+void Prefs::SetFloat(std::string_view key, float value)
+{
+    // The file cannot hold them, and a value the game never meant to keep.
+    if (!std::isfinite(value)) {
+        Log::Error("Prefs::SetFloat: \"" + std::string(key) + "\" is not a finite number; the setting is unchanged");
+        return;
+    }
+    Set<float>(key, value);
+}
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue)
 {

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,30 @@ TEST_F(PrefsTest, AFailedWriteKeepsThePreviousFile)
     std::filesystem::remove(folder.path() / "prefs.json.tmp");
     Reopen();
     EXPECT_EQ(Prefs::GetInt("a"), 1);
+}
+
+TEST_F(PrefsTest, ANonFiniteFloatOrABadEntryCostsNoOtherSetting)
+{
+    Prefs::SetInt("QualitySetting", 3);
+    Prefs::SetFloat("volume", 0.5f);
+    Prefs::SetFloat("volume", std::numeric_limits<float>::quiet_NaN());
+    Prefs::SetFloat("pitch", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Prefs::GetFloat("volume"), 0.5f) << "a non-finite value is refused";
+    EXPECT_FALSE(Prefs::HasKey("pitch"));
+    EXPECT_FALSE(logged.empty());
+    ASSERT_TRUE(Prefs::Save());
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("QualitySetting"), 3);
+    EXPECT_EQ(Prefs::GetFloat("volume"), 0.5f);
+
+    // An entry this version cannot read is left out; the others stay.
+    std::ofstream(file) << R"({"version":1,"values":{"a":{"int":1},"b":{"float":null},"c":{"bool":true},)"
+                        << R"("d":{"string":"x"}}})";
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_EQ(Prefs::GetString("d"), "x");
+    EXPECT_FALSE(Prefs::HasKey("b"));
+    EXPECT_FALSE(Prefs::HasKey("c"));
 }
 
 } // namespace
