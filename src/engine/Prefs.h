@@ -11,9 +11,10 @@ namespace engine {
 // type than the stored one gives its default; a float that is not finite is
 // refused. Changes are kept in memory until Save (also run when the
 // application goes to the background and when it quits); an entry of the
-// file that cannot be read is left out without costing the others. The file lives in the app's data folder ("prefs.json"); a save
-// writes a temporary file beside it and renames it into place, so a crash
-// at any point leaves the last complete save readable. Main thread only.
+// file that cannot be read is left out without costing the others. The
+// file lives in the app's data folder ("prefs.json"); a save writes a
+// temporary file beside it and renames it into place, so a crash at any
+// point leaves the last complete save readable. Main thread only.
 class Prefs {
 public:
     static int GetInt(std::string_view key, int defaultValue = 0);
