@@ -1,5 +1,7 @@
 #include "course/WorldBuilderRecordingInfo.h"
 
+#include "core/BinaryReader.h"
+#include "core/BinaryWriter.h"
 #include "core/ZindleString.h"
 #include "core/Global.h"
 #include "course/GenerationRules.h"
@@ -96,6 +98,21 @@ void WorldBuilderRecordingInfo::Write(std::vector<uint8_t>& out) const
     PutInt32(out, seed);
     PutString(out, rulesHash);
     PutString(out, propRulesHash);
+}
+
+void WorldBuilderRecordingInfo::Write(BinaryWriter& writer) const
+{
+    std::vector<uint8_t> record;
+    Write(record);
+    writer.WriteBytes(record);
+}
+
+void WorldBuilderRecordingInfo::Read(BinaryReader& reader)
+{
+    size_t offset = reader.Position();
+    if (!Read(reader.Data(), offset))
+        throw BinaryReader::Error("course record ends early or has a malformed hash length");
+    reader.Seek(offset);
 }
 
 bool WorldBuilderRecordingInfo::Read(std::span<const uint8_t> data, size_t& offset)

@@ -9,6 +9,9 @@
 
 namespace korvan {
 
+class BinaryReader;
+class BinaryWriter;
+
 // The course record a replay carries in its header: the course seed and the
 // rules hashes of the course and prop grammars the run was played with, so
 // that the same course can be rebuilt.
@@ -29,6 +32,7 @@ public:
 
     // Appends the record (version 1) to out.
     void Write(std::vector<uint8_t>& out) const;
+    void Write(BinaryWriter& writer) const;
 
     // Reads a record from data at offset and moves offset past what it read.
     // Version 1 fills seed and both hashes; another version is read no further
@@ -36,6 +40,10 @@ public:
     // then fails VerifyRulesCanLoad). Data that ends inside the record, or a
     // malformed length, gives false with the fields and offset untouched.
     bool Read(std::span<const uint8_t> data, size_t& offset);
+    // The same from the reader's position, which moves past the record; data
+    // that ends inside the record, or a malformed length, throws
+    // BinaryReader::Error with the fields and the position untouched.
+    void Read(BinaryReader& reader);
 
     void SetInfo(std::string rulesHash, std::string propRulesHash);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/BinaryReader.h"
+#include "core/BinaryWriter.h"
 #include "course/CourseTestSupport.h"
 #include "course/GenerationRules.h"
 #include "course/WorldBuilderRecordingInfo.h"
@@ -65,6 +67,35 @@ TEST(WorldBuilderRecordingInfo, RoundTripsInsideOtherData)
     EXPECT_EQ(read.seed, info.seed);
     EXPECT_EQ(read.rulesHash, info.rulesHash);
     EXPECT_EQ(read.propRulesHash, "");
+}
+
+TEST(WorldBuilderRecordingInfo, RoundTripsThroughTheBinaryWriterAndReader)
+{
+    BinaryWriter writer;
+    writer.WriteUInt32(0xDEADBEEF);
+    MakeInfo(-7, RULES_HASH, PROP_HASH).Write(writer);
+    writer.WriteByte(0xCC);
+    const std::vector<uint8_t> bytes = writer.TakeBytes();
+    ASSERT_EQ(bytes.size(), 4u + 72u + 1u);
+
+    BinaryReader reader(bytes);
+    EXPECT_EQ(reader.ReadUInt32(), 0xDEADBEEFu);
+    WorldBuilderRecordingInfo read;
+    read.Read(reader);
+    EXPECT_EQ(read.seed, -7);
+    EXPECT_EQ(read.rulesHash, RULES_HASH);
+    EXPECT_EQ(read.propRulesHash, PROP_HASH);
+    EXPECT_EQ(reader.ReadByte(), 0xCC);
+
+    // Cut inside the prop rules hash: refused, nothing read or moved.
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 4 + 60);
+    BinaryReader truncated(cut);
+    truncated.ReadUInt32();
+    auto kept = MakeInfo(1, "before", "");
+    EXPECT_THROW(kept.Read(truncated), BinaryReader::Error);
+    EXPECT_EQ(truncated.Position(), 4u);
+    EXPECT_EQ(kept.seed, 1);
+    EXPECT_EQ(kept.rulesHash, "before");
 }
 
 TEST(WorldBuilderRecordingInfo, DamagedRecordsAreRefusedAndChangeNothing)
