@@ -468,6 +468,9 @@ TEST_F(PersistTest, QueuedSavesReachTheDiskWhenTheProcessExits)
             for (int i = 0; i < 5; ++i)
                 Persist::SaveDataWithBackup(target.string() + ".dat", target.string() + ".tmp",
                                             target.string() + ".old", Writes("ok:" + big + std::to_string(i)), true);
+            // This process's own test folder goes now, as its tear-down will not run.
+            if (dir_ != target.parent_path())
+                fs::remove_all(dir_);
             std::exit(0); // no Flush: the drain at exit must write them
         },
         ::testing::ExitedWithCode(0), "");
