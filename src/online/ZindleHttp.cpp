@@ -514,8 +514,13 @@ void ZindleHttp::Perform()
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data ? data->size() : 0));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload);
     }
-    if (data && method != "GET" && method != "HEAD")
-        headerList = curl_slist_append(headerList, ("Content-Type: " + request.contentType).c_str());
+    if (data && method != "GET" && method != "HEAD") {
+        // The content type may come from a server's request descriptor: one
+        // that would break out of its header line is not sent (and the
+        // client's own default is held back too).
+        bool safeType = IsSafeHeaderValue(request.contentType);
+        headerList = curl_slist_append(headerList, safeType ? ("Content-Type: " + request.contentType).c_str() : "Content-Type:");
+    }
     if (request.rangeStart) {
         std::string range = *request.rangeStart < 0 ? std::to_string(*request.rangeStart)
                                                     : std::to_string(*request.rangeStart) + "-";

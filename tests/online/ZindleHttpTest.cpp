@@ -353,6 +353,15 @@ TEST_F(ZindleHttpTest, RequestDescriptors)
     EXPECT_EQ(echo["headers"]["X-S"], "s");
     EXPECT_EQ(echo["headers"]["Referer"], "http://r/");
 
+    // A server's content type that would break out of its header line is not sent.
+    auto injected = ZindleHttp::Request(
+        nlohmann::json{{"uri", echoUri}, {"body", "b"}, {"contentType", "text/plain\r\nX-Injected: 1"}});
+    Deliver(injected);
+    echo = nlohmann::json::parse(injected->text.value_or("{}"));
+    EXPECT_FALSE(echo["headers"].contains("X-Injected"));
+    EXPECT_FALSE(echo["headers"].contains("Content-Type"));
+    EXPECT_EQ(echo.value("body", ""), "b");
+
     EXPECT_THROW(ZindleHttp::Request(nlohmann::json::array({1, 2})), std::logic_error);
     EXPECT_THROW(ZindleHttp::Request(nlohmann::json(5)), std::logic_error);
 }
