@@ -266,6 +266,15 @@ TEST_F(ZindleHttpTest, BodyLargerThanTheCapFailsTheExchange)
         EXPECT_FALSE(http->bytes);
         EXPECT_FALSE(http->text);
     }
+    // A declared length above the cap fails at once, before any body is held.
+    test::RawServer huge("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 999999999999\r\n"
+                         "Connection: close\r\n\r\n0123456789");
+    auto declared = ZindleHttp::Request("GET", huge.Url(), std::nullopt);
+    Deliver(declared);
+    EXPECT_EQ(declared->webException, WebExceptionStatus::MessageLengthLimitExceeded)
+        << declared->errorMessage.value_or("");
+    EXPECT_FALSE(declared->bytes);
+
     HttpRequest fits("GET", server_->Url("blob.bin"));
     fits.maxBodyLength = 5000;
     auto http = ZindleHttp::Request(std::move(fits));
@@ -309,6 +318,12 @@ TEST_F(ZindleHttpTest, RequestForms)
     // A value that would break out of its header line is not sent.
     EXPECT_FALSE(echo["headers"].contains("X-Evil"));
     EXPECT_FALSE(echo["headers"].contains("X-Injected"));
+
+    // Control characters in an address never reach the request line.
+    auto split = ZindleHttp::Request("GET", server_->Url("_test/echo") + "\r\nX-Injected: 1", std::nullopt);
+    Deliver(split);
+    EXPECT_TRUE(split->errorMessage);
+    EXPECT_FALSE(split->text);
 }
 
 TEST_F(ZindleHttpTest, RequestDescriptors)
