@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
@@ -70,6 +71,24 @@ bool IsPlain(std::string_view name)
 bool IsPerRound(std::string_view name)
 {
     return ZindleString::EndsWith(name, MissionsUserStat::PER_ROUND_SUFFIX);
+}
+
+// Statistic sums and progress stop at the 64-bit limits: amounts are 64-bit
+// and stored values come from the progress file, so a sum may leave the range.
+int64_t SaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
+int64_t SaturatingSub(int64_t a, int64_t b)
+{
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
 void Raise(const MissionsSystem::Hook& hook)
@@ -288,7 +307,7 @@ void MissionsSystem::StartRound()
         EndRound();
     if (instance)
         instance->_StartRound();
-    user_->round_ += 1;
+    user_->round_ = SaturatingAdd(user_->round_, 1);
     user_->roundActive_ = true;
 }
 
@@ -397,17 +416,17 @@ void MissionsSystem::ApplyStatMods()
             it = stats.emplace(n, created).first;
         } else {
             UserStat& stat = it->second;
-            stat.value_ = mod.op_ == StatOp::Set ? a : stat.value_ + a;
+            stat.value_ = mod.op_ == StatOp::Set ? a : SaturatingAdd(stat.value_, a);
             if (inRound) {
                 if (perRound.roundDay_ != user_->round_ || mod.op_ == StatOp::Set)
                     perRound.value_ = a;
                 else
-                    perRound.value_ += a;
+                    perRound.value_ = SaturatingAdd(perRound.value_, a);
             }
             if (days.roundDay_ != day)
-                days.value_ += 1;
+                days.value_ = SaturatingAdd(days.value_, 1);
             if (streak.roundDay_ == day - 1)
-                streak.value_ += 1;
+                streak.value_ = SaturatingAdd(streak.value_, 1);
             else if (streak.roundDay_ < day - 1)
                 streak.value_ = 1;
         }
@@ -516,7 +535,7 @@ void MissionsSystem::Process()
                         auto base = entry.statBases_.find(name);
                         if (base == entry.statBases_.end())
                             base = entry.statBases_.emplace(name, progress).first;
-                        progress -= base->second;
+                        progress = SaturatingSub(progress, base->second);
                     }
                     if (!passed)
                         continue; // bases are still set up

@@ -178,6 +178,19 @@ TEST_F(MissionsProcessTest, SeveralConditionsMustHoldInOneBatch)
     EXPECT_TRUE(Completed("s", "combo"));
 }
 
+TEST_F(MissionsProcessTest, ProgressAgainstAStoredBaseSaturates)
+{
+    // A base read from the progress file far below the value: the progress
+    // stops at the 64-bit limit instead of overflowing.
+    WriteConfig(R"({"achSets": [{"id": "s", "achievements": [
+      {"id": "m", "conditions": [{"stat": "big", "comparison": "Greater", "value": 0}]}]}]})");
+    Start();
+    MissionsSystem::user_->stats_["big"].value_ = std::numeric_limits<int64_t>::max();
+    MissionsSystem::user_->achs_.at("s").inProgressAchs_["m"].statBases_["big"] = -1;
+    MissionsSystem::Process();
+    EXPECT_TRUE(Completed("s", "m"));
+}
+
 TEST_F(MissionsProcessTest, PerRoundStatisticsAreResetForTheMissionsThatUseThem)
 {
     WriteConfig(R"({"achSets": [{"id": "s", "achievements": [
@@ -289,6 +302,57 @@ TEST_F(MissionsProcessTest, NoticesAreHeldInARoundAndFlushedBeforeTheLastProcess
     EXPECT_TRUE(MissionsSystem::pendingMissionCompletes.empty());
     EXPECT_TRUE(MissionsSystem::pendingRankUps.empty());
     EXPECT_EQ(toasts.size(), 1u);
+}
+
+TEST_F(MissionsProcessTest, AssignedMissionsAndTheOfferedRewardSet)
+{
+    WriteConfig(R"({"stats": ["x"], "rewardSets": [{"id": "bonus", "rewards": [{"rewardId": "coins", "qty": 50}]}],
+      "achSets": [{"id": "picked", "number-active": 2, "achievements": [
+        {"id": "a", "conditions": [{"stat": "x", "comparison": "GreaterEqual", "value": 1}]},
+        {"id": "b", "conditions": [{"stat": "x", "comparison": "GreaterEqual", "value": 1}]},
+        {"id": "c", "conditions": [{"stat": "x", "comparison": "GreaterEqual", "value": 1}]}]}]})");
+    Start();
+    int owed = 0;
+    MissionsSystem::onRewardOwed = [&] { ++owed; };
+    // Nothing assigns missions in this game: only the progress file names them.
+    EXPECT_TRUE(User().achs_.at("picked").inProgressAchs_.empty());
+    auto assign = [](std::vector<std::string> ids, engine::Ticks ago) {
+        MissionsSystem::user_->achs_.at("picked").missions_ = std::move(ids);
+        MissionsSystem::user_->lastAssignedMissions_ = engine::Clock::UtcNow() - ago;
+    };
+
+    // Only assigned missions are tested; finishing them makes the offered set owed.
+    assign({"a", "b", "gone"}, 1h);
+    MissionsSystem::user_->rewardOfferedStr = "bonus";
+    EXPECT_EQ(MissionsSystem::GetAssignedMissionsRemaining(), 2);
+    MissionsSystem::Process(); // first tests: "x" is declared and absent, so the bases are 0
+    MissionsSystem::bSavingRequired = false;
+    Add("x", 1);
+    Batch();
+    EXPECT_TRUE(Completed("picked", "a"));
+    EXPECT_TRUE(Completed("picked", "b"));
+    EXPECT_FALSE(Completed("picked", "c"));
+    EXPECT_FALSE(User().achs_.at("picked").inProgressAchs_.contains("c"));
+    EXPECT_EQ(MissionsSystem::GetAssignedMissionsRemaining(), 0);
+    EXPECT_EQ(User().rewardOwedStr, "bonus");
+    EXPECT_EQ(User().rewardOfferedStr, "");
+    EXPECT_EQ(owed, 1);
+    EXPECT_TRUE(MissionsSystem::bSavingRequired);
+
+    // Missions still assigned a whole day after their assignment are closed without a notice.
+    MissionsSystem::user_->achs_.erase("picked");
+    MissionsSystem::Process();
+    assign({"c", "gone"}, 24h);
+    std::vector<Notice> notices;
+    MissionsSystem::onMissionComplete.Subscribe([&](Notice n) { notices.push_back(n); });
+    MissionsSystem::bSavingRequired = false;
+    MissionsSystem::Process();
+    EXPECT_TRUE(Completed("picked", "c"));
+    EXPECT_FALSE(Completed("picked", "gone"));
+    EXPECT_TRUE(User().achs_.at("picked").missions_.empty());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(MissionsSystem::bSavingRequired);
+    EXPECT_EQ(owed, 1);
 }
 
 TEST_F(MissionsProcessTest, RewardsOutsideARoundAndTheRankTheyArePaidFor)

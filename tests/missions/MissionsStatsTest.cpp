@@ -140,6 +140,25 @@ TEST_F(MissionsStatsTest, DaysAndStreaksCountCalendarDays)
     EXPECT_EQ(Stat("grinds_day_streak"), 2);
 }
 
+TEST_F(MissionsStatsTest, ChangesAtThe64BitLimitsSaturate)
+{
+    // Amounts are 64-bit and stored values come from the progress file, so a
+    // sum may leave the range: it stops at the limit instead of overflowing.
+    constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+    constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+    MissionsSystem::StartRound();
+    MissionsSystem::Stats().Set("big", MAX);
+    MissionsSystem::ApplyStatMods();
+    Add("big", 1);
+    EXPECT_EQ(Stat("big"), MAX);
+    EXPECT_EQ(Stat("big_per_round"), MAX);
+    MissionsSystem::Stats().Set("low", MIN);
+    MissionsSystem::ApplyStatMods();
+    Add("low", -1);
+    EXPECT_EQ(Stat("low"), MIN);
+    EXPECT_EQ(Stat("low_per_round"), MIN);
+}
+
 TEST_F(MissionsStatsTest, QueuedChangesWaitFourSecondsAfterTheLastProcessing)
 {
     // The engine processed at its creation and queued the login.
