@@ -42,6 +42,9 @@ struct ReadResult {
 
 struct PendingLoad {
     int buildIndex = -1;
+    // The scene as registered when the load was asked for: the build list
+    // may change meanwhile (a builder may even replace its own scene).
+    SceneEntry entry;
     bool async = false;
     AsyncOperation op = AsyncOperation::Begin();
     enum class Stage { Queued, Reading, Built } stage = Stage::Queued;
@@ -107,7 +110,7 @@ void DestroySceneObjects(Scene& scene)
 
 void StartRead(PendingLoad& load)
 {
-    const SceneEntry& entry = S().buildList.at(load.buildIndex);
+    const SceneEntry& entry = load.entry;
     load.read = std::make_shared<ReadResult>();
     if (entry.templatePath.empty()) {
         load.read->done = true;
@@ -138,7 +141,7 @@ bool ReadDone(PendingLoad& load)
 void Build(PendingLoad& load)
 {
     auto& s = S();
-    const SceneEntry& entry = s.buildList.at(load.buildIndex);
+    const SceneEntry& entry = load.entry;
     load.scene = SceneAccess::Make(entry.name, load.buildIndex);
     Scene& scene = *load.scene;
     Scene* previous = s.building;
@@ -177,7 +180,7 @@ void Activate(PendingLoad& load)
     auto& s = S();
     std::unique_ptr<Scene> old = std::move(s.active);
     s.active = std::move(load.scene);
-    const SceneEntry& entry = s.buildList.at(load.buildIndex);
+    const SceneEntry& entry = load.entry;
 
     // The old scene goes first; objects its hooks create join the new one.
     const std::string oldName = old->name();
@@ -213,6 +216,7 @@ void Enqueue(int buildIndex, bool async, AsyncOperation op)
 {
     PendingLoad load;
     load.buildIndex = buildIndex;
+    load.entry = S().buildList.at(buildIndex);
     load.async = async;
     load.op = op;
     S().loads.push_back(std::move(load));

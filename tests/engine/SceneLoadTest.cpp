@@ -162,4 +162,28 @@ TEST_F(SceneLoadTest, BadScenesAreReportedAndTheGameGoesOn)
     EXPECT_EQ(GameObject::Find("X"), nullptr) << "a bad template adds nothing";
 }
 
+TEST_F(SceneLoadTest, TheBuildListMayChangeWhileALoadIsUnderWay)
+{
+    // A builder that registers its own scene again while it runs.
+    const std::string first = "FirstBuild";
+    SceneManager::RegisterScene(1, "Level", [first](Scene&) {
+        SceneManager::RegisterScene(1, "Level", [](Scene&) { GameObject::Create("SecondBuild"); });
+        GameObject::Create(first);
+    });
+    SceneManager::LoadScene(1);
+    Step();
+    EXPECT_NE(GameObject::Find("FirstBuild"), nullptr);
+
+    // A queued load goes ahead as asked when the list is cleared meanwhile.
+    SceneManager::LoadScene("Level");
+    AsyncOperation held = SceneManager::LoadSceneAsync(2);
+    SceneManager::ClearBuildList();
+    Step();
+    EXPECT_NE(GameObject::Find("SecondBuild"), nullptr);
+    for (int i = 0; i < 5 && !held.isDone(); ++i)
+        Step();
+    EXPECT_TRUE(held.isDone());
+    EXPECT_EQ(SceneManager::ActiveScene().name(), "Home");
+}
+
 } // namespace
