@@ -6,6 +6,8 @@
 #include <deque>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include "core/Global.h"
@@ -425,6 +427,27 @@ TEST_F(TranslationTest, PatchExpiryAndRetryTimes)
         (void)Translation::Get("x");
         EXPECT_EQ(server.addressRequests, 2) << c.name;
     }
+}
+
+TEST(ShippedTranslationTest, EnglishHasTheTextsOfTheShippedShopItems)
+{
+    const fs::path previous = engine::Resources::ContentRoot();
+    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+    Global::ResetCachesForTesting();
+    Translation::ResetForTesting();
+    Translation::systemLanguageSource = [] { return std::string("English"); };
+    std::ifstream in(fs::path(KORVAN_TEST_CONTENT_DIR) / "Korvan" / "ShopItemDataSet.json");
+    const nlohmann::json items = nlohmann::json::parse(in);
+    ASSERT_FALSE(items.at("data").empty());
+    for (const nlohmann::json& item : items.at("data")) {
+        const std::string id = item.at("id").get<std::string>();
+        EXPECT_TRUE(Translation::Has("shopitem." + id)) << id;
+        EXPECT_TRUE(Translation::Has("shopitem." + id + ".desc")) << id;
+    }
+    Translation::ResetForTesting();
+    Translation::systemLanguageSource = nullptr;
+    engine::Resources::SetContentRoot(previous);
+    Global::ResetCachesForTesting();
 }
 
 TEST_F(TranslationTest, NoPatchSourceRetriesAfterAnHour)
