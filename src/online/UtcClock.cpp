@@ -1,13 +1,10 @@
 #include "online/UtcClock.h"
 
-#include <mutex>
+#include "engine/Clock.h"
 
 namespace korvan {
 
 namespace {
-std::mutex clockMutex;
-std::optional<UtcTime> fixedNow;
-
 UtcTime FileTimeEpoch()
 {
     using namespace std::chrono;
@@ -17,25 +14,20 @@ UtcTime FileTimeEpoch()
 
 UtcTime UtcClock::Now()
 {
-    {
-        std::lock_guard lock(clockMutex);
-        if (fixedNow)
-            return *fixedNow;
-    }
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    return std::chrono::floor<std::chrono::microseconds>(engine::Clock::UtcNow());
 }
 
 void UtcClock::SetFixedNow(std::optional<UtcTime> now)
 {
-    std::lock_guard lock(clockMutex);
-    fixedNow = now;
+    if (now)
+        engine::Clock::SetFixedUtcNow(std::chrono::time_point_cast<engine::Ticks>(*now));
+    else
+        engine::Clock::SetFixedUtcNow(std::nullopt);
 }
 
 void UtcClock::Advance(std::chrono::microseconds by)
 {
-    std::lock_guard lock(clockMutex);
-    if (fixedNow)
-        *fixedNow += by;
+    engine::Clock::Advance(std::chrono::duration_cast<engine::Ticks>(by));
 }
 
 UtcTime UtcClock::MinValue()

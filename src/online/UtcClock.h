@@ -10,13 +10,14 @@ namespace korvan {
 // date (0001-01-01), which stands for "none" in cache records.
 using UtcTime = std::chrono::sys_time<std::chrono::microseconds>;
 
-// The wall clock the online services read for dates (cache freshness,
-// expiry of the remote configuration and settings, the clock offset).
-// Tests may pin it to a fixed instant.
+// The dates the online services read (cache freshness, expiry of the
+// remote configuration and settings, the clock offset), in microsecond
+// steps. It is the game's calendar clock (engine::Clock): pinning either
+// pins both.
 class UtcClock {
 public:
     static UtcTime Now();
-    // Pins Now() to the given instant; nullopt returns to the system clock.
+    // Pins the game's clock to the given instant; nullopt returns to the system clock.
     static void SetFixedNow(std::optional<UtcTime> now);
     // Moves a pinned clock forward (no effect on the system clock).
     static void Advance(std::chrono::microseconds by);

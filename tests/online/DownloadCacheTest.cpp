@@ -7,6 +7,7 @@
 
 #include "OnlineTestSupport.h"
 #include "core/Persist.h"
+#include "engine/Clock.h"
 #include "engine/Resources.h"
 #include "server/LocalServer.h"
 
@@ -201,6 +202,20 @@ TEST_F(DownloadCacheTest, MaxAgeIsFreshFromTheDateHeader)
     EXPECT_EQ(Text(cache, server_->Url("a")), "v2");
     EXPECT_EQ(server_->Count("a"), 2u);
     EXPECT_EQ(server_->LastHeader("a", "If-None-Match"), "\"e1\"");
+}
+
+TEST_F(DownloadCacheTest, FreshnessFollowsTheGameClock)
+{
+    DownloadCache cache("game-clock", false, -1, false);
+    server_->Set("g", Cacheable("g1"));
+    engine::Clock::SetFixedUtcNow(std::chrono::time_point_cast<engine::Ticks>(T0));
+    EXPECT_EQ(Text(cache, server_->Url("g")), "g1");
+    server_->Set("g", Cacheable("g2"));
+    engine::Clock::Advance(std::chrono::duration_cast<engine::Ticks>(seconds(59)));
+    EXPECT_EQ(Text(cache, server_->Url("g")), "g1");
+    engine::Clock::Advance(std::chrono::duration_cast<engine::Ticks>(seconds(1)));
+    EXPECT_EQ(Text(cache, server_->Url("g")), "g2");
+    EXPECT_EQ(server_->Count("g"), 2u);
 }
 
 TEST_F(DownloadCacheTest, FreshnessRules)
