@@ -89,19 +89,30 @@ bool Ready(detail::TaskRoot& r)
     case detail::WaitKind::NextFrame: return frame > r.frame;
     case detail::WaitKind::GameTime: return frame > r.frame && Time::GameTimeAsDouble() + TIME_TOLERANCE >= r.until;
     case detail::WaitKind::RealTime: return frame > r.frame && Time::UnscaledTimeAsDouble() + TIME_TOLERANCE >= r.until;
-    case detail::WaitKind::Condition:
+    case detail::WaitKind::Condition: {
         if (frame <= r.frame)
             return false;
+        bool met = false;
+        bool failed = false;
+        // Counted as running meanwhile: a condition that stops its own task
+        // (by disabling its owner, say) must not free itself as it runs.
+        r.running = true;
         try {
-            return !r.condition || r.condition();
+            met = !r.condition || r.condition();
         } catch (const std::exception& e) {
             Log::Error(OwnerText(r) + ": its wait condition failed: " + e.what());
+            failed = true;
         } catch (...) {
             Log::Error(OwnerText(r) + ": its wait condition failed");
+            failed = true;
         }
+        r.running = false;
+        if (!failed && !r.stopRequested)
+            return met;
         r.stopRequested = true;
         Finalize(r);
         return false;
+    }
     case detail::WaitKind::EndOfFrame: return false;
     }
     return false;

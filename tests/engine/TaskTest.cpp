@@ -248,4 +248,26 @@ TEST_F(TaskTest, EndOfFrameWaitsResumeAfterLateWork)
     EXPECT_EQ(log, (std::vector<std::string>{"late", "end of frame"}));
 }
 
+Task WaitOnAConditionThatStopsIt(Host* host, bool& resumed)
+{
+    const std::string owned(40, 'x'); // owned memory, so a freed condition shows
+    WaitUntil stopsItsOwner([host, owned] {
+        host->gameObject()->SetActive(false);
+        return owned.size() > 100;
+    });
+    co_await stopsItsOwner;
+    resumed = true;
+}
+
+TEST_F(TaskTest, AWaitConditionMayStopItsOwnTask)
+{
+    Host* host = MakeHost();
+    bool resumed = false;
+    TaskHandle h = host->StartTask(WaitOnAConditionThatStopsIt(host, resumed));
+    Step(2);
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(host->gameObject()->activeSelf());
+}
+
 } // namespace
