@@ -11,6 +11,12 @@ class KorvanGlobal : public Global {
 public:
     // The game ships one extra translation set beside its own tables.
     std::optional<std::vector<std::string>> GetAdditionalTranslationFiles() const override;
+    // The game's page in the platform's store: the KORVAN_STORE_URL setting
+    // when set, else the shipped address.
+    std::string GetStoreURL() const override;
+
+    static constexpr const char* STORE_URL_SETTING = "KORVAN_STORE_URL";
+    static constexpr const char* DEFAULT_STORE_URL = "https://play.google.com/store/apps/details?id=com.zindle.korvan";
 };
 
 } // namespace korvan
