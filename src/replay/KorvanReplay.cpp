@@ -144,9 +144,7 @@ void KorvanReplay::SaveHeader(ReplayWriter& output)
     output.WriteUInt16(static_cast<uint16_t>(VERSION_MAJOR));
     output.WriteUInt16(static_cast<uint16_t>(VERSION_MINOR));
     output.WriteUInt32(SaveTime());
-    std::vector<uint8_t> record;
-    worldBuilderInfo.Write(record);
-    output.WriteBytes(record);
+    worldBuilderInfo.Write(output);
     output.WriteByte(themeIndex);
     output.WriteFloat(distance);
     output.WriteFloat(endOfReplayTimestamp);
@@ -190,10 +188,7 @@ bool KorvanReplay::LoadHeader(ReplayReader& bin, int& versionMajor, int& version
 
 bool KorvanReplay::ReadCourseRecord(ReplayReader& bin)
 {
-    size_t offset = bin.Position();
-    if (!worldBuilderInfo.Read(bin.Data(), offset))
-        throw ReplayReader::Error("replay data ends early");
-    bin.Seek(offset);
+    worldBuilderInfo.Read(bin); // throws on a cut or malformed record
     if (!worldBuilderInfo.VerifyRulesCanLoad()) {
         lastError = Error::RulesHashError;
         return false;
