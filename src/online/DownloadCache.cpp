@@ -601,6 +601,21 @@ bool DownloadCache::StoreRules(const std::string& key, ZindleHttp& http)
     bool expires = true;
     bool cacheable = false;
     bool hasMaxAge = false;
+    // A reply that must not be kept removes the stored copy. A 304 has no
+    // body of its own: it confirms the stored one, which is then kept but
+    // stale, so that it is delivered now and revalidated at every later use.
+    auto keepNothing = [&] {
+        if (status == 304) {
+            if (CacheFileInfo* info = FindKey(key)) {
+                info->bExpires = true;
+                info->expiry = UtcClock::MinValue();
+                WriteInfo(*info);
+            }
+            return false;
+        }
+        RemoveKey(key);
+        return false;
+    };
 
     if (auto cacheControl = reply.GetHeader("Cache-Control")) {
         std::map<std::string, std::string> directives;
@@ -629,24 +644,18 @@ bool DownloadCache::StoreRules(const std::string& key, ZindleHttp& http)
             cacheable = true;
             hasMaxAge = true;
         }
-        if (has("no-cache") || has("must-revalidate") || has("no-store")) {
-            RemoveKey(key);
-            return false;
-        }
+        if (has("no-cache") || has("must-revalidate") || has("no-store"))
+            return keepNothing();
         expires = !has("immutable");
-        if (!hasMaxAge && !cacheable) {
-            RemoveKey(key);
-            return false;
-        }
+        if (!hasMaxAge && !cacheable)
+            return keepNothing();
     }
 
     if (!hasMaxAge) {
         auto expiresHeader = reply.GetHeader("Expires");
         if (!expiresHeader) {
-            if (!cacheable) {
-                RemoveKey(key);
-                return false;
-            }
+            if (!cacheable)
+                return keepNothing();
         } else {
             UtcTime date;
             if (ZindleHttp::TryParseDate(*expiresHeader, date)) {

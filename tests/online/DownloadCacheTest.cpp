@@ -322,6 +322,29 @@ TEST_F(DownloadCacheTest, NotModifiedRefreshesTheMetadataAndKeepsTheBody)
     EXPECT_EQ(server_->Count("n"), 2u);
 }
 
+TEST_F(DownloadCacheTest, NotModifiedWithoutFreshnessStillDeliversTheStoredCopy)
+{
+    DownloadCache cache("revalidate-bare", false, -1, false);
+    auto reply = Cacheable("kept");
+    reply.headers["ETag"] = "\"v1\"";
+    server_->Set("b", reply);
+    EXPECT_EQ(Text(cache, server_->Url("b")), "kept");
+
+    // The 304 carries no Cache-Control and no Expires.
+    UtcClock::Advance(seconds(90));
+    reply.headers.erase("Cache-Control");
+    server_->Set("b", reply);
+    EXPECT_EQ(Text(cache, server_->Url("b")), "kept");
+    EXPECT_EQ(server_->Count("b"), 2u);
+    auto* info = cache.GetFileInfo(server_->Url("b"), true);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->IsStale(UtcClock::Now()));
+    // Every later use revalidates it.
+    EXPECT_EQ(Text(cache, server_->Url("b")), "kept");
+    EXPECT_EQ(server_->Count("b"), 3u);
+    EXPECT_EQ(server_->LastHeader("b", "If-None-Match"), "\"v1\"");
+}
+
 TEST_F(DownloadCacheTest, StaleCopyIsUsedWhenTheNetworkFails)
 {
     DownloadCache cache("offline", false, -1, false);
