@@ -139,7 +139,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
             double d = v.get<double>();
             if (std::floor(d) != d)
                 throw FieldError("expected a whole number, got " + v.dump());
-            if (d < static_cast<double>(std::numeric_limits<T>::min()) || d > static_cast<double>(std::numeric_limits<T>::max()))
+            // max + 1 is exact in a double where max itself may round up (64-bit types).
+            if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+                d >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
                 throw FieldError("the number " + v.dump() + " is out of range for " + TypeName());
             out = static_cast<T>(d);
             return;

@@ -29,6 +29,7 @@ public:
     std::vector<int> steps;
     Ref<GameObject> tip;
     Ref<Spinner> partner;
+    int64_t score = 0;
     int awakeSpeedSeen = -1;
     int reversed = 0;
 
@@ -47,7 +48,8 @@ public:
             .Field("hits", &Spinner::hits)
             .Field("steps", &Spinner::steps)
             .Field("tip", &Spinner::tip)
-            .Field("partner", &Spinner::partner);
+            .Field("partner", &Spinner::partner)
+            .Field("score", &Spinner::score);
         f.Method("Reverse", &Spinner::Reverse);
     }
 };
@@ -165,6 +167,8 @@ TEST_F(TemplateTest, BadContentGivesReadableErrorsAndNoTemplate)
          "field \"speed\": expected a number, got the text \"fast\""},
         {R"({"name": "A", "components": [{"type": "Spinner", "fields": {"turns": 1.5}}]})",
          "field \"turns\": expected a whole number"},
+        {R"({"name": "A", "components": [{"type": "Spinner", "fields": {"score": 9223372036854775808.0}}]})",
+         "field \"score\": the number 9.223372036854776e+18 is out of range for int64"},
         {R"({"name": "A", "components": [{"type": "Spinner", "fields": {"axis": [1, 2]}}]})",
          "field \"axis\": expected an array of 3 numbers"},
         {R"({"name": "A", "components": [{"type": "Spinner", "fields": {"steps": [1, "x"]}}]})",
