@@ -1,6 +1,7 @@
 #include "online/CloudSettings.h"
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -122,7 +123,16 @@ int32_t CloudSettings::GetInt(std::string_view key, int32_t defaultValue)
 float CloudSettings::GetFloat(std::string_view key, float defaultValue)
 {
     auto [value, present] = GetConfigValue(key);
-    return present ? static_cast<float>(value.DoubleValue()) : defaultValue;
+    if (!present)
+        return defaultValue;
+    // A published value beyond single precision becomes an infinity rather
+    // than an undefined conversion.
+    double d = value.DoubleValue();
+    if (d > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (d < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
 }
 
 std::string CloudSettings::GetString(std::string_view key, std::string_view defaultValue)

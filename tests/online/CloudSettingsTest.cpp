@@ -28,7 +28,8 @@ protected:
         www_ = folder_ / "www";
         test::WriteFile(www_ / ConfigStorage::SETTINGS_DOCUMENT,
                         R"({"ask_for_age__android": true, "cloudsave_nagcount": 5, "messages": "news,sale",
-                            "ads_minimum_games": 4.9, "gameover_banner_shop": "false", "ratio": "0.25"})");
+                            "ads_minimum_games": 4.9, "gameover_banner_shop": "false", "ratio": "0.25",
+                            "huge": 1e300})");
         LocalServer::Options options;
         options.root = www_;
         server_ = std::make_unique<LocalServer>(options);
@@ -86,6 +87,7 @@ TEST_F(CloudSettingsTest, SetupActivatesTheSettingsAndRaisesRefreshAboutTenSecon
     EXPECT_EQ(CloudSettings::GetInt("ads-minimum_games", 0), 4);
     EXPECT_FALSE(CloudSettings::GetBoolean("gameover-banner-shop", true));
     EXPECT_FLOAT_EQ(CloudSettings::GetFloat("ratio", 1.0f), 0.25f);
+    EXPECT_EQ(CloudSettings::GetFloat("huge", 1.0f), std::numeric_limits<float>::infinity());
     EXPECT_EQ(refreshes_, 0);
     test::StepFrames(5 * 60);
     EXPECT_EQ(refreshes_, 1);
