@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "OnlineTestSupport.h"
+#include "engine/AppFolders.h"
 #include "online/ZindleHaptic.h"
 #include "online/ZindleLocale.h"
 #include "online/ZindleSocialMedia.h"
@@ -52,14 +54,22 @@ TEST(ZindleHapticTest, FeedbackNeedsAFocusedView)
 
 TEST(ZindleSocialMediaTest, OpensOnlyKnownNetworks)
 {
+    // Opened addresses are recorded in the app's folder: a temporary one here.
+    auto folder = test::MakeTempFolder("social");
+    engine::AppFolders::SetBase(folder);
     platform::OsBridge::Reset();
+    auto opened = [] { return test::ReadFile(platform::OsBridge::OutboxFolder() / "opened-urls.txt"); };
     EXPECT_FALSE(ZindleSocialMedia::Open(3));
     EXPECT_FALSE(ZindleSocialMedia::Open(-1));
     auto saved = ZindleSocialMedia::networkPages;
     ZindleSocialMedia::networkPages[1] = "";
     EXPECT_FALSE(ZindleSocialMedia::Open(ZindleSocialMedia::Network::Twitter));
     ZindleSocialMedia::networkPages = saved;
+    EXPECT_EQ(opened(), ""); // nothing opened so far
     EXPECT_TRUE(ZindleSocialMedia::Open(ZindleSocialMedia::Network::Instagram));
     EXPECT_TRUE(ZindleSocialMedia::PrivacyPage());
+    EXPECT_EQ(opened(), ZindleSocialMedia::networkPages[2] + "\n" + ZindleSocialMedia::privacyPage + "\n");
     platform::OsBridge::Reset();
+    engine::AppFolders::ResetBase();
+    std::filesystem::remove_all(folder);
 }
