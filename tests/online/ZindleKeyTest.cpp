@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/sha.h>
+
 #include "sign/TextSigner.h"
 
 using korvan::TextSigner;
@@ -41,6 +48,52 @@ TEST_F(ZindleKeyTest, GoodSignatureGivesTheContent)
     EXPECT_EQ(ZindleKey::GetVerifiedString(Sign(content)), content);
     // The signature covers exactly the characters after the header lines.
     EXPECT_FALSE(ZindleKey::GetVerifiedString(Sign(content) + " "));
+}
+
+// The envelope holds a plain RSA PKCS #1 v1.5 signature over the SHA-256 of
+// the content: recovering it with the public key gives the padded DigestInfo.
+TEST_F(ZindleKeyTest, SignatureIsPkcs1Sha256OverTheContent)
+{
+    const std::string content = "{\"k\":\"v\"}\n";
+    std::string text = Sign(content);
+    ASSERT_EQ(text.rfind("//sig-0:", 0), 0u);
+    std::string base64 = text.substr(8, text.find('\n') - 8);
+    std::vector<unsigned char> signature(base64.size());
+    int n = EVP_DecodeBlock(signature.data(), reinterpret_cast<const unsigned char*>(base64.data()),
+                            static_cast<int>(base64.size()));
+    ASSERT_GT(n, 0);
+    size_t fill = std::count(base64.end() - 2, base64.end(), '=');
+    signature.resize(static_cast<size_t>(n) - fill);
+    ASSERT_EQ(signature.size(), 256u);
+
+    BIO* bio = BIO_new_mem_buf(publicPem_.data(), static_cast<int>(publicPem_.size()));
+    EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ASSERT_TRUE(key);
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+    ASSERT_TRUE(ctx);
+    std::vector<unsigned char> recovered(256);
+    size_t length = recovered.size();
+    bool ok = EVP_PKEY_verify_recover_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_NO_PADDING) > 0
+        && EVP_PKEY_verify_recover(ctx, recovered.data(), &length, signature.data(), signature.size()) > 0;
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(length, 256u);
+
+    // 00 01 FF..FF 00, the DER DigestInfo prefix of SHA-256, the digest.
+    static const unsigned char PREFIX[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
+                                           0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
+    unsigned char digest[32];
+    SHA256(reinterpret_cast<const unsigned char*>(content.data()), content.size(), digest);
+    std::vector<unsigned char> expected(256, 0xFF);
+    expected[0] = 0x00;
+    expected[1] = 0x01;
+    size_t tail = sizeof PREFIX + sizeof digest;
+    expected[256 - tail - 1] = 0x00;
+    std::copy(std::begin(PREFIX), std::end(PREFIX), expected.end() - static_cast<long>(tail));
+    std::copy(std::begin(digest), std::end(digest), expected.end() - 32);
+    EXPECT_EQ(recovered, expected);
 }
 
 TEST_F(ZindleKeyTest, CarriageReturnLineEndsVerifyTheSame)
