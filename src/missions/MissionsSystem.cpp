@@ -167,50 +167,28 @@ bool MissionsSystem::patchExpired()
 void MissionsSystem::EndPatch(bool failed)
 {
     if (failed)
-        patchContentExpires = engine::Clock::UtcNow() + PATCH_RETRY_AFTER_FAILURE;
+        patchContentExpires = engine::Clock::UtcNow() + RemoteTextSource::RETRY_AFTER_FAILURE;
     patching = false;
 }
 
 void MissionsSystem::DownloadMissionsConfig()
 {
     patching = true;
-    const uint64_t gen = generation;
-    if (!patchSource.requestAddress) {
-        EndPatch(true);
-        return;
-    }
-    patchSource.requestAddress([gen](std::optional<std::string> address) {
-        if (gen != generation)
-            return;
-        if (!address || address->empty() || !patchSource.fetchText) {
-            EndPatch(true);
-            return;
-        }
-        const std::string uri = *address;
-        patchSource.fetchText(uri, [gen, uri](std::optional<std::string> text) {
-            OnMissionsPatchText(gen, uri, std::move(text));
-        });
-    });
+    patchSource.Fetch(
+        generation, [](const std::string& address, std::string text) { OnMissionsPatchText(address, text); },
+        [] { EndPatch(true); });
 }
 
-void MissionsSystem::OnMissionsPatchText(uint64_t gen, const std::string& address, std::optional<std::string> text)
+void MissionsSystem::OnMissionsPatchText(const std::string& address, const std::string& text)
 {
-    if (gen != generation)
-        return;
-    if (!text || text->empty()) {
-        EndPatch(true);
-        return;
-    }
-    const engine::UtcDateTime earliest = engine::Clock::UtcNow() + PATCH_MINIMUM_LIFETIME;
-    std::optional<engine::UtcDateTime> recorded = patchSource.cachedExpiry ? patchSource.cachedExpiry(address) : std::nullopt;
-    patchContentExpires = recorded && *recorded > earliest ? *recorded : earliest;
+    patchContentExpires = patchSource.ExpiryOf(address);
 
-    if (config_ && config_->JsonStringMatches(*text)) {
+    if (config_ && config_->JsonStringMatches(text)) {
         EndPatch(false); // the same document is already in force
         return;
     }
     auto candidate = std::make_shared<Config>();
-    if (candidate->Setup(*text) &&
+    if (candidate->Setup(text) &&
         Config::AcceptsReplacement(config_.get(), *candidate, platform::ApplicationInfo::Version())) {
         nextConfig = std::move(candidate);
         EndPatch(false);

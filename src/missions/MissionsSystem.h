@@ -77,8 +77,6 @@ public:
     static constexpr float PROGRESSIVE_STAT_INTERVAL = 2.5f;
     // Outside polls, queued changes wait this long after the last processing.
     static constexpr std::chrono::seconds STAT_BATCH_DELAY{4};
-    static constexpr std::chrono::minutes PATCH_RETRY_AFTER_FAILURE{60};
-    static constexpr std::chrono::minutes PATCH_MINIMUM_LIFETIME{5};
     // Most actions waiting for the main thread.
     static constexpr int MAIN_THREAD_QUEUE_LIMIT = 32;
 
@@ -221,7 +219,7 @@ public:
 
 private:
     static void ReadConfiguration();
-    static void OnMissionsPatchText(uint64_t generation, const std::string& address, std::optional<std::string> text);
+    static void OnMissionsPatchText(const std::string& address, const std::string& text);
     static void EndPatch(bool failed);
     static float GameTime();
 

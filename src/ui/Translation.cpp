@@ -270,46 +270,24 @@ bool Translation::patchExpired()
 void Translation::EndPatch(bool failed)
 {
     if (failed)
-        patchContentExpires = engine::Clock::UtcNow() + PATCH_RETRY_AFTER_FAILURE;
+        patchContentExpires = engine::Clock::UtcNow() + RemoteTextSource::RETRY_AFTER_FAILURE;
     patching = false;
 }
 
 void Translation::PatchTranslationTable()
 {
     patching = true;
-    const uint64_t gen = generation;
-    if (!patchSource.requestAddress) {
-        EndPatch(true);
-        return;
-    }
-    patchSource.requestAddress([gen](std::optional<std::string> address) {
-        if (gen != generation)
-            return;
-        if (!address || address->empty() || !patchSource.fetchText) {
-            EndPatch(true);
-            return;
-        }
-        const std::string uri = *address;
-        patchSource.fetchText(uri, [gen, uri](std::optional<std::string> reply) {
-            OnPatchDocument(gen, uri, std::move(reply));
-        });
-    });
+    patchSource.Fetch(
+        generation, [](const std::string& address, std::string reply) { OnPatchDocument(address, reply); },
+        [] { EndPatch(true); });
 }
 
-void Translation::OnPatchDocument(uint64_t gen, const std::string& address, std::optional<std::string> reply)
+void Translation::OnPatchDocument(const std::string& address, const std::string& reply)
 {
-    if (gen != generation)
-        return;
-    if (!reply || reply->empty()) {
-        EndPatch(true);
-        return;
-    }
-    const engine::UtcDateTime earliest = engine::Clock::UtcNow() + PATCH_MINIMUM_LIFETIME;
-    std::optional<engine::UtcDateTime> recorded =
-        patchSource.cachedExpiry ? patchSource.cachedExpiry(address) : std::nullopt;
-    patchContentExpires = recorded && *recorded > earliest ? *recorded : earliest;
+    const uint64_t gen = generation;
+    patchContentExpires = patchSource.ExpiryOf(address);
 
-    nlohmann::json json = nlohmann::json::parse(*reply, nullptr, false);
+    nlohmann::json json = nlohmann::json::parse(reply, nullptr, false);
     if (json.is_discarded() || !json.is_object() || !json.contains("Tables") || !json["Tables"].is_array()) {
         EndPatch(true);
         return;

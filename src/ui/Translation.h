@@ -52,8 +52,6 @@ public:
     };
     static constexpr std::string_view T9N_PREFIX = "t9n:";
     // Retry times of the patch.
-    static constexpr std::chrono::minutes PATCH_RETRY_AFTER_FAILURE{60};
-    static constexpr std::chrono::minutes PATCH_MINIMUM_LIFETIME{5};
 
     // The language code chosen when the service was created.
     static const std::string& Language();
@@ -120,7 +118,7 @@ private:
     static Translation& Instance();
     static void MergeOver(const Table& table);
     static void EndPatch(bool failed);
-    static void OnPatchDocument(uint64_t generation, const std::string& address, std::optional<std::string> reply);
+    static void OnPatchDocument(const std::string& address, const std::string& reply);
     struct PatchTables;
     static void CountDown(const std::shared_ptr<PatchTables>& state);
 
