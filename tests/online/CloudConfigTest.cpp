@@ -269,6 +269,9 @@ TEST_F(CloudConfigTest, ReplayTemplates)
     auto config = CloudConfig::current();
     ASSERT_TRUE(config);
     EXPECT_EQ(config->GetReplaySubmitUri(std::nullopt, 1, md5), "http://r//1/" + md5Text + "/1");
+    CloudConfig withUser(TextSigner::Sign(R"({"replayFetch":"http://f/${user_id}/${replay_id}/${user_id}"})", privatePem_));
+    EXPECT_TRUE(withUser.replayFetchRequiresUserId);
+    EXPECT_EQ(withUser.GetReplayFetchUri("U2", "a&b"), "http://f/U2/a%26b/U2");
     CloudConfig bare(TextSigner::Sign("{}", privatePem_));
     EXPECT_EQ(bare.GetReplayFetchUri("x", "y"), std::nullopt);
 }

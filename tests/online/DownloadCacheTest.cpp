@@ -202,6 +202,15 @@ TEST_F(DownloadCacheTest, MaxAgeIsFreshFromTheDateHeader)
     EXPECT_EQ(Text(cache, server_->Url("a")), "v2");
     EXPECT_EQ(server_->Count("a"), 2u);
     EXPECT_EQ(server_->LastHeader("a", "If-None-Match"), "\"e1\"");
+
+    // The 60 s count from the reply's date, not from its arrival.
+    auto dated = Cacheable("d");
+    dated.headers["Date"] = ZindleHttp::DateString(UtcClock::Now() - seconds(45));
+    server_->Set("dated", dated);
+    EXPECT_EQ(Text(cache, server_->Url("dated")), "d");
+    auto* datedInfo = cache.GetFileInfo(server_->Url("dated"), true);
+    ASSERT_TRUE(datedInfo);
+    EXPECT_EQ(datedInfo->expiry, UtcClock::Now() + seconds(15));
 }
 
 TEST_F(DownloadCacheTest, FreshnessFollowsTheGameClock)
@@ -690,6 +699,30 @@ TEST_F(DownloadCacheTest, SpritesByAddressShareTheirTexture)
     });
     ASSERT_TRUE(Pump([&] { return done; }));
     EXPECT_FALSE(bad);
+}
+
+TEST_F(DownloadCacheTest, TheGamesCaches)
+{
+    struct Case {
+        const char* name;
+        bool temporary;
+        int capacity;
+        bool encrypted;
+    };
+    const Case cases[] = {
+        {"config", false, -1, true},        {"translations", false, -1, false},      {"missions", false, -1, false},
+        {"PurchasePacks", false, -1, false}, {"messages", false, -1, false},         {"images", false, 100, false},
+        {"xpromo", true, -1, false},         {"LoadingScreenImages", true, 10, false}, {"replays", false, 10, false},
+    };
+    for (const Case& c : cases) {
+        auto cache = DownloadCache::CreateNamed(c.name);
+        ASSERT_TRUE(cache) << c.name;
+        auto base = c.temporary ? engine::AppFolders::Cache() : engine::AppFolders::Data();
+        EXPECT_EQ(cache->cachePath(), (base / c.name).string() + "/") << c.name;
+        EXPECT_EQ(cache->capacity(), c.capacity) << c.name;
+        EXPECT_EQ(cache->encrypted(), c.encrypted) << c.name;
+    }
+    EXPECT_FALSE(DownloadCache::CreateNamed("other"));
 }
 
 TEST_F(DownloadCacheTest, CompletionsOfADestroyedCacheAreDropped)
