@@ -316,6 +316,8 @@ void AnimatorStateMachine::Enter(int layer, Slot& slot, int state, float normali
     slot.time = (std::isfinite(normalizedTime) ? normalizedTime : 0.0f) + (s ? s->cycleOffset : 0.0f);
     slot.before = slot.time;
     slot.fresh = true;
+    slot.checkedFrom = slot.time;
+    slot.unchecked = true;
     notices_.push_back(Notice{NoticeKind::Enter, InfoOf(layer, slot), nullptr, nullptr});
 }
 
@@ -410,7 +412,7 @@ bool AnimatorStateMachine::ExitTimeReached(const AnimatorController::Transition&
 {
     const float e = t.exitTime;
     // A state that has just started counts its start time as reached.
-    const float before = slot.fresh ? std::nextafter(slot.before, -INFINITY) : slot.before;
+    const float before = slot.unchecked ? std::nextafter(slot.checkedFrom, -INFINITY) : slot.checkedFrom;
     const float now = slot.time;
     if (e < 1.0f) // checked once in every cycle
         return std::floor(now - e) > std::floor(before - e);
@@ -495,9 +497,14 @@ void AnimatorStateMachine::UpdateLayer(int layer, float dt)
                     continue;
                 if (ConditionsHold(t)) {
                     StartTransition(layer, t);
+                    transitioned = true;
                     break;
                 }
             }
+        }
+        if (!transitioned) {
+            run.current.checkedFrom = run.current.time;
+            run.current.unchecked = false;
         }
     }
 

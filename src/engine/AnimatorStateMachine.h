@@ -124,6 +124,11 @@ private:
         float time = 0.0f;  // normalised
         float before = 0.0f; // normalised time before the last advance
         bool fresh = true;  // not advanced since it started
+        // Where its own transitions were last checked: a state blended in
+        // keeps the time it entered at, so an exit time passed during the
+        // blend still counts once it is current.
+        float checkedFrom = 0.0f;
+        bool unchecked = true; // its own transitions never checked yet
     };
     struct LayerRun {
         Slot current, next;

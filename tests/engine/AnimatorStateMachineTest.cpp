@@ -176,6 +176,33 @@ TEST(AnimatorStateMachineTest, ExitTimeThenABlendBackWithExitAfterTheBlend)
     EXPECT_NE(std::find(log.begin(), log.end(), "exit Jump (now Skate)"), log.end());
 }
 
+TEST(AnimatorStateMachineTest, AnExitTimePassedDuringTheBlendInStillLeaves)
+{
+    // Landing lasts 0.2 s but is blended in over 0.3 s: its end passes before
+    // it becomes the current state, and it must still hand over to Skate.
+    auto c = Make(json{
+        {"parameters", {{{"name", "Land"}, {"type", "trigger"}}}},
+        {"layers",
+         {{{"defaultState", "Air"},
+           {"states",
+            {{{"name", "Air"},
+              {"clip", Clip("AirClip", 1.0f, true, 0, 0)},
+              {"transitions", {{{"to", "Land"}, {"duration", 0.3}, {"conditions", {{{"parameter", "Land"}}}}}}}},
+             {{"name", "Land"},
+              {"clip", Clip("LandClip", 0.2f, false, 0, 1)},
+              {"transitions", {{{"to", "Skate"}, {"hasExitTime", true}, {"exitTime", 1.0}}}}},
+             {{"name", "Skate"}, {"clip", Clip("SkateClip", 1.0f, true, 0, 0)}}}}}}}});
+    AnimatorStateMachine m;
+    m.SetController(c);
+    m.Update(0.0f);
+    m.SetTrigger(H("Land"));
+    m.Update(0.0f);
+    ASSERT_TRUE(m.GetNextStateInfo(0).IsName("Land"));
+    for (int i = 0; i < 4; ++i)
+        m.Update(0.1f);
+    EXPECT_TRUE(m.GetCurrentStateInfo(0).IsName("Skate"));
+}
+
 TEST(AnimatorStateMachineTest, EventsFireOncePerPassIncludingTheStart)
 {
     auto c = Make(json{{"parameters", json::array()},
