@@ -14,6 +14,8 @@ constexpr float EMPTY_STATE_LENGTH = 1.0f;
 // Most passes over a looping clip's events in one step (a huge step fires
 // the events of a bounded number of cycles).
 constexpr int MAX_EVENT_CYCLES = 64;
+// Beyond this many cycles a float time no longer tells cycles apart.
+constexpr double MAX_CYCLE = 1e7;
 // Extends a pose with identity bones up to n.
 void Grow(AnimPose& pose, size_t n)
 {
@@ -355,9 +357,15 @@ void AnimatorStateMachine::QueueEvents(int layer, const Slot& slot)
             fire(e, e.time);
         return;
     }
-    const int first = static_cast<int>(std::floor(a / length));
-    const int last = std::min(static_cast<int>(std::floor(b / length)), first + MAX_EVENT_CYCLES);
-    for (int k = first; k <= last; ++k)
+    // Cycle numbers are counted in 64 bits; times too far out to tell one
+    // cycle from the next (a wild Play time or step) fire nothing.
+    const double firstCycle = std::floor(static_cast<double>(a) / length);
+    const double lastCycle = std::floor(static_cast<double>(b) / length);
+    if (!(firstCycle > -MAX_CYCLE && lastCycle < MAX_CYCLE))
+        return;
+    const int64_t first = static_cast<int64_t>(firstCycle);
+    const int64_t last = std::min(static_cast<int64_t>(lastCycle), first + MAX_EVENT_CYCLES);
+    for (int64_t k = first; k <= last; ++k)
         for (const auto& e : clip->events)
             if (e.time < length || k == last) // an event at the very end belongs to the cycle's end only once
                 fire(e, static_cast<float>(k) * length + e.time);
