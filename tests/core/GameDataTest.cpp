@@ -17,6 +17,10 @@ namespace {
 
 // 2026-01-02 03:04:05 UTC.
 constexpr int64_t FIXED_TICKS = 639029198450000000;
+// When the fixtures' saves were created: ten days earlier.
+constexpr int64_t CREATED_TICKS = FIXED_TICKS - 10LL * 24 * 3600 * 10000000;
+// When the fixtures' last timed present was collected: one day earlier.
+constexpr int64_t PRESENT_TICKS = FIXED_TICKS - 24LL * 3600 * 10000000;
 
 // Little-endian record builder for hand-made fixtures (independent of the writer).
 struct Bytes {
@@ -48,10 +52,10 @@ std::vector<uint8_t> OldRecord(uint16_t minor)
     Bytes r;
     r.u32(GameData::MAGIC_NONCE).u16(0).u16(minor).u32(5); // flags
     if (minor >= 14)
-        r.i64(FIXED_TICKS);
-    r.i32(3).i32(4).i64(FIXED_TICKS); // prizes, presents, last present
+        r.i64(CREATED_TICKS);
+    r.i32(3).i32(4).i64(PRESENT_TICKS); // prizes, presents, last present
     if (minor >= 12) {
-        r.i32(6).i64(FIXED_TICKS).i64(77).i32(2);
+        r.i32(6).i64(CREATED_TICKS).i64(77).i32(2);
         if (minor >= 13)
             r.i32(11).i32(12).i32(13);
     }
@@ -63,7 +67,10 @@ std::vector<uint8_t> OldRecord(uint16_t minor)
     int riders = minor >= 9 ? 2 : 1;
     for (int s = 0; s < riders; ++s)
         r.i32(1).i32(2).i32(3).i32(s == 0 ? 4 : 21);
-    r.u8(0xFF).zeros(minor >= 11 ? 23 : 15); // costume bits: byte 10 is zero in the file
+    // Costume bits: byte 10 is zero in the file; the last byte is marked.
+    r.u8(0xFF).zeros(14).u8(0x20);
+    if (minor >= 11)
+        r.zeros(7).u8(0x40);
     for (int s = 0; s < riders; ++s)
         r.i32(2);
     r.raw({0x07, 0, 0, 0});
@@ -74,7 +81,7 @@ std::vector<uint8_t> OldRecord(uint16_t minor)
         r.i32(3);
     r.raw({0x0F, 0, 0, 0, 0, 0, 0, 0});
     for (int s = 0; s < riders; ++s)
-        r.i32(-1);
+        r.i32(s == 0 ? 2 : 5);
     r.raw({0x01, 0x80});
     if (minor >= 10)
         r.u8(0x02);
@@ -195,7 +202,7 @@ TEST_F(GameDataTest, ReadsOlderMinorVersions)
     const Row rows[] = {
         {6, false, false, false, false, false}, {7, false, false, false, true, false},
         {8, false, false, false, true, true},   {9, false, false, true, true, true},
-        {11, false, false, true, true, true},   {12, true, false, true, true, true},
+        {10, false, false, true, true, true},   {11, false, false, true, true, true},   {12, true, false, true, true, true},
         {13, true, true, true, true, true},     {14, true, true, true, true, true},
     };
     for (const auto& row : rows) {
@@ -203,23 +210,43 @@ TEST_F(GameDataTest, ReadsOlderMinorVersions)
         GameData g;
         ASSERT_TRUE(g.LoadData(OldRecord(row.minor)));
         EXPECT_EQ(g.flags, 5u);
+        EXPECT_EQ(g.prizesCollected, 3);
         EXPECT_EQ(g.presentsCollected, 4);
+        EXPECT_EQ(g.presentLastAwardedTime, *engine::Clock::FromFileTicks(PRESENT_TICKS));
         EXPECT_EQ(g.coinsSpentPrizes, 100);
         EXPECT_EQ(g.coinsPurchased, 106);
+        EXPECT_EQ(g.keysSpentRevives, 200);
         EXPECT_EQ(g.keysPurchased, 207);
-        EXPECT_EQ(g.creationDate, *engine::Clock::FromFileTicks(FIXED_TICKS)); // load time or stored
+        EXPECT_EQ(g.characterIndex, row.secondRider ? 1 : 0);
+        // Stored from 0.14 on; before that the time of the load.
+        EXPECT_EQ(g.creationDate, *engine::Clock::FromFileTicks(row.minor >= 14 ? CREATED_TICKS : FIXED_TICKS));
         EXPECT_EQ(g.presentsForSeasonCollected, row.seasonal ? 6 : 0);
         EXPECT_EQ(g.presentsForSeasonIdentifier, row.seasonal ? 77 : 0);
+        EXPECT_EQ(g.presentForSeasonLastAwardedTime,
+                  *engine::Clock::FromFileTicks(row.seasonal ? CREATED_TICKS : FIXED_TICKS));
+        EXPECT_EQ(g.presentsForSeasonCollectedStreak, row.seasonal ? 2 : 0);
         EXPECT_EQ(g.grindsCompletedTotal, row.tricks ? 11 : 0);
+        EXPECT_EQ(g.helicopterRidesTotal, row.tricks ? 13 : 0);
         EXPECT_EQ(g.costumePartsIndex[0][3], 4);
         EXPECT_EQ(g.costumePartsIndex[1][3], row.secondRider ? 21 : 20);
         EXPECT_EQ(g.trucksIndex[1], row.secondRider ? 2 : 0);
-        EXPECT_EQ(g.specialBoardsIndex[1], -1);
+        EXPECT_EQ(g.costumePartsUnlocked[15], 0x20);
+        EXPECT_EQ(g.costumePartsUnlocked[23], row.minor >= 11 ? 0x40 : 0);
+        EXPECT_EQ(g.trucksUnlocked[0], 0x07);
+        EXPECT_EQ(g.deckIndex[0], 1);
+        EXPECT_EQ(g.decksUnlocked[0], 0x03);
+        EXPECT_EQ(g.graphicIndex[1], row.secondRider ? 3 : 0);
+        EXPECT_EQ(g.specialBoardsIndex[0], 2);
+        EXPECT_EQ(g.specialBoardsIndex[1], row.secondRider ? 5 : -1);
+        EXPECT_EQ(g.specialBoardsUnlocked[0], 0x01);
         EXPECT_EQ(g.specialBoardsUnlocked[1], 0x80);
         EXPECT_EQ(g.specialBoardsUnlocked[2], row.minor >= 10 ? 0x02 : 0);
         EXPECT_EQ(g.graphicsUnlocked[0], 0x0F);
+        EXPECT_FLOAT_EQ(g.travelledDistanceMax, 1234.5f);
         EXPECT_FLOAT_EQ(g.travelledDistanceTotal, 9999.25f);
-        EXPECT_EQ(g.powerupLevels[0], row.powerups ? 2 : 1);
+        using Levels = std::array<uint8_t, 4>;
+        const Levels levels = row.powerups ? Levels{2, 3, 4, 5} : Levels{1, 1, 1, 1};
+        EXPECT_EQ(g.powerupLevels, levels);
         EXPECT_EQ(g.runCount, row.runs ? 42u : 0u);
         // Before the second rider, the file's byte 10 must not take away
         // that rider's default costume.
