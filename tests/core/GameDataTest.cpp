@@ -298,19 +298,28 @@ TEST_F(GameDataTest, LoadCreatesThenReads)
 
 TEST_F(GameDataTest, FallbackChainReadsEachCopyFresh)
 {
-    // The main file is foreign halfway (wrong closing magic after every field
-    // was read); the temporary copy is good and must come through untouched.
+    // The main file is refused only at its closing magic, after every field
+    // was read; the temporary copy is an older version without the seasonal
+    // and trick totals, the creation date and the tail of the costume set.
+    // None of what the refused copy held may show through those gaps.
     auto damaged = OldRecord(14);
     damaged.back() ^= 1;
     WriteEncrypted(".dat", damaged);
-    GameData good;
-    good.coinsByMission = 12;
-    WriteEncrypted(".tmp", good.SaveData());
+    WriteEncrypted(".tmp", OldRecord(8));
     GameData::current.reset();
     EXPECT_TRUE(GameData::Load());
-    EXPECT_EQ(GameData::current->coinsByMission, 12);
-    EXPECT_EQ(GameData::current->coinsSpentPrizes, 0); // nothing of the refused copy
-    EXPECT_EQ(GameData::current->flags, 0u);
+    const GameData& g = *GameData::current;
+    EXPECT_EQ(g.runCount, 42u); // the temporary copy was taken
+    EXPECT_EQ(g.presentsForSeasonCollected, 0);
+    EXPECT_EQ(g.presentsForSeasonIdentifier, 0);
+    EXPECT_EQ(g.grindsCompletedTotal, 0);
+    EXPECT_EQ(g.helicopterRidesTotal, 0);
+    EXPECT_EQ(g.creationDate, *engine::Clock::FromFileTicks(FIXED_TICKS));
+    EXPECT_EQ(g.costumePartsIndex[1][3], 20);
+    EXPECT_EQ(g.trucksIndex[1], 0);
+    EXPECT_EQ(g.specialBoardsIndex[1], -1);
+    EXPECT_EQ(g.costumePartsUnlocked[23], 0);
+    EXPECT_EQ(g.specialBoardsUnlocked[2], 0);
 }
 
 TEST_F(GameDataTest, UnreadableCopiesAreMovedAside)
