@@ -338,6 +338,17 @@ TEST_F(GameDataTest, UnreadableCopiesAreMovedAside)
     Persist::Flush();
     EXPECT_TRUE(fs::exists(File(".dat.bad"))); // the rotation never reaches them
     EXPECT_TRUE(fs::exists(File(".old.bad")));
+
+    // A later start that again finds nothing readable keeps the earlier
+    // copies moved aside and puts its own next to them.
+    WriteEncrypted(".dat", {7, 8, 9});
+    WriteEncrypted(".tmp", {1});
+    fs::remove(File(".old"));
+    EXPECT_FALSE(GameData::Load());
+    EXPECT_EQ(*Persist::ReadAllBytes(File(".dat.bad"), true), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(*Persist::ReadAllBytes(File(".dat.bad1"), true), (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_TRUE(fs::exists(File(".tmp.bad")));
+    EXPECT_FALSE(fs::exists(File(".tmp")));
 }
 
 TEST_F(GameDataTest, OutOfRangeIndicesFallBack)
