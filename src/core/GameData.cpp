@@ -45,6 +45,28 @@ namespace {
 
 constexpr int32_t POWERUP_MAX_LEVEL = 5;
 
+// The counters are plain 32-bit sums: adding wraps, as the balances do,
+// whatever totals a save holds.
+void AddTo(int32_t& field, int32_t count)
+{
+    field = static_cast<int32_t>(static_cast<uint32_t>(field) + static_cast<uint32_t>(count));
+}
+
+int32_t Times(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// The bit of a costume part, or -1 when it lies beyond the costume sets.
+int32_t CostumeBit(int32_t costumeindex, int32_t locationindex)
+{
+    constexpr int32_t costumes = static_cast<int32_t>(GameData::COSTUME_BYTES * 8) / GameData::PARTS_PER_COSTUME;
+    if (locationindex < 0 || locationindex >= GameData::PARTS_PER_COSTUME || costumeindex < 0 ||
+        costumeindex >= costumes)
+        return -1;
+    return costumeindex * GameData::PARTS_PER_COSTUME + locationindex;
+}
+
 // A number with digit grouping and a fixed count of decimals ("N0", "N1").
 std::string FormatGrouped(double value, int decimals)
 {
@@ -420,9 +442,7 @@ int32_t GameData::GetCharacter()
 
 bool GameData::SetCostumePartUnlocked(int32_t costumeindex, int32_t locationindex)
 {
-    if (locationindex < 0 || locationindex >= PARTS_PER_COSTUME || costumeindex < 0)
-        return false;
-    return SetBit(Cur().costumePartsUnlocked, costumeindex * PARTS_PER_COSTUME + locationindex);
+    return SetBit(Cur().costumePartsUnlocked, CostumeBit(costumeindex, locationindex));
 }
 
 bool GameData::SetCostumeUnlocked(int32_t costumeIndex)
@@ -441,16 +461,12 @@ bool GameData::SetCostumeUnlocked(std::string_view costumeID)
 
 bool GameData::GetCostumePartUnlocked(int32_t costumeindex, int32_t locationindex)
 {
-    if (locationindex < 0 || locationindex >= PARTS_PER_COSTUME || costumeindex < 0)
-        return false;
-    return GetBit(Cur().costumePartsUnlocked, costumeindex * PARTS_PER_COSTUME + locationindex);
+    return GetBit(Cur().costumePartsUnlocked, CostumeBit(costumeindex, locationindex));
 }
 
 bool GameData::GetCostumePartPurchased(int32_t costumeindex, int32_t locationindex)
 {
-    if (locationindex < 0 || locationindex >= PARTS_PER_COSTUME || costumeindex < 0)
-        return false;
-    return GetBit(costumePartsIAP, costumeindex * PARTS_PER_COSTUME + locationindex);
+    return GetBit(costumePartsIAP, CostumeBit(costumeindex, locationindex));
 }
 
 bool GameData::IsCostumeFree(int32_t)
@@ -626,20 +642,20 @@ int32_t GameData::GetCoinValue()
 
 void GameData::AddCollectedCoin(int32_t multi)
 {
-    coinsCollected += multi * GetCoinValue();
+    AddTo(coinsCollected, Times(multi, GetCoinValue()));
 }
 
 void GameData::AddTrickCoins(int32_t count)
 {
-    trickCoinsCollected += count;
-    coinsCollected += count;
+    AddTo(trickCoinsCollected, count);
+    AddTo(coinsCollected, count);
 }
 
-void GameData::AddCoinsByAd(int32_t count) { Cur().coinsByAd += count; }
-void GameData::AddPresentCoins(int32_t count) { Cur().coinsByPresent += count; }
-void GameData::AddMissionCoins(int32_t count) { Cur().coinsByMission += count; }
-void GameData::SpendCoinsOnPrize(int32_t count) { Cur().coinsSpentPrizes += count; }
-void GameData::SpendCoinsOnProduct(int32_t count) { Cur().coinsSpentProducts += count; }
+void GameData::AddCoinsByAd(int32_t count) { AddTo(Cur().coinsByAd, count); }
+void GameData::AddPresentCoins(int32_t count) { AddTo(Cur().coinsByPresent, count); }
+void GameData::AddMissionCoins(int32_t count) { AddTo(Cur().coinsByMission, count); }
+void GameData::SpendCoinsOnPrize(int32_t count) { AddTo(Cur().coinsSpentPrizes, count); }
+void GameData::SpendCoinsOnProduct(int32_t count) { AddTo(Cur().coinsSpentProducts, count); }
 
 int32_t GameData::GetTotalCoinCount()
 {
@@ -667,15 +683,15 @@ int32_t GameData::GetKeysValue()
 
 void GameData::AddCollectedKey(int32_t multiplier)
 {
-    keysCollected += multiplier * GetKeysValue();
+    AddTo(keysCollected, Times(multiplier, GetKeysValue()));
 }
 
-void GameData::AddKeysByAd(int32_t count) { Cur().keysByAd += count; }
-void GameData::AddPresentKeys(int32_t count) { Cur().keysByPresent += count; }
-void GameData::AddMissionKeys(int32_t count) { Cur().keysByMission += count; }
-void GameData::SpendKeysOnRevive(int32_t count) { Cur().keysSpentRevives += count; }
-void GameData::SpendKeysOnPrize(int32_t count) { Cur().keysSpentPrizes += count; }
-void GameData::SpendKeysOnProduct(int32_t count) { Cur().keysSpentProducts += count; }
+void GameData::AddKeysByAd(int32_t count) { AddTo(Cur().keysByAd, count); }
+void GameData::AddPresentKeys(int32_t count) { AddTo(Cur().keysByPresent, count); }
+void GameData::AddMissionKeys(int32_t count) { AddTo(Cur().keysByMission, count); }
+void GameData::SpendKeysOnRevive(int32_t count) { AddTo(Cur().keysSpentRevives, count); }
+void GameData::SpendKeysOnPrize(int32_t count) { AddTo(Cur().keysSpentPrizes, count); }
+void GameData::SpendKeysOnProduct(int32_t count) { AddTo(Cur().keysSpentProducts, count); }
 
 int32_t GameData::GetTotalKeyCount()
 {
@@ -723,12 +739,12 @@ void GameData::ApplySessionStats()
     GameData& s = Cur();
     s.travelledDistanceMax = std::max(travelledDistance, s.travelledDistanceMax);
     s.travelledDistanceTotal += travelledDistance;
-    s.coinsCollectedTotal += coinsCollected;
-    s.keysCollectedTotal += keysCollected;
+    AddTo(s.coinsCollectedTotal, coinsCollected);
+    AddTo(s.keysCollectedTotal, keysCollected);
     s.runCount += 1;
-    s.grindsCompletedTotal += grindsCompleted;
-    s.tricksCompletedTotal += tricksCompleted;
-    s.helicopterRidesTotal += helicopterRides;
+    AddTo(s.grindsCompletedTotal, grindsCompleted);
+    AddTo(s.tricksCompletedTotal, tricksCompleted);
+    AddTo(s.helicopterRidesTotal, helicopterRides);
     trickCoinsCollected = 0;
     coinsCollected = 0;
     keysCollected = 0;

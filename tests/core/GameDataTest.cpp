@@ -384,6 +384,34 @@ TEST_F(GameDataTest, BitsetsRefuseIndicesBeyondCapacity)
     EXPECT_FALSE(GameData::SetCostumePartUnlocked(1, 4));
     EXPECT_FALSE(GameData::GetSpecialBoardUnlocked(1000));
     EXPECT_EQ(GameData::current->specialBoardsUnlocked[2], 0x80);
+    // A costume index so large that its bit number would not fit an int.
+    EXPECT_FALSE(GameData::SetCostumePartUnlocked(INT32_MAX, 3));
+    EXPECT_FALSE(GameData::GetCostumePartUnlocked(INT32_MAX, 3));
+    EXPECT_FALSE(GameData::GetCostumePartPurchased(1 << 30, 0));
+    EXPECT_FALSE(GameData::GetCostumeAvailable(INT32_MAX));
+}
+
+TEST_F(GameDataTest, CountersWrapAsPlain32BitSums)
+{
+    // A save can hold any totals; adding to them wraps like the balances
+    // instead of overflowing.
+    GameData::current->coinsByAd = INT32_MAX;
+    GameData::AddCoinsByAd(1);
+    EXPECT_EQ(GameData::current->coinsByAd, INT32_MIN);
+    GameData::current->keysSpentRevives = INT32_MIN;
+    GameData::SpendKeysOnRevive(-1);
+    EXPECT_EQ(GameData::current->keysSpentRevives, INT32_MAX);
+    GameData::hasCoinDoubler = true;
+    GameData::coinsCollected = INT32_MAX - 1;
+    GameData::AddCollectedCoin(1);
+    EXPECT_EQ(GameData::coinsCollected, INT32_MIN);
+    GameData::current->coinsCollectedTotal = INT32_MAX;
+    GameData::coinsCollected = 1;
+    GameData::current->tricksCompletedTotal = INT32_MAX;
+    GameData::tricksCompleted = 1;
+    GameData::ApplySessionStats();
+    EXPECT_EQ(GameData::current->coinsCollectedTotal, INT32_MIN);
+    EXPECT_EQ(GameData::current->tricksCompletedTotal, INT32_MIN);
 }
 
 TEST_F(GameDataTest, FlagsAndCostumeRules)
