@@ -583,6 +583,31 @@ TEST_F(DownloadCacheTest, TextOfABinaryReplyIsDecoded)
     EXPECT_EQ(Text(cache, server_->Url("b")), "caf\xC3\xA9");
 }
 
+TEST_F(DownloadCacheTest, ChunkedReplyRecordsTheLengthReceived)
+{
+    std::string body(10000, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13);
+    test::WriteFile(folder_ / "www" / "blob.bin", body);
+    LocalServer::Options options;
+    options.root = folder_ / "www";
+    options.testMode = true;
+    LocalServer chunked(options);
+    ASSERT_TRUE(chunked.Start());
+
+    // The server dates its replies by the real clock.
+    UtcClock::SetFixedNow(std::nullopt);
+    DownloadCache cache("chunked", false, -1, false);
+    const std::string uri = chunked.Url("_test/chunked/blob.bin");
+    EXPECT_EQ(Bytes(cache, uri, 0, 0), body);
+    auto* info = cache.GetFileInfo(uri, true);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->length, 10000);
+    // A range of the stored whole body, from disk.
+    EXPECT_EQ(Bytes(cache, uri, 9990, 0), body.substr(9990));
+    EXPECT_EQ(chunked.RequestCount("/_test/chunked/blob.bin"), 1u);
+}
+
 TEST_F(DownloadCacheTest, CallerNamesStayInsideTheFolder)
 {
     DownloadCache cache("PurchasePacks", false, -1, false);
