@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -164,4 +168,30 @@ TEST_F(ZindleKeyTest, BadKeySettingIsRefused)
 {
     EXPECT_FALSE(ZindleKey::SetPublicKeyPem("not a key"));
     EXPECT_TRUE(ZindleKey::GetVerifiedString(Sign("{}"))); // the key in force is kept
+}
+
+// The signing tool's key files: the private one readable by its owner only,
+// even when it replaces a file that was not.
+TEST(TextSignerTest, PrivateKeyFileIsTheOwnersOnly)
+{
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("korvan-sign-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::path privatePath = folder / "private.pem";
+    fs::path publicPath = folder / "public.pem";
+    std::ofstream(privatePath) << "old";
+    fs::permissions(privatePath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    std::string error;
+    ASSERT_TRUE(TextSigner::GenerateKey(privatePath, publicPath, 17, &error)) << error;
+    EXPECT_EQ(fs::status(privatePath).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(ZindleKey::SetPublicKeyPem(read(publicPath)));
+    EXPECT_EQ(ZindleKey::GetVerifiedString(TextSigner::Sign("{}", read(privatePath)).value()), "{}");
+    ZindleKey::ResetPublicKey();
+    EXPECT_FALSE(TextSigner::GenerateKey(folder / "k1", folder / "k2", 4, &error)); // an even exponent
+    fs::remove_all(folder);
 }

@@ -129,7 +129,11 @@ bool TextSigner::GenerateKey(const std::filesystem::path& privatePath, const std
         mode_t old = umask(077);
         std::ofstream out(privatePath, std::ios::binary | std::ios::trunc);
         umask(old);
-        if (!out || !(out << privatePem)) {
+        // A file that existed keeps its mode: make it the owner's only too.
+        std::error_code ec;
+        std::filesystem::permissions(privatePath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, ec);
+        if (!out || ec || !(out << privatePem)) {
             SetError(error, "cannot write " + privatePath.string());
             return false;
         }
