@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -90,18 +91,62 @@ TEST_F(PhysicsQueryTest, MasksAndTriggersFilterEveryQuery) {
                                             c.mask, c.triggers)),
                   c.expected)
             << "box " << what;
+        // The single-hit forms find the nearest of the same set.
+        const std::string nearest = c.expected.empty() ? "" : c.expected.front();
+        auto nameOf = [](bool found, const RaycastHit& h) {
+            return found ? h.collider->gameObject()->name() : std::string();
+        };
         RaycastHit hit;
-        const bool any = Physics::Raycast(origin, forward, hit, 100, c.mask, c.triggers);
-        EXPECT_EQ(any, !c.expected.empty()) << what;
-        if (any) {
-            EXPECT_EQ(hit.collider->gameObject()->name(), c.expected.front()) << what;
-        }
+        EXPECT_EQ(nameOf(Physics::Raycast(origin, forward, hit, 100, c.mask, c.triggers), hit), nearest)
+            << "ray " << what;
+        EXPECT_EQ(nameOf(Physics::Linecast(origin, {0, 0, 100}, hit, c.mask, c.triggers), hit), nearest)
+            << "line " << what;
+        EXPECT_EQ(nameOf(Physics::SphereCast({0, 0, -2}, 0.4f, forward, hit, 100, c.mask, c.triggers), hit), nearest)
+            << "sphere " << what;
+        EXPECT_EQ(nameOf(Physics::CapsuleCast({0, -0.5f, -2}, {0, 0.5f, -2}, 0.3f, forward, hit, 100, c.mask,
+                                              c.triggers),
+                         hit),
+                  nearest)
+            << "capsule " << what;
+        EXPECT_EQ(nameOf(Physics::BoxCast({0, 0, -2}, {0.3f, 0.3f, 0.3f}, forward, hit, glm::quat(1, 0, 0, 0), 100,
+                                          c.mask, c.triggers),
+                         hit),
+                  nearest)
+            << "box " << what;
+        // The non-allocating forms fill the same hits in the same order.
+        std::array<RaycastHit, 8> buffer{};
+        auto filled = [&](int count) {
+            return Names(std::vector<RaycastHit>(buffer.begin(), buffer.begin() + count));
+        };
+        EXPECT_EQ(filled(Physics::RaycastNonAlloc(origin, forward, buffer, 100, c.mask, c.triggers)), c.expected)
+            << "ray buffer " << what;
+        EXPECT_EQ(filled(Physics::SphereCastNonAlloc({0, 0, -2}, 0.4f, forward, buffer, 100, c.mask, c.triggers)),
+                  c.expected)
+            << "sphere buffer " << what;
+        EXPECT_EQ(filled(Physics::CapsuleCastNonAlloc({0, -0.5f, -2}, {0, 0.5f, -2}, 0.3f, forward, buffer, 100,
+                                                      c.mask, c.triggers)),
+                  c.expected)
+            << "capsule buffer " << what;
+        EXPECT_EQ(filled(Physics::BoxCastNonAlloc({0, 0, -2}, {0.3f, 0.3f, 0.3f}, forward, buffer,
+                                                  glm::quat(1, 0, 0, 0), 100, c.mask, c.triggers)),
+                  c.expected)
+            << "box buffer " << what;
         // Every collider overlaps a sphere of radius 20 at z 10.
         std::vector<std::string> overlapped;
         for (Collider* col : Physics::OverlapSphere({0, 0, 10}, 20, c.mask, c.triggers)) {
             overlapped.push_back(col->gameObject()->name());
         }
         EXPECT_EQ(overlapped, c.expected) << "overlap " << what;
+        std::array<Collider*, 8> colliders{};
+        const int count = Physics::OverlapSphereNonAlloc({0, 0, 10}, 20, colliders, c.mask, c.triggers);
+        overlapped.clear();
+        for (int i = 0; i < count; ++i) {
+            overlapped.push_back(colliders[static_cast<size_t>(i)]->gameObject()->name());
+        }
+        EXPECT_EQ(overlapped, c.expected) << "overlap buffer " << what;
+        // Only the trigger lies around z 10.
+        const bool triggerSeen = std::find(c.expected.begin(), c.expected.end(), "Trigger") != c.expected.end();
+        EXPECT_EQ(Physics::CheckSphere({0, 0, 10}, 0.5f, c.mask, c.triggers), triggerSeen) << "check " << what;
     }
 }
 
