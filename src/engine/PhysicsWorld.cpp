@@ -2632,8 +2632,10 @@ CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, const glm::
         cc.inMove_ = false;
     }
 
-    // The receivers hear of the contacts once the move is complete.
+    // The receivers hear of the contacts once the move is complete. They may
+    // switch off everything in the world; it is let go only afterwards.
     if (!delivered.empty()) {
+        BusyScope busy(busy_);
         Ref<CharacterController> alive(&cc);
         for (const ControllerColliderHit& hit : delivered) {
             if (!alive || !cc.gameObject()->activeInHierarchy()) {

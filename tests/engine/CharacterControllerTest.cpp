@@ -220,6 +220,33 @@ TEST_F(CharacterControllerTest, SizeCentreAndEnabling) {
     EXPECT_EQ(hit.collider, cc);
 }
 
+TEST_F(CharacterControllerTest, HitReceiverMaySwitchOffEverythingItTouched) {
+    // A crash handler that hides what was hit and the rider with it empties
+    // the physics world from inside the move.
+    struct Crash : Component, ControllerColliderHitReceiver {
+        void OnControllerColliderHit(const ControllerColliderHit& hit) override {
+            ++calls;
+            hit.gameObject()->SetActive(false);
+            gameObject()->SetActive(false);
+        }
+        int calls = 0;
+    };
+    GameObject* ground = Ground();
+    CharacterController* cc = Make({0, 0.5f, 0});
+    auto* crash = cc->gameObject()->AddComponent<Crash>();
+    EXPECT_TRUE(HasFlag(cc->Move({0, -1, 0}), CollisionFlags::Below));
+    EXPECT_EQ(crash->calls, 1);
+    EXPECT_FALSE(cc->isRegistered());
+    EXPECT_TRUE(PhysicsWorld::All().empty()) << "the empty world is let go";
+    Object::Destroy(crash);
+    Run(2);
+    // Both back: a new world, and the controller stands on the ground again.
+    ground->SetActive(true);
+    cc->gameObject()->SetActive(true);
+    EXPECT_TRUE(HasFlag(cc->Move({0, -1, 0}), CollisionFlags::Below));
+    EXPECT_EQ(PhysicsWorld::All().size(), 1u);
+}
+
 TEST_F(CharacterControllerTest, PushesNothingButBlocksBodies) {
     Ground();
     CharacterController* cc = Make({0, 0.01f, 0});
