@@ -246,8 +246,10 @@ struct PhysicsWorld::ContactPair {
     Collider* b = nullptr;
     bool trigger = false;
     bool awake = true;
-    // Enter reported (or carried over from the step before).
-    bool reported = false;
+    // Enter reported to a's objects, to b's (or carried over from the step
+    // before). A side hears stays and its exit only after its enter.
+    bool reportedA = false;
+    bool reportedB = false;
     std::vector<ContactPoint> points; // seen from a: normals from b towards a
     glm::vec3 impulseOnA{0.0f};
 };
@@ -709,7 +711,10 @@ void PhysicsWorld::RefreshCollider(Collider& c) {
     }
     c.world_ = nullptr;
     EndContactsOf(c);
-    AddCollider(c);
+    // An exit handler may have switched the collider off meanwhile.
+    if (c.isActiveAndEnabled()) {
+        AddCollider(c);
+    }
 }
 
 void PhysicsWorld::AddStandalone(Collider& c, Rigidbody* follow) {
@@ -2017,7 +2022,9 @@ void PhysicsWorld::EndContactsOf(const Collider& collider) {
     auto& list = impl_->contacts;
     for (size_t i = 0; i < list.size();) {
         if (list[i].a == &collider || list[i].b == &collider) {
-            if (list[i].reported) {
+            // Only a side that heard the enter hears the exit.
+            const bool otherHeard = list[i].a == &collider ? list[i].reportedB : list[i].reportedA;
+            if (otherHeard) {
                 ended.push_back(std::move(list[i]));
             }
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -2121,10 +2128,17 @@ void PhysicsWorld::GatherContacts() {
         bool matched = false;
         if (it != index.end()) {
             const ContactPair& old = previous[it->second];
-            if ((old.a == current[i].a && old.b == current[i].b) || (old.a == current[i].b && old.b == current[i].a)) {
+            if (old.a == current[i].a && old.b == current[i].b) {
                 matched = true;
+                current[i].reportedA = old.reportedA;
+                current[i].reportedB = old.reportedB;
+            } else if (old.a == current[i].b && old.b == current[i].a) {
+                matched = true;
+                current[i].reportedA = old.reportedB;
+                current[i].reportedB = old.reportedA;
+            }
+            if (matched) {
                 seen[it->second] = true;
-                current[i].reported = old.reported;
             }
         }
         if (!matched) {
@@ -2196,34 +2210,38 @@ void PhysicsWorld::GatherContacts() {
         }
     };
 
+    // The pair as it stands now, or nullptr once a handler has ended it.
+    auto livePair = [&](const ContactPair& pair) -> ContactPair* {
+        for (ContactPair& p : impl_->contacts) {
+            if (p.a == pair.a && p.b == pair.b) {
+                return &p;
+            }
+        }
+        return nullptr;
+    };
+    // Handlers may end touches, switch colliders off or bring them back while
+    // the events go out: each side hears an enter only while the pair still
+    // touches, and an exit only after its enter, so that no side is left
+    // believing it still touches something.
     for (const Event& e : events) {
         const ContactPair& pair = e.kind == Kind::Exit ? previous[e.pair] : current[e.pair];
-        if (pair.a->world_ != this || pair.b->world_ != this) {
-            continue; // one side left meanwhile; its exits went out then
-        }
-        if (e.kind != Kind::Exit) {
-            // Still touching now (a handler may have ended it already).
-            bool live = false;
-            for (ContactPair& p : impl_->contacts) {
-                if (p.a == pair.a && p.b == pair.b) {
-                    live = true;
-                    if (e.kind == Kind::Enter) {
-                        p.reported = true;
-                    }
-                    break;
+        for (const bool fromA : {true, false}) {
+            if (e.kind == Kind::Exit) {
+                const Collider& self = fromA ? *pair.a : *pair.b;
+                if (self.world_ == this && (fromA ? pair.reportedA : pair.reportedB)) {
+                    deliver(Kind::Exit, pair, fromA);
                 }
-            }
-            if (!live) {
                 continue;
             }
-        } else if (!pair.reported) {
-            continue;
+            ContactPair* live = livePair(pair);
+            if (live == nullptr) {
+                break; // ended meanwhile; the exits went out then
+            }
+            bool& heard = fromA ? live->reportedA : live->reportedB;
+            const Kind kind = heard ? e.kind : Kind::Enter;
+            heard = true;
+            deliver(kind, pair, fromA);
         }
-        deliver(e.kind, pair, true);
-        if (pair.a->world_ != this || pair.b->world_ != this) {
-            continue;
-        }
-        deliver(e.kind, pair, false);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ TEST_F(PhysicsContactTest, TriggerEnterStayExitInOrderOnBothSides) {
         const size_t stays = Count(log, side + ".TriggerStay:" + other);
         EXPECT_GE(stays, 25u);
         EXPECT_LE(stays, 31u);
+        for (auto it = log.begin(); it != log.end(); ++it) {
+            if (*it == side + ".TriggerStay:" + other) {
+                EXPECT_GT(it, enter) << side << " stays only after the enter";
+                EXPECT_LT(it, exit) << side << " stays only before the exit";
+            }
+        }
     }
 }
 
@@ -149,6 +156,128 @@ TEST_F(PhysicsContactTest, CollisionsReportRelativeVelocityPointsAndExit) {
     log = Take();
     EXPECT_EQ(Count(log, "ball.CollisionExit:Ground"), 1u);
     EXPECT_EQ(Count(log, "ground.CollisionExit:Ball"), 1u);
+}
+
+TEST_F(PhysicsContactTest, ExitsOfAStepReachTheSideLeftBehind) {
+    // A car leaves a sensor and enters a despawn zone in the same step; the
+    // zone hides the car before the sensor's exit goes out.
+    struct Despawn : Component {
+        void OnTriggerEnter(Collider& other) override { other.gameObject()->SetActive(false); }
+    };
+    GameObject* sensor = Box("Sensor", {0, 0, 1}, {2, 2, 2});
+    sensor->GetComponent<BoxCollider>()->SetTrigger(true);
+    AddLog(sensor, "sensor");
+    GameObject* despawn = Box("Despawn", {0, 0, 4}, {2, 2, 2});
+    despawn->GetComponent<BoxCollider>()->SetTrigger(true);
+    despawn->AddComponent<Despawn>();
+    Rigidbody* car = BodyBox("Car", {0, 0, 1}, glm::vec3(0.5f));
+    car->SetKinematic(true);
+    Run(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"sensor.TriggerEnter:Car", "sensor.TriggerStay:Car"}));
+    car->MovePosition({0, 0, 4});
+    Run(1);
+    EXPECT_FALSE(car->gameObject()->activeSelf());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"sensor.TriggerExit:Car"})) << "the sensor is free again";
+}
+
+TEST_F(PhysicsContactTest, ColliderSwitchedOffByTheExitOfItsOwnChangeStaysOut) {
+    // Turning a collider into a trigger ends its touches; the zone's exit
+    // handler hides it meanwhile, and it must not come back into the world.
+    struct Hide : Component {
+        void OnTriggerExit(Collider& other) override { other.gameObject()->SetActive(false); }
+    };
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4});
+    zone->GetComponent<BoxCollider>()->SetTrigger(true);
+    zone->AddComponent<Hide>();
+    Rigidbody* crate = BodyBox("Crate", {0, 0, 0});
+    crate->SetKinematic(true);
+    Run(2);
+    auto* collider = crate->GetComponent<BoxCollider>();
+    collider->SetTrigger(true);
+    EXPECT_FALSE(crate->gameObject()->activeSelf());
+    EXPECT_FALSE(collider->isRegistered());
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 0.1f).size(), 1u) << "only the zone is there";
+    Run(2);
+    crate->gameObject()->SetActive(true);
+    EXPECT_TRUE(collider->isRegistered());
+}
+
+TEST_F(PhysicsContactTest, HooksMayTakeBodiesOutDuringTheContactPass) {
+    // Each ball lands in the same step, and a hook takes it out of play in
+    // its own way: the ground's hook acts on the ball, or the ball's on itself.
+    struct Reaction : Component {
+        void OnCollisionEnter(const Collision& c) override {
+            GameObject* ball = gameObject()->name() == "Ground" ? c.gameObject : gameObject();
+            const std::string& name = ball->name();
+            if (name.ends_with("Unbodied")) {
+                ball->GetComponent<Rigidbody>()->SetEnabled(false);
+            } else if (name.ends_with("Hidden")) {
+                ball->SetActive(false);
+            } else if (name.ends_with("Destroyed")) {
+                Object::Destroy(ball);
+            } else if (name.ends_with("Uncollided")) {
+                ball->GetComponent<Collider>()->SetEnabled(false);
+            }
+        }
+    };
+    const std::vector<std::string> names = {"Unbodied", "Hidden", "Destroyed", "Uncollided",
+                                            "SelfUnbodied", "SelfHidden", "SelfDestroyed", "SelfUncollided"};
+    std::vector<Rigidbody*> balls;
+    for (size_t i = 0; i < names.size(); ++i) {
+        balls.push_back(BodySphere(names[i], {2.0f * static_cast<float>(i), 1.0f, 0}));
+        AddLog(balls.back()->gameObject(), names[i]);
+        if (names[i].starts_with("Self")) {
+            balls.back()->gameObject()->AddComponent<Reaction>();
+        }
+    }
+    GameObject* ground = Ground();
+    AddLog(ground, "ground");
+    ground->AddComponent<Reaction>();
+    RunSeconds(1.0f);
+    const auto log = Take();
+
+    // Whoever hears of a touch hears enter, stays and exit in that order:
+    // never an exit without its enter, nor an enter after its exit.
+    std::map<std::string, bool> touching;
+    for (const std::string& entry : log) {
+        const size_t dot = entry.find('.');
+        const size_t colon = entry.find(':');
+        const std::string key = entry.substr(0, dot) + "/" + entry.substr(colon + 1);
+        const std::string hook = entry.substr(dot + 1, colon - dot - 1);
+        if (hook == "CollisionEnter") {
+            EXPECT_FALSE(touching[key]) << entry << " while already touching";
+            touching[key] = true;
+        } else if (hook == "CollisionStay") {
+            EXPECT_TRUE(touching[key]) << entry << " without an enter";
+        } else if (hook == "CollisionExit") {
+            EXPECT_TRUE(touching[key]) << entry << " without an enter";
+            touching[key] = false;
+        }
+    }
+    // The ground stays in play: it must hear every touch end (the balls left
+    // the world; what leaves hears no exit).
+    for (const auto& [key, still] : touching) {
+        if (key.starts_with("ground/")) {
+            EXPECT_FALSE(still) << key << " never heard the touch end";
+        }
+    }
+    for (const std::string& name : {std::string("Unbodied"), std::string("Hidden"), std::string("Destroyed"),
+                                    std::string("Uncollided")}) {
+        EXPECT_EQ(Count(log, "ground.CollisionEnter:" + name), 1u) << name;
+    }
+
+    for (Rigidbody* rb : {balls[0], balls[4]}) {
+        Collider* left = rb->GetComponent<Collider>();
+        EXPECT_TRUE(left->isRegistered()) << "left behind as scenery";
+        EXPECT_EQ(left->attachedRigidbody(), nullptr);
+    }
+    EXPECT_FALSE(balls[1]->gameObject()->activeSelf());
+    EXPECT_FALSE(balls[5]->gameObject()->activeSelf());
+    EXPECT_EQ(GameObject::Find("Destroyed"), nullptr);
+    EXPECT_EQ(GameObject::Find("SelfDestroyed"), nullptr);
+    EXPECT_LT(balls[3]->transform()->position().y, -0.5f) << "a body without a collider falls through";
+    EXPECT_LT(balls[7]->transform()->position().y, -0.5f);
+    EXPECT_EQ(PhysicsWorld::All().front()->contactPairCount(), 0u);
 }
 
 TEST_F(PhysicsContactTest, ContactsReachDisabledComponentsOfActiveObjects) {
