@@ -1831,7 +1831,7 @@ void PhysicsWorld::ShiftOrigin(const glm::vec3& newOrigin) {
 }
 
 void PhysicsWorld::Step(float deltaTime) {
-    if (!(deltaTime > 0.0f)) {
+    if (!(deltaTime > 0.0f) || !std::isfinite(deltaTime)) {
         return;
     }
     {

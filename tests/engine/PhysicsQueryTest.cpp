@@ -325,6 +325,15 @@ TEST_F(PhysicsQueryTest, NonFiniteInputFindsNothingAndHarmsNothing) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider->gameObject(), solidA);
     Run(2);
+    // A step of no finite length is not taken.
+    Rigidbody* ball = BodySphere("Ball", {0, 5, 0});
+    PhysicsWorld* world = PhysicsWorld::All().front();
+    const uint64_t steps = world->stepCount();
+    for (float dt : {std::numeric_limits<float>::infinity(), nan, -1.0f, 0.0f}) {
+        world->Step(dt);
+    }
+    EXPECT_EQ(world->stepCount(), steps);
+    EXPECT_EQ(ball->transform()->position(), glm::vec3(0, 5, 0));
 }
 
 } // namespace
