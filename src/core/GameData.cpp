@@ -45,11 +45,9 @@ namespace {
 
 constexpr int32_t POWERUP_MAX_LEVEL = 5;
 
-// The counters are plain 32-bit sums: adding wraps, as the balances do,
-// whatever totals a save holds.
 void AddTo(int32_t& field, int32_t count)
 {
-    field = static_cast<int32_t>(static_cast<uint32_t>(field) + static_cast<uint32_t>(count));
+    GameData::AddCounter(field, count);
 }
 
 int32_t Times(int32_t a, int32_t b)
@@ -163,6 +161,18 @@ bool GameData::GetBit(std::span<const uint8_t> bits, int32_t index)
     if (index < 0 || static_cast<size_t>(index) >= bits.size() * 8)
         return false;
     return (bits[static_cast<size_t>(index) / 8] >> (index % 8)) & 1u;
+}
+
+void GameData::AddCounter(int32_t& field, int32_t count)
+{
+    field = static_cast<int32_t>(static_cast<uint32_t>(field) + static_cast<uint32_t>(count));
+}
+
+void GameData::BufferRead(BinaryReader& bin, std::span<uint8_t> buffer, size_t count)
+{
+    if (count > buffer.size())
+        throw BinaryReader::Error("byte block larger than its field");
+    bin.ReadInto(buffer.first(count));
 }
 
 // ---------------------------------------------------------------- file format
@@ -279,23 +289,23 @@ bool GameData::Load_v_0_X(BinaryReader& bin, uint16_t /*versionMajor*/, uint16_t
     for (size_t r = 0; r < riders; ++r)
         for (auto& v : costumePartsIndex[r])
             v = bin.ReadInt32();
-    bin.ReadInto(std::span(costumePartsUnlocked).first(m >= 11 ? COSTUME_BYTES : 16));
+    BufferRead(bin, costumePartsUnlocked, m >= 11 ? COSTUME_BYTES : 16);
     for (size_t s = 0; s < riders; ++s)
         trucksIndex[s] = bin.ReadInt32();
-    bin.ReadInto(trucksUnlocked);
+    BufferRead(bin, trucksUnlocked, TRUCK_BYTES);
     for (size_t s = 0; s < riders; ++s)
         deckIndex[s] = bin.ReadInt32();
-    bin.ReadInto(decksUnlocked);
+    BufferRead(bin, decksUnlocked, DECK_BYTES);
     for (size_t s = 0; s < riders; ++s)
         graphicIndex[s] = bin.ReadInt32();
-    bin.ReadInto(graphicsUnlocked);
+    BufferRead(bin, graphicsUnlocked, GRAPHIC_BYTES);
     for (size_t s = 0; s < riders; ++s)
         specialBoardsIndex[s] = bin.ReadInt32();
-    bin.ReadInto(std::span(specialBoardsUnlocked).first(m >= 10 ? SPECIAL_BOARD_BYTES : 2));
+    BufferRead(bin, specialBoardsUnlocked, m >= 10 ? SPECIAL_BOARD_BYTES : 2);
     travelledDistanceMax = bin.ReadFloat();
     travelledDistanceTotal = bin.ReadFloat();
     if (m >= 7) {
-        bin.ReadInto(powerupLevels);
+        BufferRead(bin, powerupLevels, powerupLevels.size());
         if (m >= 8)
             runCount = bin.ReadUInt64();
     }

@@ -328,6 +328,12 @@ public:
     // ---- bitsets (bit b in byte b / 8, least significant bit first) ----
     // False (and nothing set) for an index outside the set.
     static bool SetBit(std::span<uint8_t> bits, int32_t index);
+    // Adds to a saved counter as a plain 32-bit sum: it wraps, as the
+    // balances do, whatever a save holds.
+    static void AddCounter(int32_t& field, int32_t count);
+    // Reads exactly count bytes into the start of buffer (the save reader's
+    // byte blocks); fewer bytes left is a read error.
+    static void BufferRead(BinaryReader& bin, std::span<uint8_t> buffer, size_t count);
     static bool GetBit(std::span<const uint8_t> bits, int32_t index);
 
 private:

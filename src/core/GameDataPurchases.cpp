@@ -191,7 +191,7 @@ void GameData::SetPresentCollected()
 {
     GameData& save = Cur();
     save.presentLastAwardedTime = engine::Clock::UtcNow();
-    save.presentsCollected += 1;
+    AddCounter(save.presentsCollected, 1);
 }
 
 int32_t GameData::GetPresentsCollected()
@@ -213,9 +213,9 @@ void GameData::SetPresentForSeasonCollected()
 {
     GameData& save = Cur();
     save.presentForSeasonLastAwardedTime = engine::Clock::UtcNow();
-    save.presentsForSeasonCollected += 1;
+    AddCounter(save.presentsForSeasonCollected, 1);
     save.presentsForSeasonIdentifier = PresentSeasonIdentifier();
-    save.presentsForSeasonCollectedStreak += 1;
+    AddCounter(save.presentsForSeasonCollectedStreak, 1);
 }
 
 int32_t GameData::GetPresentsForSeasonCollected()
