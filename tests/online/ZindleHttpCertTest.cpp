@@ -29,6 +29,7 @@ struct TestPki {
         test::MakeCertificate(serverKey.get(), "other.example", ca.get(), caKey.get(), "DNS:other.example", 4);
     test::CertPtr localhostOnly =
         test::MakeCertificate(serverKey.get(), "localhost", ca.get(), caKey.get(), "DNS:localhost", 5);
+    test::CertPtr ipOnly = test::MakeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), "IP:127.0.0.1", 6);
 };
 
 class TlsServer {
@@ -39,6 +40,10 @@ public:
         // To the same server under another host name.
         server_.Get("/to-ip", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("https://127.0.0.1:" + std::to_string(port_) + "/hello", 302);
+        });
+        // To another server: /to-port/<port>.
+        server_.Get(R"(/to-port/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect("https://127.0.0.1:" + std::string(req.matches[1]) + "/hello", 302);
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -51,6 +56,7 @@ public:
         thread_.join();
     }
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/hello"; }
+    int Port() const { return port_; }
     std::string LocalhostUrl(const std::string& path) const { return "https://localhost:" + std::to_string(port_) + path; }
 
 private:
@@ -145,6 +151,13 @@ TEST_F(ZindleHttpCertTest, RedirectedConnectionIsCheckedAgainstItsNewHost)
     auto redirected = Fetch(server.LocalhostUrl("/to-ip"));
     EXPECT_TRUE(redirected->errorMessage);
     EXPECT_FALSE(redirected->text);
+
+    // A redirection to a server whose certificate names only the new host
+    // succeeds: its certificate is not checked against the first host.
+    TlsServer ipOnly(pki_.ipOnly.get(), pki_.serverKey.get());
+    auto moved = Fetch(server.LocalhostUrl("/to-port/" + std::to_string(ipOnly.Port())));
+    EXPECT_FALSE(moved->errorMessage) << moved->errorMessage.value_or("");
+    EXPECT_EQ(moved->text.value_or(""), "tls");
 }
 
 TEST(ZindleHttpCertStatic, UnscrambleAndBufferText)
