@@ -672,6 +672,10 @@ TEST_F(DownloadCacheTest, PackagedResources)
     DownloadCache cache("res", true, -1, false);
     EXPECT_EQ(Text(cache, "res:Korvan/Docs/notes"), "packaged text");
     EXPECT_EQ(Text(cache, "res:Korvan/Docs/missing"), std::nullopt);
+    // A document's "res:" address never reads outside the packaged resources.
+    test::WriteFile(folder_ / "outside.txt", "outside");
+    EXPECT_EQ(Text(cache, "res:../outside"), std::nullopt);
+    EXPECT_EQ(Text(cache, "res:" + (folder_ / "outside").string()), std::nullopt);
     EXPECT_EQ(cache.FileCount(), 0);
 
     std::shared_ptr<Sprite> sprite;
