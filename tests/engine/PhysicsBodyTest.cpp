@@ -132,6 +132,49 @@ TEST_F(PhysicsBodyTest, CentreOfMassFollowsTheColliders) {
     EXPECT_GT(std::abs(rb->angularVelocity().y), 0.1f);
 }
 
+TEST_F(PhysicsBodyTest, GravitySwitchRelativeForcesSleepAndKinematicTurns) {
+    Rigidbody* floating = BodySphere("Floating", {0, 10, 0});
+    floating->SetUseGravity(false);
+    Rigidbody* falling = BodySphere("Falling", {5, 10, 0});
+    Run(30);
+    EXPECT_EQ(floating->transform()->position(), glm::vec3(0, 10, 0));
+    EXPECT_LT(falling->transform()->position().y, 9.0f);
+    floating->SetUseGravity(true);
+    Run(10);
+    EXPECT_LT(floating->velocity().y, -1.0f);
+
+    // A relative force acts along the body's own axes.
+    Physics::SetGravity({0, 0, 0});
+    Rigidbody* turned = BodyBox("Turned", {0, 0, 20});
+    turned->transform()->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    Run(1);
+    turned->AddRelativeForce({0, 0, 3}, ForceMode::VelocityChange); // local +z is world +x
+    EXPECT_NEAR(turned->velocity().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(turned->velocity().z, 0.0f, 1e-4f);
+    turned->Sleep();
+    EXPECT_TRUE(turned->IsSleeping());
+    EXPECT_EQ(turned->velocity(), glm::vec3(0.0f));
+    const glm::vec3 asleep = turned->transform()->position();
+    Run(5);
+    EXPECT_EQ(turned->transform()->position(), asleep);
+    turned->WakeUp();
+    EXPECT_FALSE(turned->IsSleeping());
+
+    // A kinematic paddle turned by MoveRotation reaches the rotation in one
+    // step and knocks a box aside.
+    Rigidbody* paddle = BodyBox("Paddle", {0, 0, 40}, {4, 1, 0.2f});
+    paddle->SetKinematic(true);
+    Rigidbody* box = BodyBox("Box", {1.5f, 0, 39.4f}, glm::vec3(0.5f)); // where the +x end turns to
+    const glm::quat target = glm::angleAxis(glm::radians(60.0f), glm::vec3(0, 1, 0));
+    for (int i = 1; i <= 10; ++i) {
+        paddle->MoveRotation(glm::angleAxis(glm::radians(6.0f * static_cast<float>(i)), glm::vec3(0, 1, 0)));
+        Run(1);
+    }
+    EXPECT_GT(std::abs(glm::dot(paddle->transform()->rotation(), target)), 1.0f - 1e-5f);
+    EXPECT_NEAR(paddle->transform()->position().z, 40.0f, 1e-4f);
+    EXPECT_GT(glm::length(box->velocity()), 0.1f) << "swept aside";
+}
+
 TEST_F(PhysicsBodyTest, KinematicBodiesIgnoreForcesAndPushWhenMoved) {
     Physics::SetGravity({0, 0, 0});
     Rigidbody* pusher = BodyBox("Pusher", {0, 0, 0});
