@@ -54,6 +54,8 @@ bool ServiceWiring::WireAtStartup(const Options& options)
     // Texts of the core and the replay files pass through the translation.
     GameData::services.translate = [](std::string_view key) { return Translation::Get(key); };
     BaseReplay::translator.Set([](const std::string& key) { return Translation::Get(key); });
+    // Requests name the language the texts are shown in.
+    ZindleHttp::SetLanguageProvider([] { return Translation::Language(); });
     // The player data reads costume indices, riders and counts through these.
     ItemDataSets::InstallGameDataServices();
     // Seasons, then the theme hooks, in the order of the start-up sequence.
