@@ -1,5 +1,7 @@
 #include "core/Persist.h"
 
+#include "core/Utf8.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -296,85 +298,7 @@ bool HandOver(std::string content, const Persist::LoadDataHandler& loadData)
 
 // --- Text decoding -------------------------------------------------------
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 constexpr uint32_t REPLACEMENT = 0xFFFD;
-
-// UTF-8 with every invalid sequence replaced by U+FFFD.
-std::string SanitiseUtf8(std::string_view in)
-{
-    std::string out;
-    out.reserve(in.size());
-    size_t i = 0;
-    while (i < in.size()) {
-        auto b0 = static_cast<uint8_t>(in[i]);
-        if (b0 < 0x80) {
-            out.push_back(static_cast<char>(b0));
-            ++i;
-            continue;
-        }
-        size_t need;
-        uint32_t cp;
-        uint8_t lo = 0x80, hi = 0xBF; // the valid range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            need = 1;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            need = 2;
-            cp = b0 & 0x0F;
-            if (b0 == 0xE0)
-                lo = 0xA0;
-            if (b0 == 0xED)
-                hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            need = 3;
-            cp = b0 & 0x07;
-            if (b0 == 0xF0)
-                lo = 0x90;
-            if (b0 == 0xF4)
-                hi = 0x8F;
-        } else {
-            AppendUtf8(out, REPLACEMENT);
-            ++i;
-            continue;
-        }
-        size_t j = 1;
-        for (; j <= need; ++j) {
-            if (i + j >= in.size())
-                break;
-            auto b = static_cast<uint8_t>(in[i + j]);
-            uint8_t min = j == 1 ? lo : 0x80, max = j == 1 ? hi : 0xBF;
-            if (b < min || b > max)
-                break;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (j <= need) {
-            AppendUtf8(out, REPLACEMENT);
-            i += j; // the maximal invalid prefix
-            continue;
-        }
-        out.append(in.substr(i, need + 1));
-        i += need + 1;
-    }
-    return out;
-}
 
 std::string DecodeUtf16(std::string_view in, bool bigEndian)
 {
@@ -392,14 +316,14 @@ std::string DecodeUtf16(std::string_view in, bool bigEndian)
             uint32_t v = unit(i);
             if (v >= 0xDC00 && v <= 0xDFFF) {
                 i += 2;
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                Utf8::Append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
                 continue;
             }
         }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? REPLACEMENT : u);
+        Utf8::Append(out, (u >= 0xD800 && u <= 0xDFFF) ? REPLACEMENT : u);
     }
     if (i < in.size())
-        AppendUtf8(out, REPLACEMENT);
+        Utf8::Append(out, REPLACEMENT);
     return out;
 }
 
@@ -414,10 +338,10 @@ std::string DecodeUtf32(std::string_view in, bool bigEndian)
             b[k] = static_cast<uint8_t>(in[i + static_cast<size_t>(k)]);
         uint32_t cp = bigEndian ? (b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3])
                                 : (b[3] << 24 | b[2] << 16 | b[1] << 8 | b[0]);
-        AppendUtf8(out, (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ? REPLACEMENT : cp);
+        Utf8::Append(out, (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ? REPLACEMENT : cp);
     }
     if (i < in.size())
-        AppendUtf8(out, REPLACEMENT);
+        Utf8::Append(out, REPLACEMENT);
     return out;
 }
 
@@ -434,7 +358,7 @@ std::string DecodeText(std::string_view bytes)
         return DecodeUtf16(bytes.substr(2), false);
     if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
         bytes.remove_prefix(3);
-    return SanitiseUtf8(bytes);
+    return Utf8::Sanitise(bytes);
 }
 
 // --- Queued saves ----------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "online/ZindleHttp.h"
 
+#include "core/Utf8.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -244,25 +246,6 @@ std::string HostOf(const std::string& uri)
     }
     curl_url_cleanup(u);
     return host;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 constexpr const char* DAY_NAMES[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -686,54 +669,7 @@ bool ZindleHttp::TryParseDate(std::string_view s, UtcTime& result)
 
 std::string ZindleHttp::DecodeUtf8(std::string_view in)
 {
-    if (in.size() >= 3 && static_cast<uint8_t>(in[0]) == 0xEF && static_cast<uint8_t>(in[1]) == 0xBB
-        && static_cast<uint8_t>(in[2]) == 0xBF)
-        in.remove_prefix(3);
-    std::string out;
-    out.reserve(in.size());
-    size_t i = 0;
-    while (i < in.size()) {
-        auto c = static_cast<uint8_t>(in[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        uint32_t cp = 0;
-        uint32_t minimum = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-            minimum = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-            minimum = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-            minimum = 0x10000;
-        }
-        bool ok = length > 0 && i + length <= in.size();
-        for (size_t k = 1; ok && k < length; ++k) {
-            auto cc = static_cast<uint8_t>(in[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (ok && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (ok) {
-            out.append(in.substr(i, length));
-            i += length;
-        } else {
-            AppendUtf8(out, 0xFFFD);
-            ++i;
-        }
-    }
-    return out;
+    return Utf8::Sanitise(Utf8::WithoutByteOrderMark(in));
 }
 
 } // namespace korvan

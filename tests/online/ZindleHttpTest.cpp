@@ -420,5 +420,5 @@ TEST(ZindleHttpDates, DecodeUtf8)
     EXPECT_EQ(ZindleHttp::DecodeUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(ZindleHttp::DecodeUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(ZindleHttp::DecodeUtf8("\xC0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD"); // overlong
-    EXPECT_EQ(ZindleHttp::DecodeUtf8("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD"); // cut short
+    EXPECT_EQ(ZindleHttp::DecodeUtf8("\xE2\x82"), "\xEF\xBF\xBD"); // cut short: one per maximal invalid part
 }
