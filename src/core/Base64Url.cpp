@@ -7,18 +7,23 @@ namespace korvan {
 namespace {
 
 constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr char STANDARD_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<int8_t, 256> MakeReverse()
+constexpr std::array<int8_t, 256> MakeReverse(const char* alphabet)
 {
     std::array<int8_t, 256> table{};
     for (auto& v : table)
         v = -1;
     for (int i = 0; i < 64; ++i)
-        table[static_cast<uint8_t>(ALPHABET[i])] = static_cast<int8_t>(i);
+        table[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
     return table;
 }
 
-constexpr std::array<int8_t, 256> REVERSE = MakeReverse();
+constexpr std::array<int8_t, 256> REVERSE = MakeReverse(ALPHABET);
+constexpr std::array<int8_t, 256> STANDARD_REVERSE = MakeReverse(STANDARD_ALPHABET);
+
+// Unpadded groups of 6 bits in the given alphabet.
+std::optional<std::vector<uint8_t>> DecodeGroups(std::string_view text, const std::array<int8_t, 256>& reverse);
 
 } // namespace
 
@@ -52,6 +57,28 @@ std::optional<std::vector<uint8_t>> Base64Url::Decode(std::string_view text)
 {
     while (!text.empty() && text.back() == '=')
         text.remove_suffix(1);
+    return DecodeGroups(text, REVERSE);
+}
+
+std::optional<std::vector<uint8_t>> Base64Url::DecodeStandard(std::string_view text)
+{
+    std::string compact;
+    compact.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            compact.push_back(c);
+    if (compact.size() % 4 != 0)
+        return std::nullopt;
+    std::string_view groups = compact;
+    for (int fill = 0; fill < 2 && !groups.empty() && groups.back() == '='; ++fill)
+        groups.remove_suffix(1);
+    return DecodeGroups(groups, STANDARD_REVERSE);
+}
+
+namespace {
+
+std::optional<std::vector<uint8_t>> DecodeGroups(std::string_view text, const std::array<int8_t, 256>& reverse)
+{
     if (text.size() % 4 == 1)
         return std::nullopt;
     std::vector<uint8_t> out;
@@ -59,7 +86,7 @@ std::optional<std::vector<uint8_t>> Base64Url::Decode(std::string_view text)
     uint32_t acc = 0;
     int bits = 0;
     for (char c : text) {
-        int8_t v = REVERSE[static_cast<uint8_t>(c)];
+        int8_t v = reverse[static_cast<uint8_t>(c)];
         if (v < 0)
             return std::nullopt;
         acc = (acc << 6) | static_cast<uint32_t>(v);
@@ -74,5 +101,7 @@ std::optional<std::vector<uint8_t>> Base64Url::Decode(std::string_view text)
         return std::nullopt;
     return out;
 }
+
+} // namespace
 
 } // namespace korvan

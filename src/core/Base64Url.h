@@ -18,6 +18,11 @@ public:
     // required. nullopt for a character outside the alphabet or a length no
     // encoding can have.
     static std::optional<std::vector<uint8_t>> Decode(std::string_view text);
+
+    // The standard alphabet ("+" and "/") with its "=" fill, as signatures
+    // carry it: blanks between groups are skipped, the length without blanks
+    // must be a multiple of 4, at most two "=" end it. nullopt otherwise.
+    static std::optional<std::vector<uint8_t>> DecodeStandard(std::string_view text);
 };
 
 } // namespace korvan

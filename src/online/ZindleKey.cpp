@@ -1,5 +1,7 @@
 #include "online/ZindleKey.h"
 
+#include "core/Base64Url.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -67,57 +69,6 @@ using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
 std::mutex keyMutex;
 PkeyPtr activeKey;
 bool keyLoaded = false;
-
-int Base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-// Standard Base64 with its "=" fill; blanks between groups are skipped.
-std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text)
-{
-    std::string compact;
-    compact.reserve(text.size());
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        compact.push_back(c);
-    }
-    if (compact.size() % 4 != 0)
-        return std::nullopt;
-    size_t fill = 0;
-    while (fill < 2 && fill < compact.size() && compact[compact.size() - 1 - fill] == '=')
-        ++fill;
-    std::vector<uint8_t> out;
-    out.reserve(compact.size() / 4 * 3);
-    uint32_t acc = 0;
-    int bits = 0;
-    for (size_t i = 0; i < compact.size() - fill; ++i) {
-        int v = Base64Value(compact[i]);
-        if (v < 0)
-            return std::nullopt;
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
-        }
-    }
-    // Leftover bits of the last group must be zero.
-    if (bits > 0 && (acc & ((1u << bits) - 1)) != 0)
-        return std::nullopt;
-    return out;
-}
 
 PkeyPtr KeyFromParams(const ZindleKey::Params& params)
 {
@@ -247,7 +198,7 @@ std::optional<std::string> ZindleKey::GetVerifiedString(std::string_view text)
             if (!value.empty() && value.back() == '\r')
                 value.remove_suffix(1);
             // The last signature line counts; one that does not decode spoils the text.
-            signature = DecodeBase64(value);
+            signature = Base64Url::DecodeStandard(value);
             if (!signature)
                 return std::nullopt;
         }

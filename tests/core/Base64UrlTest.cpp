@@ -72,3 +72,16 @@ TEST(Base64Url, DecodeRefusesBadText)
 }
 
 } // namespace
+
+TEST(Base64Url, StandardAlphabetWithItsFill)
+{
+    auto text = [](const std::optional<std::vector<uint8_t>>& bytes) {
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+    };
+    EXPECT_EQ(text(korvan::Base64Url::DecodeStandard("Zm9vYg==")), "foob");
+    EXPECT_EQ(text(korvan::Base64Url::DecodeStandard("Zm9v\r\nYmFy")), "foobar"); // blanks between groups
+    EXPECT_EQ(text(korvan::Base64Url::DecodeStandard("+/8=")), "\xfb\xff");
+    EXPECT_EQ(text(korvan::Base64Url::DecodeStandard("")), "");
+    for (const char* refused : {"Zm9vYg", "Zm9vYg=", "Zm=9", "-_8=", "Zm9vYh==", "Zg==="})
+        EXPECT_FALSE(korvan::Base64Url::DecodeStandard(refused)) << refused;
+}
