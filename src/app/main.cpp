@@ -158,6 +158,10 @@ int main(int argc, char** argv)
     RegisterPlaceholderScenes();
     engine::SceneManager::LoadScene(0);
 
+    // Headless without a limit plays one session: from the splash through a
+    // run in the game scene and back home.
+    const bool untilSessionEnds = !windowed && !options->frames && !options->seconds;
+    bool runStarted = false;
     long frames = 0;
     while (!engine::Engine::IsQuitRequested()) {
         if (options->frames && frames >= *options->frames)
@@ -168,6 +172,11 @@ int main(int argc, char** argv)
             window.PumpEvents();
         engine::Engine::Step();
         ++frames;
+        const std::string& scene = engine::SceneManager::ActiveScene().name();
+        if (scene == "Level")
+            runStarted = true;
+        else if (untilSessionEnds && runStarted && scene == "Home")
+            break;
     }
 
     std::printf("korvan: %ld frames, %.2f game seconds, scene \"%s\", save %s\n", frames,

@@ -15,6 +15,11 @@ second=$("$korvan" --headless --frames 1 --data-dir "$data" --content "$content"
 echo "$second"
 grep -q 'save loaded' <<<"$second"
 
+# Without a limit, a headless start plays one session and ends back home.
+session=$(timeout 120 "$korvan" --headless --data-dir "$data" --content "$content")
+echo "$session"
+grep -q 'scene "Home", save loaded' <<<"$session"
+
 # A refused option is an error, not a silent start.
 if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then
   echo "a file: server address was accepted" >&2
