@@ -1,5 +1,7 @@
 #include "engine/AnimationClip.h"
 
+#include "engine/JsonAssetCache.h"
+
 #include "engine/Resources.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -12,8 +14,11 @@
 namespace engine {
 
 namespace {
-std::mutex cacheMutex;
-std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> cache;
+JsonAssetCache<AnimationClip>& Cache()
+{
+    static JsonAssetCache<AnimationClip> cache;
+    return cache;
+}
 
 bool Finite(float v) { return std::isfinite(v); }
 
@@ -232,29 +237,7 @@ nlohmann::ordered_json AnimationClip::ToJson() const
 
 std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view path, std::string* error)
 {
-    {
-        std::lock_guard lock(cacheMutex);
-        if (auto it = cache.find(path); it != cache.end())
-            return it->second;
-    }
-    auto json = Resources::LoadJson(path, error);
-    if (!json)
-        return nullptr;
-    std::string reason;
-    auto clip = FromJson(*json, &reason);
-    if (!clip) {
-        if (error)
-            *error = std::string(path) + ": " + reason;
-        return nullptr;
-    }
-    clip->resourcePath = std::string(path);
-    if (clip->name.empty()) {
-        auto slash = path.rfind('/');
-        clip->name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    }
-    std::lock_guard lock(cacheMutex);
-    auto [it, inserted] = cache.emplace(std::string(path), std::move(clip));
-    return it->second;
+    return Cache().Load(path, error);
 }
 
 void FieldCodec<AnimationClipRef>::Read(const nlohmann::ordered_json& v, AnimationClipRef& out, FieldReadContext&)
@@ -273,8 +256,7 @@ void FieldCodec<AnimationClipRef>::Read(const nlohmann::ordered_json& v, Animati
 
 void AnimationClip::ClearCache()
 {
-    std::lock_guard lock(cacheMutex);
-    cache.clear();
+    Cache().Clear();
 }
 
 int AnimationClip::FindTrack(std::string_view bone) const

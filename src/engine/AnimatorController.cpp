@@ -1,5 +1,7 @@
 #include "engine/AnimatorController.h"
 
+#include "engine/JsonAssetCache.h"
+
 #include "engine/Resources.h"
 
 #include <algorithm>
@@ -13,8 +15,11 @@ namespace engine {
 namespace {
 using json = nlohmann::ordered_json;
 
-std::mutex cacheMutex;
-std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache;
+JsonAssetCache<AnimatorController>& Cache()
+{
+    static JsonAssetCache<AnimatorController> cache;
+    return cache;
+}
 
 constexpr std::array<uint32_t, 256> MakeCrcTable()
 {
@@ -375,29 +380,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& roo
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_view path, std::string* error)
 {
-    {
-        std::lock_guard lock(cacheMutex);
-        if (auto it = cache.find(path); it != cache.end())
-            return it->second;
-    }
-    auto json = Resources::LoadJson(path, error);
-    if (!json)
-        return nullptr;
-    std::string reason;
-    auto controller = FromJson(*json, &reason);
-    if (!controller) {
-        if (error)
-            *error = std::string(path) + ": " + reason;
-        return nullptr;
-    }
-    controller->resourcePath = std::string(path);
-    if (controller->name.empty()) {
-        auto slash = path.rfind('/');
-        controller->name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    }
-    std::lock_guard lock(cacheMutex);
-    auto [it, inserted] = cache.emplace(std::string(path), std::move(controller));
-    return it->second;
+    return Cache().Load(path, error);
 }
 
 void FieldCodec<AnimatorControllerRef>::Read(const nlohmann::ordered_json& v, AnimatorControllerRef& out,
@@ -417,8 +400,7 @@ void FieldCodec<AnimatorControllerRef>::Read(const nlohmann::ordered_json& v, An
 
 void AnimatorController::ClearCache()
 {
-    std::lock_guard lock(cacheMutex);
-    cache.clear();
+    Cache().Clear();
 }
 
 } // namespace engine
