@@ -1,11 +1,12 @@
 #include "course/GenerationRules.h"
 
+#include "engine/Md5.h"
+
 #include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_set>
 
-#include <openssl/evp.h>
 
 #include "core/ZindleString.h"
 #include "core/Global.h"
@@ -162,18 +163,6 @@ SymbolRange ParseSymbol(std::string_view token, size_t line)
     return range;
 }
 
-std::string ToHex(const unsigned char* bytes, size_t size)
-{
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        out.push_back(DIGITS[bytes[i] >> 4]);
-        out.push_back(DIGITS[bytes[i] & 0x0F]);
-    }
-    return out;
-}
-
 std::string_view WithoutBom(std::string_view text) noexcept
 {
     if (text.substr(0, UTF8_BOM.size()) == UTF8_BOM)
@@ -205,11 +194,7 @@ void Fail(std::string* error, const std::string& message)
 
 std::string GenerationRules::GetHashFromText(std::string_view text)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 digest failed");
-    return ToHex(digest, size);
+    return engine::Md5::Hex(text);
 }
 
 bool GenerationRules::GetContentsAndHashOfFile(std::string_view path, std::string& contents, std::string& hash)

@@ -1,6 +1,7 @@
 #include "course/SeasonsBase.h"
 
-#include <openssl/evp.h>
+#include "engine/Md5.h"
+
 
 #include "core/GameData.h"
 #include "core/Global.h"
@@ -187,13 +188,11 @@ std::shared_ptr<SeasonsBase::Season> SeasonsBase::Get(std::string_view key)
 
 int64_t SeasonsBase::IdentifierOf(std::string_view name)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_md5(), nullptr) != 1 || length < 8)
-        return 0;
+    // The first 8 bytes of the digest, little-endian.
+    const engine::Md5::Digest digest = engine::Md5::Of(name);
     uint64_t value = 0;
     for (int i = 7; i >= 0; --i)
-        value = (value << 8) | digest[i];
+        value = (value << 8) | digest[static_cast<size_t>(i)];
     return static_cast<int64_t>(value);
 }
 

@@ -1,5 +1,7 @@
 #include "online/DownloadCache.h"
 
+#include "engine/Md5.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -8,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <openssl/evp.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -305,16 +306,7 @@ std::string DownloadCache::GetInfoPath(std::string_view name) const
 
 std::string DownloadCache::GetHashFromUri(std::string_view uri)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(uri.data(), uri.size(), digest, &length, EVP_md5(), nullptr);
-    std::string out;
-    char hex[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-        out += hex;
-    }
-    return out;
+    return engine::Md5::Hex(uri);
 }
 
 std::string DownloadCache::SafeEntryName(std::string_view name)

@@ -1,5 +1,7 @@
 #include "server/LocalServer.h"
 
+#include "engine/Md5.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 namespace korvan {
 
@@ -17,19 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Md5Hex(std::string_view data)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-    std::string out;
-    char hex[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-        out += hex;
-    }
-    return out;
-}
 
 std::optional<std::string> ReadFile(const fs::path& path)
 {
@@ -307,7 +295,7 @@ void LocalServer::ServeFile(const httplib::Request& req, httplib::Response& res,
     auto modified = fs::last_write_time(*file, ec);
     std::map<std::string, std::optional<std::string>> headers;
     headers["Cache-Control"] = "public, max-age=" + std::to_string(options_.maxAge);
-    headers["ETag"] = "\"" + Md5Hex(*body) + "\"";
+    headers["ETag"] = "\"" + engine::Md5::Hex(*body) + "\"";
     if (!ec)
         headers["Last-Modified"] = HttpDate(modified);
     headers["Content-Type"] = ContentTypeFor(*file);
