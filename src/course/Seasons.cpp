@@ -146,18 +146,30 @@ void Seasons::EndChristmas(Completion done)
     });
 }
 
+namespace {
+
+// A season's notification: a title and a popup, with a "tap to expand" line.
+Seasons::Notification SeasonNote(std::string_view id, std::string_view title, std::string_view icon,
+                                 engine::Color32 iconColor, std::string_view body, engine::Color32 popupIconColor)
+{
+    Seasons::Notification note;
+    note.id = std::string(id);
+    note.title = std::string(title);
+    note.sub = "t9n:notification.expand";
+    note.iconUrl = std::string(icon);
+    note.iconColor = iconColor;
+    note.popupHead = std::string(title);
+    note.popupBody = std::string(body);
+    note.popupIconColor = popupIconColor;
+    return note;
+}
+
+} // namespace
+
 void Seasons::SetupNewYear()
 {
-    Notification note;
-    note.id = NEWYEAR_NOTIFICATION_ID;
-    note.title = "t9n:msg.newyears.title";
-    note.sub = "t9n:notification.expand";
-    note.iconUrl = "res:Common/NotificationIcons/Zindle";
-    note.iconColor = {64, 64, 64, 255};
-    note.popupHead = "t9n:msg.newyears.title";
-    note.popupBody = "t9n:msg.newyears";
-    note.popupIconColor = {255, 255, 255, 255};
-    Post(std::move(note));
+    Post(SeasonNote(NEWYEAR_NOTIFICATION_ID, "t9n:msg.newyears.title", "res:Common/NotificationIcons/Zindle",
+                    {64, 64, 64, 255}, "t9n:msg.newyears", {255, 255, 255, 255}));
 }
 
 void Seasons::TeardownNewYear()
@@ -167,16 +179,8 @@ void Seasons::TeardownNewYear()
 
 void Seasons::SetupChristmas()
 {
-    Notification note;
-    note.id = CHRISTMAS_NOTIFICATION_ID;
-    note.title = "t9n:common.christmas";
-    note.sub = "t9n:notification.expand";
-    note.iconUrl = "res:Common/NotificationIcons/Christmas";
-    note.iconColor = {43, 187, 255, 255};
-    note.popupHead = "t9n:common.christmas";
-    note.popupBody = "t9n:common.christmasCostumeMsg";
-    note.popupIconColor = {43, 187, 255, 255};
-    Post(std::move(note));
+    Post(SeasonNote(CHRISTMAS_NOTIFICATION_ID, "t9n:common.christmas", "res:Common/NotificationIcons/Christmas",
+                    {43, 187, 255, 255}, "t9n:common.christmasCostumeMsg", {43, 187, 255, 255}));
 }
 
 void Seasons::TeardownChristmas()
@@ -186,16 +190,8 @@ void Seasons::TeardownChristmas()
 
 void Seasons::SetupChristmasGifts()
 {
-    Notification note;
-    note.id = CHRISTMAS_GIFTS_NOTIFICATION_ID;
-    note.title = "t9n:common.christmas";
-    note.sub = "t9n:notification.expand";
-    note.iconUrl = "res:Common/NotificationIcons/Gift";
-    note.iconColor = {255, 102, 94, 255};
-    note.popupHead = "t9n:common.christmas";
-    note.popupBody = "t9n:common.christmasGiftsMsg";
-    note.popupIconColor = {255, 102, 94, 255};
-    Post(std::move(note));
+    Post(SeasonNote(CHRISTMAS_GIFTS_NOTIFICATION_ID, "t9n:common.christmas", "res:Common/NotificationIcons/Gift",
+                    {255, 102, 94, 255}, "t9n:common.christmasGiftsMsg", {255, 102, 94, 255}));
 }
 
 void Seasons::TeardownChristmasGifts()
