@@ -688,22 +688,12 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     }
     {
         BusyScope busy(busy_);
-        if (c.body_ != nullptr) {
-            DetachFromBody(c);
-        } else {
-            RemoveStandalone(c);
-        }
-        c.world_ = nullptr;
-        EndContactsOf(c);
+        TakeOut(c);
     }
     ReleaseIfEmpty();
 }
 
-void PhysicsWorld::RefreshCollider(Collider& c) {
-    if (c.world_ != this) {
-        return;
-    }
-    BusyScope busy(busy_);
+void PhysicsWorld::TakeOut(Collider& c) {
     if (c.body_ != nullptr) {
         DetachFromBody(c);
     } else {
@@ -711,6 +701,14 @@ void PhysicsWorld::RefreshCollider(Collider& c) {
     }
     c.world_ = nullptr;
     EndContactsOf(c);
+}
+
+void PhysicsWorld::RefreshCollider(Collider& c) {
+    if (c.world_ != this) {
+        return;
+    }
+    BusyScope busy(busy_);
+    TakeOut(c);
     // An exit handler may have switched the collider off meanwhile.
     if (c.isActiveAndEnabled()) {
         AddCollider(c);

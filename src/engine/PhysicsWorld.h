@@ -146,6 +146,9 @@ private:
     void TryBuildJoint(Joint& joint);
     void DestroyJoint(Joint& joint);
     void EndContactsOf(const Collider& collider);
+    // Takes the collider out of its body or the static set, and out of the
+    // world, ending its contacts. The caller holds the busy scope.
+    void TakeOut(Collider& collider);
     void SortBodies();
     void MaybeRebaseOrigin();
     void ReleaseIfEmpty();
