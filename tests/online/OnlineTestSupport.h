@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "server/RawReplyServer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -125,64 +127,8 @@ protected:
     fs::path folder_;
 };
 
-// A one-connection-at-a-time TCP server that answers every connection with
-// the same raw bytes and closes it.
-class RawServer {
-public:
-    explicit RawServer(std::string reply) : reply_(std::move(reply))
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        ::listen(fd_, 8);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                int client = ::accept(fd_, nullptr, nullptr);
-                if (client < 0)
-                    break;
-                if (stop_) {
-                    ::close(client);
-                    break;
-                }
-                char buffer[4096];
-                // Read the request head, then answer.
-                std::string request;
-                while (request.find("\r\n\r\n") == std::string::npos) {
-                    ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-                    if (n <= 0)
-                        break;
-                    request.append(buffer, static_cast<size_t>(n));
-                }
-                ::send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
-                ::shutdown(client, SHUT_RDWR);
-                ::close(client);
-            }
-        });
-    }
-    ~RawServer()
-    {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    std::string reply_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+// A server that answers every connection with the same raw bytes.
+using RawServer = korvan::tools::RawReplyServer;
 
 // A port on 127.0.0.1 with nothing listening.
 inline int ClosedPort()
