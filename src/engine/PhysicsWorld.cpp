@@ -2013,6 +2013,18 @@ uint64_t PairKey(const Collider* a, const Collider* b) {
 
 Rigidbody* ContactBody(const Collider& c) { return c.attachedRigidbody(); }
 
+// Adds the hits found to hits, one per collider: the nearest.
+void KeepNearestPerCollider(const std::vector<RaycastHit>& found, std::vector<RaycastHit>& hits) {
+    for (const RaycastHit& h : found) {
+        auto it = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& x) { return x.collider == h.collider; });
+        if (it == hits.end()) {
+            hits.push_back(h);
+        } else if (h.distance < it->distance) {
+            *it = h;
+        }
+    }
+}
+
 } // namespace
 
 void PhysicsWorld::EndContactsOf(const Collider& collider) {
@@ -2284,15 +2296,7 @@ void PhysicsWorld::RaycastEvery(const glm::vec3& origin, const glm::vec3& direct
     found.clear();
     Impl::RayCollector collector(*this, options, from, to, &found);
     impl_->world.rayTest(from, to, collector);
-    // One hit per collider: the nearest.
-    for (const RaycastHit& h : found) {
-        auto it = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& x) { return x.collider == h.collider; });
-        if (it == hits.end()) {
-            hits.push_back(h);
-        } else if (h.distance < it->distance) {
-            *it = h;
-        }
-    }
+    KeepNearestPerCollider(found, hits);
 }
 
 bool PhysicsWorld::SweepClosest(const btConvexShape& shape, const glm::vec3& from, const glm::quat& rotation,
@@ -2350,14 +2354,7 @@ void PhysicsWorld::SweepEvery(const btConvexShape& shape, const glm::vec3& from,
     found.clear();
     Impl::SweepCollector collector(*this, options, distance, ToBt(dir), &found, &overlapping);
     impl_->world.convexSweepTest(&shape, start, end, collector, 0);
-    for (const RaycastHit& h : found) {
-        auto it = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& x) { return x.collider == h.collider; });
-        if (it == hits.end()) {
-            hits.push_back(h);
-        } else if (h.distance < it->distance) {
-            *it = h;
-        }
-    }
+    KeepNearestPerCollider(found, hits);
 }
 
 void PhysicsWorld::Overlap(const btConvexShape& shape, const glm::vec3& position, const glm::quat& rotation,
