@@ -5,8 +5,8 @@
 
 #include "course/GenerationRules.h"
 #include "course/SequenceProducer.h"
-#include "engine/Resources.h"
-#include "engine/SeededRandom.h"
+#include "engine/io/Resources.h"
+#include "engine/base/SeededRandom.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "missions/MissionsSystem.h"
 
 using korvan::MissionsStatOp;

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/AppFolders.h"
-#include "engine/Engine.h"
+#include "engine/io/AppFolders.h"
+#include "engine/scene/Engine.h"
 #include "online/DownloadCache.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "core/Global.h"
 #include "course/GenerationRules.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 #include "replay/KorvanReplay.h"
 #include "replay/ReplayFunctions.h"
 

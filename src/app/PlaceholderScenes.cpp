@@ -1,11 +1,11 @@
 #include "PlaceholderScenes.h"
 
-#include "engine/AsyncOperation.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/SceneManager.h"
-#include "engine/Task.h"
-#include "engine/Time.h"
+#include "engine/scene/AsyncOperation.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Task.h"
+#include "engine/base/Time.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 
 #include "PlaceholderScenes.h"
 #include "core/GameData.h"
-#include "engine/AudioDevice.h"
+#include "engine/audio/AudioDevice.h"
 #include "core/GameManager.h"
 #include "core/flow/ServiceWiring.h"
-#include "engine/AppFolders.h"
-#include "engine/Engine.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
-#include "engine/Window.h"
+#include "engine/io/AppFolders.h"
+#include "engine/scene/Engine.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/base/Time.h"
+#include "engine/render/Window.h"
 
 namespace {
 

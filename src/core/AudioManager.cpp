@@ -3,15 +3,15 @@
 #include "core/AudioSourcePool.h"
 #include "core/Global.h"
 
-#include "engine/AudioListener.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/io/Prefs.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/base/Time.h"
+#include "engine/scene/Transform.h"
 
 #include <algorithm>
 

@@ -2,13 +2,13 @@
 
 #include "core/SoundEffect.h"
 
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Component.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/Hook.h"
-#include "engine/Ref.h"
-#include "engine/Task.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/base/Hook.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Task.h"
 
 #include <climits>
 #include <string>

@@ -1,8 +1,8 @@
 #include "core/AudioSourcePool.h"
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Time.h"
+#include "engine/scene/Transform.h"
 
 #include <algorithm>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/AudioClip.h"
-#include "engine/AudioMixerGroup.h"
-#include "engine/AudioSource.h"
-#include "engine/Component.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/Ref.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 

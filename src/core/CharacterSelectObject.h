@@ -4,8 +4,8 @@
 
 #include "core/GameData.h"
 #include "core/ParameterSelectObject.h"
-#include "engine/GameObject.h"
-#include "engine/Ref.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 
 namespace korvan {
 

@@ -1,6 +1,6 @@
 #include "core/DebugGraph.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace korvan {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/ComponentRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace korvan {
 

@@ -9,7 +9,7 @@
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
 #include "core/Persist.h"
-#include "engine/AppFolders.h"
+#include "engine/io/AppFolders.h"
 
 namespace korvan {
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/CrashType.h"
-#include "engine/Clock.h"
-#include "engine/Event.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Event.h"
 
 namespace korvan {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/Clock.h"
-#include "engine/Component.h"
+#include "engine/base/Clock.h"
+#include "engine/scene/Component.h"
 
 namespace korvan {
 

@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "core/Persist.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Object.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Object.h"
+#include "engine/io/Resources.h"
 #include "platform/DeviceInfo.h"
 #include "platform/OsBridge.h"
 

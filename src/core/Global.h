@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Task.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/scene/Task.h"
 
 namespace korvan {
 

@@ -1,8 +1,8 @@
 #include "core/InstancedDataSet.h"
 
 #include "core/Global.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 
 namespace korvan::datasets {
 

@@ -8,8 +8,8 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include "engine/AppFolders.h"
-#include "engine/Log.h"
+#include "engine/io/AppFolders.h"
+#include "engine/base/Log.h"
 
 namespace korvan {
 

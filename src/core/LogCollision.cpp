@@ -1,9 +1,9 @@
 #include "core/LogCollision.h"
 
 #ifndef NDEBUG
-#include "engine/Collision.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/physics/Collision.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
 #endif
 
 namespace korvan {

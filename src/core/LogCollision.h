@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/LayerMask.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/base/LayerMask.h"
 
 namespace korvan {
 

@@ -4,8 +4,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/Random.h"
-#include "engine/Vector.h"
+#include "engine/base/Random.h"
+#include "engine/base/Vector.h"
 
 namespace korvan {
 

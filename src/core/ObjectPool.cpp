@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "engine/Log.h"
-#include "engine/Object.h"
-#include "engine/Templates.h"
-#include "engine/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
+#include "engine/scene/Transform.h"
 
 namespace korvan {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Physics.h"
+#include "engine/physics/Physics.h"
 
 namespace korvan {
 

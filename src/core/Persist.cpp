@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "core/Global.h"
-#include "engine/ThreadPool.h"
+#include "engine/base/ThreadPool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/KeySetting.h"
-#include "engine/Task.h"
+#include "engine/scene/Task.h"
 
 namespace korvan {
 

@@ -1,7 +1,7 @@
 #include "core/SoundEffect.h"
 
-#include "engine/Random.h"
-#include "engine/Resources.h"
+#include "engine/base/Random.h"
+#include "engine/io/Resources.h"
 
 #include <array>
 #include <cmath>

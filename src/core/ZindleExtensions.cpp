@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Mathf.h"
-#include "engine/Time.h"
+#include "engine/base/Mathf.h"
+#include "engine/base/Time.h"
 
 namespace korvan {
 

@@ -25,15 +25,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Color.h"
-#include "engine/GameObject.h"
-#include "engine/Gradient.h"
-#include "engine/LayerMask.h"
-#include "engine/Random.h"
-#include "engine/Resources.h"
-#include "engine/Task.h"
-#include "engine/Templates.h"
-#include "engine/Transform.h"
+#include "engine/base/Color.h"
+#include "engine/scene/GameObject.h"
+#include "engine/animation/Gradient.h"
+#include "engine/base/LayerMask.h"
+#include "engine/base/Random.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Task.h"
+#include "engine/scene/Templates.h"
+#include "engine/scene/Transform.h"
 
 namespace korvan {
 

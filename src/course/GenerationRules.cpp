@@ -1,6 +1,6 @@
 #include "course/GenerationRules.h"
 
-#include "engine/Md5.h"
+#include "engine/base/Md5.h"
 
 #include <limits>
 #include <mutex>
@@ -12,7 +12,7 @@
 #include "core/Global.h"
 #include "course/GrammarDiagnostics.h"
 #include "course/GrammarParseError.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 
 namespace korvan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace korvan {
 namespace {

@@ -1,9 +1,9 @@
 #include "course/KorvanThemeInfo.h"
 
 #include "core/Global.h"
-#include "engine/FieldCodec.h"
-#include "engine/RenderSettings.h"
-#include "engine/Templates.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/RenderSettings.h"
+#include "engine/scene/Templates.h"
 
 namespace korvan {
 

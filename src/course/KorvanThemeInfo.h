@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "course/ThemeInfo.h"
-#include "engine/Color.h"
-#include "engine/Gradient.h"
+#include "engine/base/Color.h"
+#include "engine/animation/Gradient.h"
 
 namespace engine {
 class GameObject;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/SeededRandom.h"
+#include "engine/base/SeededRandom.h"
 
 namespace korvan {
 

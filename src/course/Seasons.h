@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "course/SeasonsBase.h"
-#include "engine/Color.h"
+#include "engine/base/Color.h"
 
 namespace korvan {
 

@@ -1,14 +1,14 @@
 #include "course/SeasonsBase.h"
 
-#include "engine/Md5.h"
+#include "engine/base/Md5.h"
 
 
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "course/SeasonsObjectBase.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Resources.h"
+#include "engine/base/Log.h"
+#include "engine/io/Prefs.h"
+#include "engine/io/Resources.h"
 
 namespace korvan {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace korvan {
 

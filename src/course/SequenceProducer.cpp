@@ -1,7 +1,7 @@
 #include "course/SequenceProducer.h"
 
 #include "course/GrammarDiagnostics.h"
-#include "engine/SeededRandom.h"
+#include "engine/base/SeededRandom.h"
 
 namespace korvan {
 

@@ -2,10 +2,10 @@
 
 #include "core/ZindleString.h"
 #include "course/ThemeInfoSet.h"
-#include "engine/FieldCodec.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
-#include "engine/RenderSettings.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/io/Prefs.h"
+#include "engine/base/Random.h"
+#include "engine/scene/RenderSettings.h"
 
 namespace korvan {
 

@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/Color.h"
+#include "engine/base/Color.h"
 
 namespace engine {
 class FieldReadContext;

@@ -2,8 +2,8 @@
 
 #include "core/Global.h"
 #include "course/KorvanThemeInfo.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 
 namespace korvan {
 

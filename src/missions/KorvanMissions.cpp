@@ -5,7 +5,7 @@
 
 #include "core/GameData.h"
 #include "core/Global.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace korvan {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/CrashType.h"
-#include "engine/Event.h"
+#include "engine/base/Event.h"
 #include "missions/MissionsSystem.h"
 
 namespace korvan {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "missions/MissionsAchievement.h"
 #include "missions/MissionsDate.h"
 #include "missions/MissionsRecurs.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "missions/ConfigVersion.h"
 #include "missions/MissionsAchievementSet.h"
 #include "missions/MissionsRank.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace korvan {
 

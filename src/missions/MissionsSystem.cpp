@@ -9,9 +9,9 @@
 #include "core/Global.h"
 #include "core/Persist.h"
 #include "core/ZindleString.h"
-#include "engine/AppFolders.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/io/AppFolders.h"
+#include "engine/io/Resources.h"
+#include "engine/base/Time.h"
 #include "platform/ApplicationInfo.h"
 #include "ui/Translation.h"
 

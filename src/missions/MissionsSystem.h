@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/Component.h"
-#include "engine/Event.h"
+#include "engine/base/Clock.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
 #include "missions/CompletionStubContainer.h"
 #include "missions/MissionsCalendar.h"
 #include "missions/MissionsConfig.h"

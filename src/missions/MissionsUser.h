@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "missions/MissionsDate.h"
 #include "missions/MissionsUserAchSet.h"
 #include "missions/MissionsUserStat.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "missions/MissionsDate.h"
 
 namespace korvan {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "missions/MissionsUserAch.h"
 
 namespace korvan {

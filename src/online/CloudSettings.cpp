@@ -7,8 +7,8 @@
 
 #include "core/Global.h"
 #include "core/ZindleString.h"
-#include "engine/Log.h"
-#include "engine/Task.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Task.h"
 #include "online/ConfigStorage.h"
 #include "online/ZindleHttp.h"
 

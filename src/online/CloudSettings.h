@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/Event.h"
+#include "engine/base/Event.h"
 #include "online/UtcClock.h"
 #include "platform/RemoteConfigService.h"
 

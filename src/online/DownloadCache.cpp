@@ -1,6 +1,6 @@
 #include "online/DownloadCache.h"
 
-#include "engine/Md5.h"
+#include "engine/base/Md5.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,8 +27,8 @@
 #endif
 
 #include "core/Persist.h"
-#include "engine/AppFolders.h"
-#include "engine/Resources.h"
+#include "engine/io/AppFolders.h"
+#include "engine/io/Resources.h"
 #include "online/MainThreadHandOff.h"
 
 namespace korvan {

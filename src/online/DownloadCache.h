@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Event.h"
+#include "engine/base/Event.h"
 #include "online/Sprite.h"
 #include "online/UtcClock.h"
 #include "online/ZindleHttp.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "engine/Engine.h"
-#include "engine/MainThread.h"
-#include "engine/ThreadPool.h"
-#include "engine/Time.h"
+#include "engine/scene/Engine.h"
+#include "engine/base/MainThread.h"
+#include "engine/base/ThreadPool.h"
+#include "engine/base/Time.h"
 #include "online/ZindleHttp.h"
 
 namespace korvan {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "engine/MainThread.h"
-#include "engine/ThreadPool.h"
+#include "engine/base/MainThread.h"
+#include "engine/base/ThreadPool.h"
 
 namespace korvan {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
 #include "online/ConfigStorage.h"
 #include "online/ZindleHttp.h"
 #include "platform/Activity.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "online/UtcClock.h"
 
 namespace korvan {

@@ -1,6 +1,6 @@
 #include "online/UtcClock.h"
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace korvan {
 

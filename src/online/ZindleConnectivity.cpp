@@ -1,7 +1,7 @@
 #include "online/ZindleConnectivity.h"
 
-#include "engine/Engine.h"
-#include "engine/MainThread.h"
+#include "engine/scene/Engine.h"
+#include "engine/base/MainThread.h"
 #include "online/ConfigStorage.h"
 #include "online/ZindleHttp.h"
 

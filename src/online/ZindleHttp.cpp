@@ -12,7 +12,7 @@
 
 #include <curl/curl.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "online/HttpWaiter.h"
 #include "online/ZindleHttpCert.h"
 #include "platform/ApplicationInfo.h"

@@ -1,7 +1,7 @@
 #include "platform/Activity.h"
 
-#include "engine/Engine.h"
-#include "engine/MainThread.h"
+#include "engine/scene/Engine.h"
+#include "engine/base/MainThread.h"
 #include "platform/OsBridge.h"
 
 namespace platform::android::app {

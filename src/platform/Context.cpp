@@ -1,6 +1,6 @@
 #include "platform/Context.h"
 
-#include "engine/AppFolders.h"
+#include "engine/io/AppFolders.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/OsBridge.h"
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <random>
 
-#include "engine/AppFolders.h"
-#include "engine/Engine.h"
-#include "engine/MainThread.h"
+#include "engine/io/AppFolders.h"
+#include "engine/scene/Engine.h"
+#include "engine/base/MainThread.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/AppFolders.h"
-#include "engine/Log.h"
+#include "engine/io/AppFolders.h"
+#include "engine/base/Log.h"
 #include "platform/ApplicationInfo.h"
 
 namespace platform {

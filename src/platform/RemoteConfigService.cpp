@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/AppFolders.h"
+#include "engine/io/AppFolders.h"
 
 namespace platform {
 

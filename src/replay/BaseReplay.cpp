@@ -11,8 +11,8 @@
 
 #include "core/KeySetting.h"
 #include "core/ZindleCompression.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/io/Resources.h"
+#include "engine/base/Time.h"
 #include "replay/ReplayFunctions.h"
 
 namespace korvan {

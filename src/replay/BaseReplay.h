@@ -17,8 +17,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/Event.h"
-#include "engine/Hook.h"
+#include "engine/base/Event.h"
+#include "engine/base/Hook.h"
 #include "replay/BaseRecordingStream.h"
 #include "replay/FxRecordingSystem.h"
 #include "replay/PickupRecordingSystem.h"

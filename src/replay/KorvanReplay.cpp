@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "replay/ReplayFunctions.h"
 
 namespace korvan {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "course/WorldBuilderRecordingInfo.h"
-#include "engine/Hook.h"
+#include "engine/base/Hook.h"
 #include "replay/BaseReplay.h"
 #include "replay/GenericRecordingStream.h"
 #include "replay/PickupRecordingSystem.h"

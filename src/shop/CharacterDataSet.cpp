@@ -2,7 +2,7 @@
 
 #include "core/GameData.h"
 #include "core/InstancedDataSet.h"
-#include "engine/FieldCodec.h"
+#include "engine/scene/FieldCodec.h"
 
 namespace korvan {
 

@@ -1,8 +1,8 @@
 #include "shop/GameItemLoadable.h"
 
 #include "core/Global.h"
-#include "engine/Object.h"
-#include "engine/Templates.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
 
 namespace korvan {
 

@@ -2,9 +2,9 @@
 
 #include "core/GameData.h"
 #include "core/Global.h"
-#include "engine/FieldCodec.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 
 namespace korvan {
 

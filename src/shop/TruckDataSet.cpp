@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "shop/WinnableItems.h"
 
 namespace korvan {

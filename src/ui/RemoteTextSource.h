@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace korvan {
 

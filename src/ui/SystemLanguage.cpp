@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/Engine.h"
-#include "engine/Input.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/Input.h"
 
 namespace korvan {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Global.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 #include "ui/CompositeFormat.h"
 #include "ui/SystemLanguage.h"
 

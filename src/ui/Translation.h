@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Clock.h"
-#include "engine/Event.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Event.h"
 #include "ui/CultureInfo.h"
 #include "ui/FormatArg.h"
 #include "ui/RemoteTextSource.h"

@@ -11,21 +11,21 @@
 
 #include <unistd.h>
 
-#include "engine/AudioDevice.h"
-#include "engine/AudioListener.h"
-#include "engine/AudioMixer.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/NullAudioDevice.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
-#include "engine/Templates.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/io/Prefs.h"
+#include "engine/base/Random.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Templates.h"
+#include "engine/base/Time.h"
+#include "engine/scene/Transform.h"
 
 namespace fs = std::filesystem;
 using engine::AudioClip;

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Templates.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Templates.h"
 
 using korvan::DebugGraph;
 using korvan::LogCollision;

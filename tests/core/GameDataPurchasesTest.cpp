@@ -10,7 +10,7 @@
 
 #include "core/GameData.h"
 #include "core/Persist.h"
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;

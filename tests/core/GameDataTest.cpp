@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "core/Persist.h"
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace fs = std::filesystem;
 using korvan::GameData;

@@ -7,12 +7,12 @@
 
 #include <unistd.h>
 
-#include "engine/AppFolders.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/io/AppFolders.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/base/Time.h"
 #include "platform/DeviceInfo.h"
 #include "platform/OsBridge.h"
 

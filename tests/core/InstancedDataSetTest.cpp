@@ -7,7 +7,7 @@
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "engine/EngineTestSupport.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 
 namespace fs = std::filesystem;
 using korvan::DataSetItem;

@@ -9,7 +9,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 using korvan::LoopGuard;
 using korvan::MathS;

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "engine/EngineTestSupport.h"
-#include "engine/Resources.h"
-#include "engine/Templates.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Templates.h"
 
 using engine::GameObject;
 using korvan::ObjectPool;

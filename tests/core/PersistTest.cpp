@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "core/Global.h"
-#include "engine/AppFolders.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/ThreadPool.h"
+#include "engine/io/AppFolders.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/ThreadPool.h"
 
 namespace fs = std::filesystem;
 using korvan::Persist;

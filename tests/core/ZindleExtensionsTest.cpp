@@ -7,10 +7,10 @@
 #include <limits>
 #include <list>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/LayerMask.h"
-#include "engine/Time.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/LayerMask.h"
+#include "engine/base/Time.h"
 
 using korvan::ZindleExtensions;
 using Z = korvan::ZindleExtensions;

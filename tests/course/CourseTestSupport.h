@@ -15,8 +15,8 @@
 #include "course/GenerationRules.h"
 #include "course/GrammarDiagnostics.h"
 #include "core/Global.h"
-#include "engine/Resources.h"
-#include "engine/SeededRandom.h"
+#include "engine/io/Resources.h"
+#include "engine/base/SeededRandom.h"
 
 namespace korvan::testing {
 

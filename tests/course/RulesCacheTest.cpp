@@ -7,7 +7,7 @@
 
 #include "course/CourseTestSupport.h"
 #include "course/GenerationRules.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace korvan {
 namespace {

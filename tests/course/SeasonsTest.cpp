@@ -14,9 +14,9 @@
 #include "core/Persist.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/ThemeInfoSet.h"
-#include "engine/Clock.h"
-#include "engine/Prefs.h"
-#include "engine/Resources.h"
+#include "engine/base/Clock.h"
+#include "engine/io/Prefs.h"
+#include "engine/io/Resources.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;

@@ -8,7 +8,7 @@
 #include "course/ConditionFlags.h"
 #include "course/CourseTestSupport.h"
 #include "course/SequenceProducer.h"
-#include "engine/SeededRandom.h"
+#include "engine/base/SeededRandom.h"
 
 namespace korvan {
 namespace {

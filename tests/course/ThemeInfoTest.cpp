@@ -9,10 +9,10 @@
 #include "core/Global.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/ThemeInfoSet.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
-#include "engine/RenderSettings.h"
-#include "engine/Resources.h"
+#include "engine/io/Prefs.h"
+#include "engine/base/Random.h"
+#include "engine/scene/RenderSettings.h"
+#include "engine/io/Resources.h"
 
 namespace fs = std::filesystem;
 using engine::Prefs;

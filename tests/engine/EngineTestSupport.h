@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Component.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/LayerMask.h"
-#include "engine/Log.h"
-#include "engine/RenderSettings.h"
-#include "engine/SceneManager.h"
-#include "engine/Transform.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/LayerMask.h"
+#include "engine/base/Log.h"
+#include "engine/scene/RenderSettings.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 
 namespace enginetest {
 

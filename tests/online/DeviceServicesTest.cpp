@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OnlineTestSupport.h"
-#include "engine/AppFolders.h"
+#include "engine/io/AppFolders.h"
 #include "online/ZindleHaptic.h"
 #include "online/ZindleLocale.h"
 #include "online/ZindleSocialMedia.h"

@@ -7,8 +7,8 @@
 
 #include "OnlineTestSupport.h"
 #include "core/Persist.h"
-#include "engine/Clock.h"
-#include "engine/Resources.h"
+#include "engine/base/Clock.h"
+#include "engine/io/Resources.h"
 #include "server/LocalServer.h"
 
 #define STB_IMAGE_WRITE_STATIC

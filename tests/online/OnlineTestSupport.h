@@ -25,10 +25,10 @@
 #include <curl/curl.h>
 
 #include "core/Global.h"
-#include "engine/AppFolders.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/ThreadPool.h"
+#include "engine/io/AppFolders.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/ThreadPool.h"
 #include "online/ZindleHttp.h"
 
 namespace korvan::test {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "OnlineTestSupport.h"
-#include "engine/Time.h"
+#include "engine/base/Time.h"
 #include "server/LocalServer.h"
 
 using namespace korvan;

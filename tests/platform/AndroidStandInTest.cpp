@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/AppFolders.h"
-#include "engine/Engine.h"
+#include "engine/io/AppFolders.h"
+#include "engine/scene/Engine.h"
 #include "platform/Activity.h"
 #include "platform/Build.h"
 #include "platform/Bundle.h"

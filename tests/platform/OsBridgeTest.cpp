@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "engine/AppFolders.h"
+#include "engine/io/AppFolders.h"
 #include "platform/ApplicationInfo.h"
 
 namespace fs = std::filesystem;

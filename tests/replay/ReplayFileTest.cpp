@@ -7,7 +7,7 @@
 #include <zstd.h>
 
 #include "core/ZindleCompression.h"
-#include "engine/Clock.h"
+#include "engine/base/Clock.h"
 #include "course/GenerationRules.h"
 #include "replay/KorvanReplay.h"
 #include "ReplayTestSupport.h"

@@ -15,7 +15,7 @@
 #include <zstd.h>
 
 #include "course/GenerationRules.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 #include "replay/BaseReplay.h"
 
 namespace korvan::testing {

@@ -10,7 +10,7 @@
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "core/Persist.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 #include "shop/CharacterDataSet.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "engine/AppFolders.h"
-#include "engine/Resources.h"
+#include "engine/io/AppFolders.h"
+#include "engine/io/Resources.h"
 
 int main(int argc, char** argv)
 {

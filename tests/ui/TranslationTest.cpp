@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "core/Global.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/Resources.h"
 #include "ui/CompositeFormat.h"
 #include "ui/SystemLanguage.h"
 

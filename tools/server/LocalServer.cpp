@@ -1,6 +1,6 @@
 #include "server/LocalServer.h"
 
-#include "engine/Md5.h"
+#include "engine/base/Md5.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,9 +1,0 @@
-#include "engine/NullUICanvas.h"
-
-#include "engine/Screen.h"
-
-namespace engine {
-
-glm::vec2 NullUICanvas::size() const { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
-
-} // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/scene/KeyCode.h"
+#include "engine/scene/Touch.h"
+
+namespace engine {
+
+// Game-facing input: reads the installed input backend (Engine::SetInput).
+class Input {
+public:
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    static int touchCount();
+    static Touch GetTouch(int index);
+    static glm::vec2 mousePosition();
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static float GetAxis(std::string_view name);
+    static float GetAxisRaw(std::string_view name);
+    static std::vector<std::string> GetJoystickNames();
+    static std::string systemLanguage();
+};
+
+} // namespace engine

@@ -1,0 +1,194 @@
+#include "engine/render/Window.h"
+
+#include <cstdlib>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/NullInput.h"
+#include "engine/scene/RenderSettings.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/Screen.h"
+
+namespace engine {
+
+namespace {
+KeyCode ToKeyCode(SDL_Keycode k)
+{
+    if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9))
+        return static_cast<KeyCode>(k); // same codes as ASCII
+    switch (k) {
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_PAGEUP: return KeyCode::PageUp;
+    case SDLK_PAGEDOWN: return KeyCode::PageDown;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    case SDLK_MENU: return KeyCode::Menu;
+    case SDLK_PAUSE: return KeyCode::Pause;
+    default: break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    return KeyCode::None;
+}
+
+class ClearRenderer final : public Renderer {
+public:
+    ClearRenderer(SDL_Window*& window, const Color& clear) : window_(window), clear_(clear) {}
+    void Render(const RenderFrame& frame) override
+    {
+        if (!window_)
+            return;
+        Color c = clear_;
+        if (frame.settings && frame.settings->fog)
+            c = frame.settings->fogColor;
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
+    }
+
+private:
+    SDL_Window*& window_;
+    const Color& clear_;
+};
+} // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlStarted = false;
+    NullInput input;
+    std::unique_ptr<ClearRenderer> renderer;
+};
+
+Window::Window() : impl_(std::make_unique<Impl>())
+{
+    impl_->renderer = std::make_unique<ClearRenderer>(impl_->window, clearColor);
+}
+
+Window::~Window() { Close(); }
+
+bool Window::DisplayAvailable()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+bool Window::Open(const std::string& title, int width, int height, std::string* error)
+{
+    Close();
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why + ": " + SDL_GetError();
+        Close();
+        return false;
+    };
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail("no video");
+    impl_->sdlStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window)
+        return fail("no window");
+    impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context)
+        return fail("no OpenGL context");
+    SDL_GL_SetSwapInterval(1);
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    Screen::SetSize(w, h);
+    return true;
+}
+
+void Window::Close()
+{
+    if (impl_->context) {
+        SDL_GL_DeleteContext(impl_->context);
+        impl_->context = nullptr;
+    }
+    if (impl_->window) {
+        SDL_DestroyWindow(impl_->window);
+        impl_->window = nullptr;
+    }
+    if (impl_->sdlStarted) {
+        SDL_Quit();
+        impl_->sdlStarted = false;
+    }
+}
+
+bool Window::IsOpen() const { return impl_->window != nullptr; }
+
+void Window::PumpEvents()
+{
+    if (!impl_->window)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: Engine::RequestQuit(); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (KeyCode k = ToKeyCode(e.key.keysym.sym); k != KeyCode::None)
+                impl_->input.SetKey(k, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            impl_->input.SetMouseButton(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2,
+                                        e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEMOTION: {
+            int w = 0;
+            int h = 0;
+            SDL_GetWindowSize(impl_->window, &w, &h);
+            // Pixels from the bottom left, like touches.
+            impl_->input.SetMousePosition({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y)});
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                Engine::SetApplicationPaused(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                Engine::SetApplicationPaused(false);
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int w = 0;
+                int h = 0;
+                SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+                Screen::SetSize(w, h);
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+InputBackend& Window::input() { return impl_->input; }
+Renderer& Window::renderer() { return *impl_->renderer; }
+
+} // namespace engine

@@ -1,0 +1,444 @@
+#include "engine/scene/Templates.h"
+
+#include <map>
+#include <mutex>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/LayerMask.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/base/Quaternion.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/base/ThreadPool.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/internal/Runtime.h"
+
+namespace engine {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+struct TemplateError {
+    std::string message;
+};
+
+std::map<std::string, Ref<GameObject>, std::less<>>& Cache()
+{
+    static std::map<std::string, Ref<GameObject>, std::less<>> cache;
+    return cache;
+}
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string FieldList(const ComponentType& type)
+{
+    if (type.fields().empty())
+        return "it has no fields";
+    std::string out = "its fields are ";
+    for (size_t i = 0; i < type.fields().size(); ++i) {
+        if (i)
+            out += ", ";
+        out += type.fields()[i]->name();
+    }
+    return out;
+}
+
+glm::vec3 ReadVec3(const Json& v, const std::string& where)
+{
+    if (!v.is_array() || v.size() != 3)
+        throw TemplateError{where + ": expected an array of 3 numbers, got " + detail::JsonKind(v)};
+    glm::vec3 r;
+    for (int i = 0; i < 3; ++i) {
+        if (!v[static_cast<size_t>(i)].is_number())
+            throw TemplateError{where + ": expected an array of 3 numbers, got " + detail::JsonKind(v)};
+        r[i] = v[static_cast<size_t>(i)].get<float>();
+    }
+    return r;
+}
+
+class Builder {
+public:
+    Builder(std::string source, Scene& scene) : source_(std::move(source)), scene_(scene) {}
+
+    // Builds one tree (not yet in the scene's root list when `parent` is null).
+    GameObject* Build(const Json& node, Transform* parent, const std::string& parentPath, FieldReadContext*& ctx,
+                      std::unique_ptr<FieldReadContext>& ownedCtx)
+    {
+        if (!node.is_object())
+            throw TemplateError{Where(parentPath) + ": an object must be a JSON object, got " + detail::JsonKind(node)};
+        std::string name = "GameObject";
+        if (auto it = node.find("name"); it != node.end()) {
+            if (!it->is_string())
+                throw TemplateError{Where(parentPath) + ": \"name\" must be a text, got " + detail::JsonKind(*it)};
+            name = it->get<std::string>();
+        }
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const std::string where = Where(path);
+        for (const auto& [key, value] : node.items()) {
+            (void)value;
+            if (key != "name" && key != "active" && key != "layer" && key != "tag" && key != "transform" &&
+                key != "components" && key != "children")
+                throw TemplateError{where + ": unknown key " + Quote(key) +
+                                    " (an object has name, active, layer, tag, transform, components, children)"};
+        }
+
+        GameObject* go = GameObjectAccess::New(name, &scene_);
+        if (parent)
+            GameObjectAccess::AttachChild(*parent, *go->transform());
+        else
+            built_.push_back(go);
+        if (!ctx) {
+            ownedCtx = std::make_unique<FieldReadContext>(go);
+            ctx = ownedCtx.get();
+        }
+
+        if (auto it = node.find("active"); it != node.end()) {
+            if (!it->is_boolean())
+                throw TemplateError{where + ": \"active\" must be true or false, got " + detail::JsonKind(*it)};
+            GameObjectAccess::SetActiveSelfRaw(*go, it->get<bool>());
+        }
+        if (auto it = node.find("layer"); it != node.end()) {
+            int layer = -1;
+            if (it->is_number_integer()) {
+                // Read wide, so that a number past the int range is refused rather than wrapped.
+                const bool inRange = it->is_number_unsigned()
+                                         ? it->get<uint64_t>() < static_cast<uint64_t>(LayerMask::LAYER_COUNT)
+                                         : it->get<int64_t>() >= 0 && it->get<int64_t>() < LayerMask::LAYER_COUNT;
+                if (inRange)
+                    layer = static_cast<int>(it->get<int64_t>());
+            } else if (it->is_string()) {
+                layer = LayerMask::NameToLayer(it->get<std::string>());
+            } else {
+                throw TemplateError{where + ": \"layer\" must be a layer name or number, got " + detail::JsonKind(*it)};
+            }
+            if (layer < 0 || layer >= LayerMask::LAYER_COUNT)
+                throw TemplateError{where + ": no layer " + it->dump() + " in the layer table"};
+            GameObjectAccess::SetLayerRaw(*go, layer);
+        }
+        if (auto it = node.find("tag"); it != node.end()) {
+            if (!it->is_string())
+                throw TemplateError{where + ": \"tag\" must be a text, got " + detail::JsonKind(*it)};
+            go->SetTag(it->get<std::string>());
+        }
+        if (auto it = node.find("transform"); it != node.end())
+            ReadTransform(*it, *go->transform(), where);
+        if (auto it = node.find("components"); it != node.end()) {
+            if (!it->is_array())
+                throw TemplateError{where + ": \"components\" must be an array, got " + detail::JsonKind(*it)};
+            for (size_t i = 0; i < it->size(); ++i)
+                ReadComponent((*it)[i], *go, where, i, *ctx);
+        }
+        if (auto it = node.find("children"); it != node.end()) {
+            if (!it->is_array())
+                throw TemplateError{where + ": \"children\" must be an array, got " + detail::JsonKind(*it)};
+            for (const auto& child : *it)
+                Build(child, go->transform(), path, ctx, ownedCtx);
+        }
+        return go;
+    }
+
+    // Destroys what was built after an error (nothing woke).
+    void Discard()
+    {
+        for (GameObject* go : built_)
+            internal::DestroyGameObjectNow(*go, false);
+        built_.clear();
+    }
+
+    std::vector<GameObject*> TakeBuilt() { return std::exchange(built_, {}); }
+
+private:
+    std::string Where(const std::string& path) const
+    {
+        return source_ + (path.empty() ? std::string() : ": object " + Quote(path));
+    }
+
+    void ReadTransform(const Json& t, Transform& tr, const std::string& where)
+    {
+        if (!t.is_object())
+            throw TemplateError{where + ": \"transform\" must be an object, got " + detail::JsonKind(t)};
+        for (const auto& [key, value] : t.items()) {
+            const std::string w = where + ": transform " + key;
+            if (key == "position") {
+                tr.SetLocalPosition(ReadVec3(value, w));
+            } else if (key == "scale") {
+                tr.SetLocalScale(ReadVec3(value, w));
+            } else if (key == "rotation") {
+                glm::quat q;
+                FieldReadContext dummy(nullptr);
+                try {
+                    FieldCodec<glm::quat>::Read(value, q, dummy);
+                } catch (const FieldError& e) {
+                    throw TemplateError{w + ": " + e.what()};
+                }
+                tr.SetLocalRotation(q);
+            } else {
+                throw TemplateError{where + ": unknown transform key " + Quote(key) +
+                                    " (a transform has position, rotation, scale)"};
+            }
+        }
+    }
+
+    void ReadComponent(const Json& c, GameObject& go, const std::string& where, size_t index, FieldReadContext& ctx)
+    {
+        const std::string at = where + ": component " + std::to_string(index);
+        if (!c.is_object())
+            throw TemplateError{at + ": must be an object, got " + detail::JsonKind(c)};
+        auto typeIt = c.find("type");
+        if (typeIt == c.end() || !typeIt->is_string())
+            throw TemplateError{at + ": needs a \"type\" text"};
+        const std::string typeName = typeIt->get<std::string>();
+        const std::string cw = where + ": component " + Quote(typeName);
+        if (typeName == "Transform")
+            throw TemplateError{cw + ": the transform is given by the object's \"transform\" key"};
+        const ComponentType* type = ComponentRegistry::Find(typeName);
+        if (!type)
+            throw TemplateError{cw + ": no component type is registered by that name"};
+        std::unique_ptr<Component> made = type->Create();
+        if (!made)
+            throw TemplateError{cw + ": this type cannot be made from a template"};
+        Component* comp = GameObjectAccess::AddRaw(go, *type, std::move(made));
+        for (const auto& [key, value] : c.items()) {
+            if (key == "type")
+                continue;
+            if (key == "enabled") {
+                if (!value.is_boolean())
+                    throw TemplateError{cw + ": \"enabled\" must be true or false, got " + detail::JsonKind(value)};
+                ComponentAccess::SetEnabledRaw(*comp, value.get<bool>());
+            } else if (key == "fields") {
+                if (!value.is_object())
+                    throw TemplateError{cw + ": \"fields\" must be an object, got " + detail::JsonKind(value)};
+                for (const auto& [fieldName, fieldValue] : value.items()) {
+                    const ComponentField* field = type->FindField(fieldName);
+                    const std::string fw = cw + ": field " + Quote(fieldName);
+                    if (!field)
+                        throw TemplateError{fw + ": no such field; " + FieldList(*type)};
+                    ctx.currentLocation = fw;
+                    try {
+                        field->Read(fieldValue, *comp, ctx);
+                    } catch (const FieldError& e) {
+                        throw TemplateError{fw + ": " + e.what()};
+                    }
+                }
+            } else {
+                throw TemplateError{cw + ": unknown key " + Quote(key) + " (a component has type, enabled, fields)"};
+            }
+        }
+    }
+
+    std::string source_;
+    Scene& scene_;
+    std::vector<GameObject*> built_;
+};
+
+void Fail(std::string* error, const std::string& message)
+{
+    Log::Error(message);
+    if (error)
+        *error = message;
+}
+
+// Builds every tree of `objects` into the scene's list (not its roots);
+// on error nothing is left.
+bool BuildTrees(Scene& scene, const Json& objects, std::string_view source, std::vector<GameObject*>& out,
+                std::string* error)
+{
+    Builder builder{std::string(source), scene};
+    try {
+        for (const auto& node : objects) {
+            FieldReadContext* ctx = nullptr;
+            std::unique_ptr<FieldReadContext> owned;
+            builder.Build(node, nullptr, "", ctx, owned);
+            try {
+                ctx->RunDeferred();
+            } catch (const FieldError& e) {
+                throw TemplateError{e.what()};
+            }
+        }
+    } catch (const TemplateError& e) {
+        builder.Discard();
+        Fail(error, e.message);
+        return false;
+    }
+    out = builder.TakeBuilt();
+    return true;
+}
+
+Json WriteTree(const GameObject& go, const FieldWriteContext& ctx)
+{
+    Json node = Json::object();
+    node["name"] = go.name();
+    if (!go.activeSelf())
+        node["active"] = false;
+    if (go.layer() != 0) {
+        std::string layerName = LayerMask::LayerToName(go.layer());
+        node["layer"] = layerName.empty() ? Json(go.layer()) : Json(layerName);
+    }
+    if (go.tag() != "Untagged")
+        node["tag"] = go.tag();
+    const Transform* t = go.transform();
+    Json tr = Json::object();
+    const glm::vec3 p = t->localPosition();
+    const glm::quat q = t->localRotation();
+    const glm::vec3 s = t->localScale();
+    if (p != glm::vec3(0.0f))
+        tr["position"] = Json::array({p.x, p.y, p.z});
+    if (q != glm::quat(1.0f, 0.0f, 0.0f, 0.0f))
+        tr["rotation"] = Json::array({q.x, q.y, q.z, q.w});
+    if (s != glm::vec3(1.0f))
+        tr["scale"] = Json::array({s.x, s.y, s.z});
+    if (!tr.empty())
+        node["transform"] = tr;
+    Json comps = Json::array();
+    for (size_t i = 1; i < go.componentCount(); ++i) {
+        const Component* c = go.GetComponentAt(i);
+        const ComponentType& type = c->type();
+        if (!type.isNamed()) {
+            Log::Warning("Templates::ToJson: component type " + type.name() + " on \"" + go.name() +
+                         "\" is not registered by name and is left out");
+            continue;
+        }
+        Json cj = Json::object();
+        cj["type"] = type.name();
+        if (!c->enabled())
+            cj["enabled"] = false;
+        Json fields = Json::object();
+        for (const auto& f : type.fields())
+            fields[f->name()] = f->Write(*c, ctx);
+        if (!fields.empty())
+            cj["fields"] = fields;
+        comps.push_back(cj);
+    }
+    if (!comps.empty())
+        node["components"] = comps;
+    if (t->childCount() > 0) {
+        Json children = Json::array();
+        for (size_t i = 0; i < t->childCount(); ++i)
+            children.push_back(WriteTree(*t->GetChild(i)->gameObject(), ctx));
+        node["children"] = children;
+    }
+    return node;
+}
+} // namespace
+
+GameObject* Templates::FromJson(const Json& document, std::string_view source, std::string* error)
+{
+    Scene& templates = SceneAccess::TemplateScene();
+    std::vector<GameObject*> built;
+    if (!BuildTrees(templates, Json::array({document}), source, built, error))
+        return nullptr;
+    for (GameObject* go : built)
+        SceneAccess::AddRoot(templates, go);
+    return built.front();
+}
+
+bool Templates::BuildInto(Scene& scene, const Json& objects, std::string_view source, std::string* error)
+{
+    if (!objects.is_array()) {
+        Fail(error, std::string(source) + ": \"objects\" must be an array");
+        return false;
+    }
+    std::vector<GameObject*> built;
+    if (!BuildTrees(scene, objects, source, built, error))
+        return false;
+    for (GameObject* go : built) {
+        SceneAccess::AddRoot(scene, go);
+        GameObjectAccess::RefreshActiveState(*go);
+    }
+    return true;
+}
+
+GameObject* Templates::Load(std::string_view path, std::string* error)
+{
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) {
+        if (GameObject* go = it->second.Get())
+            return go;
+        cache.erase(it);
+    }
+    std::string why;
+    auto doc = Resources::LoadJson(path, &why);
+    if (!doc) {
+        Fail(error, "template \"" + std::string(path) + "\": " + (why.empty() ? "not found" : why));
+        return nullptr;
+    }
+    GameObject* go = FromJson(*doc, "template \"" + std::string(path) + "\"", error);
+    if (go)
+        cache.emplace(std::string(path), Ref<GameObject>(go));
+    return go;
+}
+
+AsyncResult<GameObject*> Templates::LoadAsync(std::string_view pathView)
+{
+    AsyncResult<GameObject*> result;
+    std::string path(pathView);
+    if (GameObject* kept = [&]() -> GameObject* {
+            auto it = Cache().find(path);
+            return it == Cache().end() ? nullptr : it->second.Get();
+        }()) {
+        result.Finish(kept);
+        return result;
+    }
+    ThreadPool::Run([result, path]() mutable {
+        std::string why;
+        auto doc = Resources::LoadJson(path, &why);
+        MainThread::Post([result, path, doc = std::move(doc), why]() mutable {
+            if (GameObject* kept = [&]() -> GameObject* {
+                    auto it = Cache().find(path);
+                    return it == Cache().end() ? nullptr : it->second.Get();
+                }()) {
+                result.Finish(kept);
+                return;
+            }
+            if (!doc) {
+                std::string message = "template \"" + path + "\": " + (why.empty() ? "not found" : why);
+                Log::Error(message);
+                result.Finish(nullptr, message);
+                return;
+            }
+            std::string error;
+            GameObject* go = FromJson(*doc, "template \"" + path + "\"", &error);
+            if (go)
+                Cache()[path] = Ref<GameObject>(go);
+            result.Finish(go, error);
+        });
+    });
+    return result;
+}
+
+bool Templates::IsLoaded(std::string_view path)
+{
+    auto it = Cache().find(path);
+    return it != Cache().end() && it->second;
+}
+
+void Templates::Unload(std::string_view path)
+{
+    auto& cache = Cache();
+    auto it = cache.find(path);
+    if (it == cache.end())
+        return;
+    if (GameObject* go = it->second.Get())
+        internal::DestroyGameObjectNow(*go, true);
+    cache.erase(it);
+}
+
+void Templates::Clear()
+{
+    auto cache = std::move(Cache());
+    Cache().clear();
+    for (auto& [path, ref] : cache) {
+        if (GameObject* go = ref.Get())
+            internal::DestroyGameObjectNow(*go, true);
+    }
+}
+
+Json Templates::ToJson(const GameObject& root)
+{
+    FieldWriteContext ctx(&root);
+    return WriteTree(root, ctx);
+}
+
+} // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/AsyncOperation.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+
+// Template objects (object trees outside every scene, copied with
+// Instantiate) read from packaged resources in the engine's JSON object-tree
+// format:
+//
+//   {
+//     "name": "Cone",                 text, default "GameObject"
+//     "active": true,                 default true
+//     "layer": "Props",               a layer name or number, default 0
+//     "tag": "Obstacle",              default "Untagged"
+//     "transform": {"position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1]},
+//                                     rotation: Euler degrees [x, y, z] or a quaternion [x, y, z, w]
+//     "components": [
+//       {"type": "Spinner", "enabled": true, "fields": {"speed": 2.5, "target": "Top/Tip"}}
+//     ],
+//     "children": [ ...objects... ]
+//   }
+//
+// Component types must be registered by name (ComponentRegistry::Register)
+// and their fields by name (RegisterFields). Unknown keys, types, fields and
+// bad values are errors that name the resource, the object path, the
+// component and the field. Main thread only (except where noted).
+class Templates {
+public:
+    // The template at a resource path, read once and kept; nullptr when it is
+    // missing or bad (the reason in *error, and logged).
+    static GameObject* Load(std::string_view path, std::string* error = nullptr);
+    // Reads and parses on the thread pool, builds on the main thread; the
+    // result is the template (kept like Load) or nullptr with the error.
+    static AsyncResult<GameObject*> LoadAsync(std::string_view path);
+    static bool IsLoaded(std::string_view path);
+    // Destroys a kept template (copies made from it stay).
+    static void Unload(std::string_view path);
+    // Destroys every kept template.
+    static void Clear();
+
+    // Builds a new template from a document (not kept by path); `source`
+    // names it in errors.
+    static GameObject* FromJson(const nlohmann::ordered_json& document, std::string_view source,
+                                std::string* error = nullptr);
+    // Builds the object trees of a document into a scene that is not
+    // loaded (scene templates); false with the error when any is bad, and
+    // then nothing is added.
+    static bool BuildInto(Scene& scene, const nlohmann::ordered_json& objects, std::string_view source,
+                          std::string* error = nullptr);
+    // Writes an object tree in the same format (components of types
+    // registered by name; references within the tree as paths).
+    static nlohmann::ordered_json ToJson(const GameObject& root);
+};
+
+} // namespace engine
