@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,28 @@ struct UIVertex {
     glm::vec4 tangent{1.0f, 0.0f, 0.0f, -1.0f};
 };
 
+// A picture made at run time (a font's glyph atlas, a background-loaded
+// image, a render target read back) that a draw item can use instead of a
+// packaged texture. Canvases upload it once per `version`: whoever changes the
+// pixels raises the version.
+struct UITexture {
+    int width = 0;
+    int height = 0;
+    // width × height × 4 bytes, RGBA, rows from the top.
+    std::vector<uint8_t> rgba;
+    uint64_t version = 0;
+    // Sample with filtering (glyphs and pictures) or nearest (pixel art).
+    bool filtered = true;
+};
+
 // One batch the UI layer hands the canvas: a mesh in canvas pixels, its
 // texture (a resource path, empty for none), placement and draw order.
 struct UIDrawItem {
     std::vector<UIVertex> vertices;
     std::vector<uint32_t> indices;
     std::string texture;
+    // When set, drawn with this picture instead of `texture`.
+    std::shared_ptr<const UITexture> image;
     glm::mat4 transform{1.0f};
     int sortingOrder = 0;
     // Clip rectangle in canvas pixels (x, y, width, height); zero size for none.
