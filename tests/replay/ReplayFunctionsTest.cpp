@@ -397,7 +397,8 @@ TEST(ReplayFunctionsTest, NibbleAndBooleanArrays)
     ReplayReader br(bools);
     EXPECT_EQ(RF::ReadBooleanArray(br), (std::vector<bool>{true, false, true, true, false, false, false, false, true}));
     for (auto [count, bytes] : {std::pair{8, 2u}, {9, 2u}, {16, 3u}}) {
-        Bytes b = Encode([&](ReplayWriter& w) { RF::WriteBooleanArray(std::vector<bool>(count, true), w); });
+        const std::vector<bool> values(count, true);
+        Bytes b = Encode([&values](ReplayWriter& w) { RF::WriteBooleanArray(values, w); });
         EXPECT_EQ(b.size(), 4 + bytes) << count;
     }
 

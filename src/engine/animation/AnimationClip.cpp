@@ -103,7 +103,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::ordered_j
     if (auto it = json.find("bones"); it != json.end()) {
         if (!it->is_object())
             return fail("\"bones\" is not an object");
-        for (const auto& [bone, data] : it->items()) {
+        for (const auto& item : it->items()) {
+            const std::string& bone = item.key();
+            const auto& data = item.value();
             const std::string where = "bone \"" + bone + "\": ";
             if (!data.is_object())
                 return fail(where + "expected an object");
