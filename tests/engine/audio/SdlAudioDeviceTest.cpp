@@ -98,8 +98,8 @@ TEST(SdlAudioDeviceTest, MixedSamplesReachTheDummyDriversCallbackAsStereoFloats)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     AudioMixer mixer;
-    // Two looping voices whose sum (1.2) goes past full scale, and one at 0.25
-    // panned by nothing: the device sees the clamped sum.
+    // Two looping 2D voices whose sum (1.2) goes past full scale: the device
+    // sees the clamped sum on both channels of every frame.
     for (float value : {0.6f, 0.6f}) {
         const auto voice = mixer.CreateVoice();
         AudioMixer::VoiceSettings s;
