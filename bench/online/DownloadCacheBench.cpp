@@ -1,5 +1,8 @@
 // Download cache: answers from a fresh entry per second, and a 1 MB download
-// stored through the cache, against a loopback server started here.
+// stored through the cache, against a loopback server started here. The
+// engine runs its stepped clock as in the online tests, and every frame waits
+// for the exchange on the wire first, so no request times out in frame time
+// while the real transfer is still running.
 
 #include <benchmark/benchmark.h>
 
@@ -11,13 +14,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "engine/base/ThreadPool.h"
 #include "engine/io/AppFolders.h"
 #include "engine/scene/Engine.h"
 #include "online/DownloadCache.h"
+#include "online/ZindleHttp.h"
 
 namespace {
 
@@ -36,6 +42,14 @@ std::string CacheableReply(size_t bytes)
         + std::to_string(bytes) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// Waits (in wall time, bounded) until no exchange is on the wire.
+void WaitForTransfers()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (korvan::ZindleHttp::RunningCount() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
 // Engine and app folders in a temporary folder for one benchmark.
 struct Scope {
     fs::path folder;
@@ -44,17 +58,23 @@ struct Scope {
         folder = fs::temp_directory_path() / ("korvan-cache-bench-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         engine::AppFolders::SetBase(folder);
-        engine::Engine::Init();
+        engine::Engine::Options options;
+        options.clock = engine::Engine::Clock::Stepped;
+        engine::Engine::Init(options);
     }
     ~Scope()
     {
+        korvan::ZindleHttp::AbortAll();
+        WaitForTransfers();
+        engine::ThreadPool::WaitIdle();
         engine::Engine::Shutdown();
         engine::AppFolders::ResetBase();
         fs::remove_all(folder);
     }
 };
 
-// Fetches the whole body and runs frames until it arrives.
+// Fetches the whole body and runs frames until it arrives (0 when it fails
+// or does not arrive within 600 frames).
 size_t FetchOnce(korvan::DownloadCache& cache, const std::string& uri)
 {
     bool done = false;
@@ -63,8 +83,11 @@ size_t FetchOnce(korvan::DownloadCache& cache, const std::string& uri)
         size = bytes ? bytes->size() : 0;
         done = true;
     });
-    while (!done)
+    for (int frame = 0; !done && frame < 600; ++frame) {
+        WaitForTransfers();
+        engine::ThreadPool::WaitIdle();
         engine::Engine::Step();
+    }
     return size;
 }
 

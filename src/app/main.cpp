@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/GameData.h"
 #include "engine/audio/AudioDevice.h"
 #include "core/GameManager.h"
+#include "core/Global.h"
 #include "core/flow/ServiceWiring.h"
 #include "engine/io/AppFolders.h"
 #include "engine/scene/Engine.h"
@@ -117,8 +119,24 @@ int main(int argc, char** argv)
         return exitCode;
     if (options->dataDir)
         engine::AppFolders::SetBase(*options->dataDir);
-    if (options->contentDir)
+    if (options->contentDir) {
+        // A content folder given by hand must be one: a game started on
+        // nothing would play an empty scene without saying why.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(*options->contentDir, ec)) {
+            std::fprintf(stderr, "korvan: --content \"%s\" is not a folder\n", options->contentDir->c_str());
+            return 2;
+        }
         engine::Resources::SetContentRoot(*options->contentDir);
+        const std::string root = korvan::Global::ResourceRoot();
+        if (root.empty() || !engine::Resources::IsValidPath(root) ||
+            !std::filesystem::is_directory(std::filesystem::path(*options->contentDir) / root, ec)) {
+            std::fprintf(stderr,
+                         "korvan: --content \"%s\" holds no resource root (a %s text naming a folder beside it)\n",
+                         options->contentDir->c_str(), korvan::Global::RESOURCE_ROOT_RESOURCE);
+            return 2;
+        }
+    }
 
     engine::Window window;
     bool windowed = false;

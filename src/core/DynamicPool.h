@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
@@ -14,7 +15,8 @@ namespace korvan {
 
 // A small pool of copies of one template, for components of type T: the
 // first parked (inactive) item is reused, otherwise a new copy is made. It
-// only grows. Items destroyed elsewhere drop out of the pool. Main thread only.
+// only grows. Items destroyed elsewhere drop out of the pool. It knows its
+// items by identity. Main thread only.
 template <class T>
 class DynamicPool {
     static_assert(std::is_base_of_v<engine::Component, T>, "a dynamic pool holds components");
@@ -53,11 +55,18 @@ public:
     }
 
     // Deactivates the item's object and moves it under the parent, keeping
-    // its world placement.
+    // its world placement. An item this pool did not make (another pool's
+    // copy, the template itself) is refused, with an error logged, and left
+    // as it is.
     void Release(T* item)
     {
         if (!item)
             return;
+        if (!Owns(item)) {
+            engine::Log::Error("a dynamic pool was handed \"" + item->gameObject()->name() +
+                               "\", which it did not make; it is left as it is");
+            return;
+        }
         item->gameObject()->SetActive(false);
         item->transform()->SetParent(parent_.Get(), true);
     }
@@ -72,6 +81,14 @@ public:
         return out;
     }
     size_t size() const { return pool_.size(); }
+    // The item is one this pool made (by identity, not by name).
+    bool Owns(const T* item) const
+    {
+        for (const auto& ref : pool_)
+            if (item && ref.Get() == item)
+                return true;
+        return false;
+    }
     T* templateItem() const { return templateItem_.Get(); }
     engine::Transform* parent() const { return parent_.Get(); }
 

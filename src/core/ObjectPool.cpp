@@ -1,5 +1,6 @@
 #include "core/ObjectPool.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/base/Log.h"
@@ -65,6 +66,8 @@ void ObjectPool::Init(std::span<engine::GameObject* const> objectArray, bool pre
     pool.assign(objects.size(), {});
     checkoutCount.assign(objects.size(), 0);
     parked.clear();
+    made.clear();
+    pruneMadeAt = 64;
     built = true;
 
     if (prewarm) {
@@ -132,6 +135,11 @@ engine::GameObject* ObjectPool::GetObject(int32_t index)
         copy->SetName(tpl->name());
         copy->SetActive(true);
         copy->SetActive(false);
+        if (made.size() >= pruneMadeAt) {
+            std::erase_if(made, [](const auto& entry) { return !entry.second.copy; });
+            pruneMadeAt = std::max<size_t>(64, made.size() * 2);
+        }
+        made[copy->instanceId()] = Made{engine::Ref<engine::GameObject>(copy), index};
     }
     checkoutCount[i] += 1;
     return copy;
@@ -149,7 +157,8 @@ void ObjectPool::ReleaseObject(engine::GameObject* obj)
         return;
     if (parked.contains(obj->instanceId()))
         return;
-    const int32_t index = built ? GetObjectIndex(obj->name()) : -1;
+    const auto mine = made.find(obj->instanceId());
+    const int32_t index = mine != made.end() && mine->second.copy.Get() == obj ? mine->second.index : -1;
     if (index < 0) {
         engine::Log::Error("ObjectPool \"" + name() + "\": \"" + obj->name() +
                            "\" is no copy of this pool's templates; it is destroyed");

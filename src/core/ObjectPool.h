@@ -16,13 +16,15 @@
 namespace korvan {
 
 // Recycles copies of template objects instead of creating and destroying
-// them: one stack of parked copies per template, found by the copy's name.
-// The pool's own object is the parking place of released copies.
+// them: one stack of parked copies per template. The pool's own object is
+// the parking place of released copies.
 //
-// A copy carries the exact name of its template and must keep it while it
-// is out, since that name is how a released copy finds its stack; template
-// names are unique within one pool. Once warm, getting and releasing copies
-// creates and destroys nothing. Main thread only.
+// The pool knows the copies it made by identity, and a released copy finds
+// its stack through that record: an object of the same name made elsewhere
+// (or by another pool) is not taken in. A copy carries the exact name of its
+// template; template names are unique within one pool, so copies can be
+// asked for by name. Once warm, getting and releasing copies creates and
+// destroys nothing. Main thread only.
 //
 // In a template the templates are authored as resource paths:
 //   {"type": "ObjectPool", "fields": {"objects": ["Korvan/Props/Cone", ...]}}
@@ -67,8 +69,9 @@ public:
     // Parks a copy again: deactivated, moved under the pool's object (local
     // placement kept), pushed onto its template's stack. Releasing a copy
     // that is already parked does nothing, so no copy is ever handed out
-    // twice. An object whose name is no template of this pool is not the
-    // pool's to keep: it is destroyed, and the error is logged.
+    // twice. An object this pool did not make (since its last Init) is not
+    // the pool's to keep, whatever its name: it is destroyed, and the error
+    // is logged.
     void ReleaseObject(engine::GameObject* obj);
 
     // Some template has copies out; false before Init.
@@ -86,6 +89,14 @@ private:
     std::vector<int32_t> checkoutCount;
     // Instance ids of the copies now parked.
     std::unordered_set<uint64_t> parked;
+    // Every copy this pool made since Init, by instance id, with its
+    // template's index; entries of destroyed copies are pruned as it grows.
+    struct Made {
+        engine::Ref<engine::GameObject> copy;
+        int32_t index = 0;
+    };
+    std::unordered_map<uint64_t, Made> made;
+    size_t pruneMadeAt = 64;
     bool built = false;
 };
 

@@ -51,6 +51,7 @@ MissionsSystem::Hook MissionsSystem::onRewardOffered;
 MissionsSystem::Hook MissionsSystem::onMissionsRefreshed;
 std::function<float()> MissionsSystem::gameTimeSource;
 std::counting_semaphore<MissionsSystem::MAIN_THREAD_QUEUE_LIMIT> MissionsSystem::semRequest{0};
+std::atomic<int> MissionsSystem::pendingRequests{0};
 std::mutex MissionsSystem::mainThreadMutex;
 std::queue<std::function<void()>> MissionsSystem::UpdateOnMainThreadActions;
 uint64_t MissionsSystem::generation = 0;
@@ -218,6 +219,8 @@ bool MissionsSystem::QueueOnMainThread(std::function<void()> action)
         return false;
     UpdateOnMainThreadActions.push(std::move(action));
     semRequest.release();
+    // Counted after the release, so a count seen means a release to take.
+    pendingRequests.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -227,7 +230,8 @@ void MissionsSystem::Update()
         return;
 
     // 1. At most one action handed to the main thread.
-    if (semRequest.try_acquire()) {
+    if (pendingRequests.load(std::memory_order_acquire) > 0 && semRequest.try_acquire()) {
+        pendingRequests.fetch_sub(1, std::memory_order_relaxed);
         std::function<void()> action;
         {
             std::lock_guard lock(mainThreadMutex);
@@ -835,8 +839,8 @@ void MissionsSystem::ResetForTesting()
     onRewardOffered = nullptr;
     onMissionsRefreshed = nullptr;
     gameTimeSource = nullptr;
-    while (semRequest.try_acquire()) {
-    }
+    while (pendingRequests.load(std::memory_order_acquire) > 0 && semRequest.try_acquire())
+        pendingRequests.fetch_sub(1, std::memory_order_relaxed);
     std::lock_guard lock(mainThreadMutex);
     UpdateOnMainThreadActions = {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -224,6 +225,9 @@ private:
     static float GameTime();
 
     static std::counting_semaphore<MAIN_THREAD_QUEUE_LIMIT> semRequest;
+    // Releases of semRequest not yet taken. The frame and the reset look here
+    // first: trying the semaphore itself spins the thread before it gives up.
+    static std::atomic<int> pendingRequests;
     static std::mutex mainThreadMutex;
     static std::queue<std::function<void()>> UpdateOnMainThreadActions;
     static uint64_t generation;

@@ -421,26 +421,34 @@ bool BaseReplay::LoadData(std::span<const uint8_t> input, bool loadHeaderOnly)
     ReplayReader bin(input);
     int versionMajor = 0;
     int versionMinor = 0;
-    if (!LoadHeader(bin, versionMajor, versionMinor))
-        return false;
     if (loadHeaderOnly) {
+        // A preview reads the header and nothing else: the bytes it is given
+        // are the start of a file, unsigned by themselves.
+        if (!LoadHeader(bin, versionMajor, versionMinor))
+            return false;
         IsHeaderOnly = true;
         return true;
     }
-    IsHeaderOnly = false;
 
-    // Footer and signature are checked first: nothing after the header is
-    // decompressed or parsed unless the file is intact.
+    // A full load parses nothing, not even the header (whose course record
+    // sends the reader to the grammar files), before the signature over
+    // every byte ahead of it is right.
+    if (input.size() < TRAILER_LENGTH)
+        return false;
+    const size_t signedLength = input.size() - SIGNATURE_LENGTH;
+    const auto expected = Sign(input.first(signedLength));
+    if (CRYPTO_memcmp(expected.data(), input.data() + signedLength, SIGNATURE_LENGTH) != 0)
+        return false;
+
+    if (!LoadHeader(bin, versionMajor, versionMinor))
+        return false;
+    IsHeaderOnly = false;
     const size_t headerEnd = bin.Position();
     if (input.size() < headerEnd + TRAILER_LENGTH)
         return false;
     const size_t footerStart = input.size() - TRAILER_LENGTH;
     bin.Seek(footerStart);
     if (!LoadFooter(bin, versionMajor, versionMinor))
-        return false;
-    const size_t signedLength = input.size() - SIGNATURE_LENGTH;
-    const auto expected = Sign(input.first(signedLength));
-    if (CRYPTO_memcmp(expected.data(), input.data() + signedLength, SIGNATURE_LENGTH) != 0)
         return false;
 
     const auto body =

@@ -37,8 +37,9 @@ namespace korvan {
 //
 // The file is: header, one zstd frame with the body, footer, then the
 // HMAC-SHA256 of everything before it under the replay key. A full load
-// refuses a file whose footer or signature is wrong before anything after the
-// header is decompressed or parsed. Main thread only.
+// refuses a file whose signature is wrong before any of it, the header
+// included, is parsed, and one whose footer is wrong before the body is
+// decompressed. A header-only load reads the header alone. Main thread only.
 class BaseReplay {
 public:
     enum class State { NONE = 0, PLAYBACK = 1, RECORDING = 2 };

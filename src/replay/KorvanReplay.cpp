@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "engine/base/Clock.h"
 #include "replay/ReplayFunctions.h"
@@ -18,6 +20,22 @@ constexpr int DEFAULT_STREAM_FRAMES = 1200;
 // The largest turn input the fixed-point coding keeps: 1.0 itself would wrap
 // to -1.0, steering the played rider hard the other way.
 constexpr float MAX_STORED_TURN = 32767.0f / 32768.0f;
+
+// A read track whose claims or handed-out values lie outside what they index
+// is damaged data, refused as a body that does not parse.
+// Without a handed-out count the handed-out values are not checked.
+void CheckTrack(const PickupRecordingSystem& track, int claimCount, std::optional<int> handedOutCount,
+                const char* what)
+{
+    for (const auto& claim : track.pickupsClaimed)
+        if (claim.pickupIndex < 0 || claim.pickupIndex >= claimCount)
+            throw ReplayReader::Error(std::string("a claim outside its table in the replay's ") + what);
+    if (!handedOutCount)
+        return;
+    for (int value : track.pickupsOnField)
+        if (value < 0 || value >= *handedOutCount)
+            throw ReplayReader::Error(std::string("a handed-out value out of range in the replay's ") + what);
+}
 
 uint32_t SaveTime()
 {
@@ -321,8 +339,11 @@ bool KorvanReplay::LoadData(ReplayReader& bin, int, int versionMinor)
 
     ReadFxSystem(bin);
     ReadPickupSystem(bin);
-    if (versionMinor >= 2)
+    CheckTrack(*pickups, POWERUP_COUNT, std::nullopt, "powerup track");
+    if (versionMinor >= 2) {
         ReadCrashEffectSystem(bin);
+        CheckTrack(*crashEffects, CRASH_EFFECT_TYPE_COUNT, CRASH_EFFECT_START_COUNT, "crash-effect track");
+    }
     return true;
 }
 

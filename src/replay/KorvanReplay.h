@@ -39,6 +39,13 @@ public:
     static constexpr int BOARD_PART_COUNT = 3;
     static constexpr std::string_view DefaultGhostName = "Ghost";
     static constexpr std::array<std::string_view, 2> LevelAxiom = {"Level", "Level_Easy"};
+    // What the event tracks index, as a read file is held to: the powerup
+    // claims index the five-entry powerup name table, the crash-effect claims
+    // name a crash-effect type (0..3), and the crash-effect pickups' start
+    // values index the five-step effect cycle.
+    static constexpr int POWERUP_COUNT = 5;
+    static constexpr int CRASH_EFFECT_TYPE_COUNT = 4;
+    static constexpr int CRASH_EFFECT_START_COUNT = 5;
 
     // The steering track samples and drives the board controller's raw turn input.
     using SteeringStream = GenericRecordingStream<float, float>;

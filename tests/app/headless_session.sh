@@ -25,3 +25,22 @@ if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passw
   echo "a file: server address was accepted" >&2
   exit 1
 fi
+
+# A content folder that is missing, empty or names no resource root is
+# refused with exit code 2 before anything starts.
+empty=$(mktemp -d)
+trap 'rm -rf "$data" "$empty"' EXIT
+mkdir -p "$empty/named"
+printf 'Elsewhere\n' > "$empty/named/ResourceRoot.txt"
+for dir in "$empty/missing" "$empty" "$empty/named"; do
+  set +e
+  refused=$("$korvan" --headless --frames 1 --data-dir "$data" --content "$dir" 2>&1)
+  code=$?
+  set -e
+  echo "$refused"
+  if [ "$code" -ne 2 ]; then
+    echo "--content $dir gave exit code $code, not 2" >&2
+    exit 1
+  fi
+  grep -q -- '--content ".*" \(is not a folder\|holds no resource root\)' <<<"$refused"
+done

@@ -60,6 +60,24 @@ TEST_F(DynamicPoolTest, ReusesAnInactiveItemBeforeMakingOne)
     EXPECT_EQ(pool.size(), 2u);
 }
 
+TEST_F(DynamicPoolTest, ItemsOfAnotherPoolAreRefused)
+{
+    korvan::DynamicPool<Marker> pool(marker, holder->transform());
+    GameObject* elsewhere = GameObject::Create("Elsewhere");
+    korvan::DynamicPool<Marker> other(marker, elsewhere->transform());
+    Marker* theirs = other.Get();
+    ASSERT_NE(theirs, nullptr);
+    for (Marker* stranger : {theirs, marker}) {
+        pool.Release(stranger);
+        EXPECT_TRUE(stranger->gameObject()->activeSelf()) << "left as it is";
+    }
+    EXPECT_EQ(theirs->transform()->parent(), elsewhere->transform());
+    EXPECT_TRUE(ErrorMentions("did not make"));
+    Marker* mine = pool.Get();
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(pool.size(), 1u);
+}
+
 TEST_F(DynamicPoolTest, DestroyedItemsDropOut)
 {
     korvan::DynamicPool<Marker> pool(marker, holder->transform());

@@ -152,6 +152,34 @@ TEST_F(ObjectPoolTest, AStrangerIsDestroyedAndReported)
     EXPECT_FALSE(empty->HasCheckouts());
 }
 
+TEST_F(ObjectPoolTest, CopiesAreKnownByIdentityNotByName)
+{
+    pool->Init(std::vector<GameObject*>{cone}, false);
+    ObjectPool* other = GameObject::Create("OtherPool")->AddComponent<ObjectPool>();
+    other->Init(std::vector<GameObject*>{cone}, false);
+
+    // Named like a template of this pool, but made elsewhere: strangers.
+    GameObject* othersCopy = other->GetObject(0);
+    GameObject* lookalike = GameObject::Create("Cone");
+    for (GameObject* stranger : {othersCopy, lookalike}) {
+        engine::Ref<GameObject> handle(stranger);
+        pool->ReleaseObject(stranger);
+        EXPECT_EQ(pool->ParkedCount(0), 0);
+        Step();
+        EXPECT_FALSE(handle) << "destroyed";
+    }
+    EXPECT_TRUE(ErrorMentions("no copy of this pool"));
+    EXPECT_EQ(other->CheckoutCount(0), 1);
+
+    // Its own copy comes back even when renamed while out.
+    GameObject* own = pool->GetObject(0);
+    own->SetName("Renamed");
+    pool->ReleaseObject(own);
+    EXPECT_EQ(pool->ParkedCount(0), 1);
+    EXPECT_EQ(pool->CheckoutCount(0), 0);
+    EXPECT_EQ(pool->GetObject(0), own);
+}
+
 TEST_F(ObjectPoolTest, ACopyDestroyedWhileParkedIsReplaced)
 {
     pool->Init(std::vector<GameObject*>{cone}, false);

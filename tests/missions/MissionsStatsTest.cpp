@@ -2,6 +2,13 @@
 // batching, polling of the run's counters, and rounds.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include "missions/MissionsCalendar.h"
 #include "missions/MissionsTestFixture.h"
 
@@ -12,6 +19,22 @@ using korvan::MissionsStatOp;
 using korvan::MissionsSystem;
 using missions_test::Utc;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Yields of the thread being watched: this test program's own sched_yield
+// stands in for the C library's, so a wait that spins is seen.
+std::atomic<std::thread::id> yieldWatched{};
+std::atomic<int> watchedYields{0};
+
+} // namespace
+
+extern "C" int sched_yield() noexcept
+{
+    if (yieldWatched.load() == std::this_thread::get_id())
+        watchedYields.fetch_add(1);
+    return static_cast<int>(::syscall(SYS_sched_yield));
+}
 
 namespace {
 
@@ -279,6 +302,27 @@ TEST_F(MissionsStatsTest, ActionsHandedToTheMainThreadRunOnePerFrame)
     Frame();
     Frame();
     EXPECT_EQ(runs, 2);
+}
+
+TEST_F(MissionsStatsTest, AFrameWithNothingHandedOverNeverSpins)
+{
+    yieldWatched = std::this_thread::get_id();
+    watchedYields = 0;
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_EQ(watchedYields.load(), 0);
+
+    // Actions still run one a frame, and a reset drains without spinning.
+    int runs = 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(MissionsSystem::QueueOnMainThread([&] { ++runs; }));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(MissionsSystem::QueueOnMainThread([&] { ++runs; }));
+    MissionsSystem::ResetForTesting();
+    EXPECT_EQ(watchedYields.load(), 0);
+    yieldWatched = std::thread::id{};
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/ZindleCompression.h"
 #include "engine/base/Clock.h"
 #include "course/GenerationRules.h"
+#include "course/GrammarDiagnostics.h"
 #include "replay/KorvanReplay.h"
 #include "ReplayTestSupport.h"
 
@@ -331,6 +332,119 @@ TEST_F(ReplayFileTest, AnyChangeAfterTheHeaderFailsTheFullLoadOnly)
     }
     // Refused without an error to report: the damage is found before decompressing.
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(ReplayFileTest, ABadSignatureIsFoundBeforeTheHeaderIsRead)
+{
+    // Rules the header could name but the content does not hold: checking
+    // them would read the current rules and scan the older ones, where a
+    // broken grammar is reported as it is read.
+    std::filesystem::create_directories(root_ / "Korvan" / "Rules");
+    WriteText(root_ / "Korvan" / "Rules" / "rules_broken.txt", "Level\n\tOld_B:2-1 Level\n");
+    std::vector<std::string> grammarReports;
+    GrammarDiagnostics::SetHandler([&](std::string_view m) { grammarReports.emplace_back(m); });
+
+    Bytes unknownRules = Header(4);
+    unknownRules[19] ^= 0x01; // a character of the course-rules hash
+    Bytes wrongMajor = Header(4);
+    wrongMajor[4] = 3;
+    Bytes costumeCount = Header(4);
+    costumeCount[costumeCount.size() - 10] = 5;
+    const struct {
+        const char* what;
+        Bytes header;
+    } cases[] = {{"good header", Header(4)},
+                 {"unknown rules", unknownRules},
+                 {"wrong major version", wrongMajor},
+                 {"wrong costume count", costumeCount}};
+    for (const auto& c : cases) {
+        for (size_t flipped : {size_t{1}, size_t{40}}) {
+            Bytes file = SignedFile(c.header, Body(4));
+            file[file.size() - flipped] ^= 0x20; // in the signature, or in the footer it covers
+            KorvanReplay r;
+            r.worldBuilderInfo.seed = 77;
+            r.worldBuilderInfo.SetInfo("untouched", "untouched too");
+            r.themeIndex = 9;
+            r.distance = -3.0f;
+            r.characterIndex = 5;
+            r.costumePartsIndex = {9, 9, 9, 9};
+            r.boardPartsIndex = {8, 8, 8};
+            r.usingSpecialBoard = true;
+            r.specialBoardsIndex = 6;
+            EXPECT_FALSE(r.LoadDataFromMemory(file, false)) << c.what;
+            EXPECT_EQ(r.GetError(), BaseReplay::Error::None) << c.what;
+            EXPECT_FALSE(r.IsHeaderOnly) << c.what;
+            EXPECT_EQ(r.worldBuilderInfo.seed, 77) << c.what;
+            EXPECT_EQ(r.worldBuilderInfo.rulesHash, "untouched") << c.what;
+            EXPECT_EQ(r.worldBuilderInfo.propRulesHash, "untouched too") << c.what;
+            EXPECT_EQ(r.themeIndex, 9) << c.what;
+            EXPECT_EQ(r.distance, -3.0f) << c.what;
+            EXPECT_EQ(r.endOfReplayTimestamp, -1.0f) << c.what;
+            EXPECT_EQ(r.characterIndex, 5) << c.what;
+            EXPECT_EQ(r.costumePartsIndex, (std::array<uint8_t, 4>{9, 9, 9, 9})) << c.what;
+            EXPECT_EQ(r.boardPartsIndex, (std::array<uint8_t, 3>{8, 8, 8})) << c.what;
+            EXPECT_TRUE(r.usingSpecialBoard) << c.what;
+            EXPECT_EQ(r.specialBoardsIndex, 6) << c.what;
+        }
+    }
+    EXPECT_TRUE(grammarReports.empty());
+    EXPECT_TRUE(reported.empty());
+
+    // Signed, the same unknown rules are looked for and refused as before.
+    KorvanReplay r;
+    EXPECT_FALSE(r.LoadDataFromMemory(SignedFile(unknownRules, Body(4)), false));
+    EXPECT_EQ(r.GetError(), BaseReplay::Error::RulesHashError);
+    EXPECT_FALSE(grammarReports.empty());
+    GrammarDiagnostics::SetHandler(nullptr);
+}
+
+TEST_F(ReplayFileTest, EventTrackIndicesOutsideTheirTablesAreDamage)
+{
+    // The body of SmallReplay ends with the powerup claim (index byte 12 bytes
+    // from the end: index, duration, then the 7-byte crash-effect track) and
+    // the crash-effect track with one handed-out value and no claims.
+    auto powerup = [](uint8_t index) {
+        Bytes b = Body(4);
+        b[b.size() - 12] = index;
+        return b;
+    };
+    auto crashStart = [](uint8_t value) {
+        Bytes b = Body(4);
+        b[b.size() - 3] = value;
+        return b;
+    };
+    auto crashClaim = [](uint8_t type) {
+        Bytes b = Body(4);
+        b.resize(b.size() - 2);
+        PutU16(b, 1);
+        PutF32(b, 0.5f);
+        b.push_back(type);
+        PutF32(b, 2.0f);
+        return b;
+    };
+    const struct {
+        const char* what;
+        Bytes body;
+        bool ok;
+    } cases[] = {
+        {"last powerup", powerup(4), true},
+        {"powerup past the table", powerup(5), false},
+        {"powerup 255", powerup(255), false},
+        {"last crash-effect start", crashStart(4), true},
+        {"crash-effect start past the cycle", crashStart(5), false},
+        {"crash-effect start 255", crashStart(255), false},
+        {"last crash-effect type", crashClaim(3), true},
+        {"crash-effect type past the types", crashClaim(4), false},
+        {"crash-effect type 255", crashClaim(255), false},
+    };
+    for (const auto& c : cases) {
+        reported.clear();
+        KorvanReplay r;
+        EXPECT_EQ(r.LoadDataFromMemory(SignedFile(Header(4), c.body), false), c.ok) << c.what;
+        EXPECT_EQ(r.GetError(), BaseReplay::Error::None) << c.what;
+        // Refused as a body that does not parse: passed to the crash-report service.
+        EXPECT_EQ(reported.size(), c.ok ? 0u : 1u) << c.what;
+    }
 }
 
 TEST_F(ReplayFileTest, TruncatedFilesAreRefused)

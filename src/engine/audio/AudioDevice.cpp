@@ -1,10 +1,13 @@
 #include "engine/audio/AudioDevice.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioOutputProbe.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SdlAudioDevice.h"
+#include "engine/base/Log.h"
 
 #include <mutex>
+#include <string>
 
 namespace engine {
 
@@ -15,10 +18,23 @@ std::unique_ptr<AudioDevice> current;
 
 AudioDevice& AudioDevice::Start(bool headless)
 {
+    return Start(headless, AudioOutputProbe::FromSystem());
+}
+
+AudioDevice& AudioDevice::Start(bool headless, const AudioOutputProbe& probe)
+{
     std::lock_guard lock(deviceMutex);
     current.reset();
-    if (!headless)
-        current = SdlAudioDevice::Open(AudioMixer::Shared());
+    if (!headless) {
+        if (!probe.OutputLikely()) {
+            Log::Warning("audio: no sound device found; sound plays on the null device");
+        } else {
+            std::string error;
+            current = SdlAudioDevice::Open(AudioMixer::Shared(), &error);
+            if (!current)
+                Log::Warning("audio: the sound device did not open (" + error + "); sound plays on the null device");
+        }
+    }
     if (!current)
         current = std::make_unique<NullAudioDevice>(AudioMixer::Shared());
     return *current;

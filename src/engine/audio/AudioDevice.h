@@ -5,6 +5,7 @@
 namespace engine {
 
 class AudioMixer;
+class AudioOutputProbe;
 
 // The output that plays the shared mixer: the SDL device on a machine with
 // sound, or the null device that mixes into nothing (headless runs, tests).
@@ -21,9 +22,13 @@ public:
     // a device without its own audio thread advances the mixer here.
     virtual void Update(double realDeltaSeconds) { (void)realDeltaSeconds; }
 
-    // Opens the device for this run: the null device when headless or when
-    // the SDL device cannot open. Replaces (and closes) any current device.
+    // Opens the device for this run: the null device when headless, when
+    // the machine shows no sound output (SDL is then not asked, so the sound
+    // library prints nothing), or when the SDL device cannot open; either
+    // fallback logs one line. Replaces (and closes) any current device.
     static AudioDevice& Start(bool headless);
+    // The same with the machine described by the probe.
+    static AudioDevice& Start(bool headless, const AudioOutputProbe& probe);
     // The current device; a null device when none was started.
     static AudioDevice& Current();
     // Makes the given device current (tests); null restores a null device.

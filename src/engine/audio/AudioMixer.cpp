@@ -269,8 +269,8 @@ void AudioMixer::Mix(float* out, int frames)
         if (s.spatialBlend > 0.0f) {
             const glm::vec3 offset = s.position - listenerPosition_;
             const float distance = glm::length(offset);
-            const float clamped = std::clamp(distance, s.minDistance, s.maxDistance);
-            attenuation = clamped > 0.0f ? s.minDistance / clamped : 1.0f;
+            const float start = std::max(s.minDistance, MIN_ROLLOFF_DISTANCE);
+            attenuation = start / std::clamp(distance, start, std::max(start, s.maxDistance));
             if (distance > 1e-6f)
                 pan = glm::dot(offset / distance, listenerRight_);
         }

@@ -24,6 +24,12 @@ public:
     static constexpr int CHANNELS = 2;
     static constexpr int DEFAULT_SAMPLE_RATE = 44100;
 
+    // The 3D roll-off: full volume up to the minimum distance, then falling
+    // as minimum distance / distance until the maximum distance. The law's
+    // start is held at no less than this, so a minimum distance of 0 fades
+    // from the source outwards instead of silencing it at any distance.
+    static constexpr float MIN_ROLLOFF_DISTANCE = 1.0f;
+
     using VoiceId = int;
     static constexpr VoiceId NO_VOICE = -1;
 
@@ -34,7 +40,7 @@ public:
         bool loop = false;
         bool mute = false;
         float spatialBlend = 0.0f; // 0 = 2D, 1 = fully 3D
-        float minDistance = 1.0f;  // full volume up to here
+        float minDistance = 1.0f;  // full volume up to here (at least MIN_ROLLOFF_DISTANCE)
         float maxDistance = 500.0f; // attenuation stops growing beyond here
         glm::vec3 position{0.0f};
         AudioMixerGroupRef group;

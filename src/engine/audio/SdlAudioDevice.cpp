@@ -33,6 +33,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(AudioMixer& mixer, std::str
     }
     device->device_ = id;
     device->sampleRate_ = have.freq;
+    // Only the rate may differ from what was asked: SDL converts the rest.
+    device->channels_ = want.channels;
+    device->float32_ = want.format == AUDIO_F32SYS;
     mixer.SetSampleRate(have.freq);
     SDL_PauseAudioDevice(id, 0);
     return device;
@@ -46,6 +49,13 @@ SdlAudioDevice::~SdlAudioDevice()
     }
 }
 
+void SdlAudioDevice::SetTap(Tap tap)
+{
+    SDL_LockAudioDevice(device_);
+    tap_ = std::move(tap);
+    SDL_UnlockAudioDevice(device_);
+}
+
 void SdlAudioDevice::Callback(void* self, uint8_t* stream, int length)
 {
     auto* device = static_cast<SdlAudioDevice*>(self);
@@ -54,6 +64,8 @@ void SdlAudioDevice::Callback(void* self, uint8_t* stream, int length)
     device->mixer_.Mix(out, frames);
     for (int i = 0; i < frames * AudioMixer::CHANNELS; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    if (device->tap_)
+        device->tap_(out, frames);
 }
 
 } // namespace engine

@@ -222,6 +222,35 @@ TEST_F(AudioMixerTest, ThreeDSoundsFadeWithDistanceAndPan)
     EXPECT_FLOAT_EQ(out[1], 0.5f);
 }
 
+TEST_F(AudioMixerTest, AZeroMinimumDistanceFadesFromTheSourceInsteadOfSilencing)
+{
+    mixer.SetListener({0, 0, 0}, {1, 0, 0});
+    auto v = mixer.CreateVoice();
+    AudioMixer::VoiceSettings s;
+    s.clip = Constant(0.5f, 1000);
+    s.spatialBlend = 1.0f;
+    s.minDistance = 0.0f;
+    mixer.Configure(v, s);
+    mixer.Play(v);
+    const struct {
+        float maxDistance;
+        float distance;
+        float gain;
+    } cases[] = {
+        {50.0f, 0.0f, 1.0f},  {50.0f, 0.5f, 1.0f},   {50.0f, 1.0f, 1.0f},
+        {50.0f, 4.0f, 0.25f}, {50.0f, 100.0f, 0.02f}, // held beyond the maximum distance
+        {0.0f, 10.0f, 1.0f},  // a maximum below the law's start: no roll-off at all
+    };
+    for (const auto& c : cases) {
+        s.maxDistance = c.maxDistance;
+        s.position = {0, 0, c.distance};
+        mixer.Configure(v, s);
+        auto out = device.Render(1);
+        EXPECT_NEAR(out[0], 0.5f * c.gain, 1e-6f) << c.distance << " of " << c.maxDistance;
+        EXPECT_NEAR(out[1], 0.5f * c.gain, 1e-6f) << c.distance << " of " << c.maxDistance;
+    }
+}
+
 TEST_F(AudioMixerTest, DestroyedVoicesAreIgnored)
 {
     auto v = Voice(Constant(0.5f, 100));

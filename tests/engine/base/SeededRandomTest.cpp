@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -51,6 +53,27 @@ TEST(SeededRandom, DoubleIsSampleTimesReciprocal)
     EXPECT_DOUBLE_EQ(rng.NextDouble(), 0.39908097935797693);
     EXPECT_DOUBLE_EQ(rng.NextDouble(), 0.8958994657247791);
     EXPECT_DOUBLE_EQ(rng.NextDouble(), 0.3192029387313886);
+
+    // Exact bits on draws where multiplying by the reciprocal and dividing by
+    // 2^31 - 1 round apart (division is one unit in the last place higher on
+    // each): every stored replay's course is built from these doubles.
+    struct Pinned {
+        int32_t seed;
+        int draw;
+        uint64_t bits;
+    };
+    const Pinned pinned[] = {
+        {0, 15, 0x3f9f1886403e310cull},    // sample 65212616
+        {0, 27, 0x3fe600fc402c01f8ull},    // sample 1476653312
+        {1234, 28, 0x3fd9319a40326334ull}, // sample 845362304
+        {42, 844, 0x3fef467c403e8cf8ull},  // sample 2098852096
+    };
+    for (const auto& p : pinned) {
+        SeededRandom r(p.seed);
+        for (int i = 0; i < p.draw; ++i)
+            r.NextDouble();
+        EXPECT_EQ(std::bit_cast<uint64_t>(r.NextDouble()), p.bits) << "seed " << p.seed << " draw " << p.draw;
+    }
 }
 
 TEST(SeededRandom, RangesTakeOneStepEach)
