@@ -579,6 +579,86 @@ TEST(VMTest, StacksAndTablesAreBounded)
     EXPECT_EQ(refs.stack.a[0], nullptr);
 }
 
+// Code is checked as a whole before its first instruction runs, along every path a
+// run could take (taken or not, into the middle of an instruction or not); bytes no
+// path reaches are never looked at.
+struct CheckCase {
+    const char* name;
+    std::vector<uint8_t> code;
+    const char* message; // null when the code is accepted
+};
+
+TEST(VMTest, CorruptCodeIsRefusedBeforeItRuns)
+{
+    ValueSet consts;
+    consts.i = {7};
+    const std::vector<CheckCase> cases = {
+        // Refused although the fault comes after work that would have run first.
+        {"late truncated operand", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_LOAD}), "Truncated instruction I_LOAD."},
+        {"late local", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_LOAD, 1}), "Local index 1 out of range."},
+        {"local of another type", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::F_LOAD, 0}), "Local index 0 out of range."},
+        {"late pool index", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_CONST, 1}), "Int constant index 1 out of range."},
+        {"absent pool", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::S_CONST, 0}), "String constant index 0 out of range."},
+        {"late callee", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::CALL, 0}), "Callee index 0 out of range."},
+        {"late negative jump", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::CONTINUE, 0}), "Jump to a negative position."},
+        {"long jump backwards out", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::LONG_JUMP, 0xF0, 0xFF}),
+            "Jump to a negative position."},
+        // A branch that this run would not take.
+        {"branch not taken", Code({Op::B_FALSE, Op::IF, 1, Op::I_LOAD, 9}), "Local index 9 out of range."},
+        {"long branch not taken", Code({Op::B_TRUE, Op::LONG_IF, 1, 0, Op::RETURN, Op::F_CONST, 0}),
+            "Float constant index 0 out of range."},
+        // A jump into an operand byte runs that byte as an instruction.
+        {"jump into an operand", Code({Op::ELSE, 0, Op::I_U8, Op::CALL, 9}), "Callee index 9 out of range."},
+        // Accepted: the corrupt bytes lie where no path goes.
+        {"after a return", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::RETURN, Op::I_LOAD, 9}), nullptr},
+        {"jumped over", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::ELSE, 1, Op::CALL, 3}), nullptr},
+        {"operand looks like a call", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_U8, Op::CALL}), nullptr},
+        {"jump past the end", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::ELSE, 200}), nullptr},
+    };
+    for (const auto& c : cases) {
+        VM vm(TypeCounts{0, 1, 0, 0, 0, 0, 0});
+        const std::string error = ErrorOf([&] { vm.Execute(c.code, &consts, nullptr); });
+        if (c.message) {
+            EXPECT_EQ(error, c.message) << c.name;
+            // Nothing ran: the store at the start never happened.
+            EXPECT_EQ(vm.locals->i[0], 0) << c.name;
+            EXPECT_EQ(vm.instructionCount, 0u) << c.name;
+        } else {
+            EXPECT_EQ(error, "<no error>") << c.name;
+            EXPECT_EQ(vm.locals->i[0], 1) << c.name;
+        }
+    }
+}
+
+TEST(VMTest, CalledCodeIsCheckedAgainstItsOwnTables)
+{
+    // A function whose code reads a local its counts do not give it, called from
+    // code that is sound itself.
+    auto callee = std::make_shared<Function>();
+    callee->name = "bad";
+    callee->op = Code({Op::I_LOAD, 1});
+    callee->localCounts = TypeCounts{0, 1, 0, 0, 0, 0, 0};
+    std::vector<std::shared_ptr<Function>> funcs = {callee};
+    VM vm(TypeCounts{0, 4, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ErrorOf([&] { vm.Execute(Code({Op::CALL, 0}), nullptr, &funcs); }), "Local index 1 out of range.");
+
+    // Its callee table holds an empty entry.
+    callee->op = Code({Op::I_U8, 3, Op::CALL, 0});
+    callee->functions = {nullptr};
+    VM second(TypeCounts{0, 4, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ErrorOf([&] { second.Execute(Code({Op::CALL, 0}), nullptr, &funcs); }), "Callee index 0 out of range.");
+
+    // Sound, it runs however often it is called.
+    callee->op = Code({Op::I_LOAD, 0, Op::I_U8, 1, Op::I_ADD});
+    callee->arguments = {ValueType::Int};
+    callee->functions.clear();
+    VM third;
+    third.StackPush(int32_t{40});
+    third.Execute(Code({Op::CALL, 0, Op::CALL, 0}), nullptr, &funcs);
+    EXPECT_EQ(third.spi, 0);
+    EXPECT_EQ(third.PopInt(), 42);
+}
+
 TEST(VMTest, LocalsAndConstants)
 {
     ValueSet consts;
