@@ -694,13 +694,17 @@ f_const:
     roomF();
     F[++pf] = consts->f[arg()];
     KORVAN_NEXT(2);
-call: {
-    const std::shared_ptr<Function> callee = (*funcs)[arg()];
-    KORVAN_SAVE();
-    Invoke(*callee, &callee);
-    KORVAN_RELOAD();
+call:
+    {
+        // The callee is held here, since a callback may change the table; the hold
+        // ends before the next instruction is fetched (a computed jump out of the
+        // block would not end it).
+        const std::shared_ptr<Function> callee = (*funcs)[arg()];
+        KORVAN_SAVE();
+        Invoke(*callee, &callee);
+        KORVAN_RELOAD();
+    }
     KORVAN_NEXT(2);
-}
 if_:
     needB(1);
     if (B[pb--] != 0) {
