@@ -5,6 +5,7 @@
 #include "script/JsonText.h"
 #include "script/ObjectMap.h"
 #include "script/Op.h"
+#include "script/OpHelper.h"
 #include "script/ScriptError.h"
 #include "script/Unicode.h"
 
@@ -378,13 +379,17 @@ void VM::Invoke(Function& func, const std::shared_ptr<Function>* callee)
         // is checked once per machine, however often it is called. The machine keeps
         // the callees it has checked alive, so that no other function can take the
         // place of one in the record.
-        if (!callee || checkedCallees.count(*callee) == 0) {
+        if (!callee) {
             CodeValidator::Validate(*func.op, func.consts.get(), callees, locals.get());
-            if (callee) {
-                checkedCallees.insert(*callee);
-            }
+            Run(*func.op, func.consts.get(), callees, nullptr);
+            return;
         }
-        Run(*func.op, func.consts.get(), callees);
+        auto found = checkedCallees.find(*callee);
+        if (found == checkedCallees.end()) {
+            CodeValidator::Validate(*func.op, func.consts.get(), callees, locals.get());
+            found = checkedCallees.emplace(*callee, std::vector<const void*>()).first;
+        }
+        Run(*func.op, func.consts.get(), callees, &found->second);
     }
 }
 
@@ -392,11 +397,11 @@ void VM::Execute(const std::vector<uint8_t>& op, const ValueSet* consts,
     const std::vector<std::shared_ptr<Function>>* funcs)
 {
     CodeValidator::Validate(op, consts, funcs, locals.get());
-    Run(op, consts, funcs);
+    Run(op, consts, funcs, nullptr);
 }
 
 void VM::Run(const std::vector<uint8_t>& op, const ValueSet* consts,
-    const std::vector<std::shared_ptr<Function>>* funcs)
+    const std::vector<std::shared_ptr<Function>>* funcs, std::vector<const void*>* handlers)
 {
     // Each instruction ends by fetching and jumping to the next one itself (threaded
     // dispatch through a table of handler addresses): a jump of its own per handler
@@ -460,6 +465,51 @@ void VM::Run(const std::vector<uint8_t>& op, const ValueSet* consts,
     size_t pc = 0;
     int count = 0;
 
+    // The handler of the instruction at each position of the code, and past its last
+    // one the end of the run, so that fetching an instruction needs no test for the
+    // end: only jumps can leave the code, and they stop at its end.
+    std::vector<const void*> ownHandlers;
+    std::vector<const void*>& at = handlers ? *handlers : ownHandlers;
+    // A few pairs of instructions that compiled code often holds run as one, where
+    // the second follows the first in full: the pair's handler carries out both,
+    // with every check of both, or, when a check fails or the budget leaves room for
+    // only one, runs the first alone (which then fails or stops as it should). A jump
+    // to the second of a pair still finds its own handler at its position.
+    if (at.size() != size + 1) {
+        at.resize(size + 1);
+        for (size_t position = 0; position < size; ++position) {
+            const auto first = static_cast<Op>(code[position]);
+            const size_t next = position + static_cast<size_t>(OpHelper::InstructionLength(first));
+            const auto second = next < size ? static_cast<Op>(code[next]) : Op::NOP;
+            const bool whole = next < size
+                && next + static_cast<size_t>(OpHelper::InstructionLength(second)) <= size;
+            const void* pair = nullptr;
+            if (whole) {
+                switch (first) {
+                case Op::I_LOAD:
+                    pair = second == Op::I_LOAD ? &&i_load_i_load : second == Op::I_U8 ? &&i_load_i_u8 : nullptr;
+                    break;
+                case Op::I_U8:
+                    pair = second == Op::I_ADD ? &&i_u8_i_add
+                        : second == Op::I_SUB  ? &&i_u8_i_sub
+                        : second == Op::I_MUL  ? &&i_u8_i_mul
+                                               : nullptr;
+                    break;
+                case Op::I_ADD: pair = second == Op::I_STORE ? &&i_add_i_store : nullptr; break;
+                case Op::I_SUB: pair = second == Op::I_STORE ? &&i_sub_i_store : nullptr; break;
+                case Op::I_MUL: pair = second == Op::I_STORE ? &&i_mul_i_store : nullptr; break;
+                case Op::I_EQ: pair = second == Op::IF ? &&i_eq_if : nullptr; break;
+                case Op::I_LT: pair = second == Op::IF ? &&i_lt_if : nullptr; break;
+                case Op::I_GT: pair = second == Op::IF ? &&i_gt_if : nullptr; break;
+                default: break;
+                }
+            }
+            at[position] = pair ? pair : table[static_cast<size_t>(first)];
+        }
+        at[size] = &&end;
+    }
+    const void* const* const handler = at.data();
+
     // The bool, int and float stack pointers and the storage of those stacks and
     // locals are held here while the code runs, so that a store into a stack does
     // not make the compiler reload them from the machine. The pointers go back to the
@@ -498,57 +548,39 @@ void VM::Run(const std::vector<uint8_t>& op, const ValueSet* consts,
     } while (false)
     KORVAN_RELOAD();
 
-    // The checks that the code check cannot make: stack depths, and the budget. The
-    // machine is brought up to date before the error is raised.
-    auto needB = [&](int n) {
-        if (pb + 1 < n) {
-            StopRun(*this, RunStop::Underflow, ValueType::Bool, pb, pi, pf, count);
-        }
-    };
-    auto needI = [&](int n) {
-        if (pi + 1 < n) {
-            StopRun(*this, RunStop::Underflow, ValueType::Int, pb, pi, pf, count);
-        }
-    };
-    auto needF = [&](int n) {
-        if (pf + 1 < n) {
-            StopRun(*this, RunStop::Underflow, ValueType::Float, pb, pi, pf, count);
-        }
-    };
-    auto roomB = [&] {
-        if (pb >= STACK_SIZE - 1) {
-            StopRun(*this, RunStop::Overflow, ValueType::Bool, pb, pi, pf, count);
-        }
-    };
-    auto roomI = [&] {
-        if (pi >= STACK_SIZE - 1) {
-            StopRun(*this, RunStop::Overflow, ValueType::Int, pb, pi, pf, count);
-        }
-    };
-    auto roomF = [&] {
-        if (pf >= STACK_SIZE - 1) {
-            StopRun(*this, RunStop::Overflow, ValueType::Float, pb, pi, pf, count);
-        }
-    };
+// The checks that the code check cannot make: stack depths (and, in the dispatch, the
+// budget). The machine is brought up to date before the error is raised.
+#define KORVAN_NEED(sp, n, type)                                                                                   \
+    do {                                                                                                           \
+        if ((sp) + 1 < (n)) {                                                                                      \
+            StopRun(*this, RunStop::Underflow, type, pb, pi, pf, count);                                           \
+        }                                                                                                          \
+    } while (false)
+#define KORVAN_ROOM(sp, type)                                                                                      \
+    do {                                                                                                           \
+        if ((sp) >= STACK_SIZE - 1) {                                                                              \
+            StopRun(*this, RunStop::Overflow, type, pb, pi, pf, count);                                            \
+        }                                                                                                          \
+    } while (false)
     // Instructions were checked to be complete, so their operand bytes are there.
-    auto arg = [&] { return code[pc + 1]; };
-    auto arg2 = [&] {
-        return static_cast<int32_t>(code[pc + 1]) + 256 * static_cast<int32_t>(static_cast<int8_t>(code[pc + 2]));
-    };
+#define KORVAN_ARG() code[pc + 1]
+#define KORVAN_ARG2() (static_cast<int32_t>(code[pc + 1]) + 256 * static_cast<int32_t>(static_cast<int8_t>(code[pc + 2])))
 
-// Carries on with the instruction at pc: the run ends at or past the end of the code
-// (jumps were checked to go nowhere negative); the budget is checked before each
-// instruction.
+// Moves to a jump's target; at or past the end of the code, to its end.
+#define KORVAN_JUMP(target)                                                                                        \
+    do {                                                                                                           \
+        const int64_t to = (target);                                                                               \
+        pc = to < static_cast<int64_t>(size) ? static_cast<size_t>(to) : size;                                     \
+    } while (false)
+// Carries on with the instruction at pc, within the budget (a run that has used it
+// all may still end; the end counts as no instruction).
 #define KORVAN_DISPATCH()                                                                                          \
     do {                                                                                                           \
-        if (pc >= size) {                                                                                          \
-            goto finished;                                                                                         \
-        }                                                                                                          \
         if (count == INSTRUCTION_BUDGET) {                                                                         \
-            StopRun(*this, RunStop::Budget, ValueType::Void, pb, pi, pf, count);                                   \
+            goto spent;                                                                                            \
         }                                                                                                          \
         ++count;                                                                                                   \
-        goto* table[code[pc]];                                                                                     \
+        goto* handler[pc];                                                                                         \
     } while (false)
 #define KORVAN_NEXT(length)                                                                                        \
     do {                                                                                                           \
@@ -561,237 +593,326 @@ void VM::Run(const std::vector<uint8_t>& op, const ValueSet* consts,
 nop:
     KORVAN_NEXT(1);
 b_not:
-    needB(1);
+    KORVAN_NEED(pb, 1, ValueType::Bool);
     B[pb] = B[pb] ? 0 : 1;
     KORVAN_NEXT(1);
 b_and:
-    needB(2);
+    KORVAN_NEED(pb, 2, ValueType::Bool);
     B[pb - 1] = (B[pb - 1] && B[pb]) ? 1 : 0;
     --pb;
     KORVAN_NEXT(1);
 b_or:
-    needB(2);
+    KORVAN_NEED(pb, 2, ValueType::Bool);
     B[pb - 1] = (B[pb - 1] || B[pb]) ? 1 : 0;
     --pb;
     KORVAN_NEXT(1);
 b_xor:
-    needB(2);
+    KORVAN_NEED(pb, 2, ValueType::Bool);
     B[pb - 1] = (B[pb - 1] != 0) != (B[pb] != 0) ? 1 : 0;
     --pb;
     KORVAN_NEXT(1);
 b_eq:
-    needB(2);
+    KORVAN_NEED(pb, 2, ValueType::Bool);
     B[pb - 1] = (B[pb - 1] != 0) == (B[pb] != 0) ? 1 : 0;
     --pb;
     KORVAN_NEXT(1);
 i_mul:
-    needI(2);
+    KORVAN_NEED(pi, 2, ValueType::Int);
     I[pi - 1] = WrapMul(I[pi - 1], I[pi]);
     --pi;
     KORVAN_NEXT(1);
 i_div:
-    needI(2);
+    KORVAN_NEED(pi, 2, ValueType::Int);
     I[pi - 1] = SafeDiv(I[pi - 1], I[pi]);
     --pi;
     KORVAN_NEXT(1);
 i_add:
-    needI(2);
+    KORVAN_NEED(pi, 2, ValueType::Int);
     I[pi - 1] = WrapAdd(I[pi - 1], I[pi]);
     --pi;
     KORVAN_NEXT(1);
 i_sub:
-    needI(2);
+    KORVAN_NEED(pi, 2, ValueType::Int);
     I[pi - 1] = WrapSub(I[pi - 1], I[pi]);
     --pi;
     KORVAN_NEXT(1);
 i_neg:
-    needI(1);
+    KORVAN_NEED(pi, 1, ValueType::Int);
     I[pi] = WrapSub(0, I[pi]);
     KORVAN_NEXT(1);
 f_mul:
-    needF(2);
+    KORVAN_NEED(pf, 2, ValueType::Float);
     F[pf - 1] = F[pf - 1] * F[pf];
     --pf;
     KORVAN_NEXT(1);
 f_div:
-    needF(2);
+    KORVAN_NEED(pf, 2, ValueType::Float);
     F[pf - 1] = F[pf - 1] / F[pf];
     --pf;
     KORVAN_NEXT(1);
 f_add:
-    needF(2);
+    KORVAN_NEED(pf, 2, ValueType::Float);
     F[pf - 1] = F[pf - 1] + F[pf];
     --pf;
     KORVAN_NEXT(1);
 f_sub:
-    needF(2);
+    KORVAN_NEED(pf, 2, ValueType::Float);
     F[pf - 1] = F[pf - 1] - F[pf];
     --pf;
     KORVAN_NEXT(1);
 f_neg:
-    needF(1);
+    KORVAN_NEED(pf, 1, ValueType::Float);
     F[pf] = -F[pf];
     KORVAN_NEXT(1);
 i_eq:
-    needI(2);
-    roomB();
+    KORVAN_NEED(pi, 2, ValueType::Int);
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[pb + 1] = I[pi - 1] == I[pi] ? 1 : 0;
     ++pb;
     pi -= 2;
     KORVAN_NEXT(1);
 i_lt:
-    needI(2);
-    roomB();
+    KORVAN_NEED(pi, 2, ValueType::Int);
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[pb + 1] = I[pi - 1] < I[pi] ? 1 : 0;
     ++pb;
     pi -= 2;
     KORVAN_NEXT(1);
 i_gt:
-    needI(2);
-    roomB();
+    KORVAN_NEED(pi, 2, ValueType::Int);
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[pb + 1] = I[pi - 1] > I[pi] ? 1 : 0;
     ++pb;
     pi -= 2;
     KORVAN_NEXT(1);
 f_eq:
-    needF(2);
-    roomB();
+    KORVAN_NEED(pf, 2, ValueType::Float);
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[pb + 1] = F[pf - 1] == F[pf] ? 1 : 0;
     ++pb;
     pf -= 2;
     KORVAN_NEXT(1);
 f_lt:
-    needF(2);
-    roomB();
+    KORVAN_NEED(pf, 2, ValueType::Float);
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[pb + 1] = F[pf - 1] < F[pf] ? 1 : 0;
     ++pb;
     pf -= 2;
     KORVAN_NEXT(1);
 f_gt:
-    needF(2);
-    roomB();
+    KORVAN_NEED(pf, 2, ValueType::Float);
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[pb + 1] = F[pf - 1] > F[pf] ? 1 : 0;
     ++pb;
     pf -= 2;
     KORVAN_NEXT(1);
 b_true:
-    roomB();
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[++pb] = 1;
     KORVAN_NEXT(1);
 b_false:
-    roomB();
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[++pb] = 0;
     KORVAN_NEXT(1);
 i_u8:
-    roomI();
-    I[++pi] = arg();
+    KORVAN_ROOM(pi, ValueType::Int);
+    I[++pi] = KORVAN_ARG();
     KORVAN_NEXT(2);
 i_const:
-    roomI();
-    I[++pi] = consts->i[arg()];
+    KORVAN_ROOM(pi, ValueType::Int);
+    I[++pi] = consts->i[KORVAN_ARG()];
     KORVAN_NEXT(2);
 f_const:
-    roomF();
-    F[++pf] = consts->f[arg()];
+    KORVAN_ROOM(pf, ValueType::Float);
+    F[++pf] = consts->f[KORVAN_ARG()];
     KORVAN_NEXT(2);
 call:
     {
         // The callee is held here, since a callback may change the table; the hold
         // ends before the next instruction is fetched (a computed jump out of the
         // block would not end it).
-        const std::shared_ptr<Function> callee = (*funcs)[arg()];
+        const std::shared_ptr<Function> callee = (*funcs)[KORVAN_ARG()];
         KORVAN_SAVE();
         Invoke(*callee, &callee);
         KORVAN_RELOAD();
     }
     KORVAN_NEXT(2);
 if_:
-    needB(1);
+    KORVAN_NEED(pb, 1, ValueType::Bool);
     if (B[pb--] != 0) {
         KORVAN_NEXT(2);
     }
-    KORVAN_NEXT(arg() + 3);
+    KORVAN_JUMP(static_cast<int64_t>(pc) + KORVAN_ARG() + 3);
+    KORVAN_DISPATCH();
 else_:
-    KORVAN_NEXT(arg() + 3);
+    KORVAN_JUMP(static_cast<int64_t>(pc) + KORVAN_ARG() + 3);
+    KORVAN_DISPATCH();
 continue_:
-    pc -= arg() + 5;
+    pc -= KORVAN_ARG() + 5;
     KORVAN_DISPATCH();
 long_if:
-    needB(1);
+    KORVAN_NEED(pb, 1, ValueType::Bool);
     if (B[pb--] != 0) {
         KORVAN_NEXT(3);
     }
-    pc = static_cast<size_t>(static_cast<int64_t>(pc) + 3 + arg2());
+    KORVAN_JUMP(static_cast<int64_t>(pc) + 3 + KORVAN_ARG2());
     KORVAN_DISPATCH();
 long_jump:
-    pc = static_cast<size_t>(static_cast<int64_t>(pc) + 3 + arg2());
+    KORVAN_JUMP(static_cast<int64_t>(pc) + 3 + KORVAN_ARG2());
     KORVAN_DISPATCH();
 b_load:
-    roomB();
-    B[++pb] = LB[arg()] != 0 ? 1 : 0;
+    KORVAN_ROOM(pb, ValueType::Bool);
+    B[++pb] = LB[KORVAN_ARG()] != 0 ? 1 : 0;
     KORVAN_NEXT(2);
 i_load:
-    roomI();
-    I[++pi] = LI[arg()];
+    KORVAN_ROOM(pi, ValueType::Int);
+    I[++pi] = LI[KORVAN_ARG()];
     KORVAN_NEXT(2);
 f_load:
-    roomF();
-    F[++pf] = LF[arg()];
+    KORVAN_ROOM(pf, ValueType::Float);
+    F[++pf] = LF[KORVAN_ARG()];
     KORVAN_NEXT(2);
 b_store:
-    needB(1);
-    LB[arg()] = B[pb--] != 0 ? 1 : 0;
+    KORVAN_NEED(pb, 1, ValueType::Bool);
+    LB[KORVAN_ARG()] = B[pb--] != 0 ? 1 : 0;
     KORVAN_NEXT(2);
 i_store:
-    needI(1);
-    LI[arg()] = I[pi--];
+    KORVAN_NEED(pi, 1, ValueType::Int);
+    LI[KORVAN_ARG()] = I[pi--];
     KORVAN_NEXT(2);
 f_store:
-    needF(1);
-    LF[arg()] = F[pf--];
+    KORVAN_NEED(pf, 1, ValueType::Float);
+    LF[KORVAN_ARG()] = F[pf--];
     KORVAN_NEXT(2);
 b_pop:
-    needB(1);
+    KORVAN_NEED(pb, 1, ValueType::Bool);
     --pb;
     KORVAN_NEXT(1);
 i_pop:
-    needI(1);
+    KORVAN_NEED(pi, 1, ValueType::Int);
     --pi;
     KORVAN_NEXT(1);
 f_pop:
-    needF(1);
+    KORVAN_NEED(pf, 1, ValueType::Float);
     --pf;
     KORVAN_NEXT(1);
 b_dup:
-    needB(1);
-    roomB();
+    KORVAN_NEED(pb, 1, ValueType::Bool);
+    KORVAN_ROOM(pb, ValueType::Bool);
     B[pb + 1] = B[pb];
     ++pb;
     KORVAN_NEXT(1);
 i_dup:
-    needI(1);
-    roomI();
+    KORVAN_NEED(pi, 1, ValueType::Int);
+    KORVAN_ROOM(pi, ValueType::Int);
     I[pi + 1] = I[pi];
     ++pi;
     KORVAN_NEXT(1);
 f_dup:
-    needF(1);
-    roomF();
+    KORVAN_NEED(pf, 1, ValueType::Float);
+    KORVAN_ROOM(pf, ValueType::Float);
     F[pf + 1] = F[pf];
     ++pf;
     KORVAN_NEXT(1);
+// The pairs. On entry the first of the two has been counted.
+#define KORVAN_PAIR_OR_FIRST(fails)                                                                                \
+    do {                                                                                                           \
+        if (count == INSTRUCTION_BUDGET || (fails)) {                                                              \
+            goto* table[code[pc]];                                                                                 \
+        }                                                                                                          \
+        ++count;                                                                                                   \
+    } while (false)
+i_load_i_load:
+    KORVAN_PAIR_OR_FIRST(pi >= STACK_SIZE - 2);
+    I[pi + 1] = LI[code[pc + 1]];
+    I[pi + 2] = LI[code[pc + 3]];
+    pi += 2;
+    KORVAN_NEXT(4);
+i_load_i_u8:
+    KORVAN_PAIR_OR_FIRST(pi >= STACK_SIZE - 2);
+    I[pi + 1] = LI[code[pc + 1]];
+    I[pi + 2] = code[pc + 3];
+    pi += 2;
+    KORVAN_NEXT(4);
+i_u8_i_add:
+    KORVAN_PAIR_OR_FIRST(pi < 0 || pi >= STACK_SIZE - 1);
+    I[pi + 1] = code[pc + 1];
+    I[pi] = WrapAdd(I[pi], I[pi + 1]);
+    KORVAN_NEXT(3);
+i_u8_i_sub:
+    KORVAN_PAIR_OR_FIRST(pi < 0 || pi >= STACK_SIZE - 1);
+    I[pi + 1] = code[pc + 1];
+    I[pi] = WrapSub(I[pi], I[pi + 1]);
+    KORVAN_NEXT(3);
+i_u8_i_mul:
+    KORVAN_PAIR_OR_FIRST(pi < 0 || pi >= STACK_SIZE - 1);
+    I[pi + 1] = code[pc + 1];
+    I[pi] = WrapMul(I[pi], I[pi + 1]);
+    KORVAN_NEXT(3);
+i_add_i_store:
+    KORVAN_PAIR_OR_FIRST(pi < 1);
+    I[pi - 1] = WrapAdd(I[pi - 1], I[pi]);
+    LI[code[pc + 2]] = I[pi - 1];
+    pi -= 2;
+    KORVAN_NEXT(3);
+i_sub_i_store:
+    KORVAN_PAIR_OR_FIRST(pi < 1);
+    I[pi - 1] = WrapSub(I[pi - 1], I[pi]);
+    LI[code[pc + 2]] = I[pi - 1];
+    pi -= 2;
+    KORVAN_NEXT(3);
+i_mul_i_store:
+    KORVAN_PAIR_OR_FIRST(pi < 1);
+    I[pi - 1] = WrapMul(I[pi - 1], I[pi]);
+    LI[code[pc + 2]] = I[pi - 1];
+    pi -= 2;
+    KORVAN_NEXT(3);
+// A comparison and the IF after it (at pc + 1, its operand at pc + 2).
+#define KORVAN_COMPARE_IF(compare)                                                                                 \
+    do {                                                                                                           \
+        KORVAN_PAIR_OR_FIRST(pi < 1 || pb >= STACK_SIZE - 1);                                                      \
+        const bool condition = I[pi - 1] compare I[pi];                                                            \
+        B[pb + 1] = condition ? 1 : 0;                                                                             \
+        pi -= 2;                                                                                                   \
+        if (condition) {                                                                                           \
+            KORVAN_NEXT(3);                                                                                        \
+        }                                                                                                          \
+        KORVAN_JUMP(static_cast<int64_t>(pc) + 1 + code[pc + 2] + 3);                                                     \
+        KORVAN_DISPATCH();                                                                                         \
+    } while (false)
+i_eq_if:
+    KORVAN_COMPARE_IF(==);
+i_lt_if:
+    KORVAN_COMPARE_IF(<);
+i_gt_if:
+    KORVAN_COMPARE_IF(>);
+#undef KORVAN_COMPARE_IF
+#undef KORVAN_PAIR_OR_FIRST
+
 reference:
     KORVAN_SAVE();
     pc += static_cast<size_t>(ExecuteReferenceOp(static_cast<Op>(code[pc]), code + pc, consts));
     KORVAN_RELOAD();
     KORVAN_DISPATCH();
 
+spent:
+    if (pc < size) {
+        StopRun(*this, RunStop::Budget, ValueType::Void, pb, pi, pf, count);
+    }
+    goto finished;
+end:
+    --count; // the end is no instruction
 finished:
     KORVAN_SAVE();
     instructionCount += static_cast<uint64_t>(count);
 
 #undef KORVAN_NEXT
 #undef KORVAN_DISPATCH
+#undef KORVAN_JUMP
+#undef KORVAN_ARG2
+#undef KORVAN_ARG
+#undef KORVAN_ROOM
+#undef KORVAN_NEED
 #undef KORVAN_SAVE
 #undef KORVAN_RELOAD
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace korvan::script {
@@ -149,9 +149,10 @@ private:
     }
 
     void BindArguments(const Function& func);
-    // Runs checked code.
+    // Runs checked code. `handlers` keeps the code's handler table between runs
+    // (filled by the first); null when the table is made for this run only.
     void Run(const std::vector<uint8_t>& op, const ValueSet* consts,
-        const std::vector<std::shared_ptr<Function>>* funcs);
+        const std::vector<std::shared_ptr<Function>>* funcs, std::vector<const void*>* handlers);
     // Carries out one instruction over strings, objects, arrays or vars (and the
     // conversions), whose operand bytes start at `at`; returns its length.
     int ExecuteReferenceOp(Op current, const uint8_t* at, const ValueSet* consts);
@@ -160,8 +161,8 @@ private:
     // makes the call (its code is then checked once per machine), else null.
     void Invoke(Function& func, const std::shared_ptr<Function>* callee);
 
-    // The callees whose code this machine has checked.
-    std::unordered_set<std::shared_ptr<Function>> checkedCallees;
+    // The callees whose code this machine has checked, with their handler tables.
+    std::unordered_map<std::shared_ptr<Function>, std::vector<const void*>> checkedCallees;
 };
 
 } // namespace korvan::script
