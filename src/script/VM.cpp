@@ -408,7 +408,8 @@ void VM::Run(const std::vector<uint8_t>& op, const ValueSet* consts,
     // is far easier for the processor to foresee than one shared jump in a switch.
     // The instructions over bools, ints and floats, the loads and stores of those
     // types, calls and jumps have handlers here; the others go through
-    // ExecuteReferenceOp.
+    // ExecuteReferenceOp. No handler may hold an object with a destructor when it
+    // moves on: a computed jump out of a block does not end what the block holds.
     static const std::array<const void*, 256> table = DispatchTable(
         {
             {Op::NOP, &&nop},
@@ -562,7 +563,7 @@ void VM::Run(const std::vector<uint8_t>& op, const ValueSet* consts,
             StopRun(*this, RunStop::Overflow, type, pb, pi, pf, count);                                            \
         }                                                                                                          \
     } while (false)
-    // Instructions were checked to be complete, so their operand bytes are there.
+// Operand bytes: instructions were checked to be complete, so they are there.
 #define KORVAN_ARG() code[pc + 1]
 #define KORVAN_ARG2() (static_cast<int32_t>(code[pc + 1]) + 256 * static_cast<int32_t>(static_cast<int8_t>(code[pc + 2])))
 
