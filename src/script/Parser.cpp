@@ -575,11 +575,14 @@ AstNode::Ptr Parser::ParseExpression(Precedence pcd)
         } else {
             throw ScriptError("Unexpected token: " + Utf8(current));
         }
-        if (!accepted) {
-            throw ScriptError("Bad LHS type for operator: " + Utf8(current));
-        }
+        // An operator of no higher precedence than the one on the left applies to the
+        // whole expression built so far, not to this operand: leave it to the caller,
+        // which checks the operand type it actually gets.
         if (pcd >= precedence) {
             return node;
+        }
+        if (!accepted) {
+            throw ScriptError("Bad LHS type for operator: " + Utf8(current));
         }
         ++tp;
         AstNode::Ptr right = ParseExpression(precedence);

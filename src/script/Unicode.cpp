@@ -1,7 +1,5 @@
 #include "script/Unicode.h"
 
-#include "core/Utf8.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -57,6 +55,25 @@ void AppendUtf16(std::u16string& out, char32_t cp)
         cp -= 0x10000;
         out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
         out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
 
@@ -220,7 +237,7 @@ std::string Unicode::ToUtf8(std::u16string_view utf16)
         if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = REPLACEMENT;
         }
-        Utf8::Append(out, static_cast<uint32_t>(cp));
+        AppendUtf8(out, cp);
     }
     return out;
 }

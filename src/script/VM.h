@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/Op.h"
 #include "script/ValueSet.h"
 #include "script/ValueType.h"
 #include "script/Var.h"
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace korvan::script {
@@ -42,7 +44,10 @@ public:
     explicit VM(const TypeCounts& localCounts);
 
     // Runs `op` on this machine's stacks and current locals. `consts` and `funcs`
-    // may be null.
+    // may be null. The code is checked against them and the locals before its first
+    // instruction runs (CodeValidator); code that could read past its end, outside a
+    // table or jump before its start is refused as a whole. Code, constants and callee
+    // tables must not change while a machine runs them.
     void Execute(const std::vector<uint8_t>& op, const ValueSet* consts,
         const std::vector<std::shared_ptr<Function>>* funcs);
     // Calls `func` with its arguments taken from the stacks; the result, if any,
@@ -144,6 +149,20 @@ private:
     }
 
     void BindArguments(const Function& func);
+    // Runs checked code. `handlers` keeps the code's handler table between runs
+    // (filled by the first); null when the table is made for this run only.
+    void Run(const std::vector<uint8_t>& op, const ValueSet* consts,
+        const std::vector<std::shared_ptr<Function>>* funcs, std::vector<const void*>* handlers);
+    // Carries out one instruction over strings, objects, arrays or vars (and the
+    // conversions), whose operand bytes start at `at`; returns its length.
+    int ExecuteReferenceOp(Op current, const uint8_t* at, const ValueSet* consts);
+
+    // Calls `func`; `callee` is the callee table's entry for it when a CALL instruction
+    // makes the call (its code is then checked once per machine), else null.
+    void Invoke(Function& func, const std::shared_ptr<Function>* callee);
+
+    // The callees whose code this machine has checked, with their handler tables.
+    std::unordered_map<std::shared_ptr<Function>, std::vector<const void*>> checkedCallees;
 };
 
 } // namespace korvan::script

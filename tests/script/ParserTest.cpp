@@ -164,6 +164,52 @@ AstNode::Ptr Fold(const std::string& declarations, const std::string& expression
     return parsed->body->sub.back();
 }
 
+// An operand's type is checked by the operator that is applied to it: in
+// "a == 1 & b", the "&" takes the bool "a == 1", never the int 1.
+struct OperandCase {
+    const char* expression;
+    const char* message; // null when the expression is accepted
+    bool value; // the folded value of an accepted one
+};
+
+TEST(ParserTest, OperandTypesAreCheckedWhereTheOperatorApplies)
+{
+    const char* const declarations = "const A = 0; const B = 2; const X = 1.0; const T = true; "
+                                     "const S = \"s\"; object o; var v;";
+    const std::vector<OperandCase> cases = {
+        // Accepted: the logical operator joins two comparisons.
+        {"A == 1 & B == 2", nullptr, false},
+        {"A == 0 & B == 2", nullptr, true},
+        {"A < 1 | A > 2", nullptr, true},
+        {"B < 1 | B > 2", nullptr, false},
+        {"X == 1.0 ^ T", nullptr, false},
+        {"A + 1 == 1 & S == \"s\"", nullptr, true},
+        {"T & A != 1", nullptr, true},
+        // Refused: the logical operator itself takes a non-bool.
+        {"A & B == 2", "Bad LHS type for operator: &", false},
+        {"A + 1 | T", "Bad LHS type for operator: |", false},
+        {"X ^ T", "Bad LHS type for operator: ^", false},
+        {"A == 1 & B", "Mismatched types to operator: Bool & Int", false},
+        {"A < 1 | S", "Mismatched types to operator: Bool | String", false},
+        // Equality refuses containers and vars where it is applied, and only there.
+        {"T & o == o", "Bad LHS type for operator: ==", false},
+        {"T | v != v", "Bad LHS type for operator: !=", false},
+        {"A == o == T", "Mismatched types to operator: Int == Object", false},
+    };
+    for (const auto& c : cases) {
+        const std::string source = std::string(declarations) + " " + c.expression + ";";
+        if (c.message) {
+            EXPECT_EQ(ParseError(source), c.message) << c.expression;
+            continue;
+        }
+        ASSERT_EQ(ParseError(source), "<no error>") << c.expression;
+        const AstNode::Ptr node = Fold(declarations, c.expression);
+        ASSERT_TRUE(node->IsLiteral()) << c.expression;
+        ASSERT_EQ(node->resultType, ValueType::Bool) << c.expression;
+        EXPECT_EQ(node->b, c.value) << c.expression;
+    }
+}
+
 struct FoldCase {
     const char* expression;
     ValueType type;

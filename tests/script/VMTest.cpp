@@ -579,6 +579,163 @@ TEST(VMTest, StacksAndTablesAreBounded)
     EXPECT_EQ(refs.stack.a[0], nullptr);
 }
 
+// Code is checked as a whole before its first instruction runs, along every path a
+// run could take (taken or not, into the middle of an instruction or not); bytes no
+// path reaches are never looked at.
+struct CheckCase {
+    const char* name;
+    std::vector<uint8_t> code;
+    const char* message; // null when the code is accepted
+};
+
+TEST(VMTest, CorruptCodeIsRefusedBeforeItRuns)
+{
+    ValueSet consts;
+    consts.i = {7};
+    const std::vector<CheckCase> cases = {
+        // Refused although the fault comes after work that would have run first.
+        {"late truncated operand", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_LOAD}), "Truncated instruction I_LOAD."},
+        {"late local", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_LOAD, 1}), "Local index 1 out of range."},
+        {"local of another type", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::F_LOAD, 0}), "Local index 0 out of range."},
+        {"late pool index", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_CONST, 1}), "Int constant index 1 out of range."},
+        {"absent pool", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::S_CONST, 0}), "String constant index 0 out of range."},
+        {"late callee", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::CALL, 0}), "Callee index 0 out of range."},
+        {"late negative jump", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::CONTINUE, 0}), "Jump to a negative position."},
+        {"long jump backwards out", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::LONG_JUMP, 0xF0, 0xFF}),
+            "Jump to a negative position."},
+        // A branch that this run would not take.
+        {"branch not taken", Code({Op::B_FALSE, Op::IF, 1, Op::I_LOAD, 9}), "Local index 9 out of range."},
+        {"long branch not taken", Code({Op::B_TRUE, Op::LONG_IF, 1, 0, Op::RETURN, Op::F_CONST, 0}),
+            "Float constant index 0 out of range."},
+        // A jump into an operand byte runs that byte as an instruction.
+        {"jump into an operand", Code({Op::ELSE, 0, Op::I_U8, Op::CALL, 9}), "Callee index 9 out of range."},
+        // Accepted: the corrupt bytes lie where no path goes.
+        {"after a return", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::RETURN, Op::I_LOAD, 9}), nullptr},
+        {"jumped over", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::ELSE, 1, Op::CALL, 3}), nullptr},
+        {"operand looks like a call", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::I_U8, Op::CALL}), nullptr},
+        {"jump past the end", Code({Op::I_U8, 1, Op::I_STORE, 0, Op::ELSE, 200}), nullptr},
+    };
+    for (const auto& c : cases) {
+        VM vm(TypeCounts{0, 1, 0, 0, 0, 0, 0});
+        const std::string error = ErrorOf([&] { vm.Execute(c.code, &consts, nullptr); });
+        if (c.message) {
+            EXPECT_EQ(error, c.message) << c.name;
+            // Nothing ran: the store at the start never happened.
+            EXPECT_EQ(vm.locals->i[0], 0) << c.name;
+            EXPECT_EQ(vm.instructionCount, 0u) << c.name;
+        } else {
+            EXPECT_EQ(error, "<no error>") << c.name;
+            EXPECT_EQ(vm.locals->i[0], 1) << c.name;
+        }
+    }
+}
+
+TEST(VMTest, CalledCodeIsCheckedAgainstItsOwnTables)
+{
+    // A function whose code reads a local its counts do not give it, called from
+    // code that is sound itself.
+    auto callee = std::make_shared<Function>();
+    callee->name = "bad";
+    callee->op = Code({Op::I_LOAD, 1});
+    callee->localCounts = TypeCounts{0, 1, 0, 0, 0, 0, 0};
+    std::vector<std::shared_ptr<Function>> funcs = {callee};
+    VM vm(TypeCounts{0, 4, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ErrorOf([&] { vm.Execute(Code({Op::CALL, 0}), nullptr, &funcs); }), "Local index 1 out of range.");
+
+    // Its callee table holds an empty entry.
+    callee->op = Code({Op::I_U8, 3, Op::CALL, 0});
+    callee->functions = {nullptr};
+    VM second(TypeCounts{0, 4, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ErrorOf([&] { second.Execute(Code({Op::CALL, 0}), nullptr, &funcs); }), "Callee index 0 out of range.");
+
+    // Sound, it runs however often it is called.
+    callee->op = Code({Op::I_LOAD, 0, Op::I_U8, 1, Op::I_ADD});
+    callee->arguments = {ValueType::Int};
+    callee->functions.clear();
+    VM third;
+    third.StackPush(int32_t{40});
+    third.Execute(Code({Op::CALL, 0, Op::CALL, 0}), nullptr, &funcs);
+    EXPECT_EQ(third.spi, 0);
+    EXPECT_EQ(third.PopInt(), 42);
+}
+
+// Code with NOPs in front, so that a run ends its budget at a chosen instruction.
+std::vector<uint8_t> AfterNops(int nops, std::vector<uint8_t> code)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(nops), 0);
+    out.insert(out.end(), code.begin(), code.end());
+    return out;
+}
+
+struct PairCase {
+    const char* name;
+    int intsBefore; // ints on the stack before the run (the value 5 each)
+    int boolsBefore;
+    std::vector<uint8_t> code;
+    const char* message; // "<no error>" when it succeeds
+    int spi;
+    int32_t top; // the top int afterwards, when spi >= 0
+    int32_t local; // int local 0 afterwards (it starts at 7)
+    uint64_t instructions;
+};
+
+// Instructions that compiled code often holds in pairs behave exactly as the two
+// would one by one: the same results, the same errors at the same instruction, the
+// same budget, and a jump may land on the second.
+TEST(VMTest, InstructionPairsBehaveAsTheirParts)
+{
+    const int full = VM::STACK_SIZE;
+    const std::vector<PairCase> cases = {
+        {"load, load", 0, 0, Code({Op::I_LOAD, 0, Op::I_LOAD, 0, Op::I_ADD}), "<no error>", 0, 14, 7, 3},
+        {"load, const", 0, 0, Code({Op::I_LOAD, 0, Op::I_U8, 3, Op::I_SUB}), "<no error>", 0, 4, 7, 3},
+        {"const, mul", 1, 0, Code({Op::I_U8, 3, Op::I_MUL}), "<no error>", 0, 15, 7, 2},
+        {"add, store", 2, 0, Code({Op::I_ADD, Op::I_STORE, 0}), "<no error>", -1, 0, 10, 2},
+        {"mul, store", 2, 0, Code({Op::I_MUL, Op::I_STORE, 0}), "<no error>", -1, 0, 25, 2},
+        {"compare, if taken", 0, 0, Code({Op::I_U8, 1, Op::I_U8, 2, Op::I_LT, Op::IF, 1, Op::I_U8, 8, Op::I_U8, 9}),
+            "<no error>", 1, 9, 7, 6},
+        {"compare, if not taken", 0, 0,
+            Code({Op::I_U8, 2, Op::I_U8, 1, Op::I_LT, Op::IF, 1, Op::I_U8, 8, Op::I_U8, 9}), "<no error>", 0, 9, 7, 5},
+        // A jump onto the second of a pair runs the second alone.
+        {"jump onto the second", 0, 0, Code({Op::ELSE, 1, Op::I_LOAD, 0, Op::I_LOAD, 0}), "<no error>", 0, 7, 7, 2},
+        // Each error comes from the instruction of the two that meets it.
+        {"second load overflows", full - 1, 0, Code({Op::I_LOAD, 0, Op::I_LOAD, 0}),
+            "Stack overflow: more than 32 values of type Int.", full - 1, 7, 7, 2},
+        {"first load overflows", full, 0, Code({Op::I_LOAD, 0, Op::I_LOAD, 0}),
+            "Stack overflow: more than 32 values of type Int.", full - 1, 5, 7, 1},
+        {"add underflows", 0, 0, Code({Op::I_U8, 1, Op::I_ADD}), "Stack underflow: no value of type Int to pop.", 0, 1,
+            7, 2},
+        {"add, store underflows", 1, 0, Code({Op::I_ADD, Op::I_STORE, 0}),
+            "Stack underflow: no value of type Int to pop.", 0, 5, 7, 1},
+        {"compare overflows the bools", 2, full, Code({Op::I_LT, Op::IF, 0}),
+            "Stack overflow: more than 32 values of type Bool.", 1, 5, 7, 1},
+        // The budget ends between the two: the first runs, the second does not.
+        {"budget between", 0, 0, AfterNops(VM::INSTRUCTION_BUDGET - 1, Code({Op::I_LOAD, 0, Op::I_LOAD, 0})),
+            "script failed to halt", 0, 7, 7, VM::INSTRUCTION_BUDGET},
+        {"budget just enough", 0, 0, AfterNops(VM::INSTRUCTION_BUDGET - 2, Code({Op::I_LOAD, 0, Op::I_LOAD, 0})),
+            "<no error>", 1, 7, 7, VM::INSTRUCTION_BUDGET},
+        {"budget before the store", 2, 0, AfterNops(VM::INSTRUCTION_BUDGET - 1, Code({Op::I_ADD, Op::I_STORE, 0})),
+            "script failed to halt", 0, 10, 7, VM::INSTRUCTION_BUDGET},
+    };
+    for (const auto& c : cases) {
+        VM vm(TypeCounts{0, 1, 0, 0, 0, 0, 0});
+        vm.locals->i[0] = 7;
+        for (int k = 0; k < c.intsBefore; ++k) {
+            vm.StackPush(int32_t{5});
+        }
+        for (int k = 0; k < c.boolsBefore; ++k) {
+            vm.StackPush(true);
+        }
+        EXPECT_EQ(ErrorOf([&] { Exec(vm, c.code); }), c.message) << c.name;
+        EXPECT_EQ(vm.spi, c.spi) << c.name;
+        if (c.spi >= 0) {
+            EXPECT_EQ(vm.stack.i[static_cast<size_t>(c.spi)], c.top) << c.name;
+        }
+        EXPECT_EQ(vm.locals->i[0], c.local) << c.name;
+        EXPECT_EQ(vm.instructionCount, c.instructions) << c.name;
+        EXPECT_EQ(vm.spb, c.boolsBefore - 1) << c.name;
+    }
+}
+
 TEST(VMTest, LocalsAndConstants)
 {
     ValueSet consts;
