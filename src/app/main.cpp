@@ -19,6 +19,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/base/Time.h"
+#include "engine/render/GLUICanvas.h"
+#include "engine/render/GltfImporter.h"
 #include "engine/render/Window.h"
 
 namespace {
@@ -136,9 +138,14 @@ int main(int argc, char** argv)
     engineOptions.clock = windowed ? engine::Engine::Clock::Wall : engine::Engine::Clock::Stepped;
     engineOptions.steppedDeltaTime = 1.0f / 60.0f;
     engine::Engine::Init(engineOptions);
+    // Packaged meshes and templates may be glTF files, with or without a window.
+    engine::GltfImporter::Install();
+    engine::GLUICanvas uiCanvas;
     if (windowed) {
         engine::Engine::SetInput(&window.input());
         engine::Engine::SetRenderer(&window.renderer());
+        uiCanvas.AttachTo(window.glRenderer());
+        engine::Engine::SetCanvas(&uiCanvas);
     }
 
     // The player data is loaded (or created and written at once) before the
@@ -187,6 +194,8 @@ int main(int argc, char** argv)
     engine::AudioDevice::Shutdown();
     engine::Engine::SetInput(nullptr);
     engine::Engine::SetRenderer(nullptr);
+    engine::Engine::SetCanvas(nullptr);
+    uiCanvas.ReleaseGpu();
     window.Close();
     return 0;
 }
