@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/Cubemap.h"
+#include "engine/render/LensFlare.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/RenderSettings.h"
@@ -321,6 +322,32 @@ TEST_F(GlRendererTest, BlendedDrawsMixOverOpaque)
     EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({0.4f, 0.4f, 0})), {0, 0, 0.5f, 1}, 0.02f));
     EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({0, 0, -0.1f})), {0, 1, 0.5f, 1}, 0.02f));
     EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({0.9f, 0.9f, 1})), {0, 0, 1, 1}));
+}
+
+TEST_F(GlRendererTest, LensFlareFacesTheScreenAndHidesBehindGeometry)
+{
+    auto* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    auto* go = engine::GameObject::Create("Flare");
+    go->transform()->SetPosition({1, 0, 5});
+    go->transform()->SetEulerAngles({0, 70, 0}); // turning it changes nothing
+    auto* flare = go->AddComponent<engine::LensFlare>();
+    flare->color = {1, 0.5f, 0, 1};
+    flare->brightness = 0.3f;
+    const glm::vec3 at = cam->WorldToScreenPoint({1, 0, 5});
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, at), {1, 0.5f, 0, 1}, 0.12f));
+    // Its size is a share of the view's height: 0.3 × 120 px, so 10 px off
+    // the centre is still lit and 25 px off is not.
+    EXPECT_GT(At(*frame, static_cast<int>(at.x), static_cast<int>(at.y) + 10).r, 0.1f);
+    EXPECT_TRUE(Near(At(*frame, static_cast<int>(at.x), static_cast<int>(at.y) + 25), {0, 0, 0, 1}));
+    // A wall in front hides it; switched off it is gone.
+    auto* wall = AddMesh(engine::Primitives::Quad(1.0f), MakeMaterial("Unlit", {0, 0, 1, 1}), {0.5f, 0, 0});
+    frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, at), {0, 0, 1, 1}));
+    wall->SetEnabled(false);
+    flare->SetEnabled(false);
+    frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, at), {0, 0, 0, 1}));
 }
 
 } // namespace
