@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/base/Time.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/GLUICanvas.h"
 #include "engine/render/GltfImporter.h"
 #include "engine/render/GlRenderer.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
         engine::Engine::SetInput(&window.input());
     if (windowed || offscreen) {
         engine::Engine::SetRenderer(&window.renderer());
+        engine::DebugDraw::AttachTo(window.glRenderer());
         uiCanvas.AttachTo(window.glRenderer());
         engine::Engine::SetCanvas(&uiCanvas);
     }
@@ -247,6 +249,7 @@ int main(int argc, char** argv)
     engine::Engine::SetRenderer(nullptr);
     engine::Engine::SetCanvas(nullptr);
     uiCanvas.ReleaseGpu();
+    engine::DebugDraw::ReleaseGpu();
     lastFrame.reset();
     window.Close();
     return result;
