@@ -22,6 +22,7 @@ struct DebugLine {
     float until;     // game time
     uint64_t frame;  // frame it was added in
     bool depthTest;
+    uint64_t drawn = 0; // last frame a camera drew it
 };
 
 struct Gpu {
@@ -83,12 +84,16 @@ GLuint CompileProgram()
     return p;
 }
 
-// Lines of past frames whose time is up go before drawing this frame's.
+// A line whose time is up goes once a camera drew it in an earlier frame
+// (a line added between frames is drawn by the next one), or after two
+// frames when nothing draws lines.
 void Expire()
 {
     const uint64_t frame = Time::FrameCount();
     const float now = Time::GameTime();
-    std::erase_if(Lines(), [&](const DebugLine& l) { return l.frame < frame && l.until <= now; });
+    std::erase_if(Lines(), [&](const DebugLine& l) {
+        return l.until <= now && (l.drawn != 0 ? l.drawn < frame : l.frame + 1 < frame);
+    });
 }
 
 void DrawLines(const RenderView& view)
@@ -113,6 +118,8 @@ void DrawLines(const RenderView& view)
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
         glBindVertexArray(0);
     }
+    for (DebugLine& l : Lines())
+        l.drawn = Time::FrameCount();
     // Depth-tested lines first, then the ones drawn over everything.
     std::vector<float> data;
     size_t tested = 0;
