@@ -29,9 +29,9 @@ public:
     glm::vec3 sectionDirection{0.0f, 0.0f, 1.0f};
     // The speed override set on the template.
     bool hasSpeedOverride = false;
-    float groundSpeed = 40.0f;
-    float maxOverSpeed = 50.0f;
-    float overspeedSlope = 1.0f;
+    float groundSpeed = 17.5f;
+    float maxOverSpeed = 35.0f;
+    float overspeedSlope = 5.0f;
 
     static void RegisterFields(engine::ComponentFields<KorvanWorldSection>& f);
 

@@ -49,9 +49,10 @@ void WorldSection::OnGenerate(GenerateCallback callback)
     generateQueue_.push_back(std::move(callback));
 }
 
-void WorldSection::Generate(int32_t seed)
+void WorldSection::Generate(int32_t sectionSeed)
 {
-    auto generator = std::make_shared<engine::SeededRandom>(seed);
+    seed = sectionSeed;
+    auto generator = std::make_shared<engine::SeededRandom>(sectionSeed);
     while (!generateQueue_.empty()) {
         GenerateCallback callback = std::move(generateQueue_.front());
         generateQueue_.pop_front();

@@ -48,6 +48,8 @@ public:
     engine::Ref<WorldSection> previous;
     engine::Ref<WorldSection> next;
     std::shared_ptr<engine::SeededRandom> rng;
+    // The seed of the last generation (kept for diagnostics and replays).
+    int32_t seed = 0;
     bool rulePropsGenerated = false;
     bool lightingBaked = false;
 
