@@ -1,5 +1,6 @@
 #include "course/CourseComponents.h"
 
+#include "course/BakedPropMesh.h"
 #include "course/CrashZone.h"
 #include "course/FaceCamera.h"
 #include "course/FallZone.h"
@@ -25,6 +26,8 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Spline.h"
 
@@ -40,12 +43,15 @@ void RegisterCourseComponents()
     ComponentRegistry::Register<engine::MeshCollider>("MeshCollider");
     ComponentRegistry::Register<engine::Rigidbody>("Rigidbody");
     ComponentRegistry::Register<engine::Spline>("Spline");
+    ComponentRegistry::Register<engine::MeshFilter>("MeshFilter");
+    ComponentRegistry::Register<engine::MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<WorldSection>("WorldSection");
     ComponentRegistry::Register<KorvanWorldSection>("KorvanWorldSection");
     ComponentRegistry::Register<SectionPath>("SectionPath");
     ComponentRegistry::Register<RuleProp>("RuleProp");
     ComponentRegistry::Register<SectionModeProp>("SectionModeProp");
     ComponentRegistry::Register<WorldBuilder>("WorldBuilder");
+    ComponentRegistry::Register<BakedPropMesh>("BakedPropMesh");
     ComponentRegistry::Register<CrashZone>("CrashZone");
     ComponentRegistry::Register<FallZone>("FallZone");
     ComponentRegistry::Register<FaceCamera>("FaceCamera");

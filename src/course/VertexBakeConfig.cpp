@@ -7,6 +7,7 @@
 #include "core/BinaryWriter.h"
 #include "engine/base/Log.h"
 #include "engine/io/Resources.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace korvan {
@@ -146,6 +147,26 @@ void VertexBakeConfig::Enable()
     if (!cacheVersion.empty() && !cache_)
         cache_ = std::make_unique<FileCache>(name, cacheVersion + CACHE_FORMAT);
     configs_.insert(this);
+    targetMaterials_.clear();
+    for (auto& group : bakeGroups) {
+        for (auto& src : group.sources) {
+            if (!engine::Resources::Exists(src.material))
+                continue;
+            if (auto material = engine::Material::Load(src.material)) {
+                src.color = material->color;
+                src.textureScale = material->mainTextureScale;
+                src.textureOffset = material->mainTextureOffset;
+            }
+        }
+        std::shared_ptr<engine::Material> target;
+        if (engine::Resources::Exists(group.target.material))
+            target = engine::Material::Load(group.target.material);
+        if (!target) {
+            target = std::make_shared<engine::Material>("Unlit");
+            target->name = group.target.material;
+        }
+        targetMaterials_.push_back(std::move(target));
+    }
     srcLookup_.clear();
     for (size_t g = 0; g < bakeGroups.size(); ++g) {
         for (size_t j = 0; j < bakeGroups[g].sources.size(); ++j) {
@@ -314,6 +335,31 @@ void VertexBakeConfig::GetBakeSource(std::string_view material, int& group, int&
         return;
     group = it->second >> 16;
     source = it->second & 0xFFFF;
+}
+
+void VertexBakeConfig::GetBakeSource(const engine::Material* material, int& group, int& source) const
+{
+    group = -1;
+    source = -1;
+    if (!material)
+        return;
+    GetBakeSource(material->resourcePath().empty() ? std::string_view(material->name)
+                                                    : std::string_view(material->resourcePath()),
+                  group, source);
+}
+
+std::shared_ptr<engine::Material> VertexBakeConfig::TargetMaterial(size_t group) const
+{
+    return group < targetMaterials_.size() ? targetMaterials_[group] : nullptr;
+}
+
+std::string VertexBakeConfig::TargetMaterialName(size_t group) const
+{
+    if (group >= bakeGroups.size())
+        return {};
+    const std::string& path = bakeGroups[group].target.material;
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void VertexBakeConfig::Save()

@@ -20,6 +20,7 @@
 #include "engine/base/Color.h"
 
 namespace engine {
+class Material;
 class Mesh;
 }
 
@@ -46,8 +47,9 @@ namespace korvan {
 //                                 "textureScale": [1, 1], "textureOffset": [0, 0]}],
 //                    "target": {"material": "Baked_Opaque", "outputColors": true,
 //                               "outputNormals": false, "outputUVs": false}}]}
-// A source names its material and carries the material's colour and main
-// texture scale and offset, which the bake reads.
+// A source names its material by resource path; the bake reads the
+// material's colour and main texture scale and offset (the source's own
+// values stand in when the material is not among the packaged resources).
 class VertexBakeConfig {
 public:
     static constexpr const char* CACHE_FORMAT = "a";
@@ -111,6 +113,11 @@ public:
     void AddMeshes(std::string_view themeName, std::string_view bakeName, const InfoList* infos, MeshList meshes);
     // Group and source index of a source material; -1, -1 for an unknown one.
     void GetBakeSource(std::string_view material, int& group, int& source) const;
+    // The same for a renderer's material (known by its resource path, else its name).
+    void GetBakeSource(const engine::Material* material, int& group, int& source) const;
+    // The material that draws a group's merged meshes, and its name in bake names.
+    std::shared_ptr<engine::Material> TargetMaterial(size_t group) const;
+    std::string TargetMaterialName(size_t group) const;
 
     void Save();
     bool IsSaved() const { return binWriter_ == nullptr; }
@@ -150,6 +157,7 @@ private:
     std::unique_ptr<std::fstream> binWriter_;
     std::map<std::string, std::map<std::string, MeshList, std::less<>>> themeStashes_;
     std::unordered_map<std::string, int32_t> srcLookup_;
+    std::vector<std::shared_ptr<engine::Material>> targetMaterials_;
 };
 
 } // namespace korvan

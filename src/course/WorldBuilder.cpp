@@ -17,6 +17,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/SeededRandom.h"
 #include "engine/io/Resources.h"
+#include "engine/render/Light.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
@@ -226,6 +228,25 @@ bool WorldBuilder::AddSection()
     section->Generate(rng->Next());
     onWorldSectionAdded(section);
     return true;
+}
+
+LightBakeParams WorldBuilder::SectionLight() const
+{
+    LightBakeParams light;
+    light.UseCurrentAmbient();
+    ThemeInfo* theme = ThemeInfo::current();
+    if (theme && theme->overrideLighting) {
+        const glm::quat rotation = engine::detail::EulerDegreesToQuat(theme->lightRotation);
+        light.Set(rotation * glm::vec3(0.0f, 0.0f, -1.0f), theme->lightColor * theme->lightIntensity);
+        return light;
+    }
+    glm::vec3 forward(0.0f, -1.0f, 0.0f);
+    if (bakeLight)
+        forward = bakeLight->transform()->forward();
+    else if (engine::Light* sun = engine::Light::Sun())
+        forward = sun->transform()->forward();
+    light.SetFromLight(forward, engine::Color::White(), 1.03f);
+    return light;
 }
 
 void WorldBuilder::Update()

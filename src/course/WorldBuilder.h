@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "course/LightBakeParams.h"
 #include "engine/base/Event.h"
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
@@ -97,6 +98,9 @@ public:
     bool paused = false;
     bool hasSectionPools() const { return hasSectionPools_; }
     VertexBakeConfig* bakeConfig() const { return bakeConfig_; }
+    // The light baked into section meshes: the theme's when it overrides
+    // lighting, else bakeLight's (the scene's sun without one), white × 1.03.
+    LightBakeParams SectionLight() const;
 
     WorldBuilder();
     ~WorldBuilder() override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "course/CombineInstance.h"
@@ -14,6 +15,9 @@
 #include "engine/scene/Ref.h"
 
 namespace engine {
+class GameObject;
+class Material;
+class Mesh;
 class SeededRandom;
 class Transform;
 } // namespace engine
@@ -30,6 +34,12 @@ namespace korvan {
 // since the builder activates a section before generating it, the callbacks
 // run in the order the components were enabled, and a section rebuilt with
 // the same seed is dressed identically. Main thread only.
+// The meshes of one bake group and the material that draws them.
+struct VertexBakeConfigMeshes {
+    const std::vector<std::shared_ptr<engine::Mesh>>* meshes = nullptr;
+    std::shared_ptr<engine::Material> material;
+};
+
 class WorldSection : public engine::Component {
 public:
     using GenerateCallback = std::function<void(const std::shared_ptr<engine::SeededRandom>&)>;
@@ -86,6 +96,11 @@ public:
     bool TryRegenerate();
     void ThemeTearDown();
     void Reskin();
+    // A child "name" at the root's origin drawing the mesh with the material.
+    engine::GameObject* SetupBakedMeshRenderer(std::shared_ptr<engine::Mesh> mesh,
+                                              std::shared_ptr<engine::Material> material, const std::string& name);
+    // Whether a direct child's name marks static meshes to bake.
+    static bool IsBakedChildName(std::string_view name, bool withAnimated = true);
 
     // The object's name without a trailing "(Clone)".
     std::string BaseName() const;
@@ -100,6 +115,9 @@ public:
     static float SortKey(const glm::mat4& m, const glm::vec3& center, const glm::vec3& extents);
 
 private:
+    void CreateBakedChildren(const std::vector<VertexBakeConfigMeshes>& groups);
+    void DestroyBakedChildren();
+
     std::deque<GenerateCallback> generateQueue_;
     std::deque<TeardownCallback> teardownQueue_;
 };

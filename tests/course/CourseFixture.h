@@ -19,6 +19,9 @@
 #include "engine/base/Log.h"
 #include "engine/io/AppFolders.h"
 #include "engine/io/Resources.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -49,6 +52,7 @@ protected:
         Global::ResetCachesForTesting();
         GenerationRules::ResetRulesCache();
         RegisterCourseComponents();
+        engine::GltfImporter::Install();
         engine::Engine::Init();
         WorldBuilder::ResetStatics();
         ThemeInfo::ResetCurrent();
@@ -61,6 +65,8 @@ protected:
         engine::Engine::Shutdown();
         engine::SceneManager::ClearBuildList();
         engine::Templates::Clear();
+        engine::Mesh::ClearCache();
+        engine::Material::ClearCache();
         engine::LayerMask::ResetTable();
         VertexBakeConfig::ClearLoaded();
         VertexFilter::Reset();
@@ -96,11 +102,16 @@ protected:
             WorldBuilder::axiom = axiom;
         });
         engine::GameObject* go = engine::GameObject::Create("WorldBuilder");
+        go->SetActive(false);
         WorldBuilder* builder = go->AddComponent<WorldBuilder>();
+        builder->bakeConfigPath = bakeConfig;
+        go->SetActive(true);
         Step(); // Start finds the start section
         return builder;
     }
 
+    // The sections' bake configuration of the builders made here.
+    std::string bakeConfig = "Korvan/SectionBake";
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::filesystem::path base_;

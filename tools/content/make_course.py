@@ -22,9 +22,10 @@ speed override.
 import json
 import math
 import os
-import re
-import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gltf_writer import Gltf, MeshData  # noqa: E402
 
 ROOT = "Korvan"
 
@@ -192,56 +193,26 @@ def _normal(a, b, c):
 
 
 def write_glb(path, meshes):
-    """A binary glTF 2.0 file with one node and mesh per (name, MeshBuilder):
-    positions, normals, COLOR_0 (float RGBA) and 16-bit or 32-bit indices."""
-    buffer = bytearray()
-    accessors, views, gl_meshes, nodes = [], [], [], []
-
-    def add_view(data, target):
-        while len(buffer) % 4:
-            buffer.append(0)
-        views.append({"buffer": 0, "byteOffset": len(buffer), "byteLength": len(data), "target": target})
-        buffer.extend(data)
-        return len(views) - 1
-
+    """A binary glTF file with one node and mesh per non-empty (name,
+    MeshBuilder), through the shared writer. The builders work in the game's
+    left-handed space; glTF is right-handed, so x is mirrored and the winding
+    reversed here (the importer undoes both)."""
+    gltf = Gltf()
+    roots = []
     for name, mb in meshes:
         if mb.empty():
             continue
-        count = len(mb.pos)
-        lo = [min(p[i] for p in mb.pos) for i in range(3)]
-        hi = [max(p[i] for p in mb.pos) for i in range(3)]
-        pos = add_view(b"".join(struct.pack("<3f", *p) for p in mb.pos), 34962)
-        nrm = add_view(b"".join(struct.pack("<3f", *n) for n in mb.nrm), 34962)
-        col = add_view(b"".join(struct.pack("<4f", c[0], c[1], c[2], 1.0) for c in mb.col), 34962)
-        wide = count > 65535
-        idx = add_view(struct.pack("<%d%s" % (len(mb.idx), "I" if wide else "H"), *mb.idx), 34963)
-        base = len(accessors)
-        accessors += [
-            {"bufferView": pos, "componentType": 5126, "count": count, "type": "VEC3", "min": lo, "max": hi},
-            {"bufferView": nrm, "componentType": 5126, "count": count, "type": "VEC3"},
-            {"bufferView": col, "componentType": 5126, "count": count, "type": "VEC4"},
-            {"bufferView": idx, "componentType": 5125 if wide else 5123, "count": len(mb.idx), "type": "SCALAR"},
-        ]
-        gl_meshes.append({"name": name, "primitives": [{
-            "attributes": {"POSITION": base, "NORMAL": base + 1, "COLOR_0": base + 2},
-            "indices": base + 3, "mode": 4}]})
-        nodes.append({"name": name, "mesh": len(gl_meshes) - 1})
-    while len(buffer) % 4:
-        buffer.append(0)
-    doc = {"asset": {"version": "2.0", "generator": "Korvan make_course.py"},
-           "scene": 0, "scenes": [{"nodes": list(range(len(nodes)))}], "nodes": nodes,
-           "meshes": gl_meshes, "accessors": accessors, "bufferViews": views,
-           "buffers": [{"byteLength": len(buffer)}]}
-    text = json.dumps(doc, separators=(",", ":")).encode()
-    while len(text) % 4:
-        text += b" "
-    out = bytearray()
-    out += struct.pack("<III", 0x46546C67, 2, 12 + 8 + len(text) + 8 + len(buffer))
-    out += struct.pack("<II", len(text), 0x4E4F534A) + text
-    out += struct.pack("<II", len(buffer), 0x004E4942) + buffer
+        positions = [(-p[0], p[1], p[2]) for p in mb.pos]
+        normals = [(-n[0], n[1], n[2]) for n in mb.nrm]
+        colours = [tuple(max(0, min(255, int(round(c * 255)))) for c in col) + (255,) for col in mb.col]
+        indices = []
+        for t in range(0, len(mb.idx), 3):
+            indices += [mb.idx[t], mb.idx[t + 2], mb.idx[t + 1]]
+        mesh = gltf.add_mesh(MeshData(name, positions, normals=normals, colors=colours, submeshes=[indices]))
+        roots.append(gltf.add_node(name, mesh=mesh))
+    gltf.add_scene(roots)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as fh:
-        fh.write(out)
+    gltf.write(path)
 
 
 # --- template objects -------------------------------------------------------
@@ -372,12 +343,11 @@ class Section:
             children.append(obj("SectionPath", (0, 0, 0), components=[
                 {"type": "Spline", "fields": {"points": [r3(p) for p in self.path]}},
                 {"type": "SectionPath"}]))
-        road_children = list(self.ground)
-        children.append(obj("Road", layer=LAYER_GROUND, children=road_children,
-                            components=mesh_components(self.name, "Road")))
-        children.append(obj("Meshes", components=mesh_components(self.name, "Meshes")))
-        bumps_children = list(self.ground_props)
-        children.append(obj("Bumps", children=bumps_children, components=mesh_components(self.name, "Bumps")))
+        road_children = renderer_child("Sections", self.name, "Road", self.road, MAT_STREET) + list(self.ground)
+        children.append(obj("Road", layer=LAYER_GROUND, children=road_children))
+        children.append(obj("Meshes", children=renderer_child("Sections", self.name, "Meshes", self.meshes, MAT_STREET)))
+        bumps_children = renderer_child("Sections", self.name, "Bumps", self.bumps, MAT_STREET) + list(self.ground_props)
+        children.append(obj("Bumps", children=bumps_children))
         if self.rails:
             children.append(obj("Rails", children=self.rails))
         if not self.no_walls:
@@ -411,9 +381,17 @@ class Section:
 
 
 def mesh_components(section, part):
-    # The meshes are drawn by the renderer's mesh components once the scene
-    # draws; the template names its mesh file beside it.
+    """Unused: the renderers live on their own child (see renderer_child)."""
     return None
+
+
+def renderer_child(folder, owner, part, builder, material):
+    """The object that draws one part's mesh with a source material of the bake."""
+    if builder.empty():
+        return []
+    return [obj(part + "_Mesh", components=[
+        {"type": "MeshFilter", "fields": {"mesh": "%s/%s/Meshes/%s.glb#%s" % (ROOT, folder, owner, part)}},
+        {"type": "MeshRenderer", "fields": {"materials": [material]}}])]
 
 
 # --- the street kit ----------------------------------------------------------
@@ -1045,8 +1023,8 @@ def prop_template(name, make, kind):
     mb = MeshBuilder()
     size = make(mb)
     w, h, d = size
-    components = []
-    children = [obj("Meshes", components=mesh_components(name, "Meshes"))]
+    components = [{"type": "BakedPropMesh", "fields": {"bakeConfig": ROOT + "/PropBake"}}]
+    children = [obj("Meshes", children=renderer_child("Props", name, name, mb, MAT_PROPS))]
     if kind in ("vehicle", "obstacle", "ledge", "hydrant"):
         crash = {"vehicle": 7, "obstacle": 2, "ledge": 2, "hydrant": 9}[kind]
         layer = LAYER_GROUND if kind == "ledge" else LAYER_DEFAULT
@@ -1098,18 +1076,26 @@ def terminals(path):
     return out
 
 
-def bake_config():
+def bake_config(name, source, target):
     return {
         "type": "VertexBakeConfig",
-        "name": "SectionBake",
+        "name": name,
         "cacheVersion": "1",
         "bakeGroups": [
-            {"sources": [{"material": MAT_STREET, "light": True, "tint": False}],
-             "target": {"material": "Korvan/Materials/Baked_Street", "outputColors": True}},
-            {"sources": [{"material": MAT_PROPS, "light": True, "tint": False}],
-             "target": {"material": "Korvan/Materials/Baked_Props", "outputColors": True}},
+            {"sources": [{"material": source, "light": True, "tint": True}],
+             "target": {"material": target, "outputColors": True}},
         ],
     }
+
+
+MATERIALS = {
+    # Sources: drawn lit until their section or prop is baked.
+    "Street": {"shader": "VertexLit"},
+    "Props": {"shader": "VertexLit"},
+    # Targets: the baked light is in the vertex colours.
+    "Baked_Street": {"shader": "Unlit"},
+    "Baked_Props": {"shader": "Unlit"},
+}
 
 
 def write_json(path, doc):
@@ -1141,7 +1127,11 @@ def main():
         template, mb = prop_template(name, make, kind)
         write_json(os.path.join(root, "Props", name + ".json"), template)
         write_glb(os.path.join(root, "Props", "Meshes", name + ".glb"), [(name, mb)])
-    write_json(os.path.join(root, "SectionBake.json"), bake_config())
+    write_json(os.path.join(root, "SectionBake.json"),
+               bake_config("SectionBake", MAT_STREET, ROOT + "/Materials/Baked_Street"))
+    write_json(os.path.join(root, "PropBake.json"), bake_config("PropBake", MAT_PROPS, ROOT + "/Materials/Baked_Props"))
+    for name, doc in MATERIALS.items():
+        write_json(os.path.join(root, "Materials", name + ".json"), doc)
     print("%d sections, %d props" % (len(section_names), len(prop_names)))
 
 
