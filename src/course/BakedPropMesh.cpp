@@ -8,6 +8,7 @@
 #include "course/ThemeInfo.h"
 #include "course/VertexBakeConfig.h"
 #include "course/VertexFilter.h"
+#include "course/WorldSection.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -86,7 +87,12 @@ void BakedPropMesh::BakeMesh()
     for (RuleProp* prop : gameObject()->GetComponentsInChildren<RuleProp>(true))
         prop->isBaked = true;
 
-    const std::vector<engine::MeshRenderer*> renderers = gameObject()->GetComponentsInChildren<engine::MeshRenderer>();
+    std::vector<engine::MeshRenderer*> renderers;
+    for (engine::MeshRenderer* r : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        // Runs while the prop is being created: go by the objects' own switches.
+        if (r->enabled() && ActiveBelow(r->gameObject(), transform()))
+            renderers.push_back(r);
+    }
     const int32_t flags = cached || !theme ? 0 : VertexFilter::GetFlags(theme->stateFlags);
 
     LightBakeParams light;

@@ -38,6 +38,15 @@ std::vector<std::string> CurrentThemeStates()
 
 } // namespace
 
+bool ActiveBelow(const engine::GameObject* go, const engine::Transform* root)
+{
+    for (const engine::Transform* t = go->transform(); t && t != root; t = t->parent()) {
+        if (!t->gameObject()->activeSelf())
+            return false;
+    }
+    return true;
+}
+
 void WorldSection::OnEnable()
 {
     Setup();
@@ -156,7 +165,11 @@ void WorldSection::BakeLighting(bool forceRebake)
             continue;
         for (RuleProp* prop : child->GetComponentsInChildren<RuleProp>(true))
             prop->isBaked = true;
-        for (engine::MeshRenderer* r : child->GetComponentsInChildren<engine::MeshRenderer>(forceRebake)) {
+        for (engine::MeshRenderer* r : child->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            // Set-up runs while the section is being switched on, before its
+            // children count as active: go by their own switches.
+            if (!forceRebake && !ActiveBelow(r->gameObject(), xForm))
+                continue;
             int g = -1, source = -1;
             config->GetBakeSource(r->sharedMaterial().get(), g, source);
             if (g < 0)

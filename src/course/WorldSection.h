@@ -34,6 +34,9 @@ namespace korvan {
 // since the builder activates a section before generating it, the callbacks
 // run in the order the components were enabled, and a section rebuilt with
 // the same seed is dressed identically. Main thread only.
+// Whether an object and every parent up to (not including) root are switched on.
+bool ActiveBelow(const engine::GameObject* go, const engine::Transform* root);
+
 // The meshes of one bake group and the material that draws them.
 struct VertexBakeConfigMeshes {
     const std::vector<std::shared_ptr<engine::Mesh>>* meshes = nullptr;
