@@ -92,6 +92,10 @@ void RandomProp::SpawnProp(std::string_view symbol, engine::SeededRandom& rng)
     engine::Transform* t = prop->transform();
     t->SetParent(transform(), false);
     t->SetLocalPosition(glm::vec3(0.0f));
+    // A pooled prop comes back turned as it was last placed; placement
+    // starts from its template's orientation so a seed always gives the same result.
+    if (engine::GameObject* prefab = WorldBuilder::instance->GetPrefab(name))
+        t->SetLocalRotation(prefab->transform()->localRotation());
 
     glm::vec3 normal(0.0f);
     if (snapToGround) {

@@ -474,7 +474,8 @@ def pavement_props(s, z0=2.0, z1=None, axiom="SidewalkClutter", lamps=True):
 
 
 def parked_cars(s, z, side):
-    s.extra.append(obj("Parking_%d" % len(s.extra), (side * (ROAD_HALF - 1.3), 0.0, z),
+    # Just below the road: the snap ray searches the 4 units above the spot.
+    s.extra.append(obj("Parking_%d" % len(s.extra), (side * (ROAD_HALF - 1.3), -0.2, z),
                        rotation=(0, 0, 0), components=[
         {"type": "RandomProp", "fields": {"axiom": "ParkedCars", "snapToGround": True,
                                           "LayerGround": 1 << LAYER_GROUND}}]))
