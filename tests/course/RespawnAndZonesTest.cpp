@@ -195,3 +195,94 @@ TEST_F(RespawnAndZonesTest, MoversSwingSpinAndSettle)
 
 } // namespace
 } // namespace korvan
+
+#include "core/ObjectPool.h"
+#include "course/ForceAffector.h"
+#include "course/PoolPrewarmData.h"
+#include "course/SkinnedMeshBaker.h"
+#include "course/TriggerEnable.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+
+namespace korvan {
+namespace {
+
+TEST_F(RespawnAndZonesTest, TriggerEnableIgnoresKinematicStrangersAndAffectorsPushOncePerUse)
+{
+    engine::GameObject* zone = engine::GameObject::Create("Gate");
+    engine::GameObject* shown = engine::GameObject::Create("Shown");
+    auto* enable = zone->AddComponent<TriggerEnable>();
+    enable->objectsToEnable.emplace_back(shown);
+    zone->SetActive(false);
+    zone->SetActive(true);
+    EXPECT_FALSE(shown->activeSelf());
+    engine::GameObject* paddle = engine::GameObject::Create("Paddle");
+    paddle->transform()->SetPosition({50, 0, 0});
+    paddle->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+    auto* paddleBox = paddle->AddComponent<engine::BoxCollider>();
+    enable->OnTriggerEnter(*paddleBox);
+    EXPECT_FALSE(enable->triggered);
+    engine::GameObject* crate = engine::GameObject::Create("Crate");
+    crate->transform()->SetPosition({-50, 0, 0});
+    crate->AddComponent<engine::Rigidbody>();
+    auto* crateBox = crate->AddComponent<engine::BoxCollider>();
+    enable->OnTriggerEnter(*crateBox);
+    EXPECT_TRUE(enable->triggered);
+    EXPECT_TRUE(shown->activeSelf());
+
+    auto* affector = crate->AddComponent<ForceAffector>();
+    affector->force = {0, 0, 10};
+    affector->mode = engine::ForceMode::VelocityChange;
+    affector->ApplyForce();
+    affector->ApplyForce();
+    auto* body = crate->GetComponent<engine::Rigidbody>();
+    EXPECT_NEAR(body->velocity().z, 10.0f, 1e-3f);
+    crate->SetActive(false);
+    crate->SetActive(true);
+    affector->ApplyForce();
+    EXPECT_NEAR(body->velocity().z, 20.0f, 1e-3f);
+}
+
+TEST_F(RespawnAndZonesTest, SkinnedBakerAndPoolCounts)
+{
+    engine::GameObject* figure = engine::GameObject::Create("Figure");
+    auto* skinned = figure->AddComponent<engine::SkinnedMeshRenderer>();
+    auto cube = engine::Primitives::Cube(1.0f);
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* part = engine::GameObject::Create("Part", figure->transform());
+        part->transform()->SetLocalPosition({0, static_cast<float>(i), 0});
+        part->AddComponent<engine::MeshFilter>()->SetSharedMesh(cube);
+        part->AddComponent<engine::MeshRenderer>();
+    }
+    figure->AddComponent<SkinnedMeshBaker>();
+    Step();
+    ASSERT_TRUE(skinned->sharedMesh());
+    EXPECT_EQ(skinned->sharedMesh()->name, "Figure_SkinBake");
+    EXPECT_EQ(skinned->bones().size(), 3u);
+    EXPECT_EQ(skinned->sharedMesh()->vertexCount(), 3 * cube->vertexCount());
+    EXPECT_EQ(skinned->sharedMesh()->bindposes().size(), 3u);
+
+    engine::GameObject* tpl = engine::GameObject::CreateTemplate("Cone");
+    engine::GameObject* single = engine::GameObject::CreateTemplate("Single");
+    auto* pool = engine::GameObject::Create("Prop_Pool")->AddComponent<ObjectPool>();
+    engine::GameObject* both[] = {tpl, single};
+    pool->Init(both, true);
+    engine::GameObject* out = pool->GetObject("Cone");
+    engine::GameObject* out2 = pool->GetObject("Cone");
+    PoolPrewarmData data;
+    data.poolName = "Prop_Pool";
+    data.ReadPoolState();
+    EXPECT_EQ(data.values, (std::vector<PoolPrewarmData::Entry>{{"Cone", 2}}));
+    pool->ReleaseObject(out);
+    pool->ReleaseObject(out2);
+    data.values.clear();
+    engine::GameObject* onlyOne = pool->GetObject("Single");
+    pool->ReleaseObject(onlyOne);
+    data.ReadPoolState();
+    EXPECT_EQ(data.values.size(), 1u);
+}
+
+} // namespace
+} // namespace korvan
