@@ -330,3 +330,35 @@ TEST_F(WorldBuilderTest, PoolingSpreadOverFramesAndHeldPreloads)
 
 } // namespace
 } // namespace korvan
+
+namespace korvan {
+namespace {
+
+TEST_F(WorldBuilderTest, CleanUpReturnsTheCourseAndFindsSectionsByDistance)
+{
+    KorvanWorldSection* start = MakeStartSection();
+    WorldBuilder* builder = MakeBuilder(1234, "Level");
+    EXPECT_EQ(builder->GetSectionAtWorldZ(0.0f), nullptr); // nothing placed yet
+    rider = engine::GameObject::Create("Rider");
+    builder->StartBuild(rider->transform());
+    WorldSection* first = builder->GetFirstSection();
+    EXPECT_EQ(builder->GetSectionAtWorldZ(first->endPoint->position().z - 1.0f), first);
+    EXPECT_EQ(builder->GetSectionAtWorldZ(first->endPoint->position().z + 1.0f), first->next.Get());
+    EXPECT_EQ(builder->GetSectionAtWorldZ(1e6f), builder->GetLastSection());
+    int count = 0;
+    builder->ForEachActiveSection([&](WorldSection&) { ++count; });
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(WorldBuilder::sectionsPool->HasCheckouts());
+
+    builder->CleanUpScene();
+    EXPECT_FALSE(WorldBuilder::sectionsPool->HasCheckouts());
+    EXPECT_EQ(builder->GetFirstSection(), nullptr);
+    EXPECT_EQ(builder->GetLastSection(), nullptr);
+    EXPECT_FALSE(builder->target);
+    EXPECT_FALSE(start->gameObject()->activeSelf());
+    EXPECT_FALSE(start->isGenerated());
+    EXPECT_FALSE(start->next);
+}
+
+} // namespace
+} // namespace korvan
