@@ -21,11 +21,11 @@ protected:
     void SetUp() override
     {
         CourseFixture::SetUp();
-        std::string error;
-        if (!window.Open("course render test", kWidth, kHeight, &error, engine::Window::Mode::Offscreen))
-            GTEST_SKIP() << "no GL context: " << error;
+        window = SharedWindow();
+        if (!window)
+            GTEST_SKIP() << "no GL context: " << error_;
         engine::Screen::SetSize(kWidth, kHeight);
-        engine::Engine::SetRenderer(&window.renderer());
+        engine::Engine::SetRenderer(&window->renderer());
         engine::Shader::ResetGlobals();
     }
 
@@ -33,12 +33,27 @@ protected:
     {
         engine::Engine::SetRenderer(nullptr);
         CourseFixture::TearDown();
-        window.Close();
         engine::Screen::Reset();
         engine::Shader::ResetGlobals();
     }
 
-    engine::Window window;
+    // One window for the whole test process, kept open to the end: the GL
+    // driver loses a little memory whenever a context is torn down.
+    static engine::Window* SharedWindow()
+    {
+        static engine::Window* shared = [] {
+            auto* w = new engine::Window();
+            if (!w->Open("course render test", kWidth, kHeight, &error_, engine::Window::Mode::Offscreen)) {
+                delete w;
+                return static_cast<engine::Window*>(nullptr);
+            }
+            return w;
+        }();
+        return shared;
+    }
+
+    static inline std::string error_;
+    engine::Window* window = nullptr;
 };
 
 TEST_F(CourseRenderTest, RoadUnderTheCameraSkyAbove)
@@ -48,9 +63,9 @@ TEST_F(CourseRenderTest, RoadUnderTheCameraSkyAbove)
     ASSERT_TRUE(stage.builder->GetLastSection());
     EXPECT_GE(stage.builder->GetLastSection()->endPoint->position().z, 140.0f);
     Step(2);
-    window.glRenderer().RequestCapture();
+    window->glRenderer().RequestCapture();
     Step();
-    auto frame = window.glRenderer().TakeCapture();
+    auto frame = window->glRenderer().TakeCapture();
     ASSERT_TRUE(frame);
     // Straight below the view's centre: the road's dark grey asphalt.
     const engine::Color32 road = frame->GetPixel(kWidth / 2 - 8, 6);
