@@ -109,6 +109,7 @@ TEST_F(TweenTest, OnceStopListenersRunBeforeTheEndValue)
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0], "stop");
     EXPECT_EQ(journal[1], "apply 1.000000");
+    t->journal = nullptr; // the shutdown's reset applies again
 }
 
 TEST_F(TweenTest, ZeroDurationRegistersButNeverMoves)
