@@ -1,5 +1,9 @@
 #include "core/ZindleExtensions.h"
 
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
 #include <algorithm>
 
 #include "engine/base/Mathf.h"
@@ -50,10 +54,46 @@ bool ZindleExtensions::isPrefab(const GameObject* object)
 
 // --- UI fills --------------------------------------------------------------
 
+ZindleExtensions::FillAction ZindleExtensions::ImageFill()
+{
+    return [](engine::Component& element, const std::any& content) {
+        auto& image = static_cast<engine::Image&>(element);
+        if (auto* path = std::any_cast<std::string>(&content)) {
+            image.SetImage(nullptr);
+            image.SetTexture(*path);
+        } else if (auto* picture = std::any_cast<std::shared_ptr<const engine::UITexture>>(&content)) {
+            image.SetTexture(std::string());
+            image.SetImage(*picture);
+        } else {
+            // Content of another kind sets no picture.
+            image.SetTexture(std::string());
+            image.SetImage(nullptr);
+        }
+    };
+}
+
 std::unordered_map<std::type_index, ZindleExtensions::FillAction>& ZindleExtensions::UIFillRequests()
 {
-    static std::unordered_map<std::type_index, FillAction> table;
+    static std::unordered_map<std::type_index, FillAction> table = [] {
+        std::unordered_map<std::type_index, FillAction> t;
+        t[std::type_index(typeid(engine::Button))] = [](engine::Component& element, const std::any& content) {
+            // Every call adds one more listener.
+            if (auto* action = std::any_cast<std::function<void()>>(&content); action && *action)
+                static_cast<engine::Button&>(element).onClick().AddListener(*action);
+        };
+        t[std::type_index(typeid(engine::Image))] = ImageFill();
+        t[std::type_index(typeid(engine::Text))] = [](engine::Component& element, const std::any& content) {
+            auto* text = std::any_cast<std::string>(&content);
+            static_cast<engine::Text&>(element).SetText(text ? *text : std::string());
+        };
+        return t;
+    }();
     return table;
+}
+
+glm::vec4 ZindleExtensions::ToVector4(const engine::Rect& rect)
+{
+    return {rect.x, rect.y, rect.width, rect.height};
 }
 
 void ZindleExtensions::Set(engine::Component* element, const std::any& content)

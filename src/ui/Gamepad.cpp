@@ -6,7 +6,13 @@
 
 #include "core/Global.h"
 #include "engine/input/Input.h"
+#include "engine/ui/ExecuteEvents.h"
+#include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "ui/ZindleStandaloneInputModule.h"
+#include "core/ZindleString.h"
 
 namespace korvan {
 
@@ -200,6 +206,20 @@ void Gamepad::Update()
 
 void Gamepad::Scan()
 {
+    // Module search, at least 2 s of real time apart while none is known.
+    std::optional<std::string> previousName = inputModule_ ? currentDeviceName_ : std::nullopt;
+    if (!inputModule_) {
+        if (engine::EventSystem* es = engine::EventSystem::current()) {
+            float now = engine::Time::RealtimeSinceStartup();
+            if (now > nextGamepadCheck + GAMEPAD_POLL_TIME) {
+                nextGamepadCheck = now + GAMEPAD_POLL_TIME;
+                inputModule_ = es->gameObject()->GetComponent<ZindleStandaloneInputModule>();
+                if (inputModule_)
+                    DisableInputModule(true);
+            }
+        }
+    }
+
     // Device list.
     mInputDevices_.clear();
     if (usingTV && usingTV()) {
@@ -248,8 +268,178 @@ void Gamepad::Scan()
     if (engine::Input::touchCount() > 0 || !currentDeviceName_ || engine::Input::GetKey(KeyCode::Escape))
         ClearDevice();
 
+    if (currentDeviceName_ && inputModule_)
+        DriveInputModule(previousName);
+    else if (inputModule_)
+        DisableInputModule(false);
+
     if (bListenForZindleSecretCode)
         ListenForZindleSecretCode();
+}
+
+ZindleStandaloneInputModule* Gamepad::inputModule() const
+{
+    return inputModule_.Get();
+}
+
+bool Gamepad::Usable(const engine::Button* button)
+{
+    return button && button->IsInteractable() && button->isActiveAndEnabled();
+}
+
+void Gamepad::DriveInputModule(const std::optional<std::string>& previousName)
+{
+    ZindleStandaloneInputModule* module = inputModule_.Get();
+    engine::EventSystem* es = engine::EventSystem::current();
+    engine::Button* first = firstSelectedButtonForNavigation_.Get();
+    if (!module->enabled()) {
+        module->SetEnabled(true);
+        if (first && es) {
+            es->SetSelectedGameObject(first->gameObject());
+            module->HighlightSelected();
+        }
+    }
+    module->DisableMouse();
+
+    // Selection repair.
+    engine::GameObject* selected = es ? es->currentSelectedGameObject() : nullptr;
+    engine::Button* selectedButton = selected ? selected->GetComponent<engine::Button>() : nullptr;
+    bool broken = !selected || !selectedButton || !selected->activeInHierarchy() || !selectedButton->IsInteractable() ||
+                  !selectedButton->isActiveAndEnabled();
+    if ((broken || bHighlightSelected) && Usable(first) && es) {
+        es->SetSelectedGameObject(first->gameObject());
+        module->HighlightSelected();
+        bHighlightSelected = false;
+    }
+
+    // A new device configures the module.
+    bool changed = !previousName || !ZindleString::Compare(*previousName, *currentDeviceName_);
+    if (!changed)
+        return;
+    if (currentAxisMapping_) {
+        module->horizontalAxis = (*currentAxisMapping_)[L_JOYSTICK_X];
+        module->verticalAxis = (*currentAxisMapping_)[L_JOYSTICK_Y];
+        module->horizontalAxis2 = (*currentAxisMapping_)[D_PAD_X];
+        module->verticalAxis2 = (*currentAxisMapping_)[D_PAD_Y];
+    }
+    module->verticalAxisInvert = currentAxisInversionMapping_ ? (*currentAxisInversionMapping_)[0] : false;
+    module->verticalAxis2Invert = currentAxisInversionMapping_ ? (*currentAxisInversionMapping_)[2] : false;
+    if (currentKeyMapping_ && DirectionPadIsButtons(*currentKeyMapping_))
+        module->navigationPad = *currentKeyMapping_;
+    else
+        module->navigationPad.reset();
+    module->axis1Logic = axisLogic1_;
+    module->axis2Logic = axisLogic2_;
+    if (currentKeyMapping_ && (*currentKeyMapping_)[ACTION] != BUTTON_NOT_BOUND) {
+        module->submitButton.clear();
+        module->submitButtonKC = (*currentKeyMapping_)[ACTION];
+    }
+}
+
+void Gamepad::DisableInputModule(bool forced)
+{
+    if (bAlreadyDisabledInputModule && !forced)
+        return;
+    bAlreadyDisabledInputModule = true;
+    ZindleStandaloneInputModule* module = inputModule_.Get();
+    if (!module)
+        return;
+    module->horizontalAxis.clear();
+    module->verticalAxis.clear();
+    module->horizontalAxis2.clear();
+    module->verticalAxis2.clear();
+    module->verticalAxisInvert = false;
+    module->verticalAxis2Invert = false;
+    module->navigationPad.reset();
+    module->axis1Logic = nullptr;
+    module->axis2Logic = nullptr;
+    module->deadZone = ZindleStandaloneInputModule::DEADZONE_DEFAULT;
+    engine::EventSystem* es = engine::EventSystem::current();
+    if (engine::GameObject* selected = es ? es->currentSelectedGameObject() : nullptr) {
+        engine::BaseEventData data(es);
+        engine::ExecuteEvents::Execute<engine::IDeselectHandler>(selected, data);
+        module->DisableMouse();
+    }
+}
+
+void Gamepad::SetFirstButton(engine::Button* button)
+{
+    firstSelectedButtonForNavigation_ = button;
+    bHighlightSelected = true;
+    if (currentDeviceName_ && button) {
+        if (engine::EventSystem* es = engine::EventSystem::current())
+            es->SetSelectedGameObject(button->gameObject());
+    }
+}
+
+void Gamepad::SetFirstButtonForNavigation(engine::Button* button)
+{
+    if (instance)
+        instance->SetFirstButton(button);
+}
+
+void Gamepad::PushFirstButtonForNavigation(engine::Button* button)
+{
+    if (!instance)
+        return;
+    instance->firstSelectedButtonForNavigationStack_.push_back(instance->firstSelectedButtonForNavigation_);
+    instance->SetFirstButton(button);
+}
+
+void Gamepad::PopFirstButtonForNavigation()
+{
+    if (!instance)
+        return;
+    auto& stack = instance->firstSelectedButtonForNavigationStack_;
+    engine::Ref<engine::Button> top;
+    if (!stack.empty()) {
+        top = stack.back();
+        stack.pop_back();
+    }
+    instance->SetFirstButton(top.Get());
+}
+
+engine::Button* Gamepad::GetFirstButtonForNavigation()
+{
+    return instance ? instance->firstSelectedButtonForNavigation_.Get() : nullptr;
+}
+
+engine::GameObject* Gamepad::GetCurrentlySelected()
+{
+    engine::EventSystem* es = engine::EventSystem::current();
+    return es ? es->currentSelectedGameObject() : nullptr;
+}
+
+void Gamepad::SetCurrentlySelected(engine::Button* button)
+{
+    if (!UsingGamepad() || !button)
+        return;
+    if (engine::EventSystem* es = engine::EventSystem::current())
+        es->SetSelectedGameObject(button->gameObject());
+}
+
+void Gamepad::LinkButtonsHorizontally(const std::vector<engine::Button*>& buttons)
+{
+    std::map<float, engine::Button*> byX;
+    for (engine::Button* button : buttons) {
+        if (!button || !button->gameObject()->activeInHierarchy())
+            continue;
+        byX.emplace(button->transform()->position().x, button); // an equal x is left out
+    }
+    std::vector<engine::Button*> ordered;
+    std::vector<engine::Navigation> navs;
+    for (auto& [x, button] : byX) {
+        ordered.push_back(button);
+        engine::Navigation nav = button->navigation();
+        nav.mode = engine::Navigation::Mode::Explicit;
+        navs.push_back(nav);
+    }
+    for (size_t i = 0; i + 1 < ordered.size(); ++i) {
+        navs[i].selectOnRight = ordered[i + 1];
+        navs[i + 1].selectOnLeft = ordered[i];
+    }
+    for (size_t i = 0; i < ordered.size(); ++i)
+        ordered[i]->SetNavigation(navs[i]);
 }
 
 bool Gamepad::DirectionDown(ZindleSecretCodeInput direction) const

@@ -14,13 +14,23 @@
 #include "engine/scene/Ref.h"
 #include "ui/SnapshotEvent.h"
 
+namespace engine {
+class Button;
+class GameObject;
+} // namespace engine
+
 namespace korvan {
+
+class ZindleStandaloneInputModule;
 
 // Lets every screen be driven by a game controller or a TV remote as well
 // as by touch. Every frame it finds the device in use (from the reported
 // joystick names and from which device's keys or sticks move), keeps that
 // device's tables of nine logical buttons and six logical axes, and answers
-// queries by logical name. With no device in use the phone table is current:
+// queries by logical name. While a device is in use it also drives the
+// standalone input module (axis names, inversion, direction keys, submit
+// key, mouse off) and keeps a usable button selected; screens and popups
+// name the button navigation starts from (popups push and pop it). With no device in use the phone table is current:
 // Escape (the back key) is BACK and Menu is MENU.
 class Gamepad : public engine::Component {
 public:
@@ -71,6 +81,20 @@ public:
     // -1..1; vertical axes read positive upwards.
     static float GetAxis(Axis axis);
 
+    // The button gamepad navigation starts from; selected at once while a
+    // device is in use.
+    static void SetFirstButtonForNavigation(engine::Button* button);
+    static void PushFirstButtonForNavigation(engine::Button* button);
+    // An empty stack gives no first button.
+    static void PopFirstButtonForNavigation();
+    static engine::Button* GetFirstButtonForNavigation();
+    static engine::GameObject* GetCurrentlySelected();
+    // Selects the button only while a device is in use.
+    static void SetCurrentlySelected(engine::Button* button);
+    // Explicit left and right navigation between the active buttons, by
+    // their world x positions (one per distinct x).
+    static void LinkButtonsHorizontally(const std::vector<engine::Button*>& buttons);
+
     // The current tables.
     engine::KeyCode GetKeyCodeFromButton(Button button) const;
     std::optional<std::string> GetAxisNameFromMapping(Axis axis) const;
@@ -78,6 +102,9 @@ public:
     static bool DirectionPadIsButtons(const KeyTable& keys);
 
     const std::optional<std::string>& currentDeviceName() const { return currentDeviceName_; }
+    ZindleStandaloneInputModule* inputModule() const;
+    bool bHighlightSelected = false;
+    float nextGamepadCheck = 0.0f;
     const std::vector<InputDevice>& inputDevices() const { return mInputDevices_; }
 
     // The eight steps of the hidden direction sequence.
@@ -103,6 +130,10 @@ private:
     void SwitchToDevice(const InputDevice& device);
     void ClearDevice();
     void ListenForZindleSecretCode();
+    void DisableInputModule(bool forced);
+    void DriveInputModule(const std::optional<std::string>& previousName);
+    void SetFirstButton(engine::Button* button);
+    static bool Usable(const engine::Button* button);
     bool DirectionDown(ZindleSecretCodeInput direction) const;
 
     CustomDirectionLogic axisLogic1_;
@@ -113,6 +144,9 @@ private:
     std::optional<std::string> currentDeviceName_;
     std::vector<InputDevice> mInputDevices_;
     std::map<std::string, InputDevice> previousDevices_;
+    engine::Ref<ZindleStandaloneInputModule> inputModule_;
+    std::vector<engine::Ref<engine::Button>> firstSelectedButtonForNavigationStack_;
+    engine::Ref<engine::Button> firstSelectedButtonForNavigation_;
 };
 
 } // namespace korvan
