@@ -60,6 +60,12 @@ bool PointerInputModule::GetPointerData(int id, PointerEventData*& data, bool cr
     }
     auto made = std::make_unique<PointerEventData>(eventSystem());
     made->pointerId = id;
+    if (auto memory = clickMemory_.find(id); memory != clickMemory_.end()) {
+        made->lastPress = memory->second.lastPress;
+        made->clickTime = memory->second.clickTime;
+        made->clickCount = memory->second.clickCount;
+        clickMemory_.erase(memory);
+    }
     data = made.get();
     pointerData_.emplace(id, std::move(made));
     return true;
@@ -67,8 +73,11 @@ bool PointerInputModule::GetPointerData(int id, PointerEventData*& data, bool cr
 
 void PointerInputModule::RemovePointerData(PointerEventData* data)
 {
-    if (data)
-        pointerData_.erase(data->pointerId);
+    if (!data)
+        return;
+    GameObject* last = data->pointerPress.Get() ? data->pointerPress.Get() : data->lastPress.Get();
+    clickMemory_[data->pointerId] = ClickMemory{last, data->clickTime, data->clickCount};
+    pointerData_.erase(data->pointerId);
 }
 
 PointerEventData* PointerInputModule::GetLastPointerEventData(int id) const

@@ -83,6 +83,14 @@ private:
     void Cast(PointerEventData& data);
 
     std::map<int, std::unique_ptr<PointerEventData>> pointerData_;
+    // What a dropped record knew of its clicks, so that a finger tapping
+    // twice counts a double tap although its record goes between the taps.
+    struct ClickMemory {
+        Ref<GameObject> lastPress;
+        float clickTime = 0.0f;
+        int clickCount = 0;
+    };
+    std::map<int, ClickMemory> clickMemory_;
     MouseState mouseState_;
 };
 

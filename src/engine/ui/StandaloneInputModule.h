@@ -39,7 +39,7 @@ protected:
     glm::vec2 GetRawMoveVector() const;
 
 private:
-    float prevActionTime_ = 0.0f;
+    float prevActionTime_ = -1e30f; // never: the first move goes at once
     glm::vec2 lastMoveVector_{0.0f};
     int consecutiveMoveCount_ = 0;
     glm::vec2 lastMousePosition_{0.0f};
