@@ -40,11 +40,11 @@ public:
     }
     void OnLateUpdate() override
     {
+        Canvas::ForceUpdateCanvases();
         const float dt = Time::DeltaTime(), udt = Time::UnscaledDeltaTime();
         for (Canvas* c : Canvas::DrawOrder())
             for (const auto& e : c->graphicsInDrawOrder())
                 e.graphic->StepFade(dt, udt);
-        Canvas::ForceUpdateCanvases();
     }
     void OnDrawUI(UICanvas& target) override
     {
@@ -195,7 +195,23 @@ const std::vector<Canvas::DrawEntry>& Canvas::graphicsInDrawOrder()
 {
     if (gatheredFrame_ != Time::FrameCount() || gatheredGeneration_ != g_generation)
         Gather();
+    UpdateClipRects();
     return entries_;
+}
+
+void Canvas::UpdateClipRects()
+{
+    if (clipNodes_.empty())
+        return;
+    clipRects_.resize(clipNodes_.size());
+    for (size_t i = 0; i < clipNodes_.size(); ++i) {
+        const Rect r = clipNodes_[i].clipper->ClipRectOnScreen();
+        const int parent = clipNodes_[i].parent;
+        clipRects_[i] = parent >= 0 ? clipRects_[static_cast<size_t>(parent)].Intersect(r) : r;
+    }
+    for (DrawEntry& e : entries_)
+        if (e.clipped)
+            e.clip = clipRects_[static_cast<size_t>(e.clipNode)];
 }
 
 void Canvas::Gather()
@@ -203,9 +219,10 @@ void Canvas::Gather()
     gatheredFrame_ = Time::FrameCount();
     gatheredGeneration_ = g_generation;
     entries_.clear();
+    clipNodes_.clear();
     struct Walker {
         Canvas* self;
-        void Walk(Transform* t, float alpha, bool blocks, bool clipped, Rect clip)
+        void Walk(Transform* t, float alpha, bool blocks, int clipNode)
         {
             GameObject* go = t->gameObject();
             if (!go->activeInHierarchy())
@@ -236,20 +253,19 @@ void Canvas::Gather()
                 e.graphic = g;
                 e.alpha = alpha;
                 e.blocksRaycasts = blocks;
-                e.clipped = clipped && g->maskable();
-                e.clip = clip;
+                e.clipped = clipNode >= 0 && g->maskable();
+                e.clipNode = clipNode;
                 e.visible = !clipper || clipper->showsOwnGraphic();
                 g->canvas_ = self;
                 g->depth_ = static_cast<int>(self->entries_.size());
                 self->entries_.push_back(e);
             }
             if (clipper) {
-                const Rect r = clipper->ClipRectOnScreen();
-                clip = clipped ? clip.Intersect(r) : r;
-                clipped = true;
+                self->clipNodes_.push_back(ClipNode{clipper, clipNode});
+                clipNode = static_cast<int>(self->clipNodes_.size()) - 1;
             }
             for (size_t i = 0; i < t->childCount(); ++i)
-                Walk(t->GetChild(i), alpha, blocks, clipped, clip);
+                Walk(t->GetChild(i), alpha, blocks, clipNode);
         }
     } walker{this};
     float alpha = 1.0f;
@@ -259,7 +275,7 @@ void Canvas::Gather()
         alpha = groups.alpha;
         blocks = groups.blocksRaycasts;
     }
-    walker.Walk(transform(), alpha, blocks, false, Rect{});
+    walker.Walk(transform(), alpha, blocks, -1);
 }
 
 void Canvas::Draw(UICanvas& target)

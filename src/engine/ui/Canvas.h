@@ -12,6 +12,7 @@
 namespace engine {
 
 class Graphic;
+class IClipper;
 class UICanvas;
 
 // The root of a tree of UI objects drawn on the screen. A root canvas
@@ -71,9 +72,11 @@ public:
         bool visible = true; // false for a mask's hidden graphic
         bool clipped = false;
         Rect clip;
+        int clipNode = -1; // the innermost clipper above it
     };
     // This canvas's graphics in draw order (gathered at most once a frame,
-    // and again after a graphic is enabled or disabled).
+    // and again after a graphic is enabled or disabled), with their clip
+    // rectangles as of now.
     const std::vector<DrawEntry>& graphicsInDrawOrder();
 
     // Places the canvas on the screen and its children in their parents.
@@ -95,6 +98,12 @@ public:
 
 private:
     void Gather();
+    void UpdateClipRects();
+
+    struct ClipNode {
+        const IClipper* clipper = nullptr;
+        int parent = -1;
+    };
 
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;
@@ -107,6 +116,8 @@ private:
     float appliedScale_ = 1.0f;
     glm::vec2 pixelSize_{0.0f};
     std::vector<DrawEntry> entries_;
+    std::vector<ClipNode> clipNodes_;
+    std::vector<Rect> clipRects_;
     uint64_t gatheredFrame_ = ~uint64_t(0);
     uint64_t gatheredGeneration_ = ~uint64_t(0);
     uint64_t order_ = 0; // enable order, breaks sorting ties
