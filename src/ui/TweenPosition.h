@@ -6,8 +6,9 @@
 #include "ui/BaseTween.h"
 
 namespace engine {
+class RectTransform;
 class Rigidbody;
-}
+} // namespace engine
 
 namespace korvan {
 
@@ -40,6 +41,7 @@ protected:
     void OnInit() override;
 
 private:
+    engine::Ref<engine::RectTransform> rect_;
     engine::Ref<engine::Rigidbody> body_;
 };
 
