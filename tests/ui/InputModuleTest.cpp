@@ -2,6 +2,7 @@
 
 #include "UiSceneSupport.h"
 #include "engine/base/Time.h"
+#include "ui/ZindleTouchInputModule.h"
 
 namespace {
 
@@ -221,6 +222,48 @@ TEST_F(GamepadModuleTest, LinkButtonsHorizontallyByPosition)
     EXPECT_EQ(b30->navigation().selectOnLeft.Get(), b20);
     EXPECT_EQ(b20->navigation().selectOnLeft.Get(), b10);
     EXPECT_EQ(off->navigation().mode, engine::Navigation::Mode::Automatic);
+}
+
+} // namespace
+
+namespace {
+
+class TouchModuleTest : public uitest::UiScene {
+protected:
+    korvan::ZindleTouchInputModule* AddTouchModule()
+    {
+        auto* m = eventSystem->gameObject()->AddComponent<korvan::ZindleTouchInputModule>();
+        m->forceModuleActive = true;
+        return m;
+    }
+};
+
+TEST_F(TouchModuleTest, HeldFingerPressesEveryFrameAndLiftingClicksWhatIsUnder)
+{
+    AddTouchModule();
+    auto* a = Widget<engine::Button>("a", {300, 300})->gameObject()->AddComponent<EventProbe>();
+    auto* b = Widget<engine::Button>("b", {600, 300})->gameObject()->AddComponent<EventProbe>();
+    Step();
+    Touch({300, 300}, engine::Touch::Phase::Began);
+    Step();
+    Touch({300, 300}, engine::Touch::Phase::Stationary);
+    Step(9);
+    EXPECT_EQ(a->Count("down"), 10);
+    Touch({600, 300}, engine::Touch::Phase::Ended); // lifted over the other button
+    Step();
+    input.SetTouches({});
+    EXPECT_EQ(a->Count("click"), 0);
+    EXPECT_EQ(b->Count("click"), 1);
+}
+
+TEST_F(TouchModuleTest, AsksToBeActiveOnlyWithATouchDown)
+{
+    auto* m = eventSystem->gameObject()->AddComponent<korvan::ZindleTouchInputModule>();
+    Step();
+    EXPECT_FALSE(m->ShouldActivateModule());
+    Touch({10, 10}, engine::Touch::Phase::Began);
+    Step();
+    EXPECT_TRUE(m->ShouldActivateModule());
 }
 
 } // namespace
