@@ -2,6 +2,9 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>
@@ -89,6 +92,47 @@ std::unordered_map<std::type_index, ZindleExtensions::FillAction>& ZindleExtensi
         return t;
     }();
     return table;
+}
+
+glm::vec2 ZindleExtensions::GetContentScrollPositionTarget(const engine::ScrollRect& scroll, const glm::vec3& worldPoint)
+{
+    engine::RectTransform* content = scroll.content();
+    engine::RectTransform* viewport = scroll.viewRect();
+    if (!content || !viewport)
+        return glm::vec2(0.0f);
+    const glm::vec3 p = content->transform()->InverseTransformPoint(worldPoint);
+    const glm::vec3 current = content->transform()->localPosition();
+    const engine::Rect view = viewport->rect();
+    const engine::Rect inner = content->rect();
+    glm::vec2 target(current.x, current.y);
+    if (scroll.horizontal()) {
+        const float h = (inner.width - view.width) * 0.5f;
+        target.x = std::clamp(-p.x, -h, h) + view.x * 0.5f;
+    }
+    if (scroll.vertical()) {
+        const float h = (inner.height - view.height) * 0.5f;
+        target.y = std::clamp(-p.y, -h, h) + view.y * 0.5f;
+    }
+    return target;
+}
+
+void ZindleExtensions::CenterOn(engine::ScrollRect& scroll, const glm::vec3& worldPoint)
+{
+    engine::RectTransform* content = scroll.content();
+    if (!content)
+        return;
+    const glm::vec2 target = GetContentScrollPositionTarget(scroll, worldPoint);
+    // The rectangle writes its pivot's place into the local position: move
+    // its anchored position by the difference.
+    const glm::vec3 local = content->transform()->localPosition();
+    content->SetAnchoredPosition(content->anchoredPosition() + glm::vec2(target.x - local.x, target.y - local.y));
+}
+
+void ZindleExtensions::CenterOnElement(engine::ScrollRect& scroll, const engine::Component& element)
+{
+    if (element.gameObject()->GetComponentInParent<engine::ScrollRect>(true) != &scroll)
+        return;
+    CenterOn(scroll, element.transform()->position());
 }
 
 glm::vec4 ZindleExtensions::ToVector4(const engine::Rect& rect)

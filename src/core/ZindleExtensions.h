@@ -36,6 +36,10 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Rect.h"
 
+namespace engine {
+class ScrollRect;
+}
+
 namespace korvan {
 
 // Small functions shared by the subsystems: component lookup by path,
@@ -191,6 +195,18 @@ public:
     // Activates the element's object exactly when there is content, then
     // fills it when there is.
     static void SetActiveContent(engine::Component* graphic, const std::any& content);
+
+    // The content's local position that puts a world point in the middle of
+    // the scroll view's viewport: per scrolling axis clamp(-p, -h, h) +
+    // viewport minimum / 2, with p the point in the content's space and h
+    // half of (content size - viewport size); the content's current value
+    // on an axis that does not scroll.
+    static glm::vec2 GetContentScrollPositionTarget(const engine::ScrollRect& scroll, const glm::vec3& worldPoint);
+    // Moves the content there (z unchanged).
+    static void CenterOn(engine::ScrollRect& scroll, const glm::vec3& worldPoint);
+    // CenterOn at the element's world position, only when this scroll view
+    // is the element's nearest enclosing one.
+    static void CenterOnElement(engine::ScrollRect& scroll, const engine::Component& element);
 
     // (x, y, width, height) of a rectangle.
     static glm::vec4 ToVector4(const engine::Rect& rect);
