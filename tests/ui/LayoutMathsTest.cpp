@@ -203,3 +203,59 @@ TEST_F(RadialSceneTest, HalfArcOfFourChildren)
 }
 
 } // namespace
+
+#include "engine/scene/Screen.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/LayoutElement.h"
+#include "ui/AspectRatioFitterScaler.h"
+#include "ui/DynamicGridLayoutGroup.h"
+
+namespace {
+
+class GridGroupTest : public enginetest::EngineFixture {};
+
+TEST_F(GridGroupTest, ScreenShapeFixesRowsAndCellsCanBeSquare)
+{
+    engine::Screen::SetSize(1920, 1080);
+    auto* go = engine::GameObject::Create("grid");
+    go->AddComponent<engine::RectTransform>()->SetSizeDelta({400, 200});
+    auto* grid = go->AddComponent<korvan::DynamicGridLayoutGroup>();
+    grid->SetConstraintCount(2);
+    for (int i = 0; i < 5; ++i)
+        engine::GameObject::Create("cell", go->transform())->AddComponent<engine::RectTransform>();
+    auto* ignored = engine::GameObject::Create("ignored", go->transform());
+    ignored->AddComponent<engine::RectTransform>();
+    ignored->AddComponent<engine::LayoutElement>()->SetIgnoreLayout(true);
+
+    using S = korvan::DynamicGridLayoutGroup::Settings;
+    using O = korvan::DynamicGridLayoutGroup::OrientationConstraint;
+    EXPECT_EQ(korvan::DynamicGridLayoutGroup::CountingChildren(*grid), 5);
+    korvan::DynamicGridLayoutGroup::Fit(*grid, S{true, true, false, O::Screen}, {400, 200}, 5);
+    EXPECT_EQ(grid->constraint(), engine::GridLayoutGroup::Constraint::FixedRowCount);
+    // Two rows, three columns.
+    EXPECT_NEAR(grid->cellSize().x, 400.0f / 3.0f, 1e-3f);
+    EXPECT_NEAR(grid->cellSize().y, 100.0f, 1e-3f);
+    korvan::DynamicGridLayoutGroup::Fit(*grid, S{true, true, true, O::Rect}, {240, 240}, 3);
+    EXPECT_EQ(grid->constraint(), engine::GridLayoutGroup::Constraint::FixedColumnCount); // a square is portrait
+    EXPECT_NEAR(grid->cellSize().x, 120.0f, 1e-3f);                                      // 120 × 120 stays
+    grid->SetCellSize({120, 80});
+    korvan::DynamicGridLayoutGroup::Fit(*grid, S{false, false, true, O::None}, {240, 240}, 3);
+    EXPECT_EQ(grid->cellSize(), glm::vec2(80, 80));
+    engine::Screen::Reset();
+}
+
+TEST_F(GridGroupTest, FitterRatioFollowsTheScreen)
+{
+    engine::Screen::SetSize(1833, 1000);
+    auto* go = engine::GameObject::Create("fit");
+    go->AddComponent<engine::RectTransform>();
+    auto* fitter = go->AddComponent<engine::AspectRatioFitter>();
+    auto* scaler = go->AddComponent<korvan::AspectRatioFitterScaler>();
+    scaler->minimumScale = 1.0f;
+    scaler->maximumScale = 1.5f;
+    Step();
+    EXPECT_NEAR(fitter->aspectRatio(), 1.25f, 1e-3f);
+    engine::Screen::Reset();
+}
+
+} // namespace
