@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiComponentKinds.h"
 
 namespace engine {
 
@@ -227,14 +228,23 @@ void Canvas::Gather()
             GameObject* go = t->gameObject();
             if (!go->activeInHierarchy())
                 return;
-            Canvas* own = go->GetComponent<Canvas>();
-            if (own && own != self && own->enabled() && own->overrideSorting_)
-                return; // drawn on its own
             const IClipper* clipper = nullptr;
             const size_t n = go->componentCount();
+            size_t firstGraphic = self->entries_.size();
             for (size_t i = 0; i < n; ++i) {
                 Component* c = go->GetComponentAt(i);
-                if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->enabled()) {
+                const uint32_t kinds = UiComponentKinds::Of(*c);
+                if (!kinds)
+                    continue;
+                if (kinds & UiComponentKinds::Canvas) {
+                    auto* own = static_cast<Canvas*>(c);
+                    if (own != self && own->enabled() && own->overrideSorting_) {
+                        self->entries_.resize(firstGraphic);
+                        return; // drawn on its own
+                    }
+                }
+                if ((kinds & UiComponentKinds::CanvasGroup) && c->enabled()) {
+                    auto* g = static_cast<CanvasGroup*>(c);
                     if (g->ignoreParentGroups()) {
                         alpha = 1.0f;
                         blocks = true;
@@ -242,23 +252,26 @@ void Canvas::Gather()
                     alpha *= std::clamp(g->alpha(), 0.0f, 1.0f);
                     blocks = blocks && g->blocksRaycasts();
                 }
-                if (auto* k = dynamic_cast<IClipper*>(c); k && c->enabled())
-                    clipper = k;
+                if ((kinds & UiComponentKinds::Clipper) && c->enabled())
+                    clipper = dynamic_cast<IClipper*>(c);
+                if ((kinds & UiComponentKinds::Graphic) && c->enabled()) {
+                    DrawEntry e;
+                    e.graphic = static_cast<Graphic*>(c);
+                    self->entries_.push_back(e);
+                }
             }
-            for (size_t i = 0; i < n; ++i) {
-                auto* g = dynamic_cast<Graphic*>(go->GetComponentAt(i));
-                if (!g || !g->enabled())
-                    continue;
-                DrawEntry e;
-                e.graphic = g;
+            // The object's groups and masks count for all its graphics,
+            // whatever the order of its components.
+            for (size_t k = firstGraphic; k < self->entries_.size(); ++k) {
+                DrawEntry& e = self->entries_[k];
+                Graphic* g = e.graphic;
                 e.alpha = alpha;
                 e.blocksRaycasts = blocks;
                 e.clipped = clipNode >= 0 && g->maskable();
                 e.clipNode = clipNode;
                 e.visible = !clipper || clipper->showsOwnGraphic();
                 g->canvas_ = self;
-                g->depth_ = static_cast<int>(self->entries_.size());
-                self->entries_.push_back(e);
+                g->depth_ = static_cast<int>(k);
             }
             if (clipper) {
                 self->clipNodes_.push_back(ClipNode{clipper, clipNode});

@@ -144,15 +144,22 @@ float Font::LineHeight(float size) const
 
 float Font::Advance(char32_t cp, float size) const
 {
-    int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(cp), &advance, &bearing);
-    return advance * impl_->ScaleFor(size);
+    auto it = advances_.find(cp);
+    if (it == advances_.end()) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(cp), &advance, &bearing);
+        it = advances_.emplace(cp, advance).first;
+    }
+    return static_cast<float>(it->second) * impl_->ScaleFor(size);
 }
 
 float Font::Kerning(char32_t left, char32_t right, float size) const
 {
-    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right)) *
-           impl_->ScaleFor(size);
+    const uint64_t key = (static_cast<uint64_t>(left) << 32) | right;
+    auto it = kerning_.find(key);
+    if (it == kerning_.end())
+        it = kerning_.emplace(key, stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right))).first;
+    return static_cast<float>(it->second) * impl_->ScaleFor(size);
 }
 
 bool Font::HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0; }

@@ -75,6 +75,9 @@ private:
     std::string name_;
     std::shared_ptr<UITexture> atlas_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
+    // Horizontal metrics in font units, looked up once.
+    mutable std::unordered_map<char32_t, int> advances_;
+    mutable std::unordered_map<uint64_t, int> kerning_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
     uint64_t generation_ = 0;
 };

@@ -1,10 +1,12 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/UiComponentKinds.h"
 
 namespace engine {
 
@@ -102,6 +104,8 @@ void Graphic::Rebuild()
     OnPopulateMesh(scratch_);
     for (size_t i = 0; i < gameObject()->componentCount(); ++i) {
         Component* c = gameObject()->GetComponentAt(i);
+        if (!(UiComponentKinds::Of(*c) & UiComponentKinds::MeshModifier))
+            continue;
         if (auto* modifier = dynamic_cast<IMeshModifier*>(c); modifier && c->enabled())
             modifier->ModifyMesh(scratch_);
     }
@@ -129,7 +133,20 @@ void Graphic::OnPopulateMesh(VertexHelper& vh)
 bool Graphic::Raycast(const glm::vec2& screenPoint) const
 {
     RectTransform* rt = rectTransform();
-    return rt && rt->ContainsScreenPoint(screenPoint);
+    if (!rt)
+        return false;
+    // Outside the corners' screen bounds: a miss, without the inverse matrix.
+    const Rect r = rt->rect();
+    const glm::mat4& m = transform()->localToWorldMatrix();
+    glm::vec2 lo(INFINITY), hi(-INFINITY);
+    for (const glm::vec2 p : {r.min(), r.max(), glm::vec2(r.x, r.yMax()), glm::vec2(r.xMax(), r.y)}) {
+        const glm::vec2 w(m * glm::vec4(p, 0.0f, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    if (screenPoint.x < lo.x || screenPoint.y < lo.y || screenPoint.x > hi.x || screenPoint.y > hi.y)
+        return false;
+    return rt->ContainsScreenPoint(screenPoint);
 }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/LayoutInterfaces.h"
+#include "engine/ui/UiComponentKinds.h"
 
 namespace engine {
 
@@ -19,9 +20,9 @@ float Property(const RectTransform& rect, int axis, Which which)
     bool any = false;
     for (size_t i = 0; i < go.componentCount(); ++i) {
         Component* c = go.GetComponentAt(i);
-        auto* e = dynamic_cast<ILayoutElement*>(c);
-        if (!e || !c->isActiveAndEnabled())
+        if (!(UiComponentKinds::Of(*c) & UiComponentKinds::LayoutElement) || !c->isActiveAndEnabled())
             continue;
+        auto* e = dynamic_cast<ILayoutElement*>(c);
         float v;
         if (which == Which::Min)
             v = axis == 0 ? e->minWidth() : e->minHeight();
@@ -59,6 +60,8 @@ bool LayoutUtility::IgnoresLayout(const RectTransform& rect)
     const GameObject& go = *rect.gameObject();
     for (size_t i = 0; i < go.componentCount(); ++i) {
         Component* c = go.GetComponentAt(i);
+        if (!(UiComponentKinds::Of(*c) & UiComponentKinds::LayoutIgnorer))
+            continue;
         if (auto* ig = dynamic_cast<ILayoutIgnorer*>(c); ig && c->enabled() && ig->ignoreLayout())
             return true;
     }

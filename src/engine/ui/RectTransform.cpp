@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/UiComponentKinds.h"
 
 namespace engine {
 
@@ -93,6 +94,23 @@ RectTransform* RectTransform::parentRect() const
 }
 
 Rect RectTransform::rect() const
+{
+    if (!rectKnown_) {
+        rect_ = ComputeRect();
+        rectKnown_ = true;
+    }
+    return rect_;
+}
+
+void RectTransform::SetDrivenByCanvas(bool driven)
+{
+    if (driven == drivenByCanvas_)
+        return;
+    drivenByCanvas_ = driven;
+    Changed();
+}
+
+Rect RectTransform::ComputeRect() const
 {
     glm::vec2 size = sizeDelta_;
     if (!drivenByCanvas_) {
@@ -191,6 +209,8 @@ void RectTransform::Changed()
 void RectTransform::RefreshTree(bool notifyChildren)
 {
     Transform* t = transform();
+    rect_ = ComputeRect();
+    rectKnown_ = true;
     if (!drivenByCanvas_) {
         Rect pr;
         if (RectTransform* parent = parentRect())
@@ -207,7 +227,10 @@ void RectTransform::RefreshTree(bool notifyChildren)
         lastPivot_ = pivot_;
         ++rectVersion_;
         for (size_t i = 0; i < gameObject()->componentCount(); ++i) {
-            if (auto* receiver = dynamic_cast<IRectChangeReceiver*>(gameObject()->GetComponentAt(i)))
+            Component* c = gameObject()->GetComponentAt(i);
+            if (!(UiComponentKinds::Of(*c) & UiComponentKinds::RectChangeReceiver))
+                continue;
+            if (auto* receiver = dynamic_cast<IRectChangeReceiver*>(c))
                 receiver->OnRectTransformDimensionsChange();
         }
     }

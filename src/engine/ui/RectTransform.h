@@ -43,7 +43,8 @@ public:
     void SetOffsetMin(const glm::vec2& v);
     void SetOffsetMax(const glm::vec2& v);
 
-    // The rectangle in local space (the pivot at the origin).
+    // The rectangle in local space (the pivot at the origin), as of the last
+    // placement (setters and Refresh place it, and the rectangles below it).
     Rect rect() const;
     // Raised whenever the rectangle's size or pivot changes.
     uint64_t rectVersion() const { return rectVersion_; }
@@ -74,7 +75,7 @@ public:
     void Refresh();
 
     // Set by a canvas on its own rectangle: the canvas places the object.
-    void SetDrivenByCanvas(bool driven) { drivenByCanvas_ = driven; }
+    void SetDrivenByCanvas(bool driven);
     bool drivenByCanvas() const { return drivenByCanvas_; }
     // Sets the size directly and refreshes the children (canvases only).
     void SetCanvasRect(const glm::vec2& size);
@@ -85,6 +86,7 @@ public:
 private:
     void Changed();
     void RefreshTree(bool notifyChildren);
+    Rect ComputeRect() const;
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};
@@ -92,6 +94,8 @@ private:
     glm::vec2 sizeDelta_{100.0f};
     glm::vec2 pivot_{0.5f};
 
+    mutable Rect rect_;
+    mutable bool rectKnown_ = false;
     glm::vec2 lastSize_{-1.0f};
     glm::vec2 lastPivot_{-1.0f};
     uint64_t rectVersion_ = 0;

@@ -6,11 +6,10 @@
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/UIEvent.h"
 
 namespace engine {
-
-class Scrollbar;
 
 // A view (the viewport rectangle, by default its own) onto a larger content
 // rectangle that the player drags or scrolls. Past the content's ends the
