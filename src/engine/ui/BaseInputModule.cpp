@@ -17,7 +17,11 @@ EventSystem* BaseInputModule::eventSystem() const { return GetComponent<EventSys
 InputBackend& BaseInputModule::input() const { return inputOverride_ ? *inputOverride_ : Engine::input(); }
 
 void BaseInputModule::OnEnable() {}
-void BaseInputModule::OnDisable() {}
+void BaseInputModule::OnDisable()
+{
+    if (EventSystem* es = eventSystem())
+        es->ModuleDisabled(this);
+}
 
 AxisEventData& BaseInputModule::GetAxisEventData(float x, float y, float moveDeadZone)
 {

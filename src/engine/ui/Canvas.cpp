@@ -270,7 +270,8 @@ void Canvas::Gather()
                 e.clipped = clipNode >= 0 && g->maskable();
                 e.clipNode = clipNode;
                 e.visible = !clipper || clipper->showsOwnGraphic();
-                g->canvas_ = self;
+                if (g->canvas_.Get() != self)
+                    g->canvas_ = self;
                 g->depth_ = static_cast<int>(k);
             }
             if (clipper) {

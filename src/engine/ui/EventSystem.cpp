@@ -66,6 +66,12 @@ void EventSystem::OnDisable()
 
 EventSystem::~EventSystem() { std::erase(Systems(), this); }
 
+void EventSystem::ModuleDisabled(BaseInputModule* module)
+{
+    if (currentModule_ == module)
+        currentModule_ = nullptr;
+}
+
 BaseEventData& EventSystem::dummyEventData()
 {
     dummy_.Reset();

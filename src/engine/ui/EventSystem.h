@@ -49,6 +49,8 @@ public:
     void SetFocused(bool focused) { focused_ = focused; }
 
     BaseInputModule* currentInputModule() const { return currentModule_; }
+    // Told by a module that stops: it is no longer the current one.
+    void ModuleDisabled(BaseInputModule* module);
 
     // Every object under the pointer, top-most first.
     void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) const;

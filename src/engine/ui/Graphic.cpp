@@ -81,7 +81,7 @@ void Graphic::OnDisable()
 {
     SetLayoutDirty();
     Canvas::MarkGraphicsChanged();
-    canvas_ = nullptr;
+    canvas_.Reset();
     depth_ = -1;
 }
 

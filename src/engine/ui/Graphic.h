@@ -6,6 +6,7 @@
 #include "engine/base/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/UICanvas.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/RectTransform.h"
@@ -64,7 +65,7 @@ public:
     RectTransform* rectTransform() const;
     // The canvas that draws this graphic (found when the canvas gathers its
     // graphics), and the graphic's place in that canvas's draw order.
-    Canvas* canvas() const { return canvas_; }
+    Canvas* canvas() const { return canvas_.Get(); }
     int depth() const { return depth_; }
 
     void SetVerticesDirty();
@@ -112,7 +113,7 @@ private:
     } fade_;
 
     mutable RectTransform* rect_ = nullptr;
-    Canvas* canvas_ = nullptr;
+    Ref<Canvas> canvas_;
     int depth_ = -1;
     uint64_t builtRectVersion_ = ~uint64_t(0);
     bool verticesDirty_ = true;
