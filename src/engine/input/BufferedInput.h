@@ -49,6 +49,7 @@ public:
     std::string systemLanguage() const override { return language_; }
     bool mousePresent() const override { return mousePresent_; }
     bool touchSupported() const override { return touchSupported_; }
+    bool hasFocus() const override { return focused_; }
 
     // Adds or replaces a named axis; buttons are axes without a device axis.
     void SetAxisBinding(AxisBinding binding);
@@ -68,6 +69,7 @@ public:
     void SetSystemLanguage(std::string language) { language_ = std::move(language); }
     void SetMousePresent(bool v) { mousePresent_ = v; }
     void SetTouchSupported(bool v) { touchSupported_ = v; }
+    void SetFocus(bool focused) { focused_ = focused; }
     // Releases every key, button and finger.
     void ReleaseAll();
 
@@ -101,6 +103,7 @@ private:
     std::string language_ = "English";
     bool mousePresent_ = true;
     bool touchSupported_ = false;
+    bool focused_ = true;
     float lastFrameTime_ = 0.0f;
 };
 

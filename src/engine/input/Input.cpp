@@ -23,6 +23,7 @@ bool Input::GetButtonUp(std::string_view name) { return Engine::input().GetButto
 bool Input::mousePresent() { return Engine::input().mousePresent(); }
 bool Input::touchSupported() { return Engine::input().touchSupported(); }
 glm::vec2 Input::mouseScrollDelta() { return Engine::input().mouseScrollDelta(); }
+bool Input::hasFocus() { return Engine::input().hasFocus(); }
 std::string Input::systemLanguage() { return Engine::input().systemLanguage(); }
 
 } // namespace engine

@@ -32,6 +32,7 @@ public:
     static bool mousePresent();
     static bool touchSupported();
     static glm::vec2 mouseScrollDelta();
+    static bool hasFocus();
     static std::string systemLanguage();
 };
 

@@ -281,7 +281,12 @@ bool SdlInput::HandleEvent(const SDL_Event& e)
             return true;
         }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            SetFocus(false);
             ReleaseAll(); // keys held while away would never come up
+            return true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            SetFocus(true);
             return true;
         }
         return false;

@@ -46,6 +46,8 @@ public:
     virtual bool mousePresent() const { return true; }
     virtual bool touchSupported() const { return false; }
     virtual glm::vec2 mouseScrollDelta() const { return glm::vec2(0.0f); }
+    // Whether the application's window has the input focus.
+    virtual bool hasFocus() const { return true; }
 
     // The device's system language as a name ("English", "German"...).
     virtual std::string systemLanguage() const { return "English"; }

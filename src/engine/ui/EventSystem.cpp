@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/InputBackend.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/BaseInputModule.h"
 #include "engine/ui/BaseRaycaster.h"
@@ -65,6 +67,8 @@ void EventSystem::OnDisable()
 }
 
 EventSystem::~EventSystem() { std::erase(Systems(), this); }
+
+bool EventSystem::isFocused() const { return focused_ && Engine::input().hasFocus(); }
 
 void EventSystem::ModuleDisabled(BaseInputModule* module)
 {

@@ -44,8 +44,9 @@ public:
     void SetScaleDragThresholdWithDpi(bool v, float referenceDpi = 160.0f);
     int effectiveDragThreshold() const;
 
-    // Whether the application has focus (the window layer tells).
-    bool isFocused() const { return focused_; }
+    // Whether the application has focus: the input backend's window focus,
+    // unless set off here.
+    bool isFocused() const;
     void SetFocused(bool focused) { focused_ = focused; }
 
     BaseInputModule* currentInputModule() const { return currentModule_; }

@@ -130,6 +130,15 @@ TEST_F(PointerSessionTest, ATapClicksAndTwoQuickTapsCountTwo)
     EXPECT_EQ(clicks->clickCount, 2); // 3 frames (0.05 s) apart
 }
 
+TEST_F(PointerSessionTest, WithoutTheWindowsFocusNothingIsHeard)
+{
+    input.SetFocus(false);
+    input.AtFrame(1).TouchDown(0, {200, 200}).AtFrame(2).TouchUp(0, {200, 200});
+    Step(2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(engine::EventSystem::current()->isFocused());
+}
+
 TEST_F(PointerSessionTest, ReleasingOffTheItemDoesNotClickIt)
 {
     input.AtFrame(1).TouchDown(0, {200, 200}).AtFrame(2).TouchMove(0, {600, 600}).AtFrame(3).TouchUp(0, {600, 600});
