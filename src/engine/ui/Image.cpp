@@ -36,23 +36,6 @@ glm::vec2 RayExit(const Rect& r, const glm::vec2& c, float deg)
 }
 } // namespace
 
-void Image::RegisterFields(ComponentFields<Image>& f)
-{
-    Graphic::RegisterFields(f);
-    f.Field("texture", &Image::texture_)
-        .Field("uvRect", &Image::uvRect_)
-        .Field("textureSize", &Image::textureSize_)
-        .Field("border", &Image::border_)
-        .Field("pixelsPerUnit", &Image::pixelsPerUnit_)
-        .Field("type", &Image::type_)
-        .Field("preserveAspect", &Image::preserveAspect_)
-        .Field("fillCenter", &Image::fillCenter_)
-        .Field("fillMethod", &Image::fillMethod_)
-        .Field("fillOrigin", &Image::fillOrigin_)
-        .Field("fillAmount", &Image::fillAmount_)
-        .Field("fillClockwise", &Image::fillClockwise_);
-}
-
 void Image::SetTexture(std::string path)
 {
     if (path == texture_)

@@ -33,7 +33,23 @@ public:
     enum class Origin180 { Bottom = 0, Left = 1, Top = 2, Right = 3 };
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
-    static void RegisterFields(ComponentFields<Image>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Graphic::RegisterFields(f);
+        f.Field("texture", &Image::texture_)
+            .Field("uvRect", &Image::uvRect_)
+            .Field("textureSize", &Image::textureSize_)
+            .Field("border", &Image::border_)
+            .Field("pixelsPerUnit", &Image::pixelsPerUnit_)
+            .Field("type", &Image::type_)
+            .Field("preserveAspect", &Image::preserveAspect_)
+            .Field("fillCenter", &Image::fillCenter_)
+            .Field("fillMethod", &Image::fillMethod_)
+            .Field("fillOrigin", &Image::fillOrigin_)
+            .Field("fillAmount", &Image::fillAmount_)
+            .Field("fillClockwise", &Image::fillClockwise_);
+    }
 
     const std::string& texture() const { return texture_; }
     void SetTexture(std::string path);
