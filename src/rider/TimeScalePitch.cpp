@@ -1,0 +1,21 @@
+#include "rider/TimeScalePitch.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Time.h"
+
+namespace korvan {
+
+void TimeScalePitch::Awake()
+{
+    source = GetComponent<engine::AudioSource>();
+    if (source)
+        startPitch = source->pitch();
+}
+
+void TimeScalePitch::Update()
+{
+    if (source)
+        source->SetPitch(startPitch * engine::Time::TimeScale());
+}
+
+} // namespace korvan
