@@ -237,11 +237,21 @@ protected:
         return Box(name, centre, size, layer);
     }
 
-    // Flat road with its top at `top` from z0 to z1, 20 wide.
+    // Flat road with its top at `top` from z0 to z1, 20 wide, in tiles of at
+    // most 20 units like course sections (rays against one box hundreds of
+    // units long come back noisy).
     static engine::GameObject* Road(float z0, float z1, float top = 0.0f)
     {
-        return Solid("Road", {0.0f, top - 0.5f, (z0 + z1) * 0.5f}, {20.0f, 1.0f, z1 - z0});
+        engine::GameObject* first = nullptr;
+        for (float z = z0; z < z1; z += ROAD_TILE) {
+            const float end = std::min(z + ROAD_TILE, z1);
+            engine::GameObject* tile = Solid("Road", {0.0f, top - 0.5f, (z + end) * 0.5f}, {20.0f, 1.0f, end - z});
+            if (!first)
+                first = tile;
+        }
+        return first;
     }
+    static constexpr float ROAD_TILE = 20.0f;
 
     // A slab rising at `degrees` along +z from (0, top, z0) over `length`.
     static engine::GameObject* Ramp(float z0, float degrees, float length, float top = 0.0f)
