@@ -1,9 +1,14 @@
 #include "rider/InputManager.h"
 
 #include "engine/input/Input.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "rider/TimeScaleController.h"
 
 namespace korvan {
+
+namespace {
+const bool registeredByName = (engine::ComponentRegistry::Register<InputManager>("InputManager"), true);
+} // namespace
 
 InputManager* InputManager::Instance = nullptr;
 engine::Hook<bool()> InputManager::isGamePaused;

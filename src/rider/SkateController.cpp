@@ -1,6 +1,8 @@
 #include "rider/SkateController.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 #include "core/GameData.h"
@@ -8,6 +10,7 @@
 #include "engine/base/Mathf.h"
 #include "engine/base/Time.h"
 #include "engine/base/Vector.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "rider/IFollowCamera.h"
@@ -16,7 +19,53 @@
 #include "rider/ISkateRider.h"
 #include "rider/InputManager.h"
 
+namespace engine {
+
+// The grind tricks of a template object: {"straight": 1000, "railLeft": 1001, ...}
+// (absent keys keep their trick).
+template <>
+struct FieldCodec<korvan::SkateController::GrindTricks> {
+    using T = korvan::SkateController::GrindTricks;
+    static std::string TypeName() { return "grind tricks"; }
+    static auto Members()
+    {
+        return std::array<std::pair<const char*, korvan::KorvanTrick T::*>, 7>{{
+            {"straight", &T::straight},
+            {"railLeft", &T::railLeft},
+            {"railRight", &T::railRight},
+            {"edgeLeftFront", &T::edgeLeftFront},
+            {"edgeLeftRear", &T::edgeLeftRear},
+            {"edgeRightFront", &T::edgeRightFront},
+            {"edgeRightRear", &T::edgeRightRear},
+        }};
+    }
+    static void Read(const nlohmann::ordered_json& v, T& out, FieldReadContext& c)
+    {
+        if (!v.is_object())
+            throw FieldError("expected an object of grind tricks");
+        for (const auto& [key, member] : Members()) {
+            if (auto it = v.find(key); it != v.end())
+                FieldCodec<korvan::KorvanTrick>::Read(*it, out.*member, c);
+        }
+    }
+    static nlohmann::ordered_json Write(const T& v, const FieldWriteContext&)
+    {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (const auto& [key, member] : Members())
+            out[key] = static_cast<int32_t>(v.*member);
+        return out;
+    }
+    static void Copy(const T& from, T& to, const FieldCloneContext&) { to = from; }
+};
+
+} // namespace engine
+
 namespace korvan {
+
+namespace {
+const bool registeredByName =
+    (engine::ComponentRegistry::Register<SkateController>("SkateController"), true);
+} // namespace
 
 using engine::Mathf;
 using engine::Vector;
@@ -40,6 +89,22 @@ engine::EventToken SkateController::SubscribeOwnCrash(
         if (&controller == own)
             listener(controller, v, type, entity);
     });
+}
+
+void SkateController::RegisterFields(engine::ComponentFields<SkateController>& f)
+{
+    f.Field("configPath", &SkateController::configPath)
+        .Field("airSmoothing", &SkateController::airSmoothing)
+        .Field("grindTricks", &SkateController::grindTricks)
+        .Field("enableHazards", &SkateController::enableHazards)
+        .Field("generateDebugNodes", &SkateController::generateDebugNodes)
+        .Field("pedestrianMask", &SkateController::pedestrianMask)
+        .Field("vehicleMask", &SkateController::vehicleMask)
+        .Field("debrisMask", &SkateController::debrisMask)
+        .Field("environmentMask", &SkateController::environmentMask)
+        .Field("hazardMask", &SkateController::hazardMask)
+        .Field("isGodMode", &SkateController::isGodMode)
+        .Field("raycastOffset", &SkateController::raycastOffset);
 }
 
 // ---- creation and reset ----
@@ -73,6 +138,8 @@ void SkateController::Awake()
             board = boardXf_->gameObject()->GetComponent<ISkateBoard>();
     }
     enableMovement_ = false;
+    if (!config && !configPath.empty())
+        config = SkateMovementData::Load(configPath);
     if (!config)
         config = SkateMovementData::Default();
 }

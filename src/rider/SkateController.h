@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -16,6 +17,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "rider/IGrindRail.h"
 #include "rider/ITrickController.h"
 #include "rider/KorvanTrick.h"
@@ -166,6 +168,9 @@ public:
     float boardRoll = 0.0f;
     ISkateBoard* board = nullptr;
     std::shared_ptr<const SkateMovementData> config;
+    // Where the template object names its tuning asset (a resource path);
+    // empty: the shipped asset. Read when the controller wakes without one.
+    std::string configPath;
     float rotVel = 0.0f;
     bool enableHazards = true;
     bool isShielded = false;
@@ -296,6 +301,7 @@ public:
     void ClearCrouch();
 
     // ---- engine hooks ----
+    static void RegisterFields(engine::ComponentFields<SkateController>& f);
     void Awake() override;
     void OnDisable() override;
     void OnDestroy() override;

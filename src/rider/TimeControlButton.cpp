@@ -2,6 +2,10 @@
 
 namespace korvan {
 
+namespace {
+const bool registeredByName = (engine::ComponentRegistry::Register<TimeControlButton>("TimeControlButton"), true);
+} // namespace
+
 engine::Event<> TimeControlButton::onSlowButtonDown;
 engine::Event<> TimeControlButton::onSlowButtonUp;
 engine::Event<> TimeControlButton::onFastButtonDown;

@@ -4,6 +4,7 @@
 
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace korvan {
 
@@ -25,6 +26,10 @@ public:
     void OnPointerDown();
     void OnPointerUp();
 
+    static void RegisterFields(engine::ComponentFields<TimeControlButton>& f)
+    {
+        f.Field("direction", &TimeControlButton::direction);
+    }
     void OnDisable() override;
 };
 

@@ -6,9 +6,26 @@
 
 namespace korvan {
 
+namespace {
+const bool registeredByName =
+    (engine::ComponentRegistry::Register<TimeScaleController>("TimeScaleController"), true);
+} // namespace
+
 TimeScaleController* TimeScaleController::instance = nullptr;
 engine::Hook<void(TimeScaleController&, bool)> TimeScaleController::bindRunEvents;
 engine::Hook<bool()> TimeScaleController::runScreenshotMode;
+
+void TimeScaleController::RegisterFields(engine::ComponentFields<TimeScaleController>& f)
+{
+    f.Field("minScale", &TimeScaleController::minScale)
+        .Field("maxScale", &TimeScaleController::maxScale)
+        .Field("inCurve", &TimeScaleController::inCurve)
+        .Field("outCurve", &TimeScaleController::outCurve)
+        .Field("manualChangeDuration", &TimeScaleController::manualChangeDuration)
+        .Field("effectDuration", &TimeScaleController::effectDuration)
+        .Field("changeDuration", &TimeScaleController::changeDuration)
+        .Field("haltSpeed", &TimeScaleController::haltSpeed);
+}
 
 void TimeScaleController::Awake()
 {

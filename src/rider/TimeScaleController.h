@@ -7,6 +7,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace korvan {
 
@@ -73,6 +74,7 @@ public:
     // One frame of d real seconds (run by Update).
     void Step(float d);
 
+    static void RegisterFields(engine::ComponentFields<TimeScaleController>& f);
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

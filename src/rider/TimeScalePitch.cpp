@@ -3,7 +3,13 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 namespace korvan {
+
+namespace {
+const bool registeredByName = (engine::ComponentRegistry::Register<TimeScalePitch>("TimeScalePitch"), true);
+} // namespace
 
 void TimeScalePitch::Awake()
 {

@@ -97,8 +97,9 @@ TEST_F(SkateControllerGroundTest, LandsOnlyOnSkatableFacesWhileNotRising)
         r.controller->CheckGround(H);
         EXPECT_EQ(r.controller->isGrounded(), k.lands);
         EXPECT_FALSE(r.controller->isCrashed());
-        if (k.slope > 60.0f)
+        if (k.slope > 60.0f) {
             EXPECT_EQ(r.controller->groundNormal, glm::vec3(0, 1, 0)) << "a wall is no ground";
+        }
         engine::Object::Destroy(face);
         engine::Object::Destroy(r.root);
         Step();

@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/base/Vector.h"
+#include "engine/scene/Templates.h"
 
 using namespace ridertest;
 using korvan::SkateController;
@@ -143,6 +144,42 @@ TEST_F(SkateControllerLoopTest, ResetRestoresTheStartState)
     EXPECT_EQ(c.airTrickIter, 0);
     EXPECT_EQ(c.airTrick(), static_cast<korvan::KorvanTrick>(airTricks[0]));
     EXPECT_EQ(c.sectionForward(), glm::vec3(0, 0, 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkateControllerLoopTest, TemplateObjectsSetTheControllersFields)
+{
+    const auto doc = nlohmann::ordered_json::parse(R"({
+        "name": "Korvan",
+        "components": [
+            {"type": "SkateController", "fields": {
+                "grindTricks": {"straight": 1000, "railLeft": 1001, "edgeRightRear": 1006},
+                "environmentMask": 256, "hazardMask": 512, "raycastOffset": 1.5, "isGodMode": true,
+                "configPath": "Korvan/Rider/SkateMovementData"}},
+            {"type": "TimeScaleController", "fields": {"haltSpeed": 0.05, "minScale": 0.3}}
+        ]})");
+    std::string error;
+    engine::GameObject* made = engine::Templates::FromJson(doc, "test", &error);
+    ASSERT_NE(made, nullptr) << error;
+    auto* c = made->GetComponent<SkateController>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->grindTricks.straight, korvan::KorvanTrick::GrindStraight);
+    EXPECT_EQ(c->grindTricks.railLeft, korvan::KorvanTrick::GrindRailLeft);
+    EXPECT_EQ(c->grindTricks.railRight, korvan::KorvanTrick::None);
+    EXPECT_EQ(c->grindTricks.edgeRightRear, korvan::KorvanTrick::GrindEdgeRightRear);
+    EXPECT_EQ(c->environmentMask, 256);
+    EXPECT_EQ(c->hazardMask, 512);
+    EXPECT_EQ(c->raycastOffset, 1.5f);
+    EXPECT_TRUE(c->isGodMode);
+    EXPECT_EQ(c->configPath, "Korvan/Rider/SkateMovementData");
+    auto* t = made->GetComponent<korvan::TimeScaleController>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->haltSpeed, 0.05f);
+    EXPECT_EQ(t->minScale, 0.3f);
+    engine::Object::Destroy(made);
 }
 
 } // namespace
