@@ -15,6 +15,7 @@
 #include "engine/scene/Transform.h"
 #include "rider/IFollowCamera.h"
 #include "rider/ICourseSection.h"
+#include "rider/IKController.h"
 #include "rider/ISkateBoard.h"
 #include "rider/ISkateRider.h"
 #include "rider/InputManager.h"
@@ -124,6 +125,12 @@ void SkateController::Awake()
     }
     korvanXf = xForm->Find("Character/Korvan");
     riderXf = korvanXf ? korvanXf->Find("Rider") : nullptr;
+    ikControllers.clear();
+    if (korvanXf) {
+        ikControllers = korvanXf->gameObject()->GetComponentsInChildren<IKController>(true);
+        for (IKController* solver : ikControllers)
+            solver->SetEnabled(false);
+    }
     korvan = GetComponent<ISkateRider>();
     tricks = GetComponent<ITrickController>();
     if (tricks) {
