@@ -1,6 +1,7 @@
 #include "BodyTestSupport.h"
 
 #include "engine/base/Time.h"
+#include "engine/io/Resources.h"
 #include "rider/TrickData.h"
 #include "rider/TriggerTrick.h"
 
@@ -237,6 +238,36 @@ TEST(TrickDataTest, ReadsAssetsAndRefusesBadOnes)
     EXPECT_FALSE(TrickData::FromJson(nlohmann::ordered_json::parse(R"({"title": "x"})"), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(TrickData::FromJson(nlohmann::ordered_json::parse(R"({"id": 5, "duration": "long"})"), &error));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedTricksTest, EveryRequestableTrickHasAnAssetOfTheRightKind)
+{
+    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+    engine::GameObject* go = engine::GameObject::CreateTemplate("Tricks");
+    auto* tricks = go->AddComponent<korvan::TrickController>();
+    tricks->tricks.clear();
+    EXPECT_EQ(tricks->LoadTricks("Korvan"), 28u);
+    for (int id = 1; id <= 20; ++id)
+        EXPECT_NE(tricks->GetTrick(static_cast<KorvanTrick>(id)), nullptr) << id;
+    for (int id = 1000; id <= 1007; ++id) {
+        const TrickData* t = tricks->GetTrick(static_cast<KorvanTrick>(id));
+        ASSERT_NE(t, nullptr) << id;
+        EXPECT_EQ(t->type, KorvanTrickType::Grind) << id;
+    }
+    // The themes' air tricks are requested in the air.
+    for (const char* theme : {"LA", "SanFrancisco", "NewYork", "Zombies"}) {
+        std::optional<nlohmann::ordered_json> json = engine::Resources::LoadJson(std::string("Korvan/Themes/") + theme);
+        ASSERT_TRUE(json) << theme;
+        for (int id : (*json)["airTricks"].get<std::vector<int>>())
+            EXPECT_EQ(tricks->GetTrick(static_cast<KorvanTrick>(id))->type, KorvanTrickType::Air) << theme << " " << id;
+    }
+    // The helicopter grab outranks every air trick.
+    EXPECT_EQ(tricks->GetTrick(KorvanTrick::Heligrab)->priority, TrickData::Priority::High);
+    engine::Object::Destroy(go);
 }
 
 } // namespace
