@@ -30,6 +30,8 @@ protected:
         Road(-50.0f, 400.0f);
         rider = MakeWholeRider({0, 0, 0}, config);
         tricks = rider.tricks;
+        // Only the tricks below, whatever the packaged content holds.
+        tricks->tricks.clear();
         TrickData kickflip = Trick(KorvanTrick::Kickflip, KorvanTrickType::Air);
         kickflip.startCoinReward = 1;
         kickflip.endCoinReward = 2;
