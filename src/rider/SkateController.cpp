@@ -296,7 +296,10 @@ void SkateController::StepFrame(float frameTime, float timeScale)
     }
     if (!bGhost() && InputManager::Instance)
         rawTurnInput = InputManager::Instance->turn();
-    GameData::travelledTime += frameTime;
+    // The run's time is the player's: a replay-driven rider beside it does
+    // not count it a second time.
+    if (!bGhost())
+        GameData::travelledTime += frameTime;
     if (frameTime <= 0.0f || timeScale <= 0.0f)
         return;
     timeAcc += frameTime;

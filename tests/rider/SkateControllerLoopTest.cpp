@@ -27,6 +27,11 @@ TEST_F(SkateControllerLoopTest, RidesFlatRoadAtGroundSpeed)
     EXPECT_NEAR(r.root->transform()->position().z, 17.5f * 2.0f, 17.5f * FRAME * 2.0f);
     EXPECT_NEAR(r.root->transform()->position().y, TRUCK_HEIGHT, 1e-3f);
     EXPECT_NEAR(korvan::GameData::travelledTime, 2.0f, 1e-3f);
+    // A ghost riding beside the player does not add its frames to the run's time.
+    Rider ghost = MakeRider({4, 0, 0}, true, "Ghost");
+    ghost.board->ghost = true;
+    RunSeconds(1.0f);
+    EXPECT_NEAR(korvan::GameData::travelledTime, 3.0f, 1e-3f);
 }
 
 TEST_F(SkateControllerLoopTest, SubstepsFollowTheTimeScale)
