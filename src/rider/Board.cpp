@@ -97,7 +97,9 @@ void Board::OnEnable()
         enabledOnce_ = true;
         BindController();
     }
-    crashToken_ = SkateController::onCrash.Subscribe(
+    // Only the own rider object's crashes stop this board's sounds.
+    crashToken_ = SkateController::SubscribeOwnCrash(
+        korvan ? korvan->movement() : nullptr,
         [this](SkateController&, glm::vec3, CrashType, engine::GameObject*) { playSurface.Invoke(*this, Surface::Stop); });
 }
 

@@ -137,8 +137,10 @@ void Rider::OnEnable()
         if (!korvan)
             bGhost = true;
     }
-    crashToken_ = SkateController::onCrash.Subscribe(
-        [this](SkateController&, glm::vec3, CrashType, engine::GameObject*) { Movement_onCrash(); });
+    // Only the own rider object's crashes: a ghost's crash makes the
+    // player's body neither scream nor wince.
+    crashToken_ = SkateController::SubscribeOwnCrash(
+        jumpSource_, [this](SkateController&, glm::vec3, CrashType, engine::GameObject*) { Movement_onCrash(); });
 }
 
 void Rider::OnDisable()
