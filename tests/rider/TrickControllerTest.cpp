@@ -246,10 +246,12 @@ TEST(TrickDataTest, ReadsAssetsAndRefusesBadOnes)
 
 namespace {
 
-TEST(ShippedTricksTest, EveryRequestableTrickHasAnAssetOfTheRightKind)
+class ShippedTricksTest : public enginetest::EngineFixture {};
+
+TEST_F(ShippedTricksTest, EveryRequestableTrickHasAnAssetOfTheRightKind)
 {
     engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
-    engine::GameObject* go = engine::GameObject::CreateTemplate("Tricks");
+    engine::GameObject* go = engine::GameObject::Create("Tricks");
     auto* tricks = go->AddComponent<korvan::TrickController>();
     tricks->tricks.clear();
     EXPECT_EQ(tricks->LoadTricks("Korvan"), 28u);
@@ -270,6 +272,7 @@ TEST(ShippedTricksTest, EveryRequestableTrickHasAnAssetOfTheRightKind)
     // The helicopter grab outranks every air trick.
     EXPECT_EQ(tricks->GetTrick(KorvanTrick::Heligrab)->priority, TrickData::Priority::High);
     engine::Object::Destroy(go);
+    Step(1);
 }
 
 } // namespace
