@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "rider/BoardRiderAttachment.h"
 #include "rider/IKController.h"
 #include "rider/Korvan.h"
 #include "rider/PhysicsTools.h"
@@ -194,6 +195,9 @@ void Board::ConfigureSkin()
         footIKFront->SetLocalPosition(footIKFrontPos);
     if (footIKRear)
         footIKRear->SetLocalPosition(footIKBackPos);
+    // Skin parts bound to the rider follow the rider object.
+    for (BoardRiderAttachment* part : GetComponentsInChildren<BoardRiderAttachment>(true))
+        part->target = korvan ? korvan->transform() : nullptr;
 }
 
 void Board::Reset(engine::Transform* boardSpawn)
