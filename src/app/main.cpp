@@ -21,6 +21,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/base/Time.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/GLUICanvas.h"
 #include "engine/render/GltfImporter.h"
 #include "engine/render/GlRenderer.h"
@@ -35,7 +36,7 @@ const char* USAGE =
     "  --headless       no window; frames advance 1/60 s each, as fast as the CPU allows\n"
     "  --frames N       stop after N frames\n"
     "  --screenshot F   write the last frame drawn to F (PNG, or JPEG for .jpg); draws off-screen\n"
-    "                   when there is no display\n"
+    "                   when there is no display (or when SDL_VIDEODRIVER=offscreen)\n"
     "  --seconds S      stop after S seconds of the engine's real-time clock\n"
     "  --data-dir DIR   keep saves, settings and caches under DIR\n"
     "  --content DIR    read packaged resources from DIR\n"
@@ -162,8 +163,8 @@ int main(int argc, char** argv)
     bool offscreen = false; // drawing without a display (screenshots)
     if (!options->headless) {
         std::string error;
-        if (!engine::Window::DisplayAvailable()) {
-            if (options->screenshot) {
+        if (engine::Window::OffscreenRequested() || !engine::Window::DisplayAvailable()) {
+            if (options->screenshot || engine::Window::OffscreenRequested()) {
                 if (window.Open("Korvan", 1280, 720, &error, engine::Window::Mode::Offscreen))
                     offscreen = true;
                 else
@@ -191,6 +192,7 @@ int main(int argc, char** argv)
         engine::Engine::SetInput(&window.input());
     if (windowed || offscreen) {
         engine::Engine::SetRenderer(&window.renderer());
+        engine::DebugDraw::AttachTo(window.glRenderer());
         uiCanvas.AttachTo(window.glRenderer());
         engine::Engine::SetCanvas(&uiCanvas);
     }
@@ -265,6 +267,7 @@ int main(int argc, char** argv)
     engine::Engine::SetRenderer(nullptr);
     engine::Engine::SetCanvas(nullptr);
     uiCanvas.ReleaseGpu();
+    engine::DebugDraw::ReleaseGpu();
     lastFrame.reset();
     window.Close();
     return result;

@@ -16,6 +16,7 @@
 #include "course/RuleProp.h"
 #include "course/SectionModeProp.h"
 #include "course/SectionPath.h"
+#include "course/SkinnedMeshBaker.h"
 #include "course/TransformOscillator.h"
 #include "course/TriggerEnable.h"
 #include "course/TriggerZone.h"
@@ -52,6 +53,7 @@ void RegisterCourseComponents()
     ComponentRegistry::Register<SectionModeProp>("SectionModeProp");
     ComponentRegistry::Register<WorldBuilder>("WorldBuilder");
     ComponentRegistry::Register<BakedPropMesh>("BakedPropMesh");
+    ComponentRegistry::Register<SkinnedMeshBaker>("SkinnedMeshBaker");
     ComponentRegistry::Register<CrashZone>("CrashZone");
     ComponentRegistry::Register<FallZone>("FallZone");
     ComponentRegistry::Register<FaceCamera>("FaceCamera");

@@ -150,6 +150,8 @@ void WorldBuilder::Awake()
 
 void WorldBuilder::Start()
 {
+    if (lastSection)
+        return; // found already (set up by hand before the first frame)
     if (engine::GameObject* start = engine::GameObject::Find(START_SECTION_NAME)) {
         if (WorldSection* section = start->GetComponent<WorldSection>())
             lastSection = section;

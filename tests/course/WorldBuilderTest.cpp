@@ -251,3 +251,114 @@ TEST_F(WorldBuilderTest, SectionPoolSurvivesAndIsReusedForTheSameTheme)
 
 } // namespace
 } // namespace korvan
+
+namespace korvan {
+namespace {
+
+TEST_F(WorldBuilderTest, ThemeChangeRebuildsThePoolAndTheStashBringsItBack)
+{
+    MakeStartSection();
+    WorldBuilder* builder = MakeBuilder(5, "Level");
+    ObjectPool* first = WorldBuilder::sectionsPool.Get();
+    ASSERT_TRUE(first);
+    builder->CleanUpScene();
+    engine::Object::Destroy(builder->gameObject());
+    Step();
+
+    // Another theme has no bakes yet: re-dressing fails and the pool is made anew.
+    ThemeInfo::SetTheme(1);
+    builder = MakeBuilder(5, "Level");
+    ObjectPool* second = WorldBuilder::sectionsPool.Get();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(WorldBuilder::sectionsPoolTheme, 1);
+    engine::Object::Destroy(builder->gameObject());
+    Step();
+
+    // Back to the first theme: its bakes come back from the stash, the pool is re-dressed and kept.
+    ThemeInfo::SetTheme(0);
+    builder = MakeBuilder(5, "Level");
+    EXPECT_EQ(WorldBuilder::sectionsPool.Get(), second);
+    EXPECT_EQ(WorldBuilder::sectionsPoolTheme, 0);
+    engine::GameObject* copy = second->GetObject("Street_Straight_A");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->transform()->Find("Bake_0"));
+    second->ReleaseObject(copy);
+
+    // The theme teardown on a small device strips what the old theme dressed.
+    ThemeInfo::SetTheme(2);
+    WorldBuilder::ThemeTearDown();
+    EXPECT_EQ(WorldBuilder::sectionsPoolTheme, -1);
+    copy = second->GetObject("Street_Straight_A");
+    EXPECT_FALSE(copy->transform()->Find("Bake_0"));
+    second->ReleaseObject(copy);
+}
+
+TEST_F(WorldBuilderTest, PoolingSpreadOverFramesAndHeldPreloads)
+{
+    // The start-up preload holds every section of the grammar.
+    struct Host : engine::Component {};
+    auto* host = engine::GameObject::Create("Host")->AddComponent<Host>();
+    // Held references load at once, without waiting a frame.
+    EXPECT_TRUE(host->StartTask(WorldBuilder::PreloadAsync(true)).IsDone());
+    ASSERT_TRUE(WorldBuilder::sections1);
+    EXPECT_EQ(WorldBuilder::sections1->size(), 39u);
+
+    MakeStartSection();
+    WorldBuilder::GetRNGSeed.Set([] { WorldBuilder::rngSeed = 8; });
+    engine::GameObject* go = engine::GameObject::Create("WorldBuilder");
+    go->SetActive(false);
+    auto* builder = go->AddComponent<WorldBuilder>();
+    builder->sectionPoolingOnAwake = false;
+    builder->bakeConfigPath = bakeConfig;
+    go->SetActive(true);
+    EXPECT_FALSE(builder->hasSectionPools());
+    EXPECT_FALSE(WorldBuilder::sectionsPool);
+    builder->StartTask(builder->PoolSectionsAsync());
+    int frames = 0;
+    while (!builder->hasSectionPools() && frames < 200) {
+        Step();
+        ++frames;
+    }
+    EXPECT_TRUE(builder->hasSectionPools());
+    EXPECT_GE(frames, 39); // one template a frame
+    EXPECT_FALSE(WorldBuilder::sections1); // released
+    EXPECT_EQ(WorldBuilder::sectionsPool->TemplateCount(), 39);
+    for (int32_t i = 0; i < WorldBuilder::sectionsPool->TemplateCount(); ++i)
+        EXPECT_EQ(WorldBuilder::sectionsPool->ParkedCount(i), 1);
+}
+
+} // namespace
+} // namespace korvan
+
+namespace korvan {
+namespace {
+
+TEST_F(WorldBuilderTest, CleanUpReturnsTheCourseAndFindsSectionsByDistance)
+{
+    KorvanWorldSection* start = MakeStartSection();
+    WorldBuilder* builder = MakeBuilder(1234, "Level");
+    EXPECT_EQ(builder->GetSectionAtWorldZ(0.0f), nullptr); // nothing placed yet
+    rider = engine::GameObject::Create("Rider");
+    builder->StartBuild(rider->transform());
+    WorldSection* first = builder->GetFirstSection();
+    EXPECT_EQ(builder->GetSectionAtWorldZ(first->endPoint->position().z - 1.0f), first);
+    EXPECT_EQ(builder->GetSectionAtWorldZ(first->endPoint->position().z + 1.0f), first->next.Get());
+    EXPECT_EQ(builder->GetSectionAtWorldZ(1e6f), builder->GetLastSection());
+    int count = 0;
+    builder->ForEachActiveSection([&](WorldSection&) { ++count; });
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(WorldBuilder::sectionsPool->HasCheckouts());
+
+    builder->CleanUpScene();
+    EXPECT_FALSE(WorldBuilder::sectionsPool->HasCheckouts());
+    EXPECT_EQ(builder->GetFirstSection(), nullptr);
+    EXPECT_EQ(builder->GetLastSection(), nullptr);
+    EXPECT_FALSE(builder->target);
+    EXPECT_FALSE(start->gameObject()->activeSelf());
+    EXPECT_FALSE(start->isGenerated());
+    EXPECT_FALSE(start->next);
+}
+
+} // namespace
+} // namespace korvan

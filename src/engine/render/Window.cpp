@@ -1,6 +1,7 @@
 #include "engine/render/Window.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -66,6 +67,12 @@ Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() { Close(); }
 
+bool Window::OffscreenRequested()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::string_view(driver) == "offscreen";
+}
+
 bool Window::DisplayAvailable()
 {
     const char* x = std::getenv("DISPLAY");
@@ -83,7 +90,11 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
         return false;
     };
     // The off-screen driver draws through Mesa's EGL without a display.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, mode == Mode::Offscreen ? "offscreen" : "");
+    // Off-screen overrides SDL_VIDEODRIVER; a window takes whatever it names.
+    if (mode == Mode::Offscreen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail("no video");
     impl_->sdlStarted = true;

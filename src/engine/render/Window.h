@@ -29,6 +29,8 @@ public:
 
     // Whether a display seems to be there (an X11 or Wayland display is named).
     static bool DisplayAvailable();
+    // SDL_VIDEODRIVER=offscreen: draw without a display (CI, captures).
+    static bool OffscreenRequested();
 
     enum class Mode { Windowed, Offscreen };
     // False (with the reason) when no window or no GL 3.3 context could be made.

@@ -1,9 +1,8 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/EngineTestSupport.h"
 #include "engine/render/GLUICanvas.h"
-#include "engine/render/Window.h"
+#include "engine/render/RenderTestSupport.h"
 
 using namespace engine;
 
@@ -11,16 +10,15 @@ namespace {
 
 constexpr int kSize = 64;
 
-// An off-screen GL context with a frame buffer of its own to draw into and
-// read back; the tests skip when no GL context can be made at all.
-class GLUICanvasTest : public enginetest::EngineFixture {
+// The shared off-screen GL context with a frame buffer of its own to draw
+// into and read back; the tests skip when no GL context can be made at all.
+class GLUICanvasTest : public enginetest::GlFixture {
 protected:
     void SetUp() override
     {
-        enginetest::EngineFixture::SetUp();
-        std::string error;
-        if (!window_.Open("ui canvas test", kSize, kSize, &error, Window::Mode::Offscreen))
-            GTEST_SKIP() << "no GL context: " << error;
+        enginetest::GlFixture::SetUp();
+        if (IsSkipped())
+            return;
         glGenFramebuffers(1, &fbo_);
         glGenTextures(1, &colour_);
         glBindTexture(GL_TEXTURE_2D, colour_);
@@ -34,14 +32,14 @@ protected:
 
     void TearDown() override
     {
-        if (window_.IsOpen()) {
+        if (canvas_) {
             canvas_->ReleaseGpu();
             canvas_.reset();
             glDeleteFramebuffers(1, &fbo_);
             glDeleteTextures(1, &colour_);
-            window_.Close();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
-        enginetest::EngineFixture::TearDown();
+        enginetest::GlFixture::TearDown();
     }
 
     // Clears to dark grey, draws the submitted items, reads the pixels back.
@@ -81,12 +79,11 @@ protected:
         return item;
     }
 
-    static bool Near(Color32 a, Color32 b, int tolerance = 2)
+    static bool Close(Color32 a, Color32 b, int tolerance = 2)
     {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
     }
 
-    Window window_;
     std::unique_ptr<GLUICanvas> canvas_;
     unsigned int fbo_ = 0;
     unsigned int colour_ = 0;
@@ -110,17 +107,17 @@ TEST_F(GLUICanvasTest, ColouredQuadsDrawInSortingThenSubmissionOrder)
     canvas_->EndFrame();
     DrawFrame();
 
-    EXPECT_TRUE(Near(At(20, 20), Color32(0, 255, 0))) << "overlap of green (order 1) over blue (order 0)";
-    EXPECT_TRUE(Near(At(36, 36), Color32(0, 0, 255)));
-    EXPECT_TRUE(Near(At(10, 10), Color32(255, 0, 0))) << "later submission of the same order on top";
-    EXPECT_TRUE(Near(At(52, 52), Color32(153, 153, 153)));
-    EXPECT_TRUE(Near(At(60, 2), kBackground));
-    EXPECT_TRUE(Near(At(2, 60), kBackground));
+    EXPECT_TRUE(Close(At(20, 20), Color32(0, 255, 0))) << "overlap of green (order 1) over blue (order 0)";
+    EXPECT_TRUE(Close(At(36, 36), Color32(0, 0, 255)));
+    EXPECT_TRUE(Close(At(10, 10), Color32(255, 0, 0))) << "later submission of the same order on top";
+    EXPECT_TRUE(Close(At(52, 52), Color32(153, 153, 153)));
+    EXPECT_TRUE(Close(At(60, 2), kBackground));
+    EXPECT_TRUE(Close(At(2, 60), kBackground));
 
     // A new frame starts empty.
     canvas_->BeginFrame();
     DrawFrame();
-    EXPECT_TRUE(Near(At(20, 20), kBackground));
+    EXPECT_TRUE(Close(At(20, 20), kBackground));
 }
 
 TEST_F(GLUICanvasTest, ClipRectanglesCutItemsAndTransformsMoveThem)
@@ -134,12 +131,12 @@ TEST_F(GLUICanvasTest, ClipRectanglesCutItemsAndTransformsMoveThem)
     canvas_->Submit(moved);
     DrawFrame();
 
-    EXPECT_TRUE(Near(At(4, 16), kBackground)) << "left of the clip rectangle";
-    EXPECT_TRUE(Near(At(10, 16), Color32(255, 0, 0)));
-    EXPECT_TRUE(Near(At(22, 16), Color32(255, 0, 0)));
-    EXPECT_TRUE(Near(At(30, 16), kBackground)) << "right of the clip rectangle";
-    EXPECT_TRUE(Near(At(44, 44), Color32(0, 255, 0)));
-    EXPECT_TRUE(Near(At(4, 4), kBackground)) << "the moved quad is not at its own origin";
+    EXPECT_TRUE(Close(At(4, 16), kBackground)) << "left of the clip rectangle";
+    EXPECT_TRUE(Close(At(10, 16), Color32(255, 0, 0)));
+    EXPECT_TRUE(Close(At(22, 16), Color32(255, 0, 0)));
+    EXPECT_TRUE(Close(At(30, 16), kBackground)) << "right of the clip rectangle";
+    EXPECT_TRUE(Close(At(44, 44), Color32(0, 255, 0)));
+    EXPECT_TRUE(Close(At(4, 4), kBackground)) << "the moved quad is not at its own origin";
 }
 
 // Text as the UI layer hands it: a white glyph picture whose alpha is the
@@ -167,17 +164,17 @@ TEST_F(GLUICanvasTest, GlyphAlphaImageDrawsTintedAtItsPlaceAndFollowsItsVersion)
     };
     submitGlyph();
     // Each glyph texel covers 4 × 4 canvas pixels.
-    EXPECT_TRUE(Near(At(18, 40), Color32(255, 255, 0))) << "left stroke";
-    EXPECT_TRUE(Near(At(40, 18), Color32(255, 255, 0))) << "bottom stroke";
-    EXPECT_TRUE(Near(At(40, 40), kBackground)) << "inside the L, uncovered";
-    EXPECT_TRUE(Near(At(10, 10), kBackground)) << "outside the glyph";
+    EXPECT_TRUE(Close(At(18, 40), Color32(255, 255, 0))) << "left stroke";
+    EXPECT_TRUE(Close(At(40, 18), Color32(255, 255, 0))) << "bottom stroke";
+    EXPECT_TRUE(Close(At(40, 40), kBackground)) << "inside the L, uncovered";
+    EXPECT_TRUE(Close(At(10, 10), kBackground)) << "outside the glyph";
 
     // New pixels with a raised version are uploaded again.
     for (size_t i = 3; i < glyph->rgba.size(); i += 4)
         glyph->rgba[i] = 255;
     glyph->version = 2;
     submitGlyph();
-    EXPECT_TRUE(Near(At(40, 40), Color32(255, 255, 0)));
+    EXPECT_TRUE(Close(At(40, 40), Color32(255, 255, 0)));
 }
 
 TEST_F(GLUICanvasTest, PicturesAreSampledBottomUpAndBrokenOnesHideTheirItem)
@@ -205,10 +202,10 @@ TEST_F(GLUICanvasTest, PicturesAreSampledBottomUpAndBrokenOnesHideTheirItem)
     canvas_->Submit(bad);
     DrawFrame();
 
-    EXPECT_TRUE(Near(At(8, 24), Color32(255, 0, 0))) << "top left";
-    EXPECT_TRUE(Near(At(24, 24), Color32(0, 255, 0))) << "top right";
-    EXPECT_TRUE(Near(At(8, 8), Color32(0, 0, 255))) << "bottom left";
-    EXPECT_TRUE(Near(At(24, 8), Color32(255, 255, 255))) << "bottom right";
-    EXPECT_TRUE(Near(At(48, 48), kBackground)) << "a picture that cannot load hides its item";
-    EXPECT_TRUE(Near(At(48, 16), kBackground)) << "an image without its pixels hides its item";
+    EXPECT_TRUE(Close(At(8, 24), Color32(255, 0, 0))) << "top left";
+    EXPECT_TRUE(Close(At(24, 24), Color32(0, 255, 0))) << "top right";
+    EXPECT_TRUE(Close(At(8, 8), Color32(0, 0, 255))) << "bottom left";
+    EXPECT_TRUE(Close(At(24, 8), Color32(255, 255, 255))) << "bottom right";
+    EXPECT_TRUE(Close(At(48, 48), kBackground)) << "a picture that cannot load hides its item";
+    EXPECT_TRUE(Close(At(48, 16), kBackground)) << "an image without its pixels hides its item";
 }

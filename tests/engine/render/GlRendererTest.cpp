@@ -1,6 +1,7 @@
 // Scenes drawn off-screen by the GL renderer, checked at sampled pixels.
 #include <cmath>
 
+#include <SDL2/SDL.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/Cubemap.h"
@@ -307,6 +308,70 @@ TEST_F(GlRendererTest, BrokenTextureHidesItsUsers)
     EXPECT_TRUE(ErrorMentions("Broken"));
     EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({-1, 0, 0})), {0, 0, 0, 1}));
     EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({1, 0, 0})), {0, 0, 1, 1}));
+}
+
+TEST_F(GlRendererTest, MainTextureOffsetAndScale)
+{
+    auto* cam = AddCamera({0, 0, -3}, {0, 0, 0});
+    auto tex = std::make_shared<engine::Texture>(2, 1);
+    tex->SetPixel(0, 0, {255, 0, 0, 255});
+    tex->SetPixel(1, 0, {0, 255, 0, 255});
+    tex->filterMode = engine::FilterMode::Point;
+    tex->mipmaps = false;
+    tex->Apply();
+    auto m = MakeMaterial("Unlit", {1, 1, 1, 1});
+    m->mainTexture = tex;
+    AddMesh(engine::Primitives::Quad(2.0f), m, {0, 0, 0});
+    const glm::vec3 left = cam->WorldToScreenPoint({-0.5f, 0, 0});
+    const glm::vec3 right = cam->WorldToScreenPoint({0.5f, 0, 0});
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, left), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(At(*frame, right), {0, 1, 0, 1}));
+    // Shifted by half (repeating): the halves swap.
+    m->mainTextureOffset = {0.5f, 0};
+    frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, left), {0, 1, 0, 1}));
+    EXPECT_TRUE(Near(At(*frame, right), {1, 0, 0, 1}));
+    // Scaled by two: red, green, red, green across the quad.
+    m->mainTextureOffset = {0, 0};
+    m->mainTextureScale = {2, 1};
+    frame = Frame();
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({-0.75f, 0, 0})), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({-0.25f, 0, 0})), {0, 1, 0, 1}));
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({0.25f, 0, 0})), {1, 0, 0, 1}));
+}
+
+TEST_F(GlRendererTest, WindowEventsReachTheHandlerAndResizeTheScreen)
+{
+    int seen = 0;
+    window->SetEventHandler([&](const SDL_Event& e) {
+        if (e.type == SDL_USEREVENT)
+            ++seen;
+    });
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+    window->PumpEvents();
+    EXPECT_EQ(seen, 1);
+    window->SetEventHandler(nullptr);
+
+    // A resized window: the screen and the cameras follow.
+    auto* cam = AddCamera({0, 0, -3}, {0, 0, 0}, {1, 0, 0, 1});
+    engine::Screen::SetSize(10, 10);
+    ASSERT_EQ(cam->pixelWidth(), 10);
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_PushEvent(&resize);
+    window->PumpEvents();
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(engine::Screen::width(), w);
+    EXPECT_EQ(engine::Screen::height(), h);
+    EXPECT_EQ(cam->pixelWidth(), w);
+    engine::Screen::SetSize(kWidth, kHeight);
 }
 
 TEST_F(GlRendererTest, BlendedDrawsMixOverOpaque)

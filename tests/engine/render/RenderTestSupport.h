@@ -30,11 +30,11 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        std::string error;
-        if (!window.Open("render test", kWidth, kHeight, &error, engine::Window::Mode::Offscreen))
-            GTEST_SKIP() << "no GL context: " << error;
+        window = SharedWindow();
+        if (!window)
+            GTEST_SKIP() << "no GL context: " << SharedWindowError();
         engine::Screen::SetSize(kWidth, kHeight);
-        engine::Engine::SetRenderer(&window.renderer());
+        engine::Engine::SetRenderer(&window->renderer());
         engine::Shader::ResetGlobals();
     }
 
@@ -42,12 +42,11 @@ protected:
     {
         engine::Engine::SetRenderer(nullptr);
         EngineFixture::TearDown();
-        window.Close();
         engine::Screen::Reset();
         engine::Shader::ResetGlobals();
     }
 
-    engine::GlRenderer& gl() { return window.glRenderer(); }
+    engine::GlRenderer& gl() { return window->glRenderer(); }
 
     // Steps one frame and reads it back.
     std::shared_ptr<engine::Texture> Frame()
@@ -100,7 +99,28 @@ protected:
         return At(t, static_cast<int>(screen.x), static_cast<int>(screen.y));
     }
 
-    engine::Window window;
+    // One window for the whole test process: made on first use and kept
+    // open to the end (Mesa's driver loses a little memory each time a
+    // context is torn down, which the leak checker would report).
+    static engine::Window* SharedWindow()
+    {
+        static engine::Window* shared = [] {
+            auto* w = new engine::Window();
+            if (!w->Open("render test", kWidth, kHeight, &SharedWindowError(), engine::Window::Mode::Offscreen)) {
+                delete w;
+                return static_cast<engine::Window*>(nullptr);
+            }
+            return w;
+        }();
+        return shared;
+    }
+    static std::string& SharedWindowError()
+    {
+        static std::string error;
+        return error;
+    }
+
+    engine::Window* window = nullptr;
 };
 
 // Colour channels within a tolerance (alpha ignored).
