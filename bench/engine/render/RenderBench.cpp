@@ -1,6 +1,6 @@
 // Cost of drawing a course view: 3,000 static props of 24 kinds, a
 // vertex-lit ground of 40 sections, 50 skinned characters (20 bones each)
-// and, once the particle system is in, 2,000 particles, at 1280 × 720.
+// and 2,000 particles in 10 additive emitters, at 1280 × 720.
 //   BM_CourseFrame     whole frames on the GL renderer (Mesa's software
 //                      rasteriser off-screen); draw_calls per frame
 //   BM_CullAndBatch    the CPU half alone: culling, ordering and batching
@@ -21,6 +21,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Window.h"
@@ -37,6 +39,8 @@ using namespace engine;
 constexpr int kProps = 3000;
 constexpr int kCharacters = 50;
 constexpr int kBones = 20;
+constexpr int kParticles = 2000;
+constexpr int kEmitters = 10;
 
 // A standing tube 1.8 m tall, 24 sides × 40 rings, bent by a chain of bones.
 std::shared_ptr<Mesh> MakeCharacterMesh()
@@ -162,7 +166,20 @@ Course BuildCourse()
         smr->SetLocalBounds(Bounds({0, 1, 0}, {3, 3, 3}));
         smr->SetSharedMaterial(skin);
     }
-    // Particles: 2,000 of them join here once the particle system lands.
+    // 2,000 particles: 10 emitters of 200 long-lived ones, drifting.
+    auto glow = std::make_shared<Material>("Particles/Additive");
+    for (int i = 0; i < kEmitters; ++i) {
+        auto* go = GameObject::Create("Emitter");
+        go->transform()->SetPosition({(rnd() - 0.5f) * 12.0f, 2.0f, 10.0f + 8.0f * static_cast<float>(i)});
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->main.startLifetime = MinMaxValue(1000.0f);
+        ps->main.startSpeed = MinMaxValue(0.2f, 0.6f);
+        ps->main.startSize = MinMaxValue(0.2f, 0.5f);
+        ps->main.maxParticles = kParticles / kEmitters;
+        ps->emission.enabled = false;
+        go->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(glow);
+        ps->Emit(kParticles / kEmitters);
+    }
     return c;
 }
 
