@@ -12,6 +12,7 @@
 #include "world/CoinBlinger.h"
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
+#include "world/FXManager.h"
 #include "world/Pickup.h"
 #include "world/PickupGlobalRotator.h"
 #include "world/PickupManager.h"
@@ -68,10 +69,21 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<PowerupResize>("PowerupResize");
     ComponentRegistry::Register<Repellable>("Repellable");
     ComponentRegistry::Register<Resizable>("Resizable");
+    ComponentRegistry::Register<FXManager>("FXManager");
 }
 
 void InstallWorldHooks()
 {
+    auto spawn = [](const std::string& fx, const glm::vec3& position) {
+        if (FXManager::instance)
+            FXManager::instance->CreateFX(fx, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    };
+    Pickup::playFx.Set(spawn);
+    Resizable::playFx.Set(spawn);
+    Rider::spawnFx.Set([](const std::string& fx, const glm::vec3& position, const glm::quat& rotation) {
+        if (FXManager::instance)
+            FXManager::instance->CreateFX(fx, position, rotation);
+    });
     Korvan::bindCoinPickups.Set([](Korvan& korvan, bool subscribe) {
         Unbind(&korvan, Pickup::TYPE_COIN);
         if (!subscribe || !PickupManager::instance)
@@ -116,6 +128,9 @@ void InstallWorldHooks()
 
 void UninstallWorldHooks()
 {
+    Pickup::playFx.Clear();
+    Resizable::playFx.Clear();
+    Rider::spawnFx.Clear();
     Korvan::bindCoinPickups.Clear();
     Korvan::coinServicesReady.Clear();
     Korvan::showCoinBling.Clear();
