@@ -23,6 +23,11 @@
 #include "world/PowerupShield.h"
 #include "world/Repellable.h"
 #include "world/Resizable.h"
+#include "world/Vehicle.h"
+#include "world/VehicleControlNode.h"
+#include "world/VehiclePassenger.h"
+#include "world/VehicleSpawner.h"
+#include "world/VehicleWheel.h"
 
 namespace korvan {
 
@@ -70,6 +75,11 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<Repellable>("Repellable");
     ComponentRegistry::Register<Resizable>("Resizable");
     ComponentRegistry::Register<FXManager>("FXManager");
+    ComponentRegistry::Register<VehicleSpawner>("VehicleSpawner");
+    ComponentRegistry::Register<VehicleControlNode>("VehicleControlNode");
+    ComponentRegistry::Register<Vehicle>("Vehicle");
+    ComponentRegistry::Register<VehicleWheel>("VehicleWheel");
+    ComponentRegistry::Register<VehiclePassenger>("VehiclePassenger");
 }
 
 void InstallWorldHooks()
@@ -101,6 +111,13 @@ void InstallWorldHooks()
         engine::Camera* camera = engine::Camera::main();
         if (CoinBlinger::instance && camera)
             CoinBlinger::instance->SpawnBling(*camera, worldPosition, 1);
+    });
+    Korvan::vehicleHandbrake.Set([](engine::GameObject& entity, bool handbrake) {
+        Vehicle* v = entity.GetComponent<Vehicle>();
+        if (!v)
+            return false;
+        v->EnableHandbrake(handbrake);
+        return true;
     });
     Korvan::cancelAllPowerups.Set([] {
         if (PowerupManager::instance)
@@ -135,6 +152,7 @@ void UninstallWorldHooks()
     Korvan::coinServicesReady.Clear();
     Korvan::showCoinBling.Clear();
     Korvan::cancelAllPowerups.Clear();
+    Korvan::vehicleHandbrake.Clear();
     Rider::bindCrashEffectPickups.Clear();
     Rider::activateCrashEffect.Clear();
     Bindings().clear();
