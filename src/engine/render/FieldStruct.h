@@ -29,7 +29,9 @@ struct FieldCodec<S, std::enable_if_t<FieldStruct<S>>> {
     {
         if (!v.is_object())
             throw FieldError("expected an object, got " + detail::JsonKind(v));
-        for (const auto& [key, value] : v.items()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string& key = it.key();
+            const nlohmann::ordered_json& value = it.value();
             bool known = false;
             std::apply([&](const auto&... f) { ((known = known || ReadOne(key, value, out, c, f)), ...); }, S::Fields());
             if (!known)

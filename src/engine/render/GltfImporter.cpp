@@ -29,6 +29,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/Resources.h"
+#include "engine/scene/Templates.h"
 
 namespace engine {
 
@@ -718,11 +719,15 @@ std::shared_ptr<Mesh> GltfImporter::LoadMesh(const std::string& path)
     return nullptr;
 }
 
-void GltfImporter::Install() { Mesh::SetLoader(&GltfImporter::LoadMesh); }
+void GltfImporter::Install()
+{
+    Mesh::SetLoader(&GltfImporter::LoadMesh);
+    Templates::SetFileReader(".glb", &GltfImporter::ReadTemplate);
+    Templates::SetFileReader(".gltf", &GltfImporter::ReadTemplate);
+}
 
 void GltfImporter::ClearCache()
 {
-    ClearTemplates();
     std::lock_guard<std::mutex> lock(Cache().mutex);
     Cache().models.clear();
 }

@@ -85,19 +85,19 @@ public:
     // The Mesh loader: "Props/Bench.glb" (its first mesh) or
     // "Props/Bench.glb#Seat"; null (reason logged) when missing.
     static std::shared_ptr<Mesh> LoadMesh(const std::string& path);
-    // Makes LoadMesh the engine's mesh loader (Mesh::Load).
+    // Makes LoadMesh the engine's mesh loader (Mesh::Load) and glTF files
+    // templates of Templates::Load and LoadAsync (paths ending ".glb" or ".gltf").
     static void Install();
 
-    // The file's template object, built once and kept like Templates::Load;
-    // nullptr (reason in *error and logged) when it cannot be read.
+    // The file's template object through Templates::Load (built once and
+    // kept there); nullptr (reason in *error and logged) when it cannot be read.
     static GameObject* LoadTemplate(std::string_view path, std::string* error = nullptr);
+    // A new template from a packaged file (not kept): Templates' reader.
+    static GameObject* ReadTemplate(std::string_view path, std::string* error = nullptr);
     // Builds a new template from a read model (not kept).
     static GameObject* BuildTemplate(const Model& model, std::string* error = nullptr);
-    // Forgets the kept models and templates.
+    // Forgets the read files (meshes and templates in use stay).
     static void ClearCache();
-
-private:
-    static void ClearTemplates();
 };
 
 } // namespace engine

@@ -11,25 +11,12 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
-#include "engine/scene/internal/Runtime.h"
 
 namespace engine {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-struct KeptTemplate {
-    Ref<GameObject> root;
-    // The meshes, materials and pictures the template's renderers use.
-    std::shared_ptr<GltfImporter::Model> model;
-};
-
-std::map<std::string, KeptTemplate, std::less<>>& KeptTemplates()
-{
-    static std::map<std::string, KeptTemplate, std::less<>> kept;
-    return kept;
-}
 
 // The template JSON of a node and its children (placement and the extras
 // the object model reads); renderers are added to the built objects after.
@@ -138,33 +125,17 @@ GameObject* GltfImporter::BuildTemplate(const Model& model, std::string* error)
     return root;
 }
 
-GameObject* GltfImporter::LoadTemplate(std::string_view path, std::string* error)
+GameObject* GltfImporter::ReadTemplate(std::string_view path, std::string* error)
 {
-    auto& kept = KeptTemplates();
-    if (auto it = kept.find(path); it != kept.end()) {
-        if (GameObject* go = it->second.root.Get())
-            return go;
-        kept.erase(it);
-    }
-    std::string why;
-    std::shared_ptr<Model> model = LoadModel(std::string(path), &why);
-    GameObject* root = model ? BuildTemplate(*model, &why) : nullptr;
-    if (!root) {
-        Log::Error(why);
-        if (error)
-            *error = why;
-        return nullptr;
-    }
-    kept[std::string(path)] = KeptTemplate{Ref<GameObject>(root), model};
-    return root;
+    std::shared_ptr<Model> model = LoadModel(std::string(path), error);
+    return model ? BuildTemplate(*model, error) : nullptr;
 }
 
-void GltfImporter::ClearTemplates()
+GameObject* GltfImporter::LoadTemplate(std::string_view path, std::string* error)
 {
-    for (auto& [path, t] : KeptTemplates())
-        if (GameObject* go = t.root.Get())
-            internal::DestroyGameObjectNow(*go, true);
-    KeptTemplates().clear();
+    Templates::SetFileReader(".glb", &GltfImporter::ReadTemplate);
+    Templates::SetFileReader(".gltf", &GltfImporter::ReadTemplate);
+    return Templates::Load(path, error);
 }
 
 } // namespace engine

@@ -86,6 +86,8 @@ void ParticleSystem::Play()
     if (playing_ && emitting_)
         return;
     Seed();
+    // Room for the most particles once, so emitting does not allocate.
+    particles_.reserve(static_cast<size_t>(std::clamp(main.maxParticles, 0, 100000)));
     playing_ = true;
     emitting_ = true;
     time_ = 0.0f;

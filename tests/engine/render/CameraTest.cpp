@@ -7,7 +7,10 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/Templates.h"
 #include "engine/scene/Screen.h"
 
 namespace enginetest {
@@ -201,8 +204,44 @@ TEST_F(CameraTest, TemplateFieldsPlaceRenderers)
         EXPECT_NE(type->FindField(f), nullptr) << f;
     for (const char* name : {"MeshFilter", "MeshRenderer", "SkinnedMeshRenderer", "Light"})
         EXPECT_NE(engine::ComponentRegistry::Find(name), nullptr) << name;
-    EXPECT_NE(engine::ComponentRegistry::Find("MeshRenderer")->FindField("materials"), nullptr);
-    EXPECT_NE(engine::ComponentRegistry::Find("SkinnedMeshRenderer")->FindField("bones"), nullptr);
+
+    // A template places a camera, a light and a skinned renderer whose
+    // bones are named by path; copies point at their own bones.
+    const char* doc = R"({
+        "name": "Rider",
+        "components": [
+            {"type": "SkinnedMeshRenderer", "fields": {
+                "bones": ["Hips", "Hips/Spine"], "rootBone": "Hips",
+                "materials": [{"shader": "Lit", "color": [1, 0, 0]}, null]}},
+            {"type": "Light", "fields": {"intensity": 0.5, "color": "#FF8000"}}
+        ],
+        "children": [
+            {"name": "Hips", "children": [{"name": "Spine"}]},
+            {"name": "Eye", "components": [{"type": "Camera", "fields": {
+                "fieldOfView": 40, "cullingMask": ["Default"], "depth": 2, "rect": [0, 0, 0.5, 1],
+                "layerCullDistances": [0, 50], "clearFlags": 2}}]}
+        ]
+    })";
+    std::string error;
+    engine::GameObject* tpl = engine::Templates::FromJson(nlohmann::ordered_json::parse(doc), "rider", &error);
+    ASSERT_NE(tpl, nullptr) << error;
+    engine::GameObject* copy = engine::Instantiate(tpl);
+    auto* smr = copy->GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(smr, nullptr);
+    ASSERT_EQ(smr->bones().size(), 2u);
+    EXPECT_EQ(smr->bones()[1].Get(), copy->transform()->Find("Hips/Spine"));
+    EXPECT_EQ(smr->rootBone(), copy->transform()->Find("Hips"));
+    ASSERT_EQ(smr->sharedMaterials().size(), 2u);
+    EXPECT_EQ(smr->sharedMaterials()[0]->color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(smr->sharedMaterials()[1], nullptr);
+    EXPECT_FLOAT_EQ(copy->GetComponent<engine::Light>()->intensity, 0.5f);
+    auto* cam = copy->GetComponentInChildren<engine::Camera>();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_FLOAT_EQ(cam->fieldOfView, 40.0f);
+    EXPECT_EQ(cam->cullingMask.value, 1);
+    EXPECT_EQ(cam->clearFlags, engine::Camera::ClearFlags::SolidColor);
+    EXPECT_EQ(cam->layerCullDistances()[1], 50.0f);
+    EXPECT_EQ(cam->pixelWidth(), 640);
 }
 
 } // namespace

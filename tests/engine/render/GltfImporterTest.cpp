@@ -12,6 +12,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
 
 using namespace engine;
 
@@ -41,6 +42,7 @@ class GltfImporterTest : public enginetest::EngineFixture {
 protected:
     void TearDown() override
     {
+        Templates::Clear();
         GltfImporter::ClearCache();
         Mesh::ClearCache();
         Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
@@ -145,6 +147,7 @@ TEST_F(GltfImporterTest, TemplateHasTheNodeTreeRenderersAndExtras)
     GameObject* root = GltfImporter::LoadTemplate("Test/sample.glb", &error);
     ASSERT_TRUE(root) << error;
     EXPECT_EQ(GltfImporter::LoadTemplate("Test/sample.glb"), root);
+    EXPECT_EQ(Templates::Load("Test/sample.glb"), root) << "kept with the other templates";
     EXPECT_TRUE(root->isTemplate());
     EXPECT_EQ(root->name(), "Sample");
     EXPECT_TRUE(root->GetComponent<GltfSampleMarker>());
@@ -201,6 +204,12 @@ TEST_F(GltfImporterTest, MeshLoaderFindsMeshesByFileAndName)
     EXPECT_EQ(strip->name, "Strip");
     EXPECT_EQ(strip->vertexCount(), 6);
     EXPECT_EQ(Mesh::Load("Test/sample.glb#Strip"), strip);
+
+    auto async = Templates::LoadAsync("Test/sample.glb");
+    ASSERT_TRUE(async.isDone());
+    ASSERT_TRUE(async.result());
+    EXPECT_EQ(async.result()->name(), "Sample");
+    EXPECT_FALSE(Templates::Load("Test/missing.glb"));
 
     EXPECT_FALSE(Mesh::Load("Test/sample.glb#Nothing"));
     EXPECT_TRUE(ErrorMentions("no mesh named \"Nothing\""));

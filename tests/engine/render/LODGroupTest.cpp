@@ -3,6 +3,8 @@
 #include "engine/render/LODGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
 
 using namespace engine;
 
@@ -106,4 +108,31 @@ TEST_F(LODGroupTest, ForcedAndMaximumLevelsAndDisabling)
     // The group switched off shows every level as authored.
     group->SetEnabled(false);
     EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(LODGroupTest, TemplatesNameTheLevelsRenderersAndCopiesKeepTheirOwn)
+{
+    std::string error;
+    GameObject* t = Templates::FromJson(nlohmann::ordered_json::parse(R"({
+        "name": "Rock",
+        "components": [{"type": "LODGroup", "fields": {"size": 4, "lods": [
+            {"screenRelativeTransitionHeight": 0.5, "renderers": ["Rock"]},
+            {"screenRelativeTransitionHeight": 0.1, "renderers": ["Rock_LOD1"]}]}}],
+        "children": [
+          {"name": "Rock", "components": [{"type": "MeshRenderer"}]},
+          {"name": "Rock_LOD1", "components": [{"type": "MeshRenderer"}]}]})"),
+                                        "test", &error);
+    ASSERT_TRUE(t) << error;
+    GameObject* copy = Instantiate(t);
+    auto* lod = copy->GetComponent<LODGroup>();
+    ASSERT_TRUE(lod);
+    ASSERT_EQ(lod->lodCount(), 2);
+    EXPECT_FLOAT_EQ(lod->size, 4.0f);
+    auto* low = copy->transform()->GetChild(1)->GetComponent<MeshRenderer>();
+    EXPECT_EQ(lod->GetLODs()[1].renderers[0].Get(), low) << "the copy's own renderer";
+    copy->transform()->SetPosition({0, 0, 20}); // 4 / (2 × 20 × tan 30°) ≈ 0.17
+    lod->Apply(*camera);
+    EXPECT_EQ(lod->currentLOD(), 1);
+    EXPECT_TRUE(low->enabled());
+    EXPECT_FALSE(copy->transform()->GetChild(0)->GetComponent<MeshRenderer>()->enabled());
 }

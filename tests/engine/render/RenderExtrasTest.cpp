@@ -98,8 +98,9 @@ TEST_F(RenderExtrasTest, LinesDecalsAndDebugLinesShow)
     EXPECT_TRUE(Near(At(*frame, camera->WorldToScreenPoint({0, -1.5f, 0})), {0, 0, 0, 1})) << "below the line";
     EXPECT_TRUE(Near(At(*frame, camera->WorldToScreenPoint({0, 0.5f, 2})), {0, 1, 0, 1})) << "the decal";
     EXPECT_TRUE(Near(At(*frame, camera->WorldToScreenPoint({0.7f, 0.5f, 2})), {0.5f, 0.5f, 0.5f, 1})) << "the wall";
-    if (engine::DebugDraw::kEnabled)
+    if (engine::DebugDraw::kEnabled) {
         EXPECT_TRUE(Near(Around(*frame, camera->WorldToScreenPoint({0, 1.6f, 0})), {1, 1, 0, 1})) << "the debug line";
+    }
 
     // A frame later the one-frame debug line is gone.
     frame = Frame();
