@@ -224,3 +224,30 @@ TEST_F(WorldSectionTest, RulePropsChooseOnceAndSkipUnknownTemplates)
 
 } // namespace
 } // namespace korvan
+
+namespace korvan {
+namespace {
+
+TEST_F(WorldSectionTest, ReskinRecoloursTheSourceMeshesOncePerName)
+{
+    MakeStartSection();
+    MakeBuilder(1, "Level");
+    engine::GameObject* copy = WorldBuilder::sectionsPool->GetObject("Street_Hill_Crest");
+    auto* section = copy->GetComponent<WorldSection>();
+    auto* grass = copy->transform()->Find("Meshes")->gameObject()->GetComponentInChildren<engine::MeshFilter>(true);
+    ASSERT_TRUE(grass);
+    const auto before = grass->sharedMesh();
+    section->Reskin(); // SanFrancisco is sunny: the filters act
+    ASSERT_TRUE(grass->sharedMesh());
+    EXPECT_EQ(grass->sharedMesh()->name, before->name + "_rebake");
+    EXPECT_EQ(grass->sharedMesh()->vertexCount(), before->vertexCount());
+    const auto once = grass->sharedMesh();
+    engine::GameObject* other = WorldBuilder::sectionsPool->GetObject("Street_Hill_Crest");
+    other->GetComponent<WorldSection>()->Reskin();
+    auto* otherGrass = other->transform()->Find("Meshes")->gameObject()->GetComponentInChildren<engine::MeshFilter>(true);
+    EXPECT_EQ(otherGrass->sharedMesh(), once); // one rebaked copy per mesh name
+    VertexFilter::ClearRebakedMeshes();
+}
+
+} // namespace
+} // namespace korvan
