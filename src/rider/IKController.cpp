@@ -39,6 +39,7 @@ void IKController::Setup()
     // right axis gives it.
     poleVector = glm::dot(pole, pole) > 0.0f ? glm::normalize(pole) : bone0->right();
     crossVec = glm::cross(poleVector, bone1Dir);
+    restBend = glm::dot(pole, pole) > 0.0f ? std::acos(std::clamp(glm::dot(lower, bone1Dir), -1.0f, 1.0f)) : 0.0f;
 }
 
 void IKController::Resolve()
@@ -63,7 +64,7 @@ void IKController::Resolve()
     const float liftLen = glm::length(liftAxis);
     liftAxis = liftLen > 0.0f ? liftAxis / liftLen : crossVec;
     bone1->SetLocalRotation(glm::angleAxis(lift, liftAxis) * glm::angleAxis(twist, poleVector));
-    bone2->SetLocalRotation(glm::angleAxis(bend, poleVector));
+    bone2->SetLocalRotation(glm::angleAxis(bend + restBend, poleVector));
     transform()->SetRotation(target->rotation());
 }
 

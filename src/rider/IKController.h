@@ -25,6 +25,9 @@ public:
     glm::vec3 poleVector{0.0f};
     glm::vec3 crossVec{0.0f};
     glm::vec3 bone1Dir{0.0f};
+    // The knee's bend in the rest pose (0 for a straight chain), taken out
+    // of the solved bend so that a chain authored bent still reaches.
+    float restBend = 0.0f;
 
     // Takes the chain and its rest pose (run when created).
     void Setup();

@@ -17,6 +17,9 @@ void PhysicsTools::SetLimbState(engine::Rigidbody* limb, bool kinematic, const g
         limb->attachedColliders().front()->SetEnabled(collision);
     limb->SetVelocity(velocity);
     limb->SetKinematic(kinematic);
+    // A body made free takes the velocity it was given while kinematic.
+    if (!kinematic)
+        limb->SetVelocity(velocity);
 }
 
 void PhysicsTools::SetLimbState(std::span<engine::Rigidbody* const> limbs, bool kinematic, const glm::vec3& velocity,

@@ -32,6 +32,31 @@ namespace {
 
 constexpr float PELVIS_MAX_ANGULAR_VELOCITY = 15.0f;
 
+// A relative torque held so that the body's spin stays within its maximum
+// angular velocity during the step: the physics clamps the spin only after
+// the step, and the spin torques are large enough to tear the joints apart
+// within one step otherwise.
+void AddSpinTorque(engine::Rigidbody* rb, const glm::vec3& localTorque)
+{
+    const float dt = engine::Time::FixedDeltaTime();
+    const glm::vec3 inertia = rb->inertiaTensor();
+    if (dt <= 0.0f || inertia.x <= 0.0f || inertia.y <= 0.0f || inertia.z <= 0.0f) {
+        rb->AddRelativeTorque(localTorque);
+        return;
+    }
+    const glm::quat rot = rb->rotation();
+    const glm::vec3 w = glm::inverse(rot) * rb->angularVelocity();
+    glm::vec3 next = w + localTorque * dt / inertia;
+    const float spin = glm::length(next);
+    const float limit = rb->maxAngularVelocity();
+    if (spin <= limit) {
+        rb->AddRelativeTorque(localTorque);
+        return;
+    }
+    next *= limit / spin;
+    rb->AddRelativeTorque((next - w) * inertia / dt);
+}
+
 void PlaySound(SoundType type, bool attach, engine::Transform* at)
 {
     if (AudioManager::instance)
@@ -319,8 +344,8 @@ void Rider::SpinStep(float dt)
                     continue;
                 rb->SetMaxAngularVelocity(SPIN_MAX_ANGULAR_VELOCITY);
                 if (crashedBy != CrashType::Skid)
-                    rb->AddRelativeTorque(glm::vec3(0.0f, 1.0f, 0.0f) * twistForce * (twistLeft_ ? 1.0f : -1.0f));
-                rb->AddRelativeTorque(glm::vec3(1.0f, 0.0f, 0.0f) * twistRightForce_);
+                    AddSpinTorque(rb, glm::vec3(0.0f, 1.0f, 0.0f) * twistForce * (twistLeft_ ? 1.0f : -1.0f));
+                AddSpinTorque(rb, glm::vec3(1.0f, 0.0f, 0.0f) * twistRightForce_);
             }
         }
     }
@@ -334,7 +359,7 @@ void Rider::SpinStep(float dt)
             if (!rb)
                 continue;
             rb->SetMaxAngularVelocity(SPIN_MAX_ANGULAR_VELOCITY);
-            rb->AddRelativeTorque(glm::vec3(0.0f, 1.0f, 0.0f) * rollForce * (rollLeft_ ? 1.0f : -1.0f));
+            AddSpinTorque(rb, glm::vec3(0.0f, 1.0f, 0.0f) * rollForce * (rollLeft_ ? 1.0f : -1.0f));
         }
     }
 }

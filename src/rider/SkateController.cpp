@@ -15,6 +15,7 @@
 #include "engine/scene/Transform.h"
 #include "rider/IFollowCamera.h"
 #include "rider/ICourseSection.h"
+#include "rider/IKController.h"
 #include "rider/ISkateBoard.h"
 #include "rider/ISkateRider.h"
 #include "rider/InputManager.h"
@@ -124,6 +125,12 @@ void SkateController::Awake()
     }
     korvanXf = xForm->Find("Character/Korvan");
     riderXf = korvanXf ? korvanXf->Find("Rider") : nullptr;
+    ikControllers.clear();
+    if (korvanXf) {
+        ikControllers = korvanXf->gameObject()->GetComponentsInChildren<IKController>(true);
+        for (IKController* solver : ikControllers)
+            solver->SetEnabled(false);
+    }
     korvan = GetComponent<ISkateRider>();
     tricks = GetComponent<ITrickController>();
     if (tricks) {
@@ -289,7 +296,10 @@ void SkateController::StepFrame(float frameTime, float timeScale)
     }
     if (!bGhost() && InputManager::Instance)
         rawTurnInput = InputManager::Instance->turn();
-    GameData::travelledTime += frameTime;
+    // The run's time is the player's: a replay-driven rider beside it does
+    // not count it a second time.
+    if (!bGhost())
+        GameData::travelledTime += frameTime;
     if (frameTime <= 0.0f || timeScale <= 0.0f)
         return;
     timeAcc += frameTime;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -21,9 +23,11 @@
 #include "rider/IGrindRail.h"
 #include "rider/ITrickController.h"
 #include "rider/KorvanTrick.h"
+#include "rider/RiderAnimation.h"
 #include "rider/SkateMovementData.h"
 
 namespace engine {
+class AnimationClip;
 class Animator;
 class GameObject;
 class Rigidbody;
@@ -34,6 +38,7 @@ class Transform;
 namespace korvan {
 
 class IFollowCamera;
+class IKController;
 class ISkateBoard;
 class ISkateRider;
 
@@ -187,6 +192,7 @@ public:
     float animLean = 0.0f;
     float animLeanVel = 0.0f;
     float boardLeanRoll = 0.0f;
+    std::vector<IKController*> ikControllers;
     float sectionForwardOffset = 0.0f;
     float leanInput = 0.0f;
     float jumpPressStart = -1.0f;
@@ -299,6 +305,15 @@ public:
     void UpdateAnimation(float h);
     void UpdateColliderSize();
     void ClearCrouch();
+    // The bool parameter of the flag (nothing for None).
+    void SetAnimation(RiderAnimation animation, bool isEnabled);
+    // The clip played for the rider animation's clip `name` (the animator's
+    // controller is wrapped once in an override controller); nothing
+    // without a clip.
+    void SetAnimationClip(const std::string& name, std::shared_ptr<const engine::AnimationClip> clip);
+    void SetIKTargets(engine::Transform* leftFootAnchor, engine::Transform* rightFootAnchor);
+    // With generateDebugNodes: a marker "Skate Node" of the board's pose.
+    void DrawDebug();
 
     // ---- engine hooks ----
     static void RegisterFields(engine::ComponentFields<SkateController>& f);

@@ -10,7 +10,10 @@
 #include "engine/base/Quaternion.h"
 #include "engine/base/Vector.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "rider/IKController.h"
 #include "rider/ISkateBoard.h"
+#include "rider/KorvanDebugState.h"
 #include "rider/SkateController.h"
 
 namespace korvan {
@@ -91,6 +94,8 @@ void SkateController::UpdateAnimation(float h)
         board->UpdatePosition(h);
         board->SetTurn(isGrounded_ ? boardLeanRoll : 0.0f);
     }
+    for (IKController* solver : ikControllers)
+        solver->Resolve();
 }
 
 void SkateController::UpdateColliderSize()
@@ -105,6 +110,43 @@ void SkateController::UpdateColliderSize()
         characterController->SetHeight(height);
     if (characterController->center() != centre)
         characterController->SetCenter(centre);
+}
+
+void SkateController::SetAnimation(RiderAnimation animation, bool isEnabled)
+{
+    SetRiderAnimation(animator, animation, isEnabled);
+}
+
+void SkateController::SetAnimationClip(const std::string& name, std::shared_ptr<const engine::AnimationClip> clip)
+{
+    if (!clip || !animator)
+        return;
+    std::shared_ptr<engine::AnimatorOverrideController> overrides = animator->overrideController();
+    if (!overrides) {
+        overrides = std::make_shared<engine::AnimatorOverrideController>(animator->runtimeAnimatorController());
+        animator->SetController(overrides);
+    }
+    if (overrides->Get(name) != clip)
+        overrides->Set(name, std::move(clip));
+}
+
+void SkateController::SetIKTargets(engine::Transform* leftFootAnchor, engine::Transform* rightFootAnchor)
+{
+    if (ikControllers.size() > static_cast<size_t>(LEFT_LEG_IK))
+        ikControllers[LEFT_LEG_IK]->target = leftFootAnchor;
+    if (ikControllers.size() > static_cast<size_t>(RIGHT_LEG_ID))
+        ikControllers[RIGHT_LEG_ID]->target = rightFootAnchor;
+}
+
+void SkateController::DrawDebug()
+{
+    if (!generateDebugNodes)
+        return;
+    engine::GameObject* node = engine::GameObject::Create("Skate Node");
+    node->transform()->SetPositionAndRotation(xForm->position(), xForm->rotation());
+    auto* state = node->AddComponent<KorvanDebugState>();
+    state->boardSlope = boardSlope();
+    state->speed = forwardSpeed();
 }
 
 void SkateController::ClearCrouch()

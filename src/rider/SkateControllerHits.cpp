@@ -155,7 +155,10 @@ void SkateController::Crash(CrashType type, engine::GameObject* entity)
     }
     if (AudioManager::instance)
         AudioManager::instance->PlayOutro(true);
-    GameData::crashTypes.push_back(type);
+    // The run's crash list is the player's; a replay-driven rider's crash
+    // is not one of its crashes.
+    if (!bGhost())
+        GameData::crashTypes.push_back(type);
     onCrash.Invoke(*this, velocity, type, entity);
 }
 

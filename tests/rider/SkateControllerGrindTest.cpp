@@ -146,10 +146,24 @@ TEST_F(SkateControllerGrindTest, SkidOutEndsInASkidCrash)
     });
     Steer(1.0f);
     float speedAtSkid = 0.0f;
+    std::vector<float> speeds, headings;
     for (int f = 0; f < 300 && crashFrame < 0; ++f) {
         Step();
         if (skidFrame > 0 && speedAtSkid == 0.0f)
             speedAtSkid = Vector::Magnitude(c.velocity);
+        if (skidFrame > 0 && !c.isCrashed()) {
+            speeds.push_back(Vector::Magnitude(c.velocity));
+            const glm::vec3 fw = r.root->transform()->forward();
+            headings.push_back(std::atan2(fw.x, fw.z) * 57.29578f);
+        }
+    }
+    ASSERT_GE(speeds.size(), 10u);
+    // Each substep of the skid keeps (1 - h / 0.3)² of the speed and spins
+    // the board 75° per second, away from the course direction.
+    const float h = SkateController::KORVAN_PHYSICS_TIMESTEP;
+    for (size_t i = 2; i < 8; ++i) {
+        EXPECT_NEAR(speeds[i] / speeds[i - 1], (1.0f - h / 0.3f) * (1.0f - h / 0.3f), 1e-3f) << i;
+        EXPECT_NEAR(headings[i] - headings[i - 1], 75.0f * h, 1e-2f) << i;
     }
     ASSERT_GT(skidFrame, 0);
     ASSERT_GT(crashFrame, 0);

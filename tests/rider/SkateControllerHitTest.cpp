@@ -304,11 +304,13 @@ TEST_F(SkateControllerHitTest, CrashListenersHearTheirOwnController)
                                        [&](SkateController&, glm::vec3, CrashType, engine::GameObject*) { ++ghostHeard; });
     SkateController::onCrash.Subscribe([&](SkateController&, glm::vec3, CrashType, engine::GameObject*) { ++everyone; });
     ghost.controller->Crash(CrashType::Skid);
+    EXPECT_TRUE(korvan::GameData::crashTypes.empty()) << "a ghost's crash is not in the player's run";
     EXPECT_EQ(ghostHeard, 1);
     EXPECT_EQ(playerHeard, 0);
     EXPECT_EQ(everyone, 1);
     EXPECT_FALSE(ghost.controller->isCrashed()) << "a ghost's crashed flag is the replay's to write";
     player.controller->Crash(CrashType::Hazard);
+    EXPECT_EQ(korvan::GameData::crashTypes, std::vector<CrashType>{CrashType::Hazard});
     EXPECT_EQ(playerHeard, 1);
     EXPECT_EQ(ghostHeard, 1);
 }

@@ -11,7 +11,6 @@ using engine::Vector;
 
 namespace {
 
-constexpr float H = SkateController::KORVAN_PHYSICS_TIMESTEP;
 
 // One frame of a timeline: the state after the frame.
 struct Frame {

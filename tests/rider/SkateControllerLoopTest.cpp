@@ -3,6 +3,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/base/Vector.h"
 #include "engine/scene/Templates.h"
+#include "engine/io/Resources.h"
+#include "rider/IKController.h"
 
 using namespace ridertest;
 using korvan::SkateController;
@@ -25,6 +27,11 @@ TEST_F(SkateControllerLoopTest, RidesFlatRoadAtGroundSpeed)
     EXPECT_NEAR(r.root->transform()->position().z, 17.5f * 2.0f, 17.5f * FRAME * 2.0f);
     EXPECT_NEAR(r.root->transform()->position().y, TRUCK_HEIGHT, 1e-3f);
     EXPECT_NEAR(korvan::GameData::travelledTime, 2.0f, 1e-3f);
+    // A ghost riding beside the player does not add its frames to the run's time.
+    Rider ghost = MakeRider({4, 0, 0}, true, "Ghost");
+    ghost.board->ghost = true;
+    RunSeconds(1.0f);
+    EXPECT_NEAR(korvan::GameData::travelledTime, 3.0f, 1e-3f);
 }
 
 TEST_F(SkateControllerLoopTest, SubstepsFollowTheTimeScale)
@@ -180,6 +187,64 @@ TEST_F(SkateControllerLoopTest, TemplateObjectsSetTheControllersFields)
     EXPECT_EQ(t->haltSpeed, 0.05f);
     EXPECT_EQ(t->minScale, 0.3f);
     engine::Object::Destroy(made);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkateControllerLoopTest, PoseOperations)
+{
+    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+    auto riderAnimation = engine::AnimatorController::Load("Korvan/Animation/Controllers/Rider");
+    ASSERT_TRUE(riderAnimation);
+    Road(-10.0f, 100.0f);
+    // Leg solvers below the rider pose root, found and switched off when the controller wakes.
+    engine::GameObject* root = engine::GameObject::Create("Korvan");
+    engine::GameObject* character = engine::GameObject::Create("Character");
+    character->transform()->SetParent(root->transform(), false);
+    auto* animator = character->AddComponent<engine::Animator>();
+    animator->SetController(riderAnimation);
+    engine::GameObject* pose = engine::GameObject::Create("Korvan");
+    pose->transform()->SetParent(character->transform(), false);
+    engine::GameObject* legs = engine::GameObject::Create("Legs");
+    legs->transform()->SetParent(pose->transform(), false);
+    auto* left = legs->AddComponent<korvan::IKController>();
+    auto* right = legs->AddComponent<korvan::IKController>();
+    root->AddComponent<engine::CharacterController>();
+    auto* c = root->AddComponent<SkateController>();
+    ASSERT_EQ(c->ikControllers.size(), 2u);
+    EXPECT_FALSE(left->enabled());
+    EXPECT_FALSE(right->enabled());
+    EXPECT_FALSE(animator->enabled()) << "stepped by hand only";
+    engine::Transform* l = engine::GameObject::Create("L")->transform();
+    engine::Transform* r = engine::GameObject::Create("R")->transform();
+    c->SetIKTargets(l, r);
+    EXPECT_EQ(left->target, l);
+    EXPECT_EQ(right->target, r);
+
+    c->SetAnimation(korvan::RiderAnimation::Magnet, true);
+    EXPECT_TRUE(animator->GetBool("Magnet"));
+    c->SetAnimation(korvan::RiderAnimation::None, true); // nothing to set
+
+    auto clip = std::make_shared<engine::AnimationClip>();
+    c->SetAnimationClip("Idle", nullptr);
+    EXPECT_EQ(animator->overrideController(), nullptr) << "no clip, no override";
+    c->SetAnimationClip("Idle", clip);
+    auto overrides = animator->overrideController();
+    ASSERT_NE(overrides, nullptr);
+    EXPECT_EQ(overrides->Get("Idle"), clip);
+    const uint64_t version = overrides->version();
+    c->SetAnimationClip("Idle", clip);
+    EXPECT_EQ(animator->overrideController(), overrides) << "wrapped once";
+    EXPECT_EQ(overrides->version(), version) << "the same clip changes nothing";
+
+    EXPECT_EQ(engine::GameObject::Find("Skate Node"), nullptr);
+    c->DrawDebug();
+    EXPECT_EQ(engine::GameObject::Find("Skate Node"), nullptr);
+    c->generateDebugNodes = true;
+    c->DrawDebug();
+    EXPECT_NE(engine::GameObject::Find("Skate Node"), nullptr);
 }
 
 } // namespace
