@@ -12,7 +12,10 @@
 #include "world/CoinBlinger.h"
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
+#include "world/BombBoost.h"
 #include "world/FXManager.h"
+#include "world/LowGravity.h"
+#include "world/RocketPack.h"
 #include "world/Pickup.h"
 #include "world/PickupGlobalRotator.h"
 #include "world/PickupManager.h"
@@ -75,6 +78,9 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<Repellable>("Repellable");
     ComponentRegistry::Register<Resizable>("Resizable");
     ComponentRegistry::Register<FXManager>("FXManager");
+    ComponentRegistry::Register<LowGravity>("LowGravity");
+    ComponentRegistry::Register<RocketPack>("RocketPack");
+    ComponentRegistry::Register<BombBoost>("BombBoost");
     ComponentRegistry::Register<VehicleSpawner>("VehicleSpawner");
     ComponentRegistry::Register<VehicleControlNode>("VehicleControlNode");
     ComponentRegistry::Register<Vehicle>("Vehicle");
