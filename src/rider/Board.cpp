@@ -73,13 +73,14 @@ void Board::BindController()
     SkateController* c = korvan ? korvan->movement() : nullptr;
     if (!c)
         return;
-    c->onMovement.Subscribe([this](bool moving) { playSurface.Invoke(*this, moving ? Surface::Skating : Surface::Stop); });
-    c->onGrind.Subscribe([this](bool grinding) { playSurface.Invoke(*this, grinding ? Surface::Grind : Surface::Stop); });
-    c->onSkidOut.Subscribe([this] {
+    eventSource_ = c;
+    movementToken_ = c->onMovement.Subscribe([this](bool moving) { playSurface.Invoke(*this, moving ? Surface::Skating : Surface::Stop); });
+    grindToken_ = c->onGrind.Subscribe([this](bool grinding) { playSurface.Invoke(*this, grinding ? Surface::Grind : Surface::Stop); });
+    skidToken_ = c->onSkidOut.Subscribe([this] {
         playSurface.Invoke(*this, Surface::Skid);
         playSurface.Invoke(*this, Surface::Stop);
     });
-    c->onGrounded.Subscribe([this, c](bool grounded, glm::vec3) {
+    groundedToken_ = c->onGrounded.Subscribe([this, c](bool grounded, glm::vec3) {
         if (!grounded) {
             playSurface.Invoke(*this, Surface::Stop);
             return;
@@ -97,7 +98,9 @@ void Board::OnEnable()
         enabledOnce_ = true;
         BindController();
     }
-    crashToken_ = SkateController::onCrash.Subscribe(
+    // Only the own rider object's crashes stop this board's sounds.
+    crashToken_ = SkateController::SubscribeOwnCrash(
+        korvan ? korvan->movement() : nullptr,
         [this](SkateController&, glm::vec3, CrashType, engine::GameObject*) { playSurface.Invoke(*this, Surface::Stop); });
 }
 
@@ -105,6 +108,16 @@ void Board::OnDisable()
 {
     SkateController::onCrash.Unsubscribe(crashToken_);
     crashToken_ = 0;
+}
+
+void Board::OnDestroy()
+{
+    if (SkateController* c = eventSource_.Get()) {
+        c->onMovement.Unsubscribe(movementToken_);
+        c->onGrind.Unsubscribe(grindToken_);
+        c->onSkidOut.Unsubscribe(skidToken_);
+        c->onGrounded.Unsubscribe(groundedToken_);
+    }
 }
 
 void Board::UpdatePosition(float deltaTime)

@@ -260,7 +260,7 @@ void BoardSkin::SetSpecialBoard(int32_t index)
     const SpecialBoardData* special = set ? set->GetData(index) : nullptr;
     if (!special)
         return;
-    specialData = *special;
+    specialData = std::make_shared<const SpecialBoardData>(*special);
     if (std::optional<DeckData> d = special->GetDeck()) {
         deck = *d;
         UpdateDeck();

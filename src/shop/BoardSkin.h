@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,7 +124,9 @@ public:
     DeckData deck;
     TruckData trucks;
     GraphicData graphic;
-    std::optional<SpecialBoardData> specialData;
+    // Held by pointer: an optional of a nested type with member
+    // initialisers cannot be declared inside the enclosing class.
+    std::shared_ptr<const SpecialBoardData> specialData;
     engine::Transform* deckRoot = nullptr;
     engine::Transform* trucksRoot = nullptr;
     engine::GameObject* deckObj = nullptr;

@@ -67,10 +67,10 @@ TEST_F(BoardSkinTest, PartsAreBuiltFromTheirModelsAndTrucksPlacedByTheDeck)
     const korvan::SpecialBoardSet* specials = korvan::SpecialBoardSet::instance();
     ASSERT_NE(specials, nullptr);
     skin->SetSpecialBoard(5); // "sb.gold": classic deck, gold trucks, stars graphic
-    ASSERT_TRUE(skin->specialData.has_value());
+    ASSERT_TRUE(skin->specialData);
     EXPECT_EQ(skin->trucks.ID, "trucks.gold");
     skin->SetPart(BoardSkin::Graphic, 1);
-    EXPECT_FALSE(skin->specialData.has_value());
+    EXPECT_FALSE(skin->specialData);
 }
 
 } // namespace
