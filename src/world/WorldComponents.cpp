@@ -15,6 +15,7 @@
 #include "world/CrashEffectPickup.h"
 #include "world/BombBoost.h"
 #include "world/FXManager.h"
+#include "world/HamsterBall.h"
 #include "world/LowGravity.h"
 #include "world/RocketPack.h"
 #include "world/Pickup.h"
@@ -81,6 +82,7 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<Repellable>("Repellable");
     ComponentRegistry::Register<Resizable>("Resizable");
     ComponentRegistry::Register<FXManager>("FXManager");
+    ComponentRegistry::Register<HamsterBall>("HamsterBall");
     ComponentRegistry::Register<LowGravity>("LowGravity");
     ComponentRegistry::Register<RocketPack>("RocketPack");
     ComponentRegistry::Register<BombBoost>("BombBoost");

@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "rider/IDestructible.h"
 #include "world/BombBoost.h"
+#include "world/HamsterBall.h"
 #include "world/LowGravity.h"
 #include "world/RocketPack.h"
 #include "world/WorldFixture.h"
@@ -179,6 +180,72 @@ TEST_F(CrashEffectForceTest, LowGravityLiftsPushesAndCentres)
     Step(80);
     EXPECT_FALSE(CrashEffect::active);
     EXPECT_FLOAT_EQ(back->angularDrag(), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+class HamsterBallTest : public CrashEffectForceTest {};
+
+TEST_F(HamsterBallTest, BallGrowsHoldsTheRiderRollsAndShrinks)
+{
+    // The body's pelvis with its two upper legs.
+    korvan::Rider* body = player->rider();
+    engine::GameObject* pelvis = engine::GameObject::Create("Pelvis", body->transform());
+    pelvis->transform()->SetPosition({0.0f, 0.6f, 0.0f});
+    auto* pelvisBody = pelvis->AddComponent<engine::Rigidbody>();
+    pelvis->AddComponent<engine::SphereCollider>()->SetRadius(0.15f);
+    for (const char* leg : {"UpperLegLeft", "UpperLegRight"})
+        engine::GameObject::Create(leg, pelvis->transform());
+    body->pelvis = pelvis->transform();
+
+    engine::GameObject* go = engine::GameObject::Create("HamsterBall");
+    go->SetActive(false);
+    go->SetLayer(HAMSTER);
+    go->AddComponent<engine::Rigidbody>()->SetMass(30.0f);
+    go->AddComponent<engine::SphereCollider>()->SetRadius(1.0f);
+    auto* ball = go->AddComponent<korvan::HamsterBall>();
+    ball->duration = 5.0f;
+    CrashEffect::crashEffectInstances[0] = ball;
+
+    ASSERT_TRUE(CrashEffect::Activate(CrashEffect::Type::HamsterBall));
+    EXPECT_EQ(ball->scaleDirection, korvan::HamsterBall::Growing);
+    Step(64 + 1);
+    // Full size after a second: it holds the pelvis, limbs on its layer.
+    EXPECT_EQ(ball->scaleDirection, korvan::HamsterBall::Rolling);
+    EXPECT_EQ(pelvis->transform()->parent(), go->transform());
+    EXPECT_TRUE(pelvisBody->isKinematic());
+    EXPECT_EQ(pelvis->layer(), HAMSTER);
+    EXPECT_NEAR(go->transform()->localScale().x, 0.75f, 1e-3f);
+    // Released 4 s later, gone one second after that.
+    Step(4 * 64 - 4);
+    EXPECT_EQ(ball->scaleDirection, korvan::HamsterBall::Rolling);
+    Step(6);
+    EXPECT_EQ(ball->scaleDirection, korvan::HamsterBall::Shrinking);
+    EXPECT_EQ(pelvis->transform()->parent(), body->transform());
+    EXPECT_FALSE(pelvisBody->isKinematic());
+    EXPECT_TRUE(CrashEffect::active);
+    Step(66);
+    EXPECT_FALSE(CrashEffect::active);
+    EXPECT_EQ(ball->scaleDirection, korvan::HamsterBall::Ended);
+    EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(HamsterBallTest, SpeedJumpsAreCutBack)
+{
+    engine::GameObject* go = engine::GameObject::Create("HamsterBall");
+    go->SetActive(false);
+    auto* rb = go->AddComponent<engine::Rigidbody>();
+    auto* ball = go->AddComponent<korvan::HamsterBall>();
+    go->SetActive(true);
+    ball->lastVelocity = 20.0f;
+    rb->SetVelocity({0.0f, 0.0f, 60.0f});
+    ball->ClampSpeed();
+    EXPECT_NEAR(glm::length(rb->velocity()), 20.0f, 1e-3f);
+    rb->SetVelocity({0.0f, 0.0f, 45.0f});
+    ball->ClampSpeed();
+    EXPECT_NEAR(glm::length(rb->velocity()), 45.0f, 1e-3f);
 }
 
 } // namespace

@@ -60,8 +60,7 @@ TEST_F(ShippedContentTest, VehiclesCarryTheirPartsAndDriveAlongAPath)
 TEST_F(ShippedContentTest, CrashEffectsPickupsAndPowerupsLoad)
 {
     korvan::CrashEffect::Load();
-    EXPECT_EQ(korvan::CrashEffect::GetEffectData(korvan::CrashEffect::Type::HamsterBall), nullptr);
-    for (auto t : {korvan::CrashEffect::Type::LowGravity, korvan::CrashEffect::Type::RocketPack,
+    for (auto t : {korvan::CrashEffect::Type::HamsterBall, korvan::CrashEffect::Type::LowGravity, korvan::CrashEffect::Type::RocketPack,
                    korvan::CrashEffect::Type::BombBoost})
         EXPECT_NE(korvan::CrashEffect::GetEffectData(t), nullptr) << static_cast<int>(t);
     EXPECT_GT(korvan::CrashEffect::DefaultDuration(korvan::CrashEffect::Type::BombBoost), 0.0f);

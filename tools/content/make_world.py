@@ -39,6 +39,7 @@ LAYER_TRIGGER = 2     # sensors, ignored by rays
 LAYER_VEHICLE = 10    # the board controller's vehicle layer
 LAYER_PASSENGER = 11  # pedestrians and passengers
 LAYER_KORVAN = 20     # the rider object ("Korvan" in the scenes' layer table)
+LAYER_HAMSTER = 21    # the hamster ball and the limbs it holds ("HamsterBall")
 
 
 def write(path, document):
@@ -273,8 +274,12 @@ def write_glb(path, meshes):
     gltf.write(path)
 
 
-def mesh_node(name, glb, mesh_name, position=(0.0, 0.0, 0.0), children=()):
-    return node(name, position=position, children=children, components=[
+# The ball collider's radius in the ball's own units (its scale does the rest).
+WORLD_BALL_RADIUS = 1.0
+
+
+def mesh_node(name, glb, mesh_name, position=(0.0, 0.0, 0.0), children=(), scale=None):
+    return node(name, position=position, children=children, scale=scale, components=[
         comp("MeshFilter", mesh=glb + "#" + mesh_name),
         comp("MeshRenderer", materials=["Korvan/Materials/Props"]),
     ])
@@ -371,14 +376,21 @@ def make_vehicle(kind, spec):
 def make_crash_effects():
     folder = os.path.join(ROOT, "CrashEffects")
     glb = "Korvan/CrashEffects/Meshes/CrashEffects.glb"
-    rocket, bomb, fuse = Mesh(), Mesh(), Mesh()
+    rocket, bomb, fuse, ball = Mesh(), Mesh(), Mesh(), Mesh()
+    ball.sphere(1.0, (0.55, 0.85, 0.95), rings=8, sides=14)
     rocket.box((0.0, 0.0, -0.2), (0.45, 0.7, 0.3), (0.75, 0.1, 0.1))
     rocket.box((-0.15, -0.45, -0.2), (0.12, 0.25, 0.12), (0.3, 0.3, 0.3))
     rocket.box((0.15, -0.45, -0.2), (0.12, 0.25, 0.12), (0.3, 0.3, 0.3))
     bomb.sphere(0.35, (0.08, 0.08, 0.1))
     fuse.box((0.0, 0.0, 0.0), (0.05, 0.2, 0.05), (0.85, 0.75, 0.5))
     write_glb(os.path.join(ROOT, "CrashEffects", "Meshes", "CrashEffects.glb"),
-              [("RocketPack", rocket), ("Bomb", bomb), ("Fuse", fuse)])
+              [("RocketPack", rocket), ("Bomb", bomb), ("Fuse", fuse), ("HamsterBall", ball)])
+    # The ball's mesh is a unit sphere: its scale (2 x radius x growth) sizes it.
+    write(os.path.join(folder, "HamsterBall.json"), node("HamsterBall", layer=LAYER_HAMSTER, components=[
+        comp("Rigidbody", mass=30.0),
+        comp("SphereCollider", radius=WORLD_BALL_RADIUS),
+        comp("HamsterBall", duration=5.0, radius=0.375, scaleSpeed=1.0, forwardForce=600.0),
+    ], children=[mesh_node("Mesh", glb, "HamsterBall", scale=(1.0, 1.0, 1.0))]))
     flame = node("Flame", position=(0.0, -0.6, -0.2), components=[
         comp("ParticleSystem",
              main={"duration": 1.0, "loop": True, "startLifetime": [0.2, 0.35], "startSpeed": [4.0, 6.0],
