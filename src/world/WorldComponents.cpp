@@ -28,6 +28,7 @@
 #include "world/PowerupShield.h"
 #include "world/Repellable.h"
 #include "world/Resizable.h"
+#include "world/SectionPickups.h"
 #include "world/Vehicle.h"
 #include "world/VehicleControlNode.h"
 #include "world/VehiclePassenger.h"
@@ -81,6 +82,7 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<PowerupResize>("PowerupResize");
     ComponentRegistry::Register<Repellable>("Repellable");
     ComponentRegistry::Register<Resizable>("Resizable");
+    ComponentRegistry::Register<SectionPickups>("SectionPickups");
     ComponentRegistry::Register<FXManager>("FXManager");
     ComponentRegistry::Register<HamsterBall>("HamsterBall");
     ComponentRegistry::Register<LowGravity>("LowGravity");
