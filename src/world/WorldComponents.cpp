@@ -27,6 +27,9 @@
 #include "world/PowerupResize.h"
 #include "world/PowerupShield.h"
 #include "world/Repellable.h"
+#include "world/PropExplosion.h"
+#include "world/PropImpactEffect.h"
+#include "world/PropMagnet.h"
 #include "world/Resizable.h"
 #include "world/SectionPickups.h"
 #include "world/Vehicle.h"
@@ -83,6 +86,9 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<Repellable>("Repellable");
     ComponentRegistry::Register<Resizable>("Resizable");
     ComponentRegistry::Register<SectionPickups>("SectionPickups");
+    ComponentRegistry::Register<PropExplosion>("PropExplosion");
+    ComponentRegistry::Register<PropImpactEffect>("PropImpactEffect");
+    ComponentRegistry::Register<PropMagnet>("PropMagnet");
     ComponentRegistry::Register<FXManager>("FXManager");
     ComponentRegistry::Register<HamsterBall>("HamsterBall");
     ComponentRegistry::Register<LowGravity>("LowGravity");
