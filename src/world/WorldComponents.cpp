@@ -14,6 +14,7 @@
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
 #include "world/BombBoost.h"
+#include "world/DistanceBooster.h"
 #include "world/FXManager.h"
 #include "world/HamsterBall.h"
 #include "world/LowGravity.h"
@@ -89,6 +90,7 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<PropExplosion>("PropExplosion");
     ComponentRegistry::Register<PropImpactEffect>("PropImpactEffect");
     ComponentRegistry::Register<PropMagnet>("PropMagnet");
+    ComponentRegistry::Register<DistanceBooster>("DistanceBooster");
     ComponentRegistry::Register<FXManager>("FXManager");
     ComponentRegistry::Register<HamsterBall>("HamsterBall");
     ComponentRegistry::Register<LowGravity>("LowGravity");
