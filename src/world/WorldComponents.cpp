@@ -14,6 +14,8 @@
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
 #include "world/BombBoost.h"
+#include "world/BoundedParticleSystem.h"
+#include "world/ExplosionTrigger.h"
 #include "world/DistanceBooster.h"
 #include "world/FXManager.h"
 #include "world/HamsterBall.h"
@@ -92,6 +94,8 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<PropMagnet>("PropMagnet");
     ComponentRegistry::Register<DistanceBooster>("DistanceBooster");
     ComponentRegistry::Register<FXManager>("FXManager");
+    ComponentRegistry::Register<BoundedParticleSystem>("BoundedParticleSystem");
+    ComponentRegistry::Register<ExplosionTrigger>("ExplosionTrigger");
     ComponentRegistry::Register<HamsterBall>("HamsterBall");
     ComponentRegistry::Register<LowGravity>("LowGravity");
     ComponentRegistry::Register<RocketPack>("RocketPack");

@@ -94,3 +94,37 @@ TEST_F(FXManagerTest, ShippedAssetsLoadWithTheirRings)
 }
 
 } // namespace
+
+#include "world/BoundedParticleSystem.h"
+
+namespace {
+
+TEST_F(FXManagerTest, BoundedParticlesWrapIntoTheBoxRoundTheirNode)
+{
+    engine::GameObject* go = engine::GameObject::Create("Snow");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<engine::ParticleSystem>();
+    ps->main.maxParticles = 4;
+    ps->main.playOnAwake = false;
+    ps->shape.scale = glm::vec3(10.0f, 10.0f, 10.0f);
+    auto* bounded = go->AddComponent<korvan::BoundedParticleSystem>();
+    go->transform()->SetPosition({100.0f, 0.0f, 0.0f});
+    go->SetActive(true);
+    EXPECT_EQ(bounded->particles.size(), 4u);
+    std::vector<engine::ParticleSystem::Particle> in(2);
+    in[0].position = {95.0f + 10.0f, 0.0f, 0.0f}; // exactly o + s on x: wraps to o
+    in[1].position = {112.0f, -7.0f, 3.0f};
+    for (auto& p : in) {
+        p.startLifetime = 5.0f;
+        p.remainingLifetime = 5.0f;
+    }
+    ps->SetParticles(in);
+    bounded->Wrap();
+    ASSERT_EQ(ps->particleCount(), 2);
+    EXPECT_NEAR(ps->particles()[0].position.x, 95.0f, 1e-4f);
+    EXPECT_NEAR(ps->particles()[1].position.x, 102.0f, 1e-4f);
+    EXPECT_NEAR(ps->particles()[1].position.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(ps->particles()[1].position.z, 3.0f, 1e-4f);
+}
+
+} // namespace
