@@ -18,6 +18,7 @@
 #include "world/ExplosionTrigger.h"
 #include "world/DistanceBooster.h"
 #include "world/FXManager.h"
+#include "world/FXTrigger.h"
 #include "world/HamsterBall.h"
 #include "world/LowGravity.h"
 #include "world/RocketPack.h"
@@ -96,6 +97,7 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<FXManager>("FXManager");
     ComponentRegistry::Register<BoundedParticleSystem>("BoundedParticleSystem");
     ComponentRegistry::Register<ExplosionTrigger>("ExplosionTrigger");
+    ComponentRegistry::Register<FXTrigger>("FXTrigger");
     ComponentRegistry::Register<HamsterBall>("HamsterBall");
     ComponentRegistry::Register<LowGravity>("LowGravity");
     ComponentRegistry::Register<RocketPack>("RocketPack");

@@ -128,3 +128,52 @@ TEST_F(FXManagerTest, BoundedParticlesWrapIntoTheBoxRoundTheirNode)
 }
 
 } // namespace
+
+#include "engine/physics/Collision.h"
+#include "world/FXTrigger.h"
+
+namespace {
+
+TEST_F(FXManagerTest, TriggerEffectsAndSoundsKeepTheirRates)
+{
+    FXManager* m = MakeManager();
+    m->AddEffect(ParticleFX{"Leaves", "Korvan/ParticleFX/Templates/Dust", 4, 30});
+    engine::GameObject* hedge = engine::GameObject::Create("Hedge");
+    auto* trigger = hedge->AddComponent<korvan::FXTrigger>();
+    trigger->collide = "Leaves";
+    trigger->sound = 1;
+    int sounds = 0;
+    korvan::FXTrigger::playGrassHit.Set([&](const glm::vec3&) { ++sounds; });
+    engine::GameObject* other = engine::GameObject::Create("Ball");
+    engine::Collision hit;
+    hit.gameObject = other;
+    hit.relativeVelocity = {0.0f, 0.0f, -3.0f};
+    auto spawned = [&] {
+        int n = 0;
+        for (auto* ps : m->effectLookup["Leaves"]->pool)
+            n += ps->gameObject()->activeSelf() ? 1 : 0;
+        return n;
+    };
+    Step();
+    trigger->OnCollisionEnter(hit);
+    Step(6); // 0.094 s
+    trigger->OnCollisionEnter(hit);
+    EXPECT_EQ(spawned(), 1);
+    EXPECT_EQ(sounds, 1);
+    trigger->maxSoundRate = 0.05f;
+    trigger->nextSound = 0.0f;
+    trigger->OnCollisionEnter(hit);
+    Step(6);
+    trigger->OnCollisionEnter(hit);
+    EXPECT_EQ(sounds, 3);
+
+    // An exit with only `enter` set spawns nothing.
+    trigger->enter = "Leaves";
+    auto* ballCollider = other->AddComponent<engine::SphereCollider>();
+    const int before = spawned();
+    trigger->OnTriggerExit(*ballCollider);
+    EXPECT_EQ(spawned(), before);
+    korvan::FXTrigger::playGrassHit.Clear();
+}
+
+} // namespace
