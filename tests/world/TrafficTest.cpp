@@ -204,3 +204,29 @@ TEST_F(TrafficTest, SteeringAngleIsSignedAboutUp)
 }
 
 } // namespace
+
+#include "world/ExplosionTrigger.h"
+
+namespace {
+
+TEST_F(TrafficTest, ExplosionTriggerHidesTheVehicleFromCollisions)
+{
+    engine::GameObject* prop = MakeVehicleProp("Car_A");
+    engine::Transform* body = prop->transform()->Find("Body");
+    engine::GameObject* fx = engine::GameObject::Create("FX", body);
+    engine::GameObject* boom = engine::GameObject::Create("Explosion", body);
+    auto* trigger = boom->AddComponent<korvan::ExplosionTrigger>();
+    trigger->FX = fx;
+    trigger->meshToHide = body->Find("Mesh")->gameObject();
+    prop->SetActive(true);
+    EXPECT_FALSE(fx->activeSelf());
+    trigger->Explode();
+    EXPECT_TRUE(fx->activeSelf());
+    EXPECT_FALSE(body->Find("Mesh")->gameObject()->activeSelf());
+    EXPECT_FALSE(body->Find("Collision")->gameObject()->activeSelf());
+    auto* rb = body->gameObject()->GetComponent<engine::Rigidbody>();
+    EXPECT_TRUE(rb->isKinematic());
+    EXPECT_FALSE(rb->detectCollisions());
+}
+
+} // namespace
