@@ -45,7 +45,7 @@ TEST_F(TrafficTest, SeedsComeFromTheReplayOrAreDrawnSmallAndReported)
 TEST_F(TrafficTest, SpawnOrderFollowsTheGeneratorsDrawOrder)
 {
     const int32_t seed = 1234;
-    VehicleSpawner::onGetSeed.Set([seed] { return seed; });
+    VehicleSpawner::onGetSeed.Set([] { return seed; });
     VehicleSpawner* s = MakeSpawner({{10.0f, true, true}, {40.0f, false, true}, {70.0f, true, true}}, 2);
     Activate();
     VehicleSpawner::bAllowUpdates = true;
