@@ -4,6 +4,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/base/Time.h"
+#include "engine/render/RendererComponent.h"
+
 namespace engine {
 
 void LineStrip::Append(std::span<const Point> input, LineAlignment alignment, const glm::vec3& facing,
@@ -80,6 +83,22 @@ Mesh& LineStrip::CameraMeshes::For(const Camera* camera, uint64_t frame)
     }
     slots_.push_back(std::make_unique<Slot>(Slot{camera, frame, Mesh("Line")}));
     return slots_.back()->mesh;
+}
+
+void LineStrip::Draw(Lists&& lists, CameraMeshes& meshes, const Material* material, int layer, const RenderView& view,
+                     DrawList& out)
+{
+    if (lists.indices.empty())
+        return;
+    Mesh& mesh = meshes.For(view.camera, Time::FrameCount());
+    ToMesh(std::move(lists), mesh);
+    DrawRecord r;
+    r.mesh = &mesh;
+    r.material = material;
+    r.layer = layer;
+    r.sortDistance = view.SortDistance(mesh.bounds().center);
+    r.instanceable = false;
+    out.Add(r);
 }
 
 } // namespace engine

@@ -13,6 +13,9 @@
 namespace engine {
 
 class Camera;
+class DrawList;
+class Material;
+struct RenderView;
 
 // Which way a line's ribbon faces: towards the camera, or along the
 // object's z axis (flat marks on the ground: turn the object so z points up).
@@ -60,6 +63,11 @@ public:
         };
         std::vector<std::unique_ptr<Slot>> slots_;
     };
+
+    // Turns the ribbons into this camera's mesh and adds it to the draw list
+    // (nothing when the lists are empty).
+    static void Draw(Lists&& lists, CameraMeshes& meshes, const Material* material, int layer,
+                     const RenderView& view, DrawList& out);
 };
 
 } // namespace engine

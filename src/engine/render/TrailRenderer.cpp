@@ -125,17 +125,7 @@ void TrailRenderer::CollectDraws(const RenderView& view, DrawList& out) const
     const glm::vec3 facing = alignment == LineAlignment::View ? view.position : transform()->forward();
     for (const auto& points : RibbonPoints(Time::GameTime()))
         LineStrip::Append(points, alignment, facing, textureMode, lists);
-    if (lists.indices.empty())
-        return;
-    Mesh& mesh = meshes_.For(view.camera, Time::FrameCount());
-    LineStrip::ToMesh(std::move(lists), mesh);
-    DrawRecord r;
-    r.mesh = &mesh;
-    r.material = material;
-    r.layer = layer();
-    r.sortDistance = view.SortDistance(mesh.bounds().center);
-    r.instanceable = false;
-    out.Add(r);
+    LineStrip::Draw(std::move(lists), meshes_, material, layer(), view, out);
 }
 
 const bool registeredByName = (ComponentRegistry::Register<TrailRenderer>("TrailRenderer"), true);
