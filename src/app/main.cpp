@@ -21,6 +21,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/base/Time.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/GLUICanvas.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 
 namespace {
@@ -29,6 +35,8 @@ const char* USAGE =
     "usage: korvan [options]\n"
     "  --headless       no window; frames advance 1/60 s each, as fast as the CPU allows\n"
     "  --frames N       stop after N frames\n"
+    "  --screenshot F   write the last frame drawn to F (PNG, or JPEG for .jpg); draws off-screen\n"
+    "                   when there is no display (or when SDL_VIDEODRIVER=offscreen)\n"
     "  --seconds S      stop after S seconds of the engine's real-time clock\n"
     "  --data-dir DIR   keep saves, settings and caches under DIR\n"
     "  --content DIR    read packaged resources from DIR\n"
@@ -44,6 +52,7 @@ struct Options {
     std::optional<std::string> contentDir;
     std::optional<std::string> server;
     std::optional<std::string> deeplink;
+    std::optional<std::string> screenshot;
 };
 
 // Parses the command line; nullopt (after a message) when it is bad or help was asked.
@@ -93,6 +102,13 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
                 return std::nullopt;
             }
             (a == "--data-dir" ? o.dataDir : o.contentDir) = std::string(v);
+        } else if (a == "--screenshot") {
+            const char* v = value("a file name");
+            if (!v) {
+                exitCode = 2;
+                return std::nullopt;
+            }
+            o.screenshot = std::string(v);
         } else if (a == "--server" || a == "--deeplink") {
             const char* v = value("an address");
             if (!v) {
@@ -138,25 +154,47 @@ int main(int argc, char** argv)
         }
     }
 
+    if (options->screenshot && options->headless) {
+        std::fprintf(stderr, "korvan: --screenshot needs a renderer; it cannot be used with --headless\n");
+        return 2;
+    }
     engine::Window window;
-    bool windowed = false;
+    bool windowed = false;  // a window on a display
+    bool offscreen = false; // drawing without a display (screenshots)
     if (!options->headless) {
         std::string error;
-        if (!engine::Window::DisplayAvailable())
-            std::fprintf(stderr, "korvan: no display; running headless\n");
-        else if (!window.Open("Korvan", 1280, 720, &error))
+        if (engine::Window::OffscreenRequested() || !engine::Window::DisplayAvailable()) {
+            if (options->screenshot || engine::Window::OffscreenRequested()) {
+                if (window.Open("Korvan", 1280, 720, &error, engine::Window::Mode::Offscreen))
+                    offscreen = true;
+                else
+                    std::fprintf(stderr, "korvan: no off-screen GL context (%s)\n", error.c_str());
+            } else {
+                std::fprintf(stderr, "korvan: no display; running headless\n");
+            }
+        } else if (!window.Open("Korvan", 1280, 720, &error)) {
             std::fprintf(stderr, "korvan: no window (%s); running headless\n", error.c_str());
-        else
+        } else {
             windowed = true;
+        }
     }
+    if (options->screenshot && !windowed && !offscreen)
+        return 1;
 
     engine::Engine::Options engineOptions;
     engineOptions.clock = windowed ? engine::Engine::Clock::Wall : engine::Engine::Clock::Stepped;
     engineOptions.steppedDeltaTime = 1.0f / 60.0f;
     engine::Engine::Init(engineOptions);
-    if (windowed) {
+    // Packaged meshes and templates may be glTF files, with or without a window.
+    engine::GltfImporter::Install();
+    engine::GLUICanvas uiCanvas;
+    if (windowed)
         engine::Engine::SetInput(&window.input());
+    if (windowed || offscreen) {
         engine::Engine::SetRenderer(&window.renderer());
+        engine::DebugDraw::AttachTo(window.glRenderer());
+        uiCanvas.AttachTo(window.glRenderer());
+        engine::Engine::SetCanvas(&uiCanvas);
     }
 
     // The player data is loaded (or created and written at once) before the
@@ -179,6 +217,7 @@ int main(int argc, char** argv)
     // Headless without a limit plays one session: from the splash through a
     // run in the game scene and back home.
     const bool untilSessionEnds = !windowed && !options->frames && !options->seconds;
+    std::shared_ptr<engine::Texture> lastFrame;
     bool runStarted = false;
     long frames = 0;
     while (!engine::Engine::IsQuitRequested()) {
@@ -186,9 +225,17 @@ int main(int argc, char** argv)
             break;
         if (options->seconds && engine::Time::UnscaledTimeAsDouble() >= *options->seconds - 1e-9)
             break;
-        if (windowed)
+        if (windowed || offscreen)
             window.PumpEvents();
+        // The picture is read back from the last frame (every frame when
+        // the last one is not known ahead).
+        const bool capture = options->screenshot && (!options->frames || frames + 1 == *options->frames);
+        if (capture)
+            window.glRenderer().RequestCapture();
         engine::Engine::Step();
+        if (capture)
+            if (auto shot = window.glRenderer().TakeCapture())
+                lastFrame = std::move(shot);
         ++frames;
         const std::string& scene = engine::SceneManager::ActiveScene().name();
         if (scene == "Level")
@@ -200,11 +247,28 @@ int main(int argc, char** argv)
     std::printf("korvan: %ld frames, %.2f game seconds, scene \"%s\", save %s\n", frames,
                 engine::Time::GameTimeAsDouble(), engine::SceneManager::ActiveScene().name().c_str(),
                 newSave ? "created" : "loaded");
+    int result = 0;
+    if (options->screenshot) {
+        std::string error;
+        if (!lastFrame) {
+            std::fprintf(stderr, "korvan: no frame was drawn for the screenshot\n");
+            result = 1;
+        } else if (!engine::Screenshot::Write(*lastFrame, *options->screenshot, &error)) {
+            std::fprintf(stderr, "korvan: %s\n", error.c_str());
+            result = 1;
+        } else {
+            std::printf("korvan: wrote %s (%d x %d)\n", options->screenshot->c_str(), lastFrame->width(), lastFrame->height());
+        }
+    }
     engine::Engine::Quit();
     korvan::ServiceWiring::Shutdown();
     engine::AudioDevice::Shutdown();
     engine::Engine::SetInput(nullptr);
     engine::Engine::SetRenderer(nullptr);
+    engine::Engine::SetCanvas(nullptr);
+    uiCanvas.ReleaseGpu();
+    engine::DebugDraw::ReleaseGpu();
+    lastFrame.reset();
     window.Close();
-    return 0;
+    return result;
 }

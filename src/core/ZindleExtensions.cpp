@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/base/Mathf.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RendererComponent.h"
 #include "engine/base/Time.h"
 
 namespace korvan {
@@ -384,6 +388,70 @@ std::string ZindleExtensions::ToSimpleString(std::chrono::milliseconds span)
 }
 
 // --- Geometry --------------------------------------------------------------
+
+namespace {
+template <class Shift>
+void ShiftVertexColors(engine::MeshFilter* holder, Shift&& shift)
+{
+    if (!holder || !holder->sharedMesh())
+        return;
+    const std::vector<engine::Color32> source = holder->sharedMesh()->colors32();
+    if (source.empty())
+        return;
+    std::vector<engine::Color32> shifted;
+    shifted.reserve(source.size());
+    for (const engine::Color32& c : source)
+        shifted.push_back(shift(c).ToColor32());
+    holder->mesh()->SetColors32(std::move(shifted));
+}
+} // namespace
+
+void ZindleExtensions::UpdateVertexColor(engine::MeshFilter* holder, float hueOffset, float hue, float saturation,
+                                         float value, float reflection)
+{
+    ShiftVertexColors(holder, [&](const engine::Color32& c) { return HSVShift(c, hueOffset, hue, saturation, value, reflection); });
+}
+
+void ZindleExtensions::UpdateVertexColor(engine::MeshFilter* holder, float hueOffset, float hueMultiplier, float hue,
+                                         float saturation, float value, float reflection)
+{
+    ShiftVertexColors(holder, [&](const engine::Color32& c) {
+        return HSVShift(c, hueOffset, hueMultiplier, hue, saturation, value, reflection);
+    });
+}
+
+void ZindleExtensions::SetVelocity(engine::ParticleSystem* emitter, const glm::vec3& velocity)
+{
+    if (!emitter)
+        return;
+    auto& v = emitter->velocityOverLifetime;
+    v.enabled = true;
+    v.space = engine::ParticleSystemSimulationSpace::World;
+    v.x = velocity.x;
+    v.y = velocity.y;
+    v.z = velocity.z;
+}
+
+engine::Bounds ZindleExtensions::GetRendererBounds(const engine::GameObject* object)
+{
+    engine::Bounds all;
+    if (!object)
+        return all;
+    bool any = false;
+    for (engine::RendererComponent* r : object->GetComponentsInChildren<engine::RendererComponent>()) {
+        if (r->gameObject()->GetComponent<engine::ParticleSystem>())
+            continue;
+        const engine::Bounds b = r->worldBounds();
+        if (any)
+            all.Encapsulate(b);
+        else
+            all = b;
+        any = true;
+    }
+    return all;
+}
+
+void ZindleExtensions::Draw(const engine::Bounds& box, const engine::Color& colour) { engine::DebugDraw::Box(box, colour); }
 
 glm::vec3 ZindleExtensions::Closest(std::span<const glm::vec3> positions, const glm::vec3& target)
 {

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Bounds.h"
 #include "engine/base/Color.h"
 #include "engine/scene/GameObject.h"
 #include "engine/animation/Gradient.h"
@@ -34,6 +35,11 @@
 #include "engine/scene/Task.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
+
+namespace engine {
+class MeshFilter;
+class ParticleSystem;
+} // namespace engine
 
 namespace korvan {
 
@@ -257,6 +263,17 @@ public:
     // Colour keys the colour at 0 and 1; alpha keys from (alpha, time).
     static engine::Gradient AlphaGradient(const engine::Color& colour, std::span<const glm::vec2> alphaTimes);
 
+    // Shifts the shared mesh's vertex colours with either HSVShift and
+    // writes them to the holder's own copy of the mesh (the shared mesh is
+    // left unchanged). Nothing for a holder without a mesh or colours.
+    static void UpdateVertexColor(engine::MeshFilter* holder, float hueOffset, float hue, float saturation,
+                                  float value, float reflection);
+    static void UpdateVertexColor(engine::MeshFilter* holder, float hueOffset, float hueMultiplier, float hue,
+                                  float saturation, float value, float reflection);
+    // Switches the emitter's velocity over lifetime on, in world space,
+    // with constant x, y and z.
+    static void SetVelocity(engine::ParticleSystem* emitter, const glm::vec3& velocity);
+
     // --- Texts -------------------------------------------------------------
 
     // A negative number as plain decimal text; otherwise format with {0} =
@@ -277,6 +294,13 @@ public:
     // --- Geometry ----------------------------------------------------------
 
     static glm::vec3 xz(const glm::vec3& v) { return {v.x, 0.0f, v.z}; }
+    // The union of the world bounds of the renderers on the object and its
+    // active descendants, leaving out renderers whose own object carries a
+    // particle emitter; an empty box (centre and size zero) without any.
+    static engine::Bounds GetRendererBounds(const engine::GameObject* object);
+    // A debug drawing of the box's twelve edges (nothing in release builds).
+    static void Draw(const engine::Bounds& box, const engine::Color& colour = engine::Color::White());
+
     // The position nearest the target (the first on ties); zero for none.
     static glm::vec3 Closest(std::span<const glm::vec3> positions, const glm::vec3& target);
 

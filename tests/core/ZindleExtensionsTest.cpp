@@ -7,6 +7,11 @@
 #include <limits>
 #include <list>
 
+#include "engine/render/DebugDraw.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/base/LayerMask.h"
@@ -301,3 +306,50 @@ TEST(ZindleExtensions, WaitForLerpRunsInGameTime)
 }
 
 } // namespace
+
+TEST_F(ZindleExtensionsScene, RendererHelpers)
+{
+    // Bounds: renderers of the object and its active descendants, not
+    // particle renderers (their object carries an emitter), not the inactive B.
+    auto quad = std::make_shared<engine::Mesh>("Quad");
+    quad->SetVertices({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}});
+    quad->SetColors32({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    quad->SetTriangles({0, 1, 2, 0, 2, 3});
+    quad->RecalculateBounds();
+    EXPECT_EQ(Z::GetRendererBounds(root_).size(), glm::vec3(0.0f)) << "no renderer: an empty box";
+    for (engine::GameObject* go : {a_, b_, ab_}) {
+        go->AddComponent<engine::MeshFilter>()->SetSharedMesh(quad);
+        go->AddComponent<engine::MeshRenderer>();
+    }
+    a_->transform()->SetPosition({10, 0, 0});
+    ab_->transform()->SetLocalPosition({0, 5, 0});
+    b_->transform()->SetPosition({-50, 0, 0});
+    engine::GameObject* sparks = engine::GameObject::Create("Sparks", root_->transform());
+    sparks->transform()->SetPosition({0, 0, 100});
+    auto* ps = sparks->AddComponent<engine::ParticleSystem>();
+    sparks->AddComponent<engine::ParticleSystemRenderer>();
+    ps->main.playOnAwake = false;
+    ps->Emit(3);
+    const engine::Bounds b = Z::GetRendererBounds(root_);
+    EXPECT_EQ(b.min(), glm::vec3(9, 0, -1));
+    EXPECT_EQ(b.max(), glm::vec3(11, 5, 1));
+
+    // Vertex colours: the holder gets its own shifted copy.
+    auto* holder = a_->GetComponent<engine::MeshFilter>();
+    Z::UpdateVertexColor(holder, 0.0f, 1.0f / 3.0f, 1.0f, 1.0f, 0.5f);
+    EXPECT_NE(holder->sharedMesh(), quad);
+    EXPECT_EQ(quad->colors32()[0], (engine::Color32{255, 0, 0, 255})) << "the shared mesh is unchanged";
+    EXPECT_EQ(holder->sharedMesh()->colors32()[0], (engine::Color32{0, 255, 0, 127})) << "red turned a third round, half alpha";
+    EXPECT_EQ(ab_->GetComponent<engine::MeshFilter>()->sharedMesh(), quad);
+    Z::UpdateVertexColor(nullptr, 0, 0, 1, 1, 1);
+
+    Z::SetVelocity(ps, {1, 2, 3});
+    EXPECT_TRUE(ps->velocityOverLifetime.enabled);
+    EXPECT_EQ(ps->velocityOverLifetime.space, engine::ParticleSystemSimulationSpace::World);
+    EXPECT_EQ(ps->velocityOverLifetime.y, engine::MinMaxValue(2.0f));
+
+    engine::DebugDraw::Clear();
+    Z::Draw(b, engine::Color::Red());
+    EXPECT_EQ(engine::DebugDraw::lineCount(), engine::DebugDraw::kEnabled ? 12u : 0u);
+    engine::DebugDraw::Clear();
+}

@@ -1,10 +1,13 @@
 #include "engine/render/Window.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_opengl.h>
+#include <epoxy/gl.h>
 
+#include "engine/render/GlContext.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/NullInput.h"
 #include "engine/scene/RenderSettings.h"
@@ -49,29 +52,6 @@ KeyCode ToKeyCode(SDL_Keycode k)
     return KeyCode::None;
 }
 
-class ClearRenderer final : public Renderer {
-public:
-    ClearRenderer(SDL_Window*& window, const Color& clear) : window_(window), clear_(clear) {}
-    void Render(const RenderFrame& frame) override
-    {
-        if (!window_)
-            return;
-        Color c = clear_;
-        if (frame.settings && frame.settings->fog)
-            c = frame.settings->fogColor;
-        int w = 0;
-        int h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(c.r, c.g, c.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SDL_GL_SwapWindow(window_);
-    }
-
-private:
-    SDL_Window*& window_;
-    const Color& clear_;
-};
 } // namespace
 
 struct Window::Impl {
@@ -79,15 +59,19 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     bool sdlStarted = false;
     NullInput input;
-    std::unique_ptr<ClearRenderer> renderer;
+    GlRenderer renderer;
+    EventHandler handler;
 };
 
-Window::Window() : impl_(std::make_unique<Impl>())
-{
-    impl_->renderer = std::make_unique<ClearRenderer>(impl_->window, clearColor);
-}
+Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() { Close(); }
+
+bool Window::OffscreenRequested()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::string_view(driver) == "offscreen";
+}
 
 bool Window::DisplayAvailable()
 {
@@ -96,7 +80,7 @@ bool Window::DisplayAvailable()
     return (x && *x) || (wl && *wl);
 }
 
-bool Window::Open(const std::string& title, int width, int height, std::string* error)
+bool Window::Open(const std::string& title, int width, int height, std::string* error, Mode mode)
 {
     Close();
     auto fail = [&](const std::string& why) {
@@ -105,21 +89,40 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
         Close();
         return false;
     };
+    // The off-screen driver draws through Mesa's EGL without a display.
+    // Off-screen overrides SDL_VIDEODRIVER; a window takes whatever it names.
+    if (mode == Mode::Offscreen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail("no video");
     impl_->sdlStarted = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (mode == Mode::Windowed ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!impl_->window)
         return fail("no window");
     impl_->context = SDL_GL_CreateContext(impl_->window);
     if (!impl_->context)
-        return fail("no OpenGL context");
-    SDL_GL_SetSwapInterval(1);
+        return fail("no OpenGL 3.3 core context");
+    GlContext::Begin();
+    if (mode == Mode::Windowed)
+        SDL_GL_SetSwapInterval(1);
+    std::string why;
+    if (!impl_->renderer.Init(&why)) {
+        SDL_SetError("%s", why.c_str());
+        return fail("the renderer cannot start");
+    }
+    SDL_Window* window = impl_->window;
+    impl_->renderer.SetPresent([window] { SDL_GL_SwapWindow(window); });
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
@@ -130,6 +133,8 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
 void Window::Close()
 {
     if (impl_->context) {
+        impl_->renderer.Shutdown();
+        GlContext::End();
         SDL_GL_DeleteContext(impl_->context);
         impl_->context = nullptr;
     }
@@ -185,10 +190,15 @@ void Window::PumpEvents()
             break;
         default: break;
         }
+        if (impl_->handler)
+            impl_->handler(e);
     }
 }
 
+void Window::SetEventHandler(EventHandler handler) { impl_->handler = std::move(handler); }
+
 InputBackend& Window::input() { return impl_->input; }
-Renderer& Window::renderer() { return *impl_->renderer; }
+Renderer& Window::renderer() { return impl_->renderer; }
+GlRenderer& Window::glRenderer() { return impl_->renderer; }
 
 } // namespace engine

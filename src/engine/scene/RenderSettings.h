@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,8 @@
 #include "engine/base/Color.h"
 
 namespace engine {
+
+class Material;
 
 // The scene-wide render settings the renderer reads each frame: fog and
 // ambient light. A scene template may set them ("renderSettings": {...} with
@@ -28,6 +31,11 @@ struct RenderSettings {
     Color ambientEquatorColor{0.114f, 0.125f, 0.133f, 1.0f};
     Color ambientGroundColor{0.047f, 0.043f, 0.035f, 1.0f};
     float ambientIntensity = 1.0f;
+
+    // The sky cameras clearing to the skybox draw: a material of the shader
+    // "Custom/Skybox" (set by game code, not read from templates); none
+    // leaves them on their clear colour.
+    std::shared_ptr<Material> skybox;
 
     // The settings in force.
     static RenderSettings& Current();

@@ -350,6 +350,30 @@ bool Templates::BuildInto(Scene& scene, const Json& objects, std::string_view so
     return true;
 }
 
+namespace {
+std::map<std::string, Templates::FileReader, std::less<>>& Readers()
+{
+    static std::map<std::string, Templates::FileReader, std::less<>> readers;
+    return readers;
+}
+
+Templates::FileReader ReaderFor(std::string_view path)
+{
+    for (const auto& entry : Readers())
+        if (path.size() >= entry.first.size() && path.substr(path.size() - entry.first.size()) == entry.first)
+            return entry.second;
+    return nullptr;
+}
+} // namespace
+
+void Templates::SetFileReader(std::string_view ending, FileReader reader)
+{
+    if (reader)
+        Readers()[std::string(ending)] = reader;
+    else if (auto it = Readers().find(ending); it != Readers().end())
+        Readers().erase(it);
+}
+
 GameObject* Templates::Load(std::string_view path, std::string* error)
 {
     auto& cache = Cache();
@@ -357,6 +381,16 @@ GameObject* Templates::Load(std::string_view path, std::string* error)
         if (GameObject* go = it->second.Get())
             return go;
         cache.erase(it);
+    }
+    if (FileReader reader = ReaderFor(path)) {
+        std::string why;
+        GameObject* go = reader(path, &why);
+        if (!go) {
+            Fail(error, "template \"" + std::string(path) + "\": " + (why.empty() ? "not readable" : why));
+            return nullptr;
+        }
+        cache.emplace(std::string(path), Ref<GameObject>(go));
+        return go;
     }
     std::string why;
     auto doc = Resources::LoadJson(path, &why);
@@ -379,6 +413,13 @@ AsyncResult<GameObject*> Templates::LoadAsync(std::string_view pathView)
             return it == Cache().end() ? nullptr : it->second.Get();
         }()) {
         result.Finish(kept);
+        return result;
+    }
+    if (ReaderFor(path)) {
+        // Other formats are read on the main thread, in one go.
+        std::string error;
+        GameObject* go = Load(path, &error);
+        result.Finish(go, error);
         return result;
     }
     ThreadPool::Run([result, path]() mutable {

@@ -59,6 +59,13 @@ public:
     // Writes an object tree in the same format (components of types
     // registered by name; references within the tree as paths).
     static nlohmann::ordered_json ToJson(const GameObject& root);
+
+    // A reader of template files in another format, for paths ending in
+    // `ending` (".glb"): Load and LoadAsync hand such paths to it (on the
+    // main thread) and keep what it builds. It returns a new template or
+    // nullptr with the reason in *error. Null removes the reader.
+    using FileReader = GameObject* (*)(std::string_view path, std::string* error);
+    static void SetFileReader(std::string_view ending, FileReader reader);
 };
 
 } // namespace engine
