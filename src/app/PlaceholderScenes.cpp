@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "course/CourseStage.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Cubemap.h"
 #include "engine/render/Light.h"
@@ -170,7 +171,8 @@ void RegisterPlaceholderScenes()
     });
     SceneManager::RegisterScene(1, "Level", [](Scene&) {
         AddLoader("Level", "Home", 3.0f);
-        AddStage({0.95f, 0.75f, 0.2f, 1});
+        // The built course, seen from a fixed camera at its start.
+        korvan::CourseStage::Build();
     });
     SceneManager::RegisterScene(2, "Home", [](Scene&) {
         AddLoader("Home", "Bridge", 2.0f);

@@ -1,0 +1,73 @@
+#include "course/CourseComponents.h"
+
+#include "course/BakedPropMesh.h"
+#include "course/CrashZone.h"
+#include "course/FaceCamera.h"
+#include "course/FallZone.h"
+#include "course/ForceAffector.h"
+#include "course/ForceZone.h"
+#include "course/GroundOffset.h"
+#include "course/KorvanWorldSection.h"
+#include "course/RandomProp.h"
+#include "course/RandomPropField.h"
+#include "course/RespawnPoint.h"
+#include "course/RotateEffect.h"
+#include "course/Rotator.h"
+#include "course/RuleProp.h"
+#include "course/SectionModeProp.h"
+#include "course/SectionPath.h"
+#include "course/SkinnedMeshBaker.h"
+#include "course/TransformOscillator.h"
+#include "course/TriggerEnable.h"
+#include "course/TriggerZone.h"
+#include "course/WorldBuilder.h"
+#include "course/WorldSection.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Spline.h"
+
+namespace korvan {
+
+void RegisterCourseComponents()
+{
+    using engine::ComponentRegistry;
+    // Engine types the course templates name.
+    ComponentRegistry::Register<engine::BoxCollider>("BoxCollider");
+    ComponentRegistry::Register<engine::SphereCollider>("SphereCollider");
+    ComponentRegistry::Register<engine::CapsuleCollider>("CapsuleCollider");
+    ComponentRegistry::Register<engine::MeshCollider>("MeshCollider");
+    ComponentRegistry::Register<engine::Rigidbody>("Rigidbody");
+    ComponentRegistry::Register<engine::Spline>("Spline");
+    ComponentRegistry::Register<engine::MeshFilter>("MeshFilter");
+    ComponentRegistry::Register<engine::MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<WorldSection>("WorldSection");
+    ComponentRegistry::Register<KorvanWorldSection>("KorvanWorldSection");
+    ComponentRegistry::Register<SectionPath>("SectionPath");
+    ComponentRegistry::Register<RuleProp>("RuleProp");
+    ComponentRegistry::Register<SectionModeProp>("SectionModeProp");
+    ComponentRegistry::Register<WorldBuilder>("WorldBuilder");
+    ComponentRegistry::Register<BakedPropMesh>("BakedPropMesh");
+    ComponentRegistry::Register<SkinnedMeshBaker>("SkinnedMeshBaker");
+    ComponentRegistry::Register<CrashZone>("CrashZone");
+    ComponentRegistry::Register<FallZone>("FallZone");
+    ComponentRegistry::Register<FaceCamera>("FaceCamera");
+    ComponentRegistry::Register<ForceAffector>("ForceAffector");
+    ComponentRegistry::Register<ForceZone>("ForceZone");
+    ComponentRegistry::Register<GroundOffset>("GroundOffset");
+    ComponentRegistry::Register<RandomProp>("RandomProp");
+    ComponentRegistry::Register<RandomPropField>("RandomPropField");
+    ComponentRegistry::Register<RespawnPoint>("RespawnPoint");
+    ComponentRegistry::Register<RotateEffect>("RotateEffect");
+    ComponentRegistry::Register<Rotator>("Rotator");
+    ComponentRegistry::Register<TransformOscillator>("TransformOscillator");
+    ComponentRegistry::Register<TriggerEnable>("TriggerEnable");
+    ComponentRegistry::Register<TriggerZone>("TriggerZone");
+}
+
+} // namespace korvan

@@ -1,0 +1,1140 @@
+#!/usr/bin/env python3
+"""Writes the course's street pieces and props: one section template for
+every terminal that Korvan/rules can produce (Korvan/Sections/<name>.json),
+one prop template for every terminal of Korvan/prop_rules
+(Korvan/Props/<name>.json), their low-poly vertex-coloured meshes
+(Korvan/Sections/Meshes/<name>.glb, Korvan/Props/Meshes/<name>.glb) and the
+bake configuration of the sections (Korvan/SectionBake.json).
+
+Every section runs along +z from its "StartPoint" (the origin) to its
+"EndPoint". The street is 12 units of road (x -6..6) between kerbs and 4-unit
+pavements, with building fronts at x = +-10 behind invisible walls. Ground
+colliders lie on layer 8 (road, pavements, ramps, ledges), rail bars on layer
+16 (the second ground layer), walls on layer 9, trigger volumes of prop
+fields on layer 2 (ignored by rays). Gaps carry a fall zone in the pit and
+obstacles a crash zone around them. Lengths and jumps fit the board's ground
+speed of 17.5 units per second (35 at most); launch pieces raise it with a
+speed override.
+
+    python3 tools/content/make_course.py [content folder]
+"""
+
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gltf_writer import Gltf, MeshData  # noqa: E402
+
+ROOT = "Korvan"
+
+LAYER_DEFAULT = 0
+LAYER_IGNORE_RAYCAST = 2
+LAYER_GROUND = 8
+LAYER_WALL = 9
+LAYER_GROUND_PROPS = 16
+
+ROAD_HALF = 6.0
+KERB_H = 0.15
+WALK_OUT = 10.0
+
+# Source materials of the bake (names the bake configuration knows).
+MAT_STREET = "Korvan/Materials/Street"
+MAT_PROPS = "Korvan/Materials/Props"
+
+# Colours (sRGB 0..1). The themes' filters recolour them per theme.
+C = {
+    "asphalt": (0.23, 0.24, 0.26),
+    "asphalt_dark": (0.17, 0.18, 0.2),
+    "line": (0.92, 0.9, 0.78),
+    "zebra": (0.95, 0.95, 0.93),
+    "kerb": (0.62, 0.61, 0.58),
+    "pavement": (0.72, 0.7, 0.66),
+    "concrete": (0.66, 0.65, 0.62),
+    "ramp": (0.55, 0.5, 0.45),
+    "metal": (0.55, 0.58, 0.62),
+    "rail": (0.85, 0.32, 0.2),
+    "wood": (0.55, 0.36, 0.2),
+    "grass": (0.3, 0.55, 0.22),
+    "leaves": (0.22, 0.5, 0.2),
+    "trunk": (0.4, 0.28, 0.18),
+    "water": (0.3, 0.55, 0.8),
+    "snow": (0.93, 0.95, 0.98),
+    "tram_rail": (0.45, 0.45, 0.48),
+    "warning": (0.95, 0.75, 0.1),
+    "red": (0.8, 0.15, 0.12),
+    "glass": (0.45, 0.6, 0.72),
+    "roof": (0.35, 0.3, 0.3),
+    "dirt": (0.42, 0.33, 0.24),
+}
+
+# Building fronts: the four themes' palettes side by side (the theme's
+# filters shift them further).
+BUILDING_COLOURS = [
+    (0.93, 0.78, 0.62), (0.72, 0.84, 0.86), (0.95, 0.88, 0.7), (0.85, 0.62, 0.6),  # San Francisco pastels
+    (0.62, 0.3, 0.24), (0.5, 0.42, 0.38), (0.7, 0.45, 0.32), (0.42, 0.36, 0.34),   # New York brick
+    (0.96, 0.9, 0.8), (0.93, 0.8, 0.62), (0.85, 0.9, 0.86), (0.98, 0.85, 0.75),    # Los Angeles stucco
+    (0.45, 0.46, 0.44), (0.38, 0.4, 0.36), (0.52, 0.5, 0.46), (0.35, 0.33, 0.33),  # zombie greys
+]
+
+
+def r3(v):
+    return [round(float(x), 4) for x in v]
+
+
+# --- geometry ----------------------------------------------------------------
+
+class MeshBuilder:
+    """Triangles with flat normals and vertex colours."""
+
+    def __init__(self):
+        self.pos, self.nrm, self.col, self.idx = [], [], [], []
+
+    def quad(self, a, b, c, d, colour):
+        n = _normal(a, b, c)
+        base = len(self.pos)
+        for p in (a, b, c, d):
+            self.pos.append(tuple(p))
+            self.nrm.append(n)
+            self.col.append(colour)
+        self.idx += [base, base + 1, base + 2, base, base + 2, base + 3]
+
+    def tri(self, a, b, c, colour):
+        n = _normal(a, b, c)
+        base = len(self.pos)
+        for p in (a, b, c):
+            self.pos.append(tuple(p))
+            self.nrm.append(n)
+            self.col.append(colour)
+        self.idx += [base, base + 1, base + 2]
+
+    def box(self, centre, size, colour, top=None, skip_bottom=True):
+        cx, cy, cz = centre
+        hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
+        x0, x1, y0, y1, z0, z1 = cx - hx, cx + hx, cy - hy, cy + hy, cz - hz, cz + hz
+        top = top or colour
+        self.quad((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0), top)      # +y
+        self.quad((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1), colour)   # +x
+        self.quad((x0, y0, z1), (x0, y1, z1), (x0, y1, z0), (x0, y0, z0), colour)   # -x
+        self.quad((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1), colour)   # +z
+        self.quad((x1, y0, z0), (x0, y0, z0), (x0, y1, z0), (x1, y1, z0), colour)   # -z
+        if not skip_bottom:
+            self.quad((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1), colour)
+
+    def slope(self, x0, x1, z0, z1, y0, y1, colour, thickness=0.3):
+        """A ramp surface rising from y0 at z0 to y1 at z1, with its sides."""
+        self.quad((x0, y0, z0), (x0, y1, z1), (x1, y1, z1), (x1, y0, z0), colour)
+        b0, b1 = min(y0, y1) - thickness, min(y0, y1) - thickness
+        self.quad((x1, b0, z0), (x1, y0, z0), (x1, y1, z1), (x1, b1, z1), colour)
+        self.quad((x0, b1, z1), (x0, y1, z1), (x0, y0, z0), (x0, b0, z0), colour)
+        if y1 > y0:
+            self.quad((x0, b1, z1), (x1, b1, z1), (x1, y1, z1), (x0, y1, z1), colour)
+        elif y0 > y1:
+            self.quad((x1, b0, z0), (x0, b0, z0), (x0, y0, z0), (x1, y0, z0), colour)
+
+    def cylinder(self, base, radius, height, colour, sides=6):
+        bx, by, bz = base
+        for i in range(sides):
+            a0 = 2 * math.pi * i / sides
+            a1 = 2 * math.pi * (i + 1) / sides
+            p0 = (bx + radius * math.cos(a0), by, bz + radius * math.sin(a0))
+            p1 = (bx + radius * math.cos(a1), by, bz + radius * math.sin(a1))
+            self.quad(p0, (p0[0], by + height, p0[2]), (p1[0], by + height, p1[2]), p1, colour)
+            self.tri((bx, by + height, bz), (p1[0], by + height, p1[2]), (p0[0], by + height, p0[2]), colour)
+
+    def cone(self, base, radius, height, colour, sides=6):
+        bx, by, bz = base
+        for i in range(sides):
+            a0 = 2 * math.pi * i / sides
+            a1 = 2 * math.pi * (i + 1) / sides
+            p0 = (bx + radius * math.cos(a0), by, bz + radius * math.sin(a0))
+            p1 = (bx + radius * math.cos(a1), by, bz + radius * math.sin(a1))
+            self.tri(p0, (bx, by + height, bz), p1, colour)
+
+    def bar(self, a, b, radius, colour):
+        """A square bar from a to b (a rail)."""
+        ax, ay, az = a
+        bx, by, bz = b
+        d = (bx - ax, by - ay, bz - az)
+        length = math.sqrt(sum(x * x for x in d)) or 1.0
+        # Side vector in the horizontal plane, up perpendicular to both.
+        side = (d[2] / length, 0.0, -d[0] / length)
+        if abs(side[0]) + abs(side[2]) < 1e-6:
+            side = (1.0, 0.0, 0.0)
+        up = _cross(side, (d[0] / length, d[1] / length, d[2] / length))
+        corners = []
+        for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+            corners.append(tuple(side[i] * sx * radius + up[i] * sy * radius for i in range(3)))
+        for i in range(4):
+            c0, c1 = corners[i], corners[(i + 1) % 4]
+            self.quad(_add(a, c0), _add(a, c1), _add(b, c1), _add(b, c0), colour)
+
+    def empty(self):
+        return not self.idx
+
+
+def _sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def _add(a, b):
+    return (a[0] + b[0], a[1] + b[1], a[2] + b[2])
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _normal(a, b, c):
+    n = _cross(_sub(b, a), _sub(c, a))
+    length = math.sqrt(sum(x * x for x in n)) or 1.0
+    return (n[0] / length, n[1] / length, n[2] / length)
+
+
+def write_glb(path, meshes):
+    """A binary glTF file with one node and mesh per non-empty (name,
+    MeshBuilder), through the shared writer. The builders work in the game's
+    left-handed space; glTF is right-handed, so x is mirrored and the winding
+    reversed here (the importer undoes both)."""
+    gltf = Gltf()
+    roots = []
+    for name, mb in meshes:
+        if mb.empty():
+            continue
+        positions = [(-p[0], p[1], p[2]) for p in mb.pos]
+        normals = [(-n[0], n[1], n[2]) for n in mb.nrm]
+        colours = [tuple(max(0, min(255, int(round(c * 255)))) for c in col) + (255,) for col in mb.col]
+        indices = []
+        for t in range(0, len(mb.idx), 3):
+            indices += [mb.idx[t], mb.idx[t + 2], mb.idx[t + 1]]
+        mesh = gltf.add_mesh(MeshData(name, positions, normals=normals, colors=colours, submeshes=[indices]))
+        roots.append(gltf.add_node(name, mesh=mesh))
+    gltf.add_scene(roots)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    gltf.write(path)
+
+
+# --- template objects -------------------------------------------------------
+
+def obj(name, position=(0, 0, 0), rotation=None, layer=None, components=None, children=None, scale=None,
+        active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    if layer is not None:
+        o["layer"] = layer
+    t = {"position": r3(position)}
+    if rotation is not None:
+        t["rotation"] = r3(rotation)
+    if scale is not None:
+        t["scale"] = r3(scale)
+    o["transform"] = t
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def box_collider(size, centre=(0, 0, 0), trigger=False):
+    fields = {"size": r3(size), "center": r3(centre)}
+    if trigger:
+        fields["isTrigger"] = True
+    return {"type": "BoxCollider", "fields": fields}
+
+
+class Section:
+    def __init__(self, name, length, end_y=0.0):
+        self.name = name
+        self.length = float(length)
+        self.end_y = end_y
+        self.road = MeshBuilder()      # baked group: the street surface
+        self.meshes = MeshBuilder()    # pavements, buildings, street furniture
+        self.bumps = MeshBuilder()     # ramps, ledges, rails, obstacles
+        self.ground = []               # collider objects on the ground layer
+        self.ground_props = []         # rail bars
+        self.walls = []
+        self.extra = []                # logic children (props, zones, slots)
+        self.path = None
+        self.override = None
+        self.coin_rows = []
+        self.respawns = [4.0]
+        self.rails = []
+        self.mode_props = []
+        self.no_walls = False
+
+    # Ground pieces carry a collider and a visual.
+    def slab(self, name, x0, x1, z0, z1, top, colour, builder=None, thickness=1.0, layer=LAYER_GROUND):
+        cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+        size = (x1 - x0, thickness, z1 - z0)
+        centre = (cx, top - thickness / 2, cz)
+        (builder or self.road).box(centre, size, colour, skip_bottom=True)
+        target = self.ground if layer == LAYER_GROUND else self.ground_props
+        target.append(obj(name, centre, layer=layer, components=[box_collider(size)]))
+
+    def ramp(self, name, x0, x1, z0, z1, y0, y1, colour=C["ramp"]):
+        """A ramp from (z0, y0) to (z1, y1): a tilted box collider and its visual."""
+        self.bumps.slope(x0, x1, z0, z1, y0, y1, colour)
+        run = z1 - z0
+        rise = y1 - y0
+        length = math.sqrt(run * run + rise * rise)
+        angle = -math.degrees(math.atan2(rise, run))
+        t = 0.4
+        # The collider's top face is the ramp surface.
+        cy = (y0 + y1) / 2 - t / 2 * math.cos(math.radians(angle))
+        cz = (z0 + z1) / 2 - t / 2 * math.sin(math.radians(-angle))
+        self.ground.append(obj(name, ((x0 + x1) / 2, cy, cz), rotation=(angle, 0, 0), layer=LAYER_GROUND,
+                               components=[box_collider((x1 - x0, t, length))]))
+
+    def rail(self, name, points, height_offset=0.0):
+        """A grind rail: a bar mesh, a bar collider on the second ground layer
+        and the spline the rail follows."""
+        for a, b in zip(points, points[1:]):
+            self.bumps.bar(a, b, 0.06, C["rail"])
+            mid = tuple((a[i] + b[i]) / 2 for i in range(3))
+            d = _sub(b, a)
+            length = math.sqrt(sum(x * x for x in d))
+            pitch = -math.degrees(math.atan2(d[1], math.hypot(d[0], d[2])))
+            yaw = math.degrees(math.atan2(d[0], d[2]))
+            self.ground_props.append(obj(name + "_Bar%d" % len(self.ground_props), mid, rotation=(pitch, yaw, 0),
+                                         layer=LAYER_GROUND_PROPS,
+                                         components=[box_collider((0.12, 0.12, length))]))
+        for p in points:
+            # Posts down to the ground.
+            if p[1] > 0.3:
+                self.bumps.box((p[0], p[1] / 2, p[2]), (0.1, p[1], 0.1), C["metal"])
+        self.rails.append(obj(name, (0, 0, 0), components=[
+            {"type": "Spline", "fields": {"points": [r3(p) for p in points]}}]))
+
+    def obstacle(self, name, centre, size, colour, crash_type=2):
+        """A solid obstacle with a crash zone around it."""
+        self.bumps.box(centre, size, colour)
+        pad = (size[0] + 0.4, size[1] + 0.4, size[2] + 0.4)
+        self.extra.append(obj(name, centre, layer=LAYER_DEFAULT, components=[box_collider(size)], children=[
+            obj("CrashZone", (0, 0, 0), layer=LAYER_IGNORE_RAYCAST,
+                components=[box_collider(pad, trigger=True),
+                            {"type": "CrashZone", "fields": {"crashType": crash_type}}])]))
+
+    def pit(self, z0, z1, depth=6.0, x0=-WALK_OUT, x1=WALK_OUT):
+        """A gap in the street: walls down to a pit floor and a fall zone."""
+        self.meshes.quad((x0, 0, z0), (x0, -depth, z0), (x1, -depth, z0), (x1, 0, z0), C["concrete"])
+        self.meshes.quad((x1, 0, z1), (x1, -depth, z1), (x0, -depth, z1), (x0, 0, z1), C["concrete"])
+        self.meshes.quad((x0, -depth, z0), (x0, -depth, z1), (x1, -depth, z1), (x1, -depth, z0), C["dirt"])
+        zc = (z0 + z1) / 2
+        self.extra.append(obj("FallZone", (0, -depth + 1.0, zc), layer=LAYER_IGNORE_RAYCAST,
+                              components=[box_collider((x1 - x0, 2.0, z1 - z0), trigger=True),
+                                          {"type": "FallZone", "fields": {"crashType": 5,
+                                                                           "cameraTarget": "FallZone/Camera",
+                                                                           "maxCameraHeight": 5.0}}],
+                              children=[obj("Camera", (0, depth + 3.0, -(z1 - z0) / 2 - 6.0))]))
+        # The far wall face stops a short jump with a crash.
+        self.extra.append(obj("GapWall", (0, -depth / 2, z1 + 0.05), layer=LAYER_IGNORE_RAYCAST,
+                              components=[box_collider((x1 - x0, depth - 0.3, 0.3), trigger=True),
+                                          {"type": "CrashZone", "fields": {"crashType": 3}}]))
+
+    def to_template(self):
+        L = self.length
+        children = [
+            obj("StartPoint", (0, 0, 0)),
+            obj("EndPoint", (0, self.end_y, L)),
+        ]
+        if self.path:
+            children.append(obj("SectionPath", (0, 0, 0), components=[
+                {"type": "Spline", "fields": {"points": [r3(p) for p in self.path]}},
+                {"type": "SectionPath"}]))
+        road_children = renderer_child("Sections", self.name, "Road", self.road, MAT_STREET) + list(self.ground)
+        children.append(obj("Road", layer=LAYER_GROUND, children=road_children))
+        children.append(obj("Meshes", children=renderer_child("Sections", self.name, "Meshes", self.meshes, MAT_STREET)))
+        bumps_children = renderer_child("Sections", self.name, "Bumps", self.bumps, MAT_STREET) + list(self.ground_props)
+        children.append(obj("Bumps", children=bumps_children))
+        if self.rails:
+            children.append(obj("Rails", children=self.rails))
+        if not self.no_walls:
+            walls = []
+            for side in (-1, 1):
+                walls.append(obj("Wall_%s" % ("L" if side < 0 else "R"),
+                                 (side * (WALK_OUT + 0.5), 3.0 + min(0.0, self.end_y), L / 2),
+                                 layer=LAYER_WALL, components=[box_collider((1.0, 10.0 + abs(self.end_y), L))]))
+            children.append(obj("Walls", layer=LAYER_WALL, children=walls))
+        respawns = [obj("Respawn_%d" % i, (0, self.height_at(z) + 0.1, z), components=[
+            {"type": "RespawnPoint", "fields": {"xRange": 30.0}}]) for i, z in enumerate(self.respawns)]
+        children.append(obj("Respawns", children=respawns))
+        coins = []
+        for z, lane in self.coin_rows:
+            coins.append(obj("CoinSlot_%d" % len(coins), (lane, self.height_at(z) + 1.0, z)))
+        children.append(obj("Coins", children=coins))
+        children.append(obj("Powerups", children=[obj("PowerupSlot", (0, self.height_at(L * 0.6) + 1.0, L * 0.6))]))
+        children += self.extra
+        children += self.mode_props
+        fields = {}
+        if self.override:
+            fields = {"hasSpeedOverride": True, "groundSpeed": self.override[0],
+                      "maxOverSpeed": self.override[1], "overspeedSlope": self.override[2]}
+        comp = {"type": "KorvanWorldSection"}
+        if fields:
+            comp["fields"] = fields
+        return obj(self.name, components=[comp], children=children)
+
+    def height_at(self, z):
+        return 0.0 if self.end_y == 0 else self.end_y * max(0.0, min(1.0, z / self.length))
+
+
+def mesh_components(section, part):
+    """Unused: the renderers live on their own child (see renderer_child)."""
+    return None
+
+
+def renderer_child(folder, owner, part, builder, material):
+    """The object that draws one part's mesh with a source material of the bake."""
+    if builder.empty():
+        return []
+    return [obj(part + "_Mesh", components=[
+        {"type": "MeshFilter", "fields": {"mesh": "%s/%s/Meshes/%s.glb#%s" % (ROOT, folder, owner, part)}},
+        {"type": "MeshRenderer", "fields": {"materials": [material]}}])]
+
+
+# --- the street kit ----------------------------------------------------------
+
+def street_base(s, z0=0.0, z1=None, road=True, pavements=True, buildings=True, seed=0, narrow=False):
+    z1 = s.length if z1 is None else z1
+    half = 4.5 if narrow else ROAD_HALF
+    if road:
+        s.slab("Asphalt", -half, half, z0, z1, 0.0, C["asphalt"])
+        # Centre line dashes.
+        z = z0 + 1.0
+        while z + 3.0 <= z1:
+            s.road.quad((-0.1, 0.01, z), (-0.1, 0.01, z + 3.0), (0.1, 0.01, z + 3.0), (0.1, 0.01, z), C["line"])
+            z += 6.0
+    if pavements:
+        for side in (-1, 1):
+            xa, xb = sorted((side * half, side * WALK_OUT))
+            s.slab("Pavement_%s" % ("L" if side < 0 else "R"), xa, xb, z0, z1, KERB_H, C["pavement"], s.meshes)
+            kx = side * (half + 0.15)
+            s.meshes.box((kx, KERB_H / 2, (z0 + z1) / 2), (0.3, KERB_H + 0.02, z1 - z0), C["kerb"])
+    if buildings:
+        add_buildings(s, z0, z1, seed)
+
+
+def add_buildings(s, z0, z1, seed):
+    rng = _Lcg(seed * 7919 + len(s.name))
+    for side in (-1, 1):
+        z = z0
+        while z < z1 - 0.5:
+            w = min(z1 - z, 6.0 + rng.next() * 10.0)
+            h = 6.0 + rng.next() * 14.0
+            depth = 8.0
+            colour = BUILDING_COLOURS[int(rng.next() * len(BUILDING_COLOURS))]
+            x = side * (WALK_OUT + depth / 2)
+            s.meshes.box((x, h / 2, z + w / 2), (depth, h, w - 0.2), colour, top=C["roof"])
+            # Windows: a band of glass quads on the street face.
+            face = side * WALK_OUT - side * 0.02
+            for floor in range(1, int(h / 3)):
+                y = floor * 3.0
+                for k in range(int((w - 0.2) / 2.5)):
+                    wz = z + 0.8 + k * 2.5
+                    if side < 0:
+                        s.meshes.quad((face, y, wz), (face, y + 1.4, wz), (face, y + 1.4, wz + 1.2), (face, y, wz + 1.2),
+                                      C["glass"])
+                    else:
+                        s.meshes.quad((face, y, wz + 1.2), (face, y + 1.4, wz + 1.2), (face, y + 1.4, wz), (face, y, wz),
+                                      C["glass"])
+            z += w
+
+
+class _Lcg:
+    def __init__(self, seed):
+        self.state = (seed * 2654435761 + 12345) & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return self.state / 4294967296.0
+
+
+def pavement_props(s, z0=2.0, z1=None, axiom="SidewalkClutter", lamps=True):
+    z1 = s.length - 2.0 if z1 is None else z1
+    for side in (-1, 1):
+        x_lo = (ROAD_HALF + 0.6) if side > 0 else -WALK_OUT + 0.4
+        width = WALK_OUT - ROAD_HALF - 1.0
+        s.extra.append(obj("PropField_%s" % ("L" if side < 0 else "R"),
+                           (x_lo + width / 2, KERB_H + 1.0, (z0 + z1) / 2), layer=LAYER_IGNORE_RAYCAST,
+                           components=[box_collider((width, 2.0, z1 - z0), trigger=True),
+                                       {"type": "RandomPropField", "fields": {
+                                           "axiom": axiom, "min": 0, "max": 1, "spacedOut": True}}]))
+    if lamps:
+        z = 6.0
+        k = 0
+        while z < s.length - 2.0:
+            for side in (-1, 1):
+                s.extra.append(obj("Lamp_%d" % k, (side * (ROAD_HALF + 0.8), KERB_H, z),
+                                   rotation=(0, 90 if side < 0 else -90, 0),
+                                   components=[{"type": "RuleProp", "fields": {"axiom": "StreetLamp"}}]))
+                k += 1
+            z += 20.0
+
+
+def parked_cars(s, z, side):
+    # Just below the road: the snap ray searches the 4 units above the spot.
+    s.extra.append(obj("Parking_%d" % len(s.extra), (side * (ROAD_HALF - 1.3), -0.2, z),
+                       rotation=(0, 0, 0), components=[
+        {"type": "RandomProp", "fields": {"axiom": "ParkedCars", "snapToGround": True,
+                                          "LayerGround": 1 << LAYER_GROUND}}]))
+
+
+def coins_line(s, z0, z1, lane=0.0, step=2.0):
+    z = z0
+    while z <= z1:
+        s.coin_rows.append((z, lane))
+        z += step
+
+
+def straight(name, length=40, seed=0, narrow=False, cars=True):
+    s = Section(name, length)
+    street_base(s, seed=seed, narrow=narrow)
+    pavement_props(s)
+    if cars:
+        parked_cars(s, length * 0.3, -1)
+        parked_cars(s, length * 0.7, 1)
+    coins_line(s, 8, length - 8, lane=(seed % 3 - 1) * 3.0)
+    s.respawns = [4.0, length / 2]
+    return s
+
+
+def curb(name, sides, planters=False):
+    s = Section(name, 30)
+    street_base(s, seed=3)
+    for side in sides:
+        # A kerb ledge on the road edge: 0.4 high, grindable along its edge.
+        x = side * (ROAD_HALF - 1.0)
+        s.slab("Curb_%d" % side, x - 0.6, x + 0.6, 6.0, 24.0, 0.4, C["concrete"], s.bumps)
+        s.rail("Curb_Edge_%d" % side, [(x - side * 0.6, 0.4, 6.0), (x - side * 0.6, 0.4, 24.0)])
+        if planters:
+            for z in (8.0, 15.0, 22.0):
+                s.bumps.box((x, 0.4 + 0.3, z), (1.0, 0.6, 1.0), C["concrete"])
+                s.bumps.box((x, 1.05, z), (0.9, 0.1, 0.9), C["grass"])
+    pavement_props(s, lamps=False)
+    coins_line(s, 6, 24, lane=0.0)
+    return s
+
+
+def ramp_section(name, kind):
+    L = 40
+    s = Section(name, L)
+    street_base(s, seed=5)
+    if kind == "kicker":
+        s.ramp("Kicker", -2.0, 2.0, 16.0, 20.0, 0.0, 0.9)
+        s.bumps.box((0, 0.45, 20.15), (4.0, 0.9, 0.3), C["ramp"])
+        coins_line(s, 21, 30, step=1.5)
+    elif kind == "quarter":
+        # A curved wall approximated by three planks on the right.
+        for i, (z0, z1, y0, y1) in enumerate(((14, 17, 0, 0.8), (17, 19, 0.8, 1.8), (19, 20.5, 1.8, 3.0))):
+            s.ramp("Quarter_%d" % i, 1.0, 5.5, z0, z1, y0, y1)
+        s.obstacle("QuarterBack", (3.25, 1.5, 20.75), (4.5, 3.0, 0.5), C["ramp"], crash_type=3)
+        coins_line(s, 8, 14, lane=3.0)
+    elif kind == "launch":
+        s.ramp("Launch", -2.5, 2.5, 14.0, 20.0, 0.0, 1.6)
+        s.bumps.box((0, 0.8, 20.15), (5.0, 1.6, 0.3), C["ramp"])
+        s.override = (22.0, 35.0, 5.0)
+        coins_line(s, 22, 34, step=1.5)
+    elif kind == "bank":
+        # Banked wedges on both road edges.
+        for side in (-1, 1):
+            x = side * (ROAD_HALF - 1.5)
+            s.bumps.slope(x - 1.5, x + 1.5, 10.0, 16.0, 0.0, 0.7, C["ramp"])
+            s.ramp("Bank_Up_%d" % side, x - 1.5, x + 1.5, 10.0, 16.0, 0.0, 0.7)
+            s.slab("Bank_Top_%d" % side, x - 1.5, x + 1.5, 16.0, 24.0, 0.7, C["ramp"], s.bumps)
+            s.ramp("Bank_Down_%d" % side, x - 1.5, x + 1.5, 24.0, 30.0, 0.7, 0.0)
+        coins_line(s, 10, 30, lane=-4.5)
+    pavement_props(s, lamps=False)
+    s.respawns = [4.0, 32.0]
+    return s
+
+
+def rail_section(name, kind):
+    L = {"flat": 40, "down": 40, "long": 60, "kinked": 45}[kind]
+    s = Section(name, L)
+    street_base(s, seed=7)
+    x = 2.5
+    if kind == "flat":
+        s.rail("Rail", [(x, 0.6, 10.0), (x, 0.6, 30.0)])
+    elif kind == "down":
+        s.slab("Ledge", x - 1.5, x + 1.5, 4.0, 12.0, 1.2, C["concrete"], s.bumps)
+        s.ramp("LedgeUp", x - 1.5, x + 1.5, 0.5, 4.0, 0.0, 1.2)
+        s.rail("Rail", [(x, 1.8, 12.0), (x, 0.6, 30.0)])
+    elif kind == "long":
+        s.rail("Rail", [(x, 0.6, 8.0), (x, 0.6, 52.0)])
+        s.rail("Rail_Left", [(-x, 0.6, 14.0), (-x, 0.6, 46.0)])
+    elif kind == "kinked":
+        s.rail("Rail", [(x, 0.6, 8.0), (x, 0.6, 18.0), (x, 1.4, 26.0), (x, 1.4, 36.0)])
+    for z in range(12, int(L) - 8, 2):
+        s.coin_rows.append((float(z), x))
+    pavement_props(s, lamps=False)
+    s.respawns = [4.0]
+    return s
+
+
+def gap_section(name, kind):
+    if kind == "small":
+        s = Section(name, 40)
+        street_base(s, 0, 16, seed=9)
+        street_base(s, 22, 40, seed=10)
+        s.ramp("Kicker", -2.0, 2.0, 12.5, 16.0, 0.0, 0.8)
+        s.pit(16.0, 22.0)
+        coins_line(s, 16, 23, step=1.0)
+        s.respawns = [4.0, 26.0]
+    elif kind == "big":
+        s = Section(name, 48)
+        street_base(s, 0, 18, seed=11)
+        street_base(s, 28, 48, seed=12)
+        s.ramp("Launch", -2.5, 2.5, 12.0, 18.0, 0.0, 1.5)
+        s.pit(18.0, 28.0, depth=8.0)
+        s.override = (24.0, 35.0, 5.0)
+        coins_line(s, 18, 29, step=1.0)
+        s.respawns = [4.0, 32.0]
+    elif kind == "stairs":
+        s = Section(name, 44)
+        street_base(s, 0, 44, road=False, seed=13)
+        s.ramp("Approach", -ROAD_HALF, ROAD_HALF, 0.0, 12.0, 0.0, 2.0, C["asphalt"])
+        s.slab("Top", -ROAD_HALF, ROAD_HALF, 12.0, 18.0, 2.0, C["concrete"])
+        steps = 8
+        for i in range(steps):
+            z0 = 18.0 + i * 0.75
+            top = 2.0 - (i + 1) * 2.0 / steps
+            s.slab("Step_%d" % i, -ROAD_HALF, ROAD_HALF, z0, z0 + 0.75, top, C["concrete"])
+        s.slab("Landing", -ROAD_HALF, ROAD_HALF, 24.0, 44.0, 0.0, C["asphalt"])
+        s.rail("Handrail", [(4.5, 3.0, 18.0), (4.5, 1.0, 24.0)])
+        coins_line(s, 18, 26, step=1.0)
+        s.respawns = [4.0, 28.0]
+        s.path = [(0, 0, 0), (0, 0, 44)]
+    else:  # construction
+        s = Section(name, 44)
+        street_base(s, 0, 18, seed=14)
+        street_base(s, 25, 44, seed=15)
+        s.ramp("Plank", -1.5, 1.5, 13.0, 18.0, 0.0, 1.0, C["wood"])
+        s.pit(18.0, 25.0)
+        for i, x in enumerate((-4.5, 4.5)):
+            s.obstacle("Barrier_%d" % i, (x, 0.5, 16.0), (2.5, 1.0, 0.4), C["warning"])
+        coins_line(s, 18, 26, step=1.0)
+        s.respawns = [4.0, 29.0]
+    return s
+
+
+def plaza_section(name, kind):
+    L = 60
+    s = Section(name, L)
+    street_base(s, 0, L, road=False, pavements=False, seed=17)
+    s.slab("Square", -WALK_OUT, WALK_OUT, 0.0, L, 0.0, C["pavement"])
+    if kind == "fountain":
+        s.obstacle("Fountain", (0, 0.4, 30.0), (6.0, 0.8, 6.0), C["concrete"])
+        s.bumps.box((0, 0.82, 30.0), (5.2, 0.05, 5.2), C["water"])
+        s.bumps.cylinder((0, 0.8, 30.0), 0.5, 1.6, C["concrete"])
+        coins_line(s, 10, 24, lane=-6.0)
+        coins_line(s, 36, 50, lane=6.0)
+    elif kind == "ledges":
+        for i, (x, z0, z1) in enumerate(((-5.0, 10.0, 22.0), (4.5, 26.0, 40.0), (-3.0, 44.0, 54.0))):
+            s.slab("Ledge_%d" % i, x - 0.8, x + 0.8, z0, z1, 0.5, C["concrete"], s.bumps)
+            s.rail("LedgeEdge_%d" % i, [(x + 0.8, 0.5, z0), (x + 0.8, 0.5, z1)])
+            coins_line(s, z0 + 1, z1 - 1, lane=x)
+    elif kind == "bowl":
+        s.ramp("BowlIn", -4.0, 4.0, 16.0, 24.0, 0.0, -1.5, C["concrete"])
+        s.slab("BowlFloor", -4.0, 4.0, 24.0, 36.0, -1.5, C["concrete"])
+        s.ramp("BowlOut", -4.0, 4.0, 36.0, 44.0, -1.5, 0.0, C["concrete"])
+        coins_line(s, 18, 42, step=1.5)
+    else:  # market
+        for i, z in enumerate((12.0, 24.0, 36.0, 48.0)):
+            for side in (-1, 1):
+                s.obstacle("Stall_%d_%d" % (i, side), (side * 7.0, 1.0, z), (3.0, 2.0, 3.0),
+                           BUILDING_COLOURS[(i * 2 + side) % len(BUILDING_COLOURS)])
+        coins_line(s, 8, 52, step=3.0)
+    s.extra.append(obj("PlazaField", (0, 1.0, L / 2), layer=LAYER_IGNORE_RAYCAST, components=[
+        box_collider((18.0, 2.0, L - 8.0), trigger=True),
+        {"type": "RandomPropField", "fields": {"axiom": "PlazaClutter", "min": 0, "max": 1, "spacedOut": True}}]))
+    s.mode_props.append(obj("PlazaBenches", (0, 0, 0), components=[
+        {"type": "SectionModeProp", "fields": {"modeRequirements": "plaza"}}], children=[
+        obj("Bench_%d" % i, (x, 0.0, z), rotation=(0, 90, 0), components=[
+            {"type": "RuleProp", "fields": {"axiom": "Bench"}}])
+        for i, (x, z) in enumerate(((-9.0, 8.0), (9.0, 20.0), (-9.0, 40.0), (9.0, 52.0)))]))
+    s.respawns = [4.0, 30.0]
+    return s
+
+
+def crossing_section(name, kind):
+    L = 30
+    s = Section(name, L)
+    street_base(s, 0, 9, seed=19)
+    street_base(s, 21, L, seed=20)
+    # The cross street: road across the whole width.
+    s.slab("CrossRoad", -30.0, 30.0, 9.0, 21.0, 0.0, C["asphalt"])
+    if kind == "zebra":
+        for k in range(-5, 6):
+            x = k * 1.1
+            s.road.quad((x - 0.4, 0.01, 6.0), (x - 0.4, 0.01, 8.8), (x + 0.4, 0.01, 8.8), (x + 0.4, 0.01, 6.0),
+                        C["zebra"])
+    elif kind == "lights":
+        for side in (-1, 1):
+            s.meshes.cylinder((side * 6.8, KERB_H, 8.4), 0.12, 4.5, C["metal"])
+            s.meshes.box((side * 6.8, 4.2, 8.4), (0.4, 1.2, 0.4), (0.1, 0.1, 0.1))
+            s.meshes.box((side * 6.8, 4.55, 8.18), (0.25, 0.25, 0.05), C["red"])
+    elif kind == "tram":
+        for x in (-0.75, 0.75):
+            s.road.box((0.0, 0.03, 15.0 + x), (60.0, 0.06, 0.12), C["tram_rail"])
+        for x in (-3.0, 3.0):
+            s.road.box((0.0, 0.02, 15.0 + x * 0.5), (60.0, 0.04, 0.1), C["tram_rail"])
+        s.extra.append(obj("TramPath", (0, 0, 15.0), components=[
+            {"type": "Spline", "fields": {"points": [[-40, 0.1, 0], [40, 0.1, 0]]}}]))
+    else:  # junction
+        for z in (9.0, 21.0):
+            s.road.quad((-ROAD_HALF, 0.01, z - 0.2), (-ROAD_HALF, 0.01, z + 0.2), (ROAD_HALF, 0.01, z + 0.2),
+                        (ROAD_HALF, 0.01, z - 0.2), C["line"])
+    # Open corners: walls only along the two street blocks.
+    s.no_walls = True
+    for side in (-1, 1):
+        for i, (z0, z1) in enumerate(((0.0, 9.0), (21.0, L))):
+            s.extra.append(obj("Wall_%d_%d" % (side, i), (side * (WALK_OUT + 0.5), 3.0, (z0 + z1) / 2),
+                               layer=LAYER_WALL, components=[box_collider((1.0, 10.0, z1 - z0))]))
+    s.extra.append(obj("Traffic", (0, 0, 15.0), components=[]))
+    coins_line(s, 4, 26, step=2.0)
+    s.respawns = [4.0, 24.0]
+    return s
+
+
+def hill_section(name, kind):
+    L = 40
+    if kind == "up":
+        s = Section(name, L, end_y=4.0)
+        s.ramp("Hill", -WALK_OUT, WALK_OUT, 0.0, L, 0.0, 4.0, C["asphalt"])
+    elif kind == "down":
+        s = Section(name, L, end_y=-4.0)
+        s.ramp("Hill", -WALK_OUT, WALK_OUT, 0.0, L, 0.0, -4.0, C["asphalt"])
+    else:
+        s = Section(name, L)
+        s.slab("Crest", -WALK_OUT, WALK_OUT, 0.0, L, 0.0, C["asphalt"])
+        s.ramp("Hump_Up", -ROAD_HALF, ROAD_HALF, 14.0, 19.0, 0.0, 0.6, C["asphalt"])
+        s.ramp("Hump_Down", -ROAD_HALF, ROAD_HALF, 21.0, 26.0, 0.6, 0.0, C["asphalt"])
+        s.slab("Hump_Top", -ROAD_HALF, ROAD_HALF, 19.0, 21.0, 0.6, C["asphalt"])
+    # Grass banks and trees instead of buildings.
+    for side in (-1, 1):
+        x0, x1 = sorted((side * WALK_OUT, side * 30.0))
+        s.meshes.slope(x0, x1, 0.0, L, 0.0, s.end_y, C["grass"], thickness=2.0)
+        for z in (6.0, 18.0, 30.0):
+            x = side * (14.0 + (z % 7))
+            y = s.end_y * z / L
+            s.meshes.cylinder((x, y, z), 0.3, 2.5, C["trunk"])
+            s.meshes.cone((x, y + 2.0, z), 2.0, 4.0, C["leaves"])
+    coins_line(s, 6, 34, step=2.0, lane=-3.0)
+    s.path = [(0, 0, 0), (0, s.end_y / 2 if s.end_y else 0.0, L / 2), (0, s.end_y, L)]
+    s.mode_props.append(obj("HillSigns", (0, 0, 0), components=[
+        {"type": "SectionModeProp", "fields": {"modeRequirements": "hills"}}], children=[
+        obj("Sign", (ROAD_HALF + 1.5, KERB_H + s.height_at(4.0), 4.0), children=[])]))
+    s.meshes.cylinder((ROAD_HALF + 1.5, s.height_at(4.0), 4.0), 0.08, 2.5, C["metal"])
+    s.meshes.box((ROAD_HALF + 1.5, s.height_at(4.0) + 2.5, 4.0), (0.1, 0.8, 0.8), C["warning"])
+    return s
+
+
+def barricade_section(name, kind):
+    s = Section(name, 40)
+    street_base(s, seed=23)
+    if kind == "wrecks":
+        for i, (x, z, yaw) in enumerate(((-3.5, 14.0, 20), (3.0, 22.0, -35), (-1.0, 31.0, 80))):
+            s.obstacle("Wreck_%d" % i, (x, 0.7, z), (2.0, 1.4, 4.2), (0.35, 0.3, 0.28))
+    else:
+        for i, x in enumerate((-4.5, -1.5, 1.5, 4.5)):
+            if i == 2:
+                continue  # the way through
+            s.obstacle("Fence_%d" % i, (x, 0.8, 20.0), (2.8, 1.6, 0.2), C["metal"])
+        s.ramp("Plank", 0.5, 2.5, 15.0, 19.5, 0.0, 0.7, C["wood"])
+    pavement_props(s, lamps=False)
+    coins_line(s, 6, 34, lane=1.5)
+    return s
+
+
+def themed_straight(name, kind):
+    s = Section(name, 40)
+    street_base(s, seed=29, buildings=(kind != "snowbanks"))
+    if kind == "snowbanks":
+        for side in (-1, 1):
+            for z in (4.0, 16.0, 28.0):
+                s.meshes.box((side * (ROAD_HALF + 1.2), KERB_H + 0.4, z + 4.0), (1.8, 0.8, 7.0), C["snow"])
+            x0, x1 = sorted((side * WALK_OUT, side * 30.0))
+            s.meshes.box(((x0 + x1) / 2, 0.5, 20.0), (x1 - x0, 1.0, 40.0), C["snow"])
+            for z in (8.0, 24.0, 36.0):
+                x = side * 15.0
+                s.meshes.cylinder((x, 1.0, z), 0.3, 2.0, C["trunk"])
+                s.meshes.cone((x, 2.5, z), 2.2, 4.5, (0.2, 0.38, 0.25))
+                s.meshes.cone((x, 5.5, z), 1.4, 2.0, C["snow"])
+    else:  # palms
+        for side in (-1, 1):
+            for z in (5.0, 15.0, 25.0, 35.0):
+                x = side * (ROAD_HALF + 2.0)
+                s.meshes.cylinder((x, KERB_H, z), 0.25, 6.0, C["trunk"])
+                s.meshes.cone((x, KERB_H + 5.5, z), 2.5, 1.2, C["leaves"])
+    pavement_props(s, lamps=False)
+    coins_line(s, 8, 32)
+    return s
+
+
+def boulevard_palms(name):
+    s = Section(name, 60)
+    street_base(s, seed=31)
+    # A planted median with palms down the middle.
+    s.slab("Median", -1.2, 1.2, 8.0, 52.0, 0.3, C["grass"], s.bumps)
+    for z in (12.0, 22.0, 32.0, 42.0):
+        s.bumps.cylinder((0.0, 0.3, z), 0.25, 6.5, C["trunk"])
+        s.bumps.cone((0.0, 6.2, z), 2.8, 1.3, C["leaves"])
+        s.obstacle("Palm_%d" % int(z), (0.0, 1.5, z), (0.6, 3.0, 0.6), C["trunk"])
+    coins_line(s, 6, 54, lane=-3.0)
+    coins_line(s, 6, 54, lane=3.0, step=4.0)
+    pavement_props(s)
+    s.respawns = [4.0, 30.0]
+    return s
+
+
+def warmup(name, variant):
+    s = Section(name, 50)
+    street_base(s, seed=37 + variant)
+    pavement_props(s)
+    coins_line(s, 10, 40, lane=0.0 if variant == 0 else -3.0)
+    s.respawns = [4.0, 25.0]
+    return s
+
+
+SECTION_MAKERS = {
+    "Street_Straight_A": lambda n: straight(n, 40, seed=1),
+    "Street_Straight_B": lambda n: straight(n, 40, seed=2),
+    "Street_Straight_C": lambda n: straight(n, 40, seed=4, cars=False),
+    "Street_Straight_Long": lambda n: straight(n, 80, seed=6),
+    "Street_Straight_Narrow": lambda n: straight(n, 40, seed=8, narrow=True, cars=False),
+    "Street_Warmup_A": lambda n: warmup(n, 0),
+    "Street_Warmup_B": lambda n: warmup(n, 1),
+    "Street_Curb_Left": lambda n: curb(n, [-1]),
+    "Street_Curb_Right": lambda n: curb(n, [1]),
+    "Street_Curb_Both": lambda n: curb(n, [-1, 1]),
+    "Street_Curb_Planters": lambda n: curb(n, [1], planters=True),
+    "Street_Ramp_Kicker": lambda n: ramp_section(n, "kicker"),
+    "Street_Ramp_Quarter": lambda n: ramp_section(n, "quarter"),
+    "Street_Ramp_Launch": lambda n: ramp_section(n, "launch"),
+    "Street_Ramp_Bank": lambda n: ramp_section(n, "bank"),
+    "Street_Rail_Flat": lambda n: rail_section(n, "flat"),
+    "Street_Rail_Down": lambda n: rail_section(n, "down"),
+    "Street_Rail_Long": lambda n: rail_section(n, "long"),
+    "Street_Rail_Kinked": lambda n: rail_section(n, "kinked"),
+    "Street_Gap_Small": lambda n: gap_section(n, "small"),
+    "Street_Gap_Stairs": lambda n: gap_section(n, "stairs"),
+    "Street_Gap_Big": lambda n: gap_section(n, "big"),
+    "Street_Gap_Construction": lambda n: gap_section(n, "construction"),
+    "Street_Plaza_Fountain": lambda n: plaza_section(n, "fountain"),
+    "Street_Plaza_Ledges": lambda n: plaza_section(n, "ledges"),
+    "Street_Plaza_Bowl": lambda n: plaza_section(n, "bowl"),
+    "Street_Plaza_Market": lambda n: plaza_section(n, "market"),
+    "Street_Crossing_Tram": lambda n: crossing_section(n, "tram"),
+    "Street_Crossing_Zebra": lambda n: crossing_section(n, "zebra"),
+    "Street_Crossing_Junction": lambda n: crossing_section(n, "junction"),
+    "Street_Crossing_Lights": lambda n: crossing_section(n, "lights"),
+    "Street_Hill_Up": lambda n: hill_section(n, "up"),
+    "Street_Hill_Crest": lambda n: hill_section(n, "crest"),
+    "Street_Hill_Down": lambda n: hill_section(n, "down"),
+    "Street_Barricade_Wrecks": lambda n: barricade_section(n, "wrecks"),
+    "Street_Barricade_Fence": lambda n: barricade_section(n, "fence"),
+    "Street_Straight_Snowbanks": lambda n: themed_straight(n, "snowbanks"),
+    "Street_Straight_Palms": lambda n: themed_straight(n, "palms"),
+    "Street_Boulevard_Palms": boulevard_palms,
+}
+
+
+# --- props ---------------------------------------------------------------------
+
+def car(mb, colour, length=4.2, width=1.9, height=1.4, cab=0.55):
+    mb.box((0, 0.55, 0), (width, 0.7, length), colour)
+    mb.box((0, 0.9 + cab / 2 + 0.2, -0.2), (width * 0.92, cab + 0.1, length * 0.5), C["glass"], top=colour)
+    for x in (-width / 2, width / 2):
+        for z in (-length * 0.32, length * 0.32):
+            mb.box((x, 0.32, z), (0.25, 0.64, 0.64), (0.08, 0.08, 0.08))
+    return (width, height, length)
+
+
+def prop_car(colour, **kw):
+    def make(mb):
+        return car(mb, colour, **kw)
+    return make
+
+
+def prop_box(size, colour, top=None, base=0.0):
+    def make(mb):
+        mb.box((0, base + size[1] / 2, 0), size, colour, top=top)
+        return size
+    return make
+
+
+def prop_bench(colour):
+    def make(mb):
+        mb.box((0, 0.45, 0), (1.8, 0.08, 0.5), colour)
+        mb.box((0, 0.75, -0.22), (1.8, 0.4, 0.06), colour)
+        for x in (-0.75, 0.75):
+            mb.box((x, 0.22, 0), (0.08, 0.44, 0.45), C["metal"])
+        return (1.8, 0.95, 0.5)
+    return make
+
+
+def prop_snowy_bench(mb):
+    prop_bench(C["wood"])(mb)
+    mb.box((0, 0.52, 0), (1.8, 0.06, 0.5), C["snow"])
+    return (1.8, 0.95, 0.5)
+
+
+def prop_tree(trunk_h, crown, colour, kind="cone"):
+    def make(mb):
+        mb.cylinder((0, 0, 0), 0.2, trunk_h, C["trunk"])
+        if kind == "cone":
+            mb.cone((0, trunk_h * 0.6, 0), crown, crown * 2.2, colour)
+        elif kind == "palm":
+            for i in range(5):
+                a = 2 * math.pi * i / 5
+                tip = (math.cos(a) * crown, trunk_h - 0.8, math.sin(a) * crown)
+                mb.tri((0, trunk_h, 0), tip, (tip[0] * 0.8 + 0.3, tip[1] + 0.2, tip[2] * 0.8), colour)
+                mb.tri((0, trunk_h, 0), (tip[0] * 0.8 + 0.3, tip[1] + 0.2, tip[2] * 0.8), tip, colour)
+        elif kind == "bare":
+            for i in range(4):
+                a = 2 * math.pi * i / 4 + 0.4
+                mb.bar((0, trunk_h * 0.7, 0), (math.cos(a) * crown, trunk_h + 0.6, math.sin(a) * crown), 0.07,
+                       C["trunk"])
+        return (crown * 2, trunk_h + crown * 2, crown * 2)
+    return make
+
+
+def prop_lamp(old):
+    def make(mb):
+        mb.cylinder((0, 0, 0), 0.09, 4.5, (0.12, 0.12, 0.14) if old else C["metal"])
+        if old:
+            mb.box((0, 4.7, 0), (0.45, 0.5, 0.45), (0.95, 0.9, 0.6))
+        else:
+            mb.box((0, 4.55, 0.6), (0.3, 0.12, 1.3), C["metal"])
+            mb.box((0, 4.48, 1.1), (0.24, 0.04, 0.5), (0.98, 0.95, 0.75))
+        return (0.5, 5.0, 1.3)
+    return make
+
+
+def prop_hydrant(colour):
+    def make(mb):
+        mb.cylinder((0, 0, 0), 0.18, 0.7, colour)
+        mb.box((0, 0.45, 0), (0.55, 0.12, 0.12), colour)
+        mb.cone((0, 0.7, 0), 0.2, 0.18, colour)
+        return (0.55, 0.9, 0.4)
+    return make
+
+
+def prop_cone(mb):
+    mb.box((0, 0.02, 0), (0.5, 0.04, 0.5), C["warning"])
+    mb.cone((0, 0.04, 0), 0.2, 0.7, (0.95, 0.45, 0.1))
+    return (0.5, 0.75, 0.5)
+
+
+def prop_cone_stack(mb):
+    for i in range(3):
+        mb.cone((0, 0.04 + i * 0.12, 0), 0.2, 0.7, (0.95, 0.45, 0.1))
+    mb.box((0, 0.02, 0), (0.5, 0.04, 0.5), C["warning"])
+    return (0.5, 1.0, 0.5)
+
+
+def prop_barrier(mb):
+    mb.box((0, 0.75, 0), (2.0, 0.3, 0.1), C["warning"])
+    for x in (-0.8, 0.8):
+        mb.box((x, 0.4, 0), (0.08, 0.8, 0.5), C["metal"])
+    return (2.0, 0.9, 0.5)
+
+
+def prop_newsstand(mb):
+    mb.box((0, 1.1, 0), (2.2, 2.2, 1.4), (0.2, 0.45, 0.3), top=C["roof"])
+    mb.box((0, 1.2, 0.71), (1.8, 0.9, 0.02), C["glass"])
+    return (2.2, 2.2, 1.4)
+
+
+def prop_planter(mb):
+    mb.box((0, 0.3, 0), (1.0, 0.6, 1.0), C["concrete"])
+    mb.box((0, 0.62, 0), (0.9, 0.06, 0.9), C["grass"])
+    mb.cone((0, 0.65, 0), 0.4, 0.8, C["leaves"])
+    return (1.0, 1.45, 1.0)
+
+
+def prop_bus(mb):
+    car(mb, (0.9, 0.75, 0.15), length=10.0, width=2.5, height=3.0, cab=1.2)
+    mb.box((0, 1.9, 0), (2.5, 1.4, 9.6), (0.9, 0.75, 0.15), top=(0.85, 0.85, 0.85))
+    return (2.5, 3.0, 10.0)
+
+
+def prop_van(mb):
+    mb.box((0, 1.2, 0.3), (2.0, 1.8, 4.2), (0.9, 0.9, 0.92))
+    mb.box((0, 0.75, -2.2), (2.0, 0.9, 1.0), (0.9, 0.9, 0.92))
+    mb.box((0, 1.45, -1.72), (1.8, 0.6, 0.05), C["glass"])
+    for x in (-1.0, 1.0):
+        for z in (-1.6, 1.6):
+            mb.box((x, 0.32, z), (0.25, 0.64, 0.64), (0.08, 0.08, 0.08))
+    return (2.0, 2.1, 5.2)
+
+
+def prop_bin(colour, size=(0.6, 0.9, 0.6), tipped=False):
+    def make(mb):
+        if tipped:
+            mb.box((0, size[0] / 2, 0), (size[0], size[0], size[1]), colour)
+            return (size[0], size[0], size[1])
+        mb.box((0, size[1] / 2, 0), size, colour, top=(0.15, 0.15, 0.15))
+        return size
+    return make
+
+
+def prop_mailbox(mb):
+    mb.box((0, 0.5, 0), (0.5, 1.0, 0.5), (0.15, 0.3, 0.7))
+    mb.box((0, 1.05, 0), (0.52, 0.1, 0.52), (0.12, 0.25, 0.6))
+    return (0.5, 1.1, 0.5)
+
+
+PROPS = {
+    "Prop_Car_Sedan": (prop_car((0.7, 0.15, 0.15)), "vehicle"),
+    "Prop_Car_Hatch": (prop_car((0.2, 0.45, 0.75), length=3.6), "vehicle"),
+    "Prop_Car_Taxi": (prop_car((0.95, 0.8, 0.1)), "vehicle"),
+    "Prop_Car_Police": (prop_car((0.1, 0.12, 0.2)), "vehicle"),
+    "Prop_Car_Wreck": (prop_car((0.35, 0.3, 0.25)), "obstacle"),
+    "Prop_Van": (prop_van, "vehicle"),
+    "Prop_Bus": (prop_bus, "vehicle"),
+    "Prop_Bench_Wood": (prop_bench(C["wood"]), "ledge"),
+    "Prop_Bench_Metal": (prop_bench(C["metal"]), "ledge"),
+    "Prop_Bench_Snowy": (prop_snowy_bench, "ledge"),
+    "Prop_Bin_Street": (prop_bin((0.2, 0.35, 0.25)), "obstacle"),
+    "Prop_Bin_Wheelie": (prop_bin((0.15, 0.4, 0.2), size=(0.7, 1.1, 0.8)), "obstacle"),
+    "Prop_Bin_Recycling": (prop_bin((0.2, 0.3, 0.7)), "obstacle"),
+    "Prop_Bin_Tipped": (prop_bin((0.3, 0.32, 0.3), tipped=True), "obstacle"),
+    "Prop_Hydrant_Red": (prop_hydrant(C["red"]), "hydrant"),
+    "Prop_Hydrant_Yellow": (prop_hydrant(C["warning"]), "hydrant"),
+    "Prop_Mailbox": (prop_mailbox, "obstacle"),
+    "Prop_Newsstand": (prop_newsstand, "obstacle"),
+    "Prop_Planter": (prop_planter, "obstacle"),
+    "Prop_Crate": (prop_box((0.9, 0.9, 0.9), C["wood"]), "obstacle"),
+    "Prop_Cone": (prop_cone, "light"),
+    "Prop_Cone_Stack": (prop_cone_stack, "light"),
+    "Prop_Barrier": (prop_barrier, "obstacle"),
+    "Prop_Tree_Oak": (prop_tree(2.5, 1.8, C["leaves"]), "tree"),
+    "Prop_Tree_Oak_Small": (prop_tree(1.8, 1.2, C["leaves"]), "tree"),
+    "Prop_Tree_Bare": (prop_tree(3.0, 1.4, C["trunk"], kind="bare"), "tree"),
+    "Prop_Tree_Palm": (prop_tree(6.5, 2.6, C["leaves"], kind="palm"), "tree"),
+    "Prop_Lamp_Street": (prop_lamp(False), "pole"),
+    "Prop_Lamp_Old": (prop_lamp(True), "pole"),
+}
+
+
+def prop_template(name, make, kind):
+    mb = MeshBuilder()
+    size = make(mb)
+    w, h, d = size
+    components = [{"type": "BakedPropMesh", "fields": {"bakeConfig": ROOT + "/PropBake"}}]
+    children = [obj("Meshes", children=renderer_child("Props", name, name, mb, MAT_PROPS))]
+    if kind in ("vehicle", "obstacle", "ledge", "hydrant"):
+        crash = {"vehicle": 7, "obstacle": 2, "ledge": 2, "hydrant": 9}[kind]
+        layer = LAYER_GROUND if kind == "ledge" else LAYER_DEFAULT
+        children.append(obj("Collider", (0, h / 2, 0), layer=layer, components=[box_collider((w, h, d))]))
+        if kind != "ledge":
+            children.append(obj("CrashZone", (0, h / 2, 0), layer=LAYER_IGNORE_RAYCAST, components=[
+                box_collider((w + 0.3, h + 0.3, d + 0.3), trigger=True),
+                {"type": "CrashZone", "fields": {"crashType": crash}}]))
+    elif kind in ("tree", "pole"):
+        children.append(obj("Collider", (0, h / 2, 0), components=[box_collider((0.4, h, 0.4))]))
+        children.append(obj("CrashZone", (0, h / 2, 0), layer=LAYER_IGNORE_RAYCAST, components=[
+            box_collider((0.7, h, 0.7), trigger=True), {"type": "CrashZone", "fields": {"crashType": 3}}]))
+    # Light props (cones) have no collider: the board rides through them.
+    return obj(name, components=components, children=children), mb
+
+
+# --- terminals of the shipped grammars ------------------------------------------
+
+def terminals(path):
+    rules = {}
+    current = None
+    for raw in open(path, encoding="utf-8"):
+        line = raw.rstrip("\r\n")
+        if not line.strip():
+            current = None
+            continue
+        if current is None:
+            if line.startswith("#"):
+                continue
+            current = line.split()[0]
+            rules[current] = []
+            continue
+        rules[current].append(line.strip())
+    out = set()
+    for productions in rules.values():
+        for p in productions:
+            tokens = p.split(" ")
+            i = 0
+            if tokens and tokens[0].startswith("%"):
+                i = 1
+            elif tokens and tokens[0].startswith("("):
+                while i < len(tokens) and not tokens[i].endswith(")"):
+                    i += 1
+                i += 1
+            for tok in tokens[i:]:
+                sym = tok.split(":")[0]
+                if sym and sym not in rules:
+                    out.add(sym)
+    return out
+
+
+def bake_config(name, source, target):
+    return {
+        "type": "VertexBakeConfig",
+        "name": name,
+        "cacheVersion": "1",
+        "bakeGroups": [
+            {"sources": [{"material": source, "light": True, "tint": True}],
+             "target": {"material": target, "outputColors": True}},
+        ],
+    }
+
+
+MATERIALS = {
+    # Sources: drawn lit until their section or prop is baked.
+    "Street": {"shader": "VertexLit"},
+    "Props": {"shader": "VertexLit"},
+    # Targets: the baked light is in the vertex colours.
+    "Baked_Street": {"shader": "Unlit"},
+    "Baked_Props": {"shader": "Unlit"},
+}
+
+
+def write_json(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as fh:
+        json.dump(doc, fh, indent=1)
+        fh.write("\n")
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
+    root = os.path.join(content, ROOT)
+    section_names = sorted({t.lstrip("-") for t in terminals(os.path.join(root, "rules.txt"))})
+    missing = [n for n in section_names if n not in SECTION_MAKERS]
+    if missing:
+        sys.exit("no section maker for: " + ", ".join(missing))
+    prop_names = sorted({t.lstrip("|*-^+~") for t in terminals(os.path.join(root, "prop_rules.txt"))})
+    missing = [n for n in prop_names if n not in PROPS]
+    if missing:
+        sys.exit("no prop maker for: " + ", ".join(missing))
+
+    for name in section_names:
+        s = SECTION_MAKERS[name](name)
+        write_json(os.path.join(root, "Sections", name + ".json"), s.to_template())
+        write_glb(os.path.join(root, "Sections", "Meshes", name + ".glb"),
+                  [("Road", s.road), ("Meshes", s.meshes), ("Bumps", s.bumps)])
+    for name in prop_names:
+        make, kind = PROPS[name]
+        template, mb = prop_template(name, make, kind)
+        write_json(os.path.join(root, "Props", name + ".json"), template)
+        write_glb(os.path.join(root, "Props", "Meshes", name + ".glb"), [(name, mb)])
+    write_json(os.path.join(root, "SectionBake.json"),
+               bake_config("SectionBake", MAT_STREET, ROOT + "/Materials/Baked_Street"))
+    write_json(os.path.join(root, "PropBake.json"), bake_config("PropBake", MAT_PROPS, ROOT + "/Materials/Baked_Props"))
+    for name, doc in MATERIALS.items():
+        write_json(os.path.join(root, "Materials", name + ".json"), doc)
+    print("%d sections, %d props" % (len(section_names), len(prop_names)))
+
+
+if __name__ == "__main__":
+    main()
