@@ -2,6 +2,17 @@
 
 #include <utility>
 
+#include "core/GameData.h"
+#include "core/Global.h"
+#include "engine/io/Resources.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
+#include "engine/scene/Transform.h"
+#include "shop/CostumeDataSet.h"
+
 namespace korvan {
 
 namespace {
@@ -11,7 +22,163 @@ constexpr std::pair<const char*, int32_t> CRASH_EFFECTS[] = {
     {"None", -1}, {"HamsterBall", 0}, {"LowGravity", 1}, {"RocketPack", 2}, {"BombBoost", 3},
 };
 
+void CollectSkins(engine::Transform* node, std::vector<engine::SkinnedMeshRenderer*>& out)
+{
+    if (auto* skin = node->gameObject()->GetComponent<engine::SkinnedMeshRenderer>())
+        out.push_back(skin);
+    for (size_t i = 0; i < node->childCount(); ++i)
+        CollectSkins(node->GetChild(i), out);
+}
+
+void CollectBones(engine::Transform* node, std::map<std::string, engine::Transform*>& out)
+{
+    for (const char* name : Costume::boneNames)
+        if (node->gameObject()->name() == name) {
+            out.emplace(name, node);
+            break;
+        }
+    for (size_t i = 0; i < node->childCount(); ++i)
+        CollectBones(node->GetChild(i), out);
+}
+
 } // namespace
+
+engine::GameObject* Costume::LoadModel(const std::string& path)
+{
+    // Models are binary glTF; a template document of the same name is
+    // taken when there is no model.
+    const engine::GameObject* model = engine::Resources::Exists(path + ".glb")
+        ? engine::GltfImporter::LoadTemplate(path + ".glb")
+        : engine::Templates::Load(path);
+    return model ? engine::Instantiate(model) : nullptr;
+}
+
+engine::SkinnedMeshRenderer* Costume::Data::GetSkin(int32_t part) const
+{
+    engine::GameObject* instance = LoadModel(ModelPath(ModelFolder()));
+    if (!instance)
+        return nullptr;
+    std::vector<engine::SkinnedMeshRenderer*> skins;
+    CollectSkins(instance->transform(), skins);
+    engine::Object::Destroy(instance);
+    return part >= 0 && static_cast<size_t>(part) < skins.size() ? skins[static_cast<size_t>(part)] : nullptr;
+}
+
+void Costume::Setup()
+{
+    std::map<std::string, engine::Transform*> map;
+    CollectBones(transform(), map);
+    bones = std::move(map);
+    partRenderers = {};
+    for (int32_t p = 0; p < PART_COUNT; ++p) {
+        engine::Transform* child = transform()->Find(std::string("MESH_") + PART_NAMES[p]);
+        partRenderers[static_cast<size_t>(p)]
+            = child ? child->gameObject()->GetComponent<engine::SkinnedMeshRenderer>() : nullptr;
+    }
+    if (engine::Transform* bake = transform()->Find("MESH_Bake"))
+        partRenderers[4] = bake->gameObject()->GetComponent<engine::SkinnedMeshRenderer>();
+}
+
+void Costume::SkinPart(int32_t part, const engine::SkinnedMeshRenderer& skin)
+{
+    if (!bones)
+        Setup();
+    if (part < 0 || part >= PART_COUNT)
+        return;
+    engine::SkinnedMeshRenderer* target = partRenderers[static_cast<size_t>(part)];
+    if (!target)
+        return;
+    target->SetSharedMesh(skin.sharedMesh());
+    std::vector<engine::Ref<engine::Transform>> rebound;
+    rebound.reserve(skin.bones().size());
+    for (const engine::Ref<engine::Transform>& bone : skin.bones()) {
+        engine::Transform* own = nullptr;
+        if (bone)
+            if (auto it = bones->find(bone->gameObject()->name()); it != bones->end())
+                own = it->second;
+        // A source bone outside the rig's names has no body bone: it
+        // stays unbound (the mesh part it moves keeps its bind pose).
+        rebound.emplace_back(own);
+    }
+    target->SetBones(std::move(rebound));
+    if (bones->count("Pelvis"))
+        target->SetRootBone(bones->at("Pelvis"));
+    target->SetSharedMaterials(skin.sharedMaterials());
+}
+
+void Costume::SetCostume(int32_t index, int32_t part)
+{
+    const CostumeDataSet* set = CostumeDataSet::instance();
+    const Data* data = set ? set->GetData(index) : nullptr;
+    if (!data)
+        return;
+    if (part == All) {
+        for (int32_t p = 0; p < PART_COUNT; ++p) {
+            if (engine::SkinnedMeshRenderer* skin = data->GetSkin(p))
+                SkinPart(p, *skin);
+            selection[static_cast<size_t>(p)] = index;
+        }
+        return;
+    }
+    if (part < 0 || part >= PART_COUNT)
+        return;
+    if (engine::SkinnedMeshRenderer* skin = data->GetSkin(part))
+        SkinPart(part, *skin);
+    selection[static_cast<size_t>(part)] = index;
+}
+
+void Costume::SetCostume(const std::vector<int32_t>& costumeIndices)
+{
+    for (size_t p = 0; p < costumeIndices.size() && p < static_cast<size_t>(PART_COUNT); ++p)
+        SetCostume(costumeIndices[p], static_cast<int32_t>(p));
+}
+
+void Costume::LoadCostume(const std::vector<int32_t>& costumeParts)
+{
+    if (!bones)
+        Setup();
+    SetCostume(costumeParts);
+}
+
+void Costume::LoadSavedCostume()
+{
+    if (!bones)
+        Setup();
+    const int32_t character = GameData::GetCharacter();
+    for (int32_t p = 0; p < PART_COUNT; ++p)
+        SetCostume(GameData::GetCostumeForPart(character, p), p);
+}
+
+void Costume::SetFace(int32_t characterIndex)
+{
+    if (characterIndex == faceIndex)
+        return;
+    const CharacterDataSet::CharacterData* character = CharacterDataSet::GetCharacter(characterIndex);
+    engine::GameObject* made = character && !character->face.empty() ? LoadModel(character->face) : nullptr;
+    if (!made)
+        return;
+    made->transform()->SetParent(face ? face->transform()->parent() : transform(), false);
+    if (face)
+        engine::Object::Destroy(face);
+    face = made;
+    faceIndex = characterIndex;
+}
+
+int32_t Costume::GetCrashEffect() const
+{
+    for (int32_t p = 1; p < PART_COUNT; ++p)
+        if (selection[static_cast<size_t>(p)] != selection[0])
+            return NO_CRASH_EFFECT;
+    const CostumeDataSet* set = CostumeDataSet::instance();
+    const Data* data = set ? set->GetData(selection[0]) : nullptr;
+    return data ? data->crashEffect : NO_CRASH_EFFECT;
+}
+
+void Costume::OnEnable()
+{
+    if (loadSelf)
+        LoadSavedCostume();
+}
 
 std::string Costume::Data::ModelFolder() const
 {

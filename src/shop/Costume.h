@@ -1,24 +1,40 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+#include <optional>
 
 #include "shop/CharacterDataSet.h"
 #include "shop/GameItemLoadable.h"
 
 namespace engine {
 class GameObject;
-}
+class SkinnedMeshRenderer;
+class Transform;
+} // namespace engine
 
 namespace korvan {
 
 // The rider's costume: four body parts, each worn from any costume of the
-// rider's character.
-class Costume {
+// rider's character. As a component on a rider body it skins the body's
+// four part meshes ("MESH_Head", ...) with the parts of costume models,
+// rebinding each part to the body's own bones by name, and swaps the face.
+class Costume : public engine::Component {
 public:
-    enum BodyPart : int32_t { Head = 0, Torso = 1, Legs = 2, Feet = 3 };
+    enum BodyPart : int32_t { Head = 0, Torso = 1, Legs = 2, Feet = 3, All = 4 };
     static constexpr int32_t PART_COUNT = 4;
+    static constexpr const char* PART_NAMES[PART_COUNT] = {"Head", "Torso", "Legs", "Feet"};
+    static constexpr std::array<const char*, 15> boneNames = {
+        "Head", "MiddleSpine", "UpperArmLeft", "LowerArmLeft", "HandLeft", "UpperArmRight", "LowerArmRight",
+        "HandRight", "Pelvis", "UpperLegLeft", "LowerLegLeft", "UpperLegRight", "LowerLegRight", "FootLeft",
+        "FootRight"};
     // CrashEffect::Type None: the costume grants no crash effect.
     static constexpr int32_t NO_CRASH_EFFECT = -1;
 
@@ -43,8 +59,39 @@ public:
         engine::GameObject* LoadObject() const { return GameItemLoadable::LoadObject(ModelFolder()); }
         using GameItemLoadable::LoadObject;
 
+        // The part-th skinned mesh of a fresh instance of the costume's
+        // model (hierarchy order); the instance is destroyed at the end of
+        // the frame, so the renderer's mesh, bones and material stay
+        // readable until then. nullptr when the model or the part is missing.
+        engine::SkinnedMeshRenderer* GetSkin(int32_t part) const;
+
         void Read(const nlohmann::ordered_json& entry) override;
     };
+
+    // Body bones by name; set up once it exists.
+    std::optional<std::map<std::string, engine::Transform*>> bones;
+    std::array<engine::SkinnedMeshRenderer*, 5> partRenderers{};
+    engine::GameObject* face = nullptr;
+    int32_t faceIndex = -1;
+    std::array<int32_t, PART_COUNT> selection{};
+    // Load the saved costume whenever enabled.
+    bool loadSelf = false;
+
+    void Setup();
+    void LoadSavedCostume();
+    void LoadCostume(const std::vector<int32_t>& costumeParts);
+    void SetCostume(int32_t index, int32_t part);
+    void SetCostume(const std::vector<int32_t>& costumeIndices);
+    // Puts a source part mesh on one part renderer, bound to this body's bones.
+    void SkinPart(int32_t part, const engine::SkinnedMeshRenderer& skin);
+    void SetFace(int32_t characterIndex);
+    // The crash effect of a costume worn on all four parts; -1 otherwise.
+    int32_t GetCrashEffect() const;
+
+    // An instance of the model at a resource path (without extension).
+    static engine::GameObject* LoadModel(const std::string& path);
+
+    void OnEnable() override;
 };
 
 } // namespace korvan

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "core/Global.h"
+#include "engine/io/Resources.h"
+#include "engine/render/RenderTestSupport.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/Templates.h"
+#include "shop/CharacterDataSet.h"
+#include "shop/Costume.h"
+#include "shop/CostumeDataSet.h"
+
+namespace {
+
+using korvan::Costume;
+
+constexpr int32_t ASTRONAUT = 4; // "m.astronaut", crash effect LowGravity (1)
+constexpr int32_t HOODIE = 1;
+
+void UseShippedContent()
+{
+    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+    korvan::Global::ResetCachesForTesting();
+    korvan::CostumeDataSet::ResetInstance<korvan::CostumeDataSet>();
+    korvan::CharacterDataSet::ResetInstance();
+    engine::GltfImporter::Install();
+}
+
+// The shipped rider body, dressed by a costume component.
+Costume* Body(const glm::vec3& at = glm::vec3(0.0f))
+{
+    engine::GameObject* body = Costume::LoadModel("Korvan/Riders/Body");
+    if (!body) {
+        ADD_FAILURE() << "no rider body model";
+        return nullptr;
+    }
+    body->transform()->SetPosition(at);
+    return body->AddComponent<Costume>();
+}
+
+class CostumeTest : public enginetest::EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        UseShippedContent();
+    }
+};
+
+TEST_F(CostumeTest, PartsAreRebuiltOnTheBodysOwnBones)
+{
+    Costume* costume = Body();
+    ASSERT_NE(costume, nullptr);
+    costume->Setup();
+    ASSERT_TRUE(costume->bones.has_value());
+    EXPECT_EQ(costume->bones->size(), Costume::boneNames.size());
+    for (int p = 0; p < Costume::PART_COUNT; ++p)
+        ASSERT_NE(costume->partRenderers[static_cast<size_t>(p)], nullptr) << p;
+    EXPECT_EQ(costume->partRenderers[4], nullptr); // no bake slot on this body
+
+    const korvan::Costume::Data* astronaut = korvan::CostumeDataSet::instance()->GetData(ASTRONAUT);
+    ASSERT_NE(astronaut, nullptr);
+    costume->SetCostume(ASTRONAUT, Costume::All);
+    for (int p = 0; p < Costume::PART_COUNT; ++p) {
+        engine::SkinnedMeshRenderer* part = costume->partRenderers[static_cast<size_t>(p)];
+        ASSERT_TRUE(part->sharedMesh()) << p;
+        ASSERT_FALSE(part->bones().empty());
+        for (const auto& bone : part->bones()) {
+            ASSERT_TRUE(bone);
+            EXPECT_TRUE(bone->IsChildOf(costume->transform())) << bone->gameObject()->name();
+        }
+    }
+    EXPECT_EQ(costume->selection, (std::array<int32_t, 4>{ASTRONAUT, ASTRONAUT, ASTRONAUT, ASTRONAUT}));
+    EXPECT_EQ(costume->GetCrashEffect(), astronaut->crashEffect);
+    EXPECT_EQ(costume->GetCrashEffect(), 1);
+    // A mixed costume grants no crash effect.
+    costume->SetCostume(HOODIE, Costume::Head);
+    EXPECT_EQ(costume->selection[0], HOODIE);
+    EXPECT_EQ(costume->GetCrashEffect(), Costume::NO_CRASH_EFFECT);
+    // The source instances are gone after the frame; the parts stay.
+    Step(2);
+    EXPECT_TRUE(costume->partRenderers[1]->sharedMesh());
+    // An index outside the set changes nothing.
+    costume->SetCostume(999, Costume::Torso);
+    EXPECT_EQ(costume->selection[1], ASTRONAUT);
+}
+
+// The dressed rider on a deck, drawn off-screen and checked by pixels.
+class DressedRiderRenderTest : public enginetest::GlFixture {
+protected:
+    void SetUp() override
+    {
+        GlFixture::SetUp();
+        if (IsSkipped())
+            return;
+        UseShippedContent();
+    }
+};
+
+bool Near(const engine::Color32& a, const engine::Color32& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST_F(DressedRiderRenderTest, DressedRiderOnTheBoardShowsItsCostume)
+{
+    AddCamera({0.0f, 1.0f, 3.2f}, {0.0f, 0.9f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    auto* sun = engine::GameObject::Create("Sun");
+    sun->transform()->SetRotation(glm::quat(glm::radians(glm::vec3(50.0f, 180.0f, 0.0f))));
+    sun->AddComponent<engine::Light>()->type = engine::Light::Type::Directional;
+    Costume* costume = Body({0.0f, 0.12f, 0.0f});
+    ASSERT_NE(costume, nullptr);
+    // The body faces the camera.
+    costume->transform()->SetRotation(glm::angleAxis(0.0f, glm::vec3(0, 1, 0)));
+    engine::GameObject* deck = Costume::LoadModel("Korvan/Boards/Decks/Classic");
+    ASSERT_NE(deck, nullptr);
+    deck->transform()->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+
+    costume->SetCostume(ASTRONAUT, Costume::All);
+    auto first = Frame();
+    ASSERT_TRUE(first);
+    const int cx = kWidth / 2;
+    const engine::Color32 background = first->GetPixel(2, kHeight - 3);
+    EXPECT_TRUE(Near(background, {0, 0, 0, 255}, 2));
+    // The torso at the middle of the picture, the deck below the feet.
+    const engine::Color32 torso = first->GetPixel(cx, kHeight / 2 + 12);
+    EXPECT_FALSE(Near(torso, background, 10));
+    int deckRow = -1;
+    // Beside the legs only the deck is in the picture.
+    for (int y = 0; y < kHeight / 2; ++y)
+        if (!Near(first->GetPixel(cx + 12, y), background, 10)) {
+            deckRow = y;
+            break;
+        }
+    EXPECT_GE(deckRow, 0) << "no deck beside the feet";
+    // Another costume changes the torso's colour, not the background.
+    costume->SetCostume(HOODIE, Costume::All);
+    auto second = Frame();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(Near(second->GetPixel(cx, kHeight / 2 + 12), torso, 6));
+    EXPECT_TRUE(Near(second->GetPixel(2, kHeight - 3), background, 2));
+}
+
+} // namespace

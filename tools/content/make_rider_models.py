@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Writes the rider's 3D models as binary glTF: the low-poly skinned rider
+body (Korvan/Riders/Body) with the rig's bone names, the four body-part
+meshes "MESH_Head", "MESH_Torso", "MESH_Legs", "MESH_Feet" and the five
+faces "Face_*" under the head; one costume model per costume of the item
+data sets (Korvan/Costumes/<character>/<file name>: four skinned part
+meshes in part order over the same rig); and the board parts (decks under
+Korvan/Boards/Decks, trucks with their "Front" and "Rear" nodes under
+Korvan/Boards/Trucks).
+
+Each part mesh is a set of boxes, one per bone of the part, every vertex
+bound to its box's bone with full weight. Colours come from a costume's
+id, so that every costume looks its own.
+
+    python3 tools/content/make_rider_models.py [content folder]
+"""
+
+import hashlib
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+from gltf_writer import Gltf, MeshData  # noqa: E402
+from make_animation import RIG  # noqa: E402
+import make_item_datasets as items  # noqa: E402
+
+ROOT = "Korvan"
+
+# Which bones each body part covers, with the half sizes of their boxes.
+PARTS = [
+    ("Head", [("Head", (0.11, 0.13, 0.11), (0.0, 0.12, 0.0))]),
+    ("Torso", [("MiddleSpine", (0.17, 0.2, 0.1), (0.0, 0.02, 0.0)),
+               ("UpperArmLeft", (0.13, 0.05, 0.05), (-0.14, 0.0, 0.0)),
+               ("LowerArmLeft", (0.12, 0.045, 0.045), (-0.12, 0.0, 0.0)),
+               ("HandLeft", (0.05, 0.04, 0.04), (-0.04, 0.0, 0.0)),
+               ("UpperArmRight", (0.13, 0.05, 0.05), (0.14, 0.0, 0.0)),
+               ("LowerArmRight", (0.12, 0.045, 0.045), (0.12, 0.0, 0.0)),
+               ("HandRight", (0.05, 0.04, 0.04), (0.04, 0.0, 0.0))]),
+    ("Legs", [("Pelvis", (0.17, 0.1, 0.1), (0.0, 0.0, 0.0)),
+              ("UpperLegLeft", (0.07, 0.21, 0.07), (0.0, -0.21, 0.0)),
+              ("LowerLegLeft", (0.06, 0.21, 0.06), (0.0, -0.21, 0.0)),
+              ("UpperLegRight", (0.07, 0.21, 0.07), (0.0, -0.21, 0.0)),
+              ("LowerLegRight", (0.06, 0.21, 0.06), (0.0, -0.21, 0.0))]),
+    ("Feet", [("FootLeft", (0.05, 0.04, 0.12), (0.0, -0.02, 0.04)),
+              ("FootRight", (0.05, 0.04, 0.12), (0.0, -0.02, 0.04))]),
+]
+FACES = ["Face_Happy", "Face_Relief", "Face_Shock", "Face_Wince", "Face_Neutral"]
+BONE_INDEX = {name: i for i, (name, _parent, _pos) in enumerate(RIG)}
+
+
+def world_positions():
+    out = {}
+    for name, parent, pos in RIG:
+        base = out[parent] if parent else (0.0, 0.0, 0.0)
+        out[name] = tuple(b + p for b, p in zip(base, pos))
+    return out
+
+
+WORLD = world_positions()
+
+
+def colour(seed, part):
+    digest = hashlib.md5(f"{seed}/{part}".encode()).digest()
+    return tuple(80 + digest[i] % 160 for i in range(3)) + (255,)
+
+
+def box(centre, half):
+    """The 24 corners (4 per face, for flat normals) and 36 indices of a box."""
+    cx, cy, cz = centre
+    hx, hy, hz = half
+    faces = [((1, 0, 0), [(1, -1, -1), (1, 1, -1), (1, 1, 1), (1, -1, 1)]),
+             ((-1, 0, 0), [(-1, -1, 1), (-1, 1, 1), (-1, 1, -1), (-1, -1, -1)]),
+             ((0, 1, 0), [(-1, 1, -1), (-1, 1, 1), (1, 1, 1), (1, 1, -1)]),
+             ((0, -1, 0), [(-1, -1, 1), (-1, -1, -1), (1, -1, -1), (1, -1, 1)]),
+             ((0, 0, 1), [(-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)]),
+             ((0, 0, -1), [(1, -1, -1), (-1, -1, -1), (-1, 1, -1), (1, 1, -1)])]
+    positions, normals, indices = [], [], []
+    for normal, corners in faces:
+        start = len(positions)
+        for sx, sy, sz in corners:
+            positions.append((cx + sx * hx, cy + sy * hy, cz + sz * hz))
+            normals.append(normal)
+        indices += [start, start + 1, start + 2, start, start + 2, start + 3]
+    return positions, normals, indices
+
+
+def part_mesh(name, bones, rgba):
+    positions, normals, colors, joints, weights, indices = [], [], [], [], [], []
+    for bone, half, offset in bones:
+        centre = tuple(w + o for w, o in zip(WORLD[bone], offset))
+        p, n, i = box(centre, half)
+        start = len(positions)
+        positions += p
+        normals += n
+        colors += [rgba] * len(p)
+        joints += [(BONE_INDEX[bone], 0, 0, 0)] * len(p)
+        weights += [(1.0, 0.0, 0.0, 0.0)] * len(p)
+        indices += [start + k for k in i]
+    return MeshData(name, positions=positions, normals=normals, colors=colors, joints=joints, weights=weights,
+                    submeshes=[indices])
+
+
+def skeleton(gltf, extra_children=None):
+    """The rig's nodes; returns the root node list and the joint node per bone."""
+    nodes = {}
+    for name, _parent, _pos in RIG:
+        nodes[name] = None
+    children = {name: [] for name, _p, _x in RIG}
+    roots = []
+    for name, parent, _pos in RIG:
+        (children[parent] if parent else roots).append(name)
+    index = {}
+
+    def make(name):
+        kids = [make(c) for c in children[name]]
+        kids += (extra_children or {}).get(name, [])
+        _n, _parent, pos = RIG[BONE_INDEX[name]]
+        index[name] = gltf.add_node(name, translation=pos, children=kids)
+        return index[name]
+
+    root_nodes = [make(r) for r in roots]
+    return root_nodes, [index[name] for name, _p, _x in RIG]
+
+
+def inverse_binds():
+    mats = []
+    for name, _p, _x in RIG:
+        x, y, z = WORLD[name]
+        mats.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -x, -y, -z, 1))
+    return mats
+
+
+def skinned_model(path, root_name, seed, with_faces):
+    gltf = Gltf()
+    faces = []
+    if with_faces:
+        for k, face in enumerate(FACES):
+            tint = (255, 230, 200, 255) if k != 3 else (255, 160, 160, 255)
+            p, n, i = box((0.0, 0.13, 0.105), (0.07, 0.05, 0.01))
+            mesh = MeshData(face, positions=p, normals=n, colors=[tint] * len(p), submeshes=[i])
+            mat = gltf.add_material(face, shader="VertexLit")
+            faces.append(gltf.add_node(face, mesh=gltf.add_mesh(mesh, [mat]),
+                                       extras={"active": k == 0}))
+    bones_root, joints = skeleton(gltf, {"Head": faces} if with_faces else None)
+    skin = gltf.add_skin(root_name + "Skin", joints, inverse_binds(), skeleton=bones_root[0])
+    meshes = []
+    for part, bones in PARTS:
+        mat = gltf.add_material(f"{root_name}_{part}", shader="VertexLit")
+        mesh = gltf.add_mesh(part_mesh(part, bones, colour(seed, part)), [mat])
+        meshes.append(gltf.add_node("MESH_" + part, mesh=mesh, skin=skin))
+    root = gltf.add_node(root_name, children=bones_root + meshes)
+    gltf.add_scene([root])
+    gltf.write(path)
+
+
+def board_parts(content):
+    for entry in items.decks():
+        gltf = Gltf()
+        h = entry["height"]
+        p, n, i = box((0.0, h - 0.01, 0.0), (0.11, 0.01, 0.4))
+        mesh = MeshData("Deck", positions=p, normals=n, colors=[colour(entry["ID"], "deck")] * len(p), submeshes=[i])
+        mat = gltf.add_material("Deck", shader="VertexLit")
+        root = gltf.add_node(entry["fileName"], mesh=gltf.add_mesh(mesh, [mat]))
+        gltf.add_scene([root])
+        gltf.write(os.path.join(content, ROOT, "Boards", "Decks", entry["fileName"] + ".glb"))
+    for entry in items.trucks():
+        gltf = Gltf()
+        h = entry["height"]
+        ends = []
+        for end in ("Front", "Rear"):
+            p, n, i = box((0.0, h * 0.5, 0.0), (0.1, h * 0.5, 0.03))
+            mesh = MeshData(end, positions=p, normals=n, colors=[colour(entry["ID"], end)] * len(p), submeshes=[i])
+            mat = gltf.add_material(end, shader="VertexLit")
+            ends.append(gltf.add_node(end, mesh=gltf.add_mesh(mesh, [mat])))
+        root = gltf.add_node(entry["fileName"], children=ends)
+        gltf.add_scene([root])
+        gltf.write(os.path.join(content, ROOT, "Boards", "Trucks", entry["fileName"] + ".glb"))
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
+    for folder in ("Riders", "Costumes/Zuda", "Costumes/Minty", "Boards/Decks", "Boards/Trucks"):
+        os.makedirs(os.path.join(content, ROOT, folder), exist_ok=True)
+    skinned_model(os.path.join(content, ROOT, "Riders", "Body.glb"), "Body", "body", True)
+    for entry in items.costumes():
+        path = os.path.join(content, ROOT, "Costumes", entry["character"], entry["fileName"] + ".glb")
+        skinned_model(path, entry["fileName"], entry["ID"], False)
+    board_parts(content)
+
+
+if __name__ == "__main__":
+    main()
