@@ -1,5 +1,12 @@
 #include "core/ZindleExtensions.h"
 
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
+
 #include <algorithm>
 
 #include "engine/base/Mathf.h"
@@ -54,10 +61,87 @@ bool ZindleExtensions::isPrefab(const GameObject* object)
 
 // --- UI fills --------------------------------------------------------------
 
+ZindleExtensions::FillAction ZindleExtensions::ImageFill()
+{
+    return [](engine::Component& element, const std::any& content) {
+        auto& image = static_cast<engine::Image&>(element);
+        if (auto* path = std::any_cast<std::string>(&content)) {
+            image.SetImage(nullptr);
+            image.SetTexture(*path);
+        } else if (auto* picture = std::any_cast<std::shared_ptr<const engine::UITexture>>(&content)) {
+            image.SetTexture(std::string());
+            image.SetImage(*picture);
+        } else {
+            // Content of another kind sets no picture.
+            image.SetTexture(std::string());
+            image.SetImage(nullptr);
+        }
+    };
+}
+
 std::unordered_map<std::type_index, ZindleExtensions::FillAction>& ZindleExtensions::UIFillRequests()
 {
-    static std::unordered_map<std::type_index, FillAction> table;
+    static std::unordered_map<std::type_index, FillAction> table = [] {
+        std::unordered_map<std::type_index, FillAction> t;
+        t[std::type_index(typeid(engine::Button))] = [](engine::Component& element, const std::any& content) {
+            // Every call adds one more listener.
+            if (auto* action = std::any_cast<std::function<void()>>(&content); action && *action)
+                static_cast<engine::Button&>(element).onClick().AddListener(*action);
+        };
+        t[std::type_index(typeid(engine::Image))] = ImageFill();
+        t[std::type_index(typeid(engine::Text))] = [](engine::Component& element, const std::any& content) {
+            auto* text = std::any_cast<std::string>(&content);
+            static_cast<engine::Text&>(element).SetText(text ? *text : std::string());
+        };
+        return t;
+    }();
     return table;
+}
+
+glm::vec2 ZindleExtensions::GetContentScrollPositionTarget(const engine::ScrollRect& scroll, const glm::vec3& worldPoint)
+{
+    engine::RectTransform* content = scroll.content();
+    engine::RectTransform* viewport = scroll.viewRect();
+    if (!content || !viewport)
+        return glm::vec2(0.0f);
+    const glm::vec3 p = content->transform()->InverseTransformPoint(worldPoint);
+    const glm::vec3 current = content->transform()->localPosition();
+    const engine::Rect view = viewport->rect();
+    const engine::Rect inner = content->rect();
+    glm::vec2 target(current.x, current.y);
+    if (scroll.horizontal()) {
+        const float h = (inner.width - view.width) * 0.5f;
+        target.x = std::clamp(-p.x, -h, h) + view.x * 0.5f;
+    }
+    if (scroll.vertical()) {
+        const float h = (inner.height - view.height) * 0.5f;
+        target.y = std::clamp(-p.y, -h, h) + view.y * 0.5f;
+    }
+    return target;
+}
+
+void ZindleExtensions::CenterOn(engine::ScrollRect& scroll, const glm::vec3& worldPoint)
+{
+    engine::RectTransform* content = scroll.content();
+    if (!content)
+        return;
+    const glm::vec2 target = GetContentScrollPositionTarget(scroll, worldPoint);
+    // The rectangle writes its pivot's place into the local position: move
+    // its anchored position by the difference.
+    const glm::vec3 local = content->transform()->localPosition();
+    content->SetAnchoredPosition(content->anchoredPosition() + glm::vec2(target.x - local.x, target.y - local.y));
+}
+
+void ZindleExtensions::CenterOnElement(engine::ScrollRect& scroll, const engine::Component& element)
+{
+    if (element.gameObject()->GetComponentInParent<engine::ScrollRect>(true) != &scroll)
+        return;
+    CenterOn(scroll, element.transform()->position());
+}
+
+glm::vec4 ZindleExtensions::ToVector4(const engine::Rect& rect)
+{
+    return {rect.x, rect.y, rect.width, rect.height};
 }
 
 void ZindleExtensions::Set(engine::Component* element, const std::any& content)

@@ -35,6 +35,11 @@
 #include "engine/scene/Task.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Rect.h"
+
+namespace engine {
+class ScrollRect;
+}
 
 namespace engine {
 class MeshFilter;
@@ -173,13 +178,18 @@ public:
     // --- UI fills ----------------------------------------------------------
 
     // Fills a UI element from a value. The table maps an element's exact
-    // run-time kind to its fill action; the UI toolkit registers its kinds
-    // (button: adds a click listener; toggle: adds a value-changed listener;
-    // image and SdfImage: sets the sprite, or none for content of another
-    // kind; text: sets the text, or an empty one for content that is not a
-    // string).
+    // run-time kind to its fill action: button (content a
+    // std::function<void()>: adds it as a click listener, one more per call),
+    // image (content a texture path std::string or a run-time picture
+    // std::shared_ptr<const engine::UITexture>: sets it; content of another
+    // kind sets no picture) and text (a std::string; other content sets an
+    // empty text), built at first use; the distance-field image of the UI
+    // framework enters itself with the image's action when its kind is first
+    // registered.
     using FillAction = std::function<void(engine::Component& element, const std::any& content)>;
     static std::unordered_map<std::type_index, FillAction>& UIFillRequests();
+    // The image kinds' fill action.
+    static FillAction ImageFill();
     template <class Kind>
     static void RegisterUIFill(FillAction action)
     {
@@ -191,6 +201,21 @@ public:
     // Activates the element's object exactly when there is content, then
     // fills it when there is.
     static void SetActiveContent(engine::Component* graphic, const std::any& content);
+
+    // The content's local position that puts a world point in the middle of
+    // the scroll view's viewport: per scrolling axis clamp(-p, -h, h) +
+    // viewport minimum / 2, with p the point in the content's space and h
+    // half of (content size - viewport size); the content's current value
+    // on an axis that does not scroll.
+    static glm::vec2 GetContentScrollPositionTarget(const engine::ScrollRect& scroll, const glm::vec3& worldPoint);
+    // Moves the content there (z unchanged).
+    static void CenterOn(engine::ScrollRect& scroll, const glm::vec3& worldPoint);
+    // CenterOn at the element's world position, only when this scroll view
+    // is the element's nearest enclosing one.
+    static void CenterOnElement(engine::ScrollRect& scroll, const engine::Component& element);
+
+    // (x, y, width, height) of a rectangle.
+    static glm::vec4 ToVector4(const engine::Rect& rect);
 
     // --- Hierarchy ---------------------------------------------------------
 

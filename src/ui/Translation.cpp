@@ -11,7 +11,7 @@ namespace korvan {
 
 std::unique_ptr<Translation> Translation::instance;
 uint64_t Translation::generation = 0;
-engine::Event<> Translation::onUpdateTranslationTable;
+SnapshotEvent<> Translation::onUpdateTranslationTable;
 engine::UtcDateTime Translation::patchContentExpires = engine::Clock::MinValue();
 bool Translation::patching = false;
 RemoteTextSource Translation::patchSource;

@@ -17,6 +17,7 @@
 #include "ui/CultureInfo.h"
 #include "ui/FormatArg.h"
 #include "ui/RemoteTextSource.h"
+#include "ui/SnapshotEvent.h"
 
 namespace korvan {
 
@@ -78,8 +79,9 @@ public:
     static std::string FormatText(std::string_view text, std::initializer_list<FormatArg> args);
 
     // Raised once when a patch changed at least one text. Listeners
-    // subscribe and unsubscribe themselves.
-    static engine::Event<> onUpdateTranslationTable;
+    // subscribe and unsubscribe themselves; one that does so while the event
+    // is raised changes nothing in that dispatch.
+    static SnapshotEvent<> onUpdateTranslationTable;
     // When the current patch content expires; the minimum date: not yet set.
     static engine::UtcDateTime patchContentExpires;
     // A patch is under way.

@@ -17,6 +17,13 @@ bool Input::GetMouseButtonUp(int button) { return Engine::input().GetMouseButton
 float Input::GetAxis(std::string_view name) { return Engine::input().GetAxis(name); }
 float Input::GetAxisRaw(std::string_view name) { return Engine::input().GetAxisRaw(name); }
 std::vector<std::string> Input::GetJoystickNames() { return Engine::input().GetJoystickNames(); }
+bool Input::GetButton(std::string_view name) { return Engine::input().GetButton(name); }
+bool Input::GetButtonDown(std::string_view name) { return Engine::input().GetButtonDown(name); }
+bool Input::GetButtonUp(std::string_view name) { return Engine::input().GetButtonUp(name); }
+bool Input::mousePresent() { return Engine::input().mousePresent(); }
+bool Input::touchSupported() { return Engine::input().touchSupported(); }
+glm::vec2 Input::mouseScrollDelta() { return Engine::input().mouseScrollDelta(); }
+bool Input::hasFocus() { return Engine::input().hasFocus(); }
 std::string Input::systemLanguage() { return Engine::input().systemLanguage(); }
 
 } // namespace engine

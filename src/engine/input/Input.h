@@ -26,6 +26,13 @@ public:
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
     static std::vector<std::string> GetJoystickNames();
+    static bool GetButton(std::string_view name);
+    static bool GetButtonDown(std::string_view name);
+    static bool GetButtonUp(std::string_view name);
+    static bool mousePresent();
+    static bool touchSupported();
+    static glm::vec2 mouseScrollDelta();
+    static bool hasFocus();
     static std::string systemLanguage();
 };
 

@@ -178,6 +178,7 @@ void Engine::Step()
 
     // 8. Rendering and end-of-frame tasks.
     canvas().BeginFrame();
+    ForSystems([](EngineSystem& sys) { sys.OnDrawUI(canvas()); });
     RenderFrame frame;
     frame.activeScene = &SceneManager::ActiveScene();
     frame.persistentScene = &SceneManager::PersistentScene();

@@ -2,6 +2,8 @@
 
 namespace engine {
 
+class UICanvas;
+
 // A part of the engine stepped by the frame loop beside the components:
 // the physics world (stepped after the FixedUpdate hooks of each fixed step,
 // where it delivers contacts through engine::Contacts), animation, audio.
@@ -15,6 +17,9 @@ public:
     virtual void OnUpdate(float deltaTime) { (void)deltaTime; }
     // After the LateUpdate hooks of each frame.
     virtual void OnLateUpdate() {}
+    // Between the UI canvas's BeginFrame and EndFrame of each frame: the
+    // time to submit UI meshes.
+    virtual void OnDrawUI(UICanvas& canvas) { (void)canvas; }
     // When the engine shuts down, before any object is destroyed. Every
     // system is unregistered afterwards; add it again after the next Init.
     virtual void OnShutdown() {}

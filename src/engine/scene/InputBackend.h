@@ -36,6 +36,18 @@ public:
     virtual float GetAxis(std::string_view name) const = 0;
     virtual float GetAxisRaw(std::string_view name) const = 0;
     virtual std::vector<std::string> GetJoystickNames() const = 0;
+    // Named virtual buttons ("Submit", "Cancel", and the keys of each named
+    // axis): held, and pressed or released this frame.
+    virtual bool GetButton(std::string_view name) const { (void)name; return false; }
+    virtual bool GetButtonDown(std::string_view name) const { (void)name; return false; }
+    virtual bool GetButtonUp(std::string_view name) const { (void)name; return false; }
+    // Whether a mouse and a touch screen are there, and the mouse wheel's
+    // movement this frame.
+    virtual bool mousePresent() const { return true; }
+    virtual bool touchSupported() const { return false; }
+    virtual glm::vec2 mouseScrollDelta() const { return glm::vec2(0.0f); }
+    // Whether the application's window has the input focus.
+    virtual bool hasFocus() const { return true; }
 
     // The device's system language as a name ("English", "German"...).
     virtual std::string systemLanguage() const { return "English"; }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/vec4.hpp>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+// A whole texture (packaged, by path, or a run-time picture) stretched over
+// the rectangle, showing the part uvRect (x, y, width, height in texture
+// coordinates; beyond 0..1 repeats or stretches as the texture samples).
+class RawImage : public Graphic {
+public:
+    static void RegisterFields(ComponentFields<RawImage>& f);
+
+    const std::string& texture() const { return texture_; }
+    void SetTexture(std::string path);
+    const std::shared_ptr<const UITexture>& image() const { return image_; }
+    void SetImage(std::shared_ptr<const UITexture> image);
+    glm::vec4 uvRect() const { return uvRect_; }
+    void SetUvRect(const glm::vec4& r);
+
+    std::string mainTexture() const override { return texture_; }
+    std::shared_ptr<const UITexture> mainImage() const override { return image_; }
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+
+private:
+    std::string texture_;
+    std::shared_ptr<const UITexture> image_;
+    glm::vec4 uvRect_{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
+} // namespace engine

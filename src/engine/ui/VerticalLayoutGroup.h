@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+
+namespace engine {
+
+// Places its children in a column, top to bottom.
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+public:
+    static void RegisterFields(ComponentFields<VerticalLayoutGroup>& f) { HorizontalOrVerticalLayoutGroup::RegisterFields(f); }
+
+    void CalculateLayoutInputHorizontal() override;
+    void CalculateLayoutInputVertical() override;
+    void SetLayoutHorizontal() override;
+    void SetLayoutVertical() override;
+};
+
+} // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "ui/SnapshotEvent.h"
+
+namespace korvan {
+
+// An animation event target: CallEvent raises onCalled.
+class AE_CallEvent : public engine::Component {
+public:
+    static void RegisterFields(engine::ComponentFields<AE_CallEvent>& f) { f.Method("CallEvent", &AE_CallEvent::CallEvent); }
+
+    SnapshotEvent<> onCalled;
+
+    void CallEvent() { onCalled.Invoke(); }
+};
+
+} // namespace korvan

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "ui/DeviceMargin.h"
+
+namespace korvan {
+
+// Marks a rectangle below a DeviceMargin that follows the safe insets on
+// the edges of its listener's constraints.
+class DeviceMarginElement : public engine::Component {
+public:
+    static void RegisterFields(engine::ComponentFields<DeviceMarginElement>& f);
+
+    DeviceMargin::Listener listener;
+
+    // Fills the listener's rectangle with this object's own.
+    void Init();
+};
+
+} // namespace korvan

@@ -1,0 +1,57 @@
+#include "ui/SdfImage.h"
+
+#include <cmath>
+
+#include "core/ZindleExtensions.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "ui/UIShapeMesh.h"
+
+namespace korvan {
+
+void SdfImage::RegisterFields(engine::ComponentFields<SdfImage>& f)
+{
+    f.Field("antiAliasScale", &SdfImage::antiAliasScale);
+    ZindleExtensions::RegisterUIFill<SdfImage>(ZindleExtensions::ImageFill());
+}
+
+void SdfImage::OnPopulateMesh(engine::VertexHelper& vh)
+{
+    if (!hasSprite()) {
+        Image::OnPopulateMesh(vh);
+        return;
+    }
+    vh.Clear();
+    // The drawing rectangle, shrunk to the picture's aspect when asked.
+    engine::Rect r = GetPixelAdjustedRect();
+    const glm::vec4 uv = uvRect();
+    const glm::vec2 texels = textureSize() * glm::vec2(uv.z, uv.w);
+    if (preserveAspect() && texels.x > 0.0f && texels.y > 0.0f && r.height > 0.0f) {
+        const float a = texels.x / texels.y;
+        if (a > r.width / r.height) {
+            const float h = r.width / a;
+            r.y += (r.height - h) * rectTransform()->pivot().y;
+            r.height = h;
+        } else {
+            const float w = r.height * a;
+            r.x += (r.width - w) * rectTransform()->pivot().x;
+            r.width = w;
+        }
+    }
+    const float spriteDiagonal = glm::length(texels);
+    const float rectDiagonal = std::sqrt(r.width * r.width + r.height * r.height);
+    const engine::Canvas* c = canvas();
+    const float k = c ? c->scaleFactor() : 1.0f;
+    const float half = UIShapeMesh::SdfHalfWindow(spriteDiagonal, rectDiagonal, k, antiAliasScale);
+    const glm::vec2 window(edge - half, edge + half);
+    const engine::Color colour = UIShapeMesh::Quantize(color());
+    const float ua = uv.x, va = uv.y, ub = uv.x + uv.z, vb = uv.y + uv.w;
+    const glm::vec2 corners[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+    const glm::vec2 uvs[4] = {{ua, va}, {ua, vb}, {ub, vb}, {ub, va}};
+    for (int i = 0; i < 4; ++i)
+        vh.AddVert(glm::vec3(corners[i], 0.0f), colour, uvs[i], window, s_DefaultNormal, s_DefaultTangent);
+    vh.AddTriangle(0, 1, 2);
+    vh.AddTriangle(2, 3, 0);
+}
+
+} // namespace korvan
