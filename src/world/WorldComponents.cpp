@@ -1,0 +1,143 @@
+#include "world/WorldComponents.h"
+
+#include <map>
+
+#include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Transform.h"
+#include "rider/Korvan.h"
+#include "rider/Rider.h"
+#include "world/BlingCoin.h"
+#include "world/CoinAttractor.h"
+#include "world/CoinBlinger.h"
+#include "world/CrashEffect.h"
+#include "world/CrashEffectPickup.h"
+#include "world/FXManager.h"
+#include "world/Pickup.h"
+#include "world/PickupGlobalRotator.h"
+#include "world/PickupManager.h"
+#include "world/PowerupCoinMagnet.h"
+#include "world/PowerupManager.h"
+#include "world/PowerupPush.h"
+#include "world/PowerupResize.h"
+#include "world/PowerupShield.h"
+#include "world/Repellable.h"
+#include "world/Resizable.h"
+
+namespace korvan {
+
+namespace {
+
+// The handler of each subscribed rider object or body.
+std::map<const void*, PickupManager::HandlerId>& Bindings()
+{
+    static std::map<const void*, PickupManager::HandlerId> bindings;
+    return bindings;
+}
+
+void Unbind(const void* owner, const char* type)
+{
+    auto& b = Bindings();
+    auto it = b.find(owner);
+    if (it == b.end())
+        return;
+    if (PickupManager::instance) {
+        if (type)
+            PickupManager::instance->DeregisterHandler(type, it->second);
+        else
+            PickupManager::instance->DeregisterHandler(it->second);
+    }
+    b.erase(it);
+}
+
+} // namespace
+
+void RegisterWorldComponents()
+{
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<Pickup>("Pickup");
+    ComponentRegistry::Register<PickupManager>("PickupManager");
+    ComponentRegistry::Register<PickupGlobalRotator>("PickupGlobalRotator");
+    ComponentRegistry::Register<CoinAttractor>("CoinAttractor");
+    ComponentRegistry::Register<CoinBlinger>("CoinBlinger");
+    ComponentRegistry::Register<BlingCoin>("BlingCoin");
+    ComponentRegistry::Register<CrashEffectPickup>("CrashEffectPickup");
+    ComponentRegistry::Register<PowerupManager>("PowerupManager");
+    ComponentRegistry::Register<PowerupCoinMagnet>("PowerupCoinMagnet");
+    ComponentRegistry::Register<PowerupShield>("PowerupShield");
+    ComponentRegistry::Register<PowerupPush>("PowerupPush");
+    ComponentRegistry::Register<PowerupResize>("PowerupResize");
+    ComponentRegistry::Register<Repellable>("Repellable");
+    ComponentRegistry::Register<Resizable>("Resizable");
+    ComponentRegistry::Register<FXManager>("FXManager");
+}
+
+void InstallWorldHooks()
+{
+    auto spawn = [](const std::string& fx, const glm::vec3& position) {
+        if (FXManager::instance)
+            FXManager::instance->CreateFX(fx, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    };
+    Pickup::playFx.Set(spawn);
+    Resizable::playFx.Set(spawn);
+    Rider::spawnFx.Set([](const std::string& fx, const glm::vec3& position, const glm::quat& rotation) {
+        if (FXManager::instance)
+            FXManager::instance->CreateFX(fx, position, rotation);
+    });
+    Korvan::bindCoinPickups.Set([](Korvan& korvan, bool subscribe) {
+        Unbind(&korvan, Pickup::TYPE_COIN);
+        if (!subscribe || !PickupManager::instance)
+            return;
+        Korvan* self = &korvan;
+        engine::Ref<Korvan> ref(self);
+        Bindings()[self] = PickupManager::instance->RegisterHandler(
+            Pickup::TYPE_COIN, [ref](Pickup& pickup, engine::GameObject*) {
+                if (Korvan* k = ref.Get())
+                    k->PickupCoin(pickup.transform()->position());
+            });
+    });
+    Korvan::coinServicesReady.Set([] { return CoinBlinger::instance && engine::Camera::main(); });
+    Korvan::showCoinBling.Set([](const glm::vec3& worldPosition) {
+        engine::Camera* camera = engine::Camera::main();
+        if (CoinBlinger::instance && camera)
+            CoinBlinger::instance->SpawnBling(*camera, worldPosition, 1);
+    });
+    Korvan::cancelAllPowerups.Set([] {
+        if (PowerupManager::instance)
+            PowerupManager::instance->CancelAll();
+    });
+    Rider::bindCrashEffectPickups.Set([](Rider& rider, bool subscribe) {
+        Unbind(&rider, nullptr);
+        if (!subscribe || !PickupManager::instance)
+            return;
+        Rider* self = &rider;
+        engine::Ref<Rider> ref(self);
+        Bindings()[self] = PickupManager::instance->RegisterHandler([ref](Pickup& pickup, engine::GameObject*) {
+            Rider* r = ref.Get();
+            if (!r || pickup.pickupType != CrashEffectPickup::TYPE_CRASH_EFFECT)
+                return;
+            if (auto* crash = dynamic_cast<CrashEffectPickup*>(&pickup))
+                r->PickedUpCrashEffect(static_cast<int32_t>(crash->activeType()));
+        });
+    });
+    Rider::activateCrashEffect.Set([](Rider&, int32_t crashEffect) {
+        if (CrashEffect::IsValid(crashEffect))
+            CrashEffect::Activate(static_cast<CrashEffect::Type>(crashEffect));
+    });
+}
+
+void UninstallWorldHooks()
+{
+    Pickup::playFx.Clear();
+    Resizable::playFx.Clear();
+    Rider::spawnFx.Clear();
+    Korvan::bindCoinPickups.Clear();
+    Korvan::coinServicesReady.Clear();
+    Korvan::showCoinBling.Clear();
+    Korvan::cancelAllPowerups.Clear();
+    Rider::bindCrashEffectPickups.Clear();
+    Rider::activateCrashEffect.Clear();
+    Bindings().clear();
+}
+
+} // namespace korvan
