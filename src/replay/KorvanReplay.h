@@ -1,17 +1,21 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/CrashType.h"
 #include "course/WorldBuilderRecordingInfo.h"
 #include "engine/base/Hook.h"
 #include "replay/BaseReplay.h"
 #include "replay/GenericRecordingStream.h"
 #include "replay/PickupRecordingSystem.h"
+#include "replay/RiderRecordingStream.h"
+#include "replay/RigidBodyRecordingStream.h"
 
 namespace korvan {
 
@@ -63,6 +67,9 @@ public:
     std::array<uint8_t, BOARD_PART_COUNT> boardPartsIndex{};
     uint8_t specialBoardsIndex = 0;
     bool usingSpecialBoard = false;
+    std::unique_ptr<RiderRecordingStream> ragdollRecorder;
+    std::unique_ptr<RigidBodyRecordingStream> boardRecorder;
+    std::unique_ptr<RigidBodyRecordingStream> korvanRecorder;
     std::unique_ptr<SteeringStream> steeringRecorder;
     std::vector<int> trafficSeeds;
     std::vector<float> toggleDetachedFromBoard;
@@ -86,7 +93,31 @@ public:
 
     // The steering stream with room for numFrames samples (0: the default),
     // registered with the replay.
+    void CreateRagdollRecorder(int numFrames);
+    void CreateBoardRecorder(int numFrames);
+    void CreateKorvanRecorder(int numFrames);
     void CreateSteeringRecorder(int numFrames);
+    // All four streams with room for two minutes (the ragdoll 30 s), in file
+    // order: ragdoll, board, body, steering.
+    void CreateRecordingStreams();
+    // Binds the streams to a rider's parts: the rider body's two halves, the
+    // board's body, the rider object's own body and the raw turn input, each
+    // interpolated as a spline and never handed back to physics by the stream.
+    void SetRecorderTargets(engine::Rigidbody* upperBody, engine::Rigidbody* lowerBody, engine::Rigidbody* board,
+                            engine::Rigidbody* body, float* turnInput);
+
+    // ---- recording events ("now" is the replay time) ----
+    // A start, crash or revive: the two frames taken at the same time close
+    // the streams switched off and open those switched on (riding: body and
+    // steering; crashed: ragdoll and board).
+    void ToggleDetachedFromBoard();
+    void ToggleDetachedFromBoard(CrashType deathType);
+    // Closes every stream's open range before the replay is kept or written.
+    void DeactivateRecorders();
+    // An extra frame when more than 0.05 s passed since the last one.
+    void OnGrounded();
+    // The body stream applies its frames (or, switched off, leaves the body to the scene).
+    void SetKorvanRecorderResults(bool enabled);
     void CreateCrashEffectRecordingSystem(PickupRecordingSystem::ApplyClaimedPickup activate = nullptr);
 
     void AddTrafficSeed(int i);
@@ -111,6 +142,34 @@ public:
     bool LoadData(ReplayReader& bin, int versionMajor, int versionMinor) override;
     void ReadCrashEffectSystem(ReplayReader& bin);
 
+    // ---- playback ----
+    // Fires the attach/detach toggles strictly before now.
+    void UpdateDetachedFromBoard(float now);
+    // Flips the played jump input for every jump toggle strictly before now.
+    void UpdateJumpToggled(float now);
+    // Whether this replay drives a ghost rider (it then changes nothing of the run).
+    bool bGhost() const { return ghost; }
+    void SetGhost(bool isGhost) { ghost = isGhost; }
+
+    // What the replay does to the game and the rider it drives. The replay's
+    // owner binds them to the run state machine and the rider object; unset
+    // ones do nothing.
+    struct PlaybackHooks {
+        // Rider physics for playback: attached (riding) or crashed.
+        std::function<void(bool attached)> setPhysicsForPlayback;
+        // The k-th toggle, k > 1: a crash (with its type) or a revive.
+        std::function<void(CrashType type)> crash;
+        std::function<void()> revive;
+        // The played run has passed its end.
+        std::function<void()> endGame;
+        // The played jump input and the recorder's source of it.
+        std::function<void(bool held)> setJumpInput;
+        std::function<bool()> jumpHeld;
+        // The run's distance so far, for the distance kept in the header.
+        std::function<float()> runDistance;
+    };
+    PlaybackHooks hooks;
+
     // The save time written into headers (whole seconds since 1970 UTC):
     // the game's calendar clock unless replaced.
     static engine::Hook<uint32_t()> saveTimeSource;
@@ -121,6 +180,11 @@ protected:
     virtual void CreateRecorders();
 
 private:
+    bool ghost = false;
+    bool jumpInput = false;
+    void AfterRecordFrame();
+    void BeforePlayFrame();
+    void AfterPlayFrame();
     bool ReadCourseRecord(ReplayReader& bin);
     bool ReadCostumeAndBoard(ReplayReader& bin);
 };
