@@ -20,8 +20,11 @@ void RigidBodyRecordingStream::RecordFrame()
     BaseRecordingStream::RecordFrame();
     auto frame = std::make_unique<RigidBodyFrame>();
     if (target) {
-        frame->position = target->worldCenterOfMass();
-        frame->rotation = target->transform()->rotation();
+        // From the transform, which playback moves: a kinematic body's
+        // physics pose may lag it by a step.
+        const engine::Transform* t = target->transform();
+        frame->rotation = t->rotation();
+        frame->position = t->position() + frame->rotation * target->centerOfMass();
         if (bUsingVelocity) {
             frame->velocity = target->velocity();
             frame->angularVelocity = target->angularVelocity();
