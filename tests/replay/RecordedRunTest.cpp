@@ -1,0 +1,230 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "course/GenerationRules.h"
+#include "engine/io/Resources.h"
+#include "replay/KorvanReplay.h"
+#include "rider/RiderTestSupport.h"
+#include "ReplayTestSupport.h"
+
+namespace korvan {
+namespace {
+
+using ridertest::Rider;
+
+// The scripted minute of the board controller's own run test (a kicker, a
+// gap to jump, a rail to grind, two swerves, a wall at the end), recorded
+// into a replay as the game records its player, written, read back and
+// played on a second body.
+class RecordedRunTest : public ridertest::RiderFixture {
+protected:
+    static constexpr float WALL_Z = 1040.0f;
+    static constexpr int MAX_FRAMES = 62 * 60;
+
+    void SetUp() override
+    {
+        RiderFixture::SetUp();
+        previousRoot_ = engine::Resources::ContentRoot();
+        root_ = std::filesystem::temp_directory_path() / ("korvan-recorded-run-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root_ / "Korvan");
+        Write(root_ / "ResourceRoot.txt", "Korvan");
+        Write(root_ / "Korvan" / "rules.txt", testing::RULES_TEXT);
+        Write(root_ / "Korvan" / "prop_rules.txt", testing::PROP_RULES_TEXT);
+        engine::Resources::SetContentRoot(root_);
+        GenerationRules::ResetRulesCache();
+        BaseReplay::SetCryptoKey(testing::TestKey());
+    }
+
+    void TearDown() override
+    {
+        BaseReplay::ResetCryptoKey();
+        BaseReplay::gameTimeSource.Clear();
+        engine::Resources::SetContentRoot(previousRoot_);
+        GenerationRules::ResetRulesCache();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+        RiderFixture::TearDown();
+    }
+
+    static void Write(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    void BuildCourse()
+    {
+        Road(-10.0f, 180.0f);
+        Ramp(100.0f, 15.0f, 6.0f);
+        Solid("PitFloor", {0.0f, -3.5f, 184.0f}, {20.0f, 1.0f, 8.0f});
+        Road(188.0f, 1100.0f);
+        rail = Rail({{0.0f, 0.5f, 300.0f}, {0.0f, 0.5f, 340.0f}});
+        Solid("EndWall", {0.0f, 2.0f, WALL_Z + 0.5f}, {20.0f, 4.0f, 1.0f});
+    }
+
+    void Script(int frame, const Rider& r)
+    {
+        const float t = static_cast<float>(frame) / 60.0f;
+        const float z = r.root->transform()->position().z;
+        jumpHeld = (z > 172.0f && z < 176.0f) || (t > 30.0f && t < 30.1f) || (t > 41.0f && t < 41.05f);
+        HoldJump(jumpHeld);
+        const glm::vec3 fw = r.root->transform()->forward();
+        const float heading = std::atan2(fw.x, fw.z) * 57.29578f;
+        float steer = heading > 0.5f ? -1.0f : (heading < -0.5f ? 1.0f : 0.0f);
+        if (t > 20.0f && t < 20.3f)
+            steer = -1.0f;
+        else if (t > 45.0f && t < 45.2f)
+            steer = 1.0f;
+        Steer(steer);
+        if (z >= 300.0f && z < 302.0f && r.controller->AllowGrind(rail->spline()))
+            r.controller->Grind(*rail, IGrindRail::ApproachDirection::Right);
+    }
+
+    // A kinematic body riding along with the rider object (the rider
+    // object's own rigid body in the game).
+    static engine::Rigidbody* BodyOf(engine::Transform* parent, const std::string& name)
+    {
+        engine::GameObject* go = engine::GameObject::Create(name);
+        if (parent)
+            go->transform()->SetParent(parent, false);
+        auto* body = go->AddComponent<engine::Rigidbody>();
+        body->SetKinematic(true);
+        body->SetDetectCollisions(false);
+        body->SetCenterOfMass({0.0f, 0.9f, 0.0f});
+        return body;
+    }
+
+    // Rides the course to the wall and half a second on, recording.
+    void RecordRun(KorvanReplay& replay)
+    {
+        BuildCourse();
+        Rider r = MakeRider({0, 0, 0});
+        engine::Rigidbody* body = BodyOf(r.root->transform(), "Body");
+        replay.worldBuilderInfo.seed = 4242;
+        replay.worldBuilderInfo.SetInfo(testing::RULES_HASH, testing::PROP_RULES_HASH);
+        replay.CreateRecordingStreams();
+        replay.SetRecorderTargets(nullptr, nullptr, nullptr, body, &r.controller->rawTurnInput);
+        replay.hooks.jumpHeld = [this] { return jumpHeld; };
+        replay.hooks.runDistance = [r] { return r.root->transform()->position().z; };
+        SkateController::notifyGrounded.Set([&](SkateController&, bool) { replay.OnGrounded(); });
+        replay.state = BaseReplay::State::RECORDING;
+        replay.Start(0.0f);
+        replay.ToggleDetachedFromBoard();
+        int crashFrame = -1;
+        for (int f = 0; f < MAX_FRAMES; ++f) {
+            Script(f, r);
+            Step();
+            replay.Update();
+            if (crashFrame < 0 && r.controller->isCrashed()) {
+                crashFrame = f;
+                replay.ToggleDetachedFromBoard(CrashType::Environment);
+            }
+            if (crashFrame >= 0 && f > crashFrame + 30)
+                break;
+        }
+        SkateController::notifyGrounded.Clear();
+        ASSERT_GT(crashFrame, 55 * 60);
+        replay.endOfReplayTimestamp = replay.CurrentReplayTime();
+        replay.DeactivateRecorders();
+        replay.Stop();
+        endZ = r.root->transform()->position().z;
+    }
+
+    // The stated bound of the line coding for each component: the spread
+    // of the samples about the line from the first to the last, over 65535.
+    static glm::vec3 LineBound(const std::vector<float>& ts, const std::vector<glm::vec3>& ps)
+    {
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (size_t i = 0; i < ps.size(); ++i) {
+            const float u = (ts[i] - ts.front()) / (ts.back() - ts.front());
+            const glm::vec3 d = ps[i] - glm::mix(ps.front(), ps.back(), u);
+            lo = glm::min(lo, d);
+            hi = glm::max(hi, d);
+        }
+        return (hi - lo) / 65535.0f + glm::vec3(2e-3f);
+    }
+
+    std::filesystem::path root_, previousRoot_;
+    ridertest::TestRail* rail = nullptr;
+    bool jumpHeld = false;
+    float endZ = 0.0f;
+};
+
+TEST_F(RecordedRunTest, AScriptedMinutePlaysBackAlongItsPathAndEndsWhereItEnded)
+{
+    KorvanReplay recorded;
+    RecordRun(recorded);
+    ASSERT_EQ(recorded.toggleDetachedFromBoard.size(), 2u);
+    EXPECT_EQ(recorded.deathes, std::vector<int>{static_cast<int>(CrashType::Environment)});
+    EXPECT_GE(recorded.toggleJumpInput.size(), 6u) << "three jumps, each pressed and released";
+    EXPECT_NEAR(recorded.distance, endZ, 0.5f);
+    // At 60 frames per second the clock takes a frame every seventh rendered
+    // frame; landings and take-offs added frames beyond those.
+    EXPECT_GT(recorded.frameCount, static_cast<int>(recorded.endOfReplayTimestamp * 60.0f / 7.0f) + 3);
+    ASSERT_EQ(recorded.korvanRecorder->startStopFrames.size(), 2u);
+    ASSERT_EQ(recorded.ragdollRecorder->startStopFrames.size(), 2u) << "the ragdoll from the crash on";
+
+    // Written to a file and read by a replay of its own.
+    const auto path = root_ / "run.replay";
+    ASSERT_TRUE(recorded.SaveDataToPath(path));
+    KorvanReplay loaded;
+    ASSERT_TRUE(loaded.LoadDataFromPath(path, false));
+    EXPECT_EQ(loaded.frameCount, recorded.frameCount);
+    EXPECT_EQ(loaded.toggleJumpInput, recorded.toggleJumpInput);
+    EXPECT_EQ(loaded.distance, recorded.distance);
+    EXPECT_EQ(loaded.endOfReplayTimestamp, recorded.endOfReplayTimestamp);
+    ASSERT_EQ(loaded.korvanRecorder->frames.size(), recorded.korvanRecorder->frames.size());
+    EXPECT_TRUE(loaded.steeringRecorder->startStopFrames.empty()) << "a read replay leaves steering alone";
+
+    // Played on a body of its own at every recorded time.
+    float gameTime = 500.0f;
+    BaseReplay::gameTimeSource.Set([&] { return gameTime; });
+    engine::Rigidbody* played = BodyOf(nullptr, "Played");
+    loaded.SetRecorderTargets(nullptr, nullptr, nullptr, played, nullptr);
+    std::vector<std::string> events;
+    loaded.hooks.setPhysicsForPlayback = [&](bool attached) { events.push_back(attached ? "ride" : "thrown"); };
+    loaded.hooks.crash = [&](CrashType type) { events.push_back("crash " + std::to_string(static_cast<int>(type))); };
+    loaded.hooks.endGame = [&] { events.push_back("end"); };
+    int jumpFlips = 0;
+    loaded.hooks.setJumpInput = [&](bool) { ++jumpFlips; };
+    loaded.Reset();
+    loaded.state = BaseReplay::State::PLAYBACK;
+    loaded.Start(0.0f);
+
+    std::vector<float> ts;
+    std::vector<glm::vec3> path3;
+    const auto& body = *recorded.korvanRecorder;
+    const int start = body.startStopFrames[0], stop = body.startStopFrames[1];
+    for (int g = start; g < stop; ++g) {
+        ts.push_back(recorded.frameTimestamps[g]);
+        path3.push_back(body.FrameAt(static_cast<size_t>(g - start)).position);
+    }
+    const glm::vec3 bound = LineBound(ts, path3);
+    int checked = 0;
+    for (size_t g = 0; g < loaded.frameTimestamps.size(); ++g) {
+        gameTime = 500.0f + loaded.frameTimestamps[g];
+        loaded.Update();
+        const int gi = static_cast<int>(g);
+        if (gi < start || gi >= stop - 1)
+            continue;
+        const glm::vec3 centre = played->transform()->position() + played->transform()->rotation() * played->centerOfMass();
+        const glm::vec3 d = glm::abs(centre - path3[static_cast<size_t>(gi - start)]);
+        ASSERT_TRUE(d.x <= bound.x && d.y <= bound.y && d.z <= bound.z)
+            << "frame " << g << " off by " << d.x << " " << d.y << " " << d.z;
+        ++checked;
+    }
+    EXPECT_EQ(checked, stop - start - 1);
+    gameTime += 1.0f;
+    loaded.Update();
+    EXPECT_EQ(events, (std::vector<std::string>{"ride", "thrown", "crash 3", "end"}));
+    EXPECT_EQ(jumpFlips, static_cast<int>(loaded.toggleJumpInput.size()));
+    EXPECT_NEAR(played->transform()->position().z, endZ, 3.0f) << "the played rider reached the wall";
+    EXPECT_TRUE(loaded.bTorsoRested);
+}
+
+} // namespace
+} // namespace korvan
