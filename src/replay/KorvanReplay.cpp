@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/GameData.h"
 #include "engine/base/Clock.h"
 #include "replay/ReplayFunctions.h"
 
@@ -385,7 +386,12 @@ bool KorvanReplay::LoadHeader(ReplayReader& bin, int& versionMajor, int& version
         lastError = Error::NewerVersion;
         return false;
     }
-    return versionMinor >= 3 ? LoadHeader_v2(bin, versionMinor) : LoadHeader_v1(bin);
+    if (!(versionMinor >= 3 ? LoadHeader_v2(bin, versionMinor) : LoadHeader_v1(bin)))
+        return false;
+    // A shared file must not drive an index past its table.
+    if (!IndexesInRange())
+        throw ReplayReader::Error("a replay header value outside what it indexes");
+    return true;
 }
 
 bool KorvanReplay::ReadCourseRecord(ReplayReader& bin)
@@ -418,6 +424,28 @@ bool KorvanReplay::ReadCostumeAndBoard(ReplayReader& bin)
     }
     for (auto& part : boardPartsIndex)
         part = bin.ReadByte();
+    return true;
+}
+
+bool KorvanReplay::IndexesInRange() const
+{
+    // What the rider set-up indexes with these values: the two characters,
+    // the costumes (four part bits each), the deck, truck and graphic tables
+    // and the special boards, as many as the player data keeps bits for.
+    constexpr int costumeCount = static_cast<int>(GameData::COSTUME_BYTES) * 8 / GameData::PARTS_PER_COSTUME;
+    constexpr std::array<int, BOARD_PART_COUNT> boardCounts = {static_cast<int>(GameData::DECK_BYTES) * 8,
+                                                               static_cast<int>(GameData::TRUCK_BYTES) * 8,
+                                                               static_cast<int>(GameData::GRAPHIC_BYTES) * 8};
+    if (characterIndex >= GameData::CHARACTER_COUNT)
+        return false;
+    for (uint8_t part : costumePartsIndex)
+        if (part >= costumeCount)
+            return false;
+    if (usingSpecialBoard)
+        return specialBoardsIndex < static_cast<int>(GameData::SPECIAL_BOARD_BYTES) * 8;
+    for (size_t i = 0; i < boardPartsIndex.size(); ++i)
+        if (boardPartsIndex[i] >= boardCounts[i])
+            return false;
     return true;
 }
 

@@ -179,6 +179,9 @@ protected:
     // registers them in file order: the motion streams, then steering.
     virtual void CreateRecorders();
 
+    // Whether the character, costume and board values index their tables.
+    bool IndexesInRange() const;
+
 private:
     bool ghost = false;
     bool jumpInput = false;
