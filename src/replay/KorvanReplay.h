@@ -19,6 +19,9 @@
 
 namespace korvan {
 
+class Board;
+class Korvan;
+
 // The game's recorded run: what a replay holds to rebuild the same course,
 // traffic and rider (course record, theme, rider character, costume and
 // board), its event tracks (attach/detach and jump toggles, crash types,
@@ -142,13 +145,44 @@ public:
     bool LoadData(ReplayReader& bin, int versionMajor, int versionMinor) override;
     void ReadCrashEffectSystem(ReplayReader& bin);
 
+    // ---- the rider object ----
+    // Binds the replay to the run's player rider object. Recording (unless
+    // also playing) takes the course record, level axiom, theme, character,
+    // costume and board and makes the streams and event tracks; playback
+    // dresses the rider as recorded. The rider is marked a ghost exactly
+    // when not recording; the streams follow its parts. Without a rider
+    // object (none placed yet) only the replay's own side is set up.
+    void SetupPlayerKorvan(Korvan* korvan, bool isRecording, bool isPlaying);
+    // A copy of the player's rider object, loaded and marked a ghost, driven
+    // by this replay and dressed as recorded; owned by its scene.
+    void SetupGhostKorvan(Korvan& player);
+    void ApplyCostume(Korvan& korvan);
+    void SetRecorderTargets(Korvan& korvan);
+    // Rider physics for playback: a ghost never collides; the viewed rider
+    // collides with its body while riding and with its limbs and board after a crash.
+    void SetKorvanPhysicsForPlayback(bool attached);
+    Korvan* ghostKorvan = nullptr;
+    Korvan* target = nullptr;
+
+    // What the replay asks of the run while it plays (the run state machine
+    // and the audio install them; unset ones do nothing).
+    static engine::Hook<void()> crashTimescale;
+    static engine::Hook<void()> stopMusicAndPlayOutro;
+    static engine::Hook<void()> restartMusic;
+    static engine::Hook<void()> endGame;
+    // Dresses a board: the special board or the three parts.
+    static engine::Hook<void(Board&, bool special, int specialIndex, const std::array<uint8_t, 3>& parts)>
+        applyBoardSkin;
+    // Re-activates a claimed powerup of a viewed replay (the controller).
+    static engine::Hook<void(int index, float duration)> applyClaimedPickup;
+
     // ---- playback ----
     // Fires the attach/detach toggles strictly before now.
     void UpdateDetachedFromBoard(float now);
     // Flips the played jump input for every jump toggle strictly before now.
     void UpdateJumpToggled(float now);
     // Whether this replay drives a ghost rider (it then changes nothing of the run).
-    bool bGhost() const { return ghost; }
+    bool bGhost() const { return ghost || ghostKorvan != nullptr; }
     void SetGhost(bool isGhost) { ghost = isGhost; }
 
     // What the replay does to the game and the rider it drives. The replay's
