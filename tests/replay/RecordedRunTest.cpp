@@ -98,8 +98,10 @@ protected:
         return body;
     }
 
-    // Rides the course to the wall and half a second on, recording.
-    void RecordRun(KorvanReplay& replay)
+    // Rides the course to the wall and half a second on, recording; with a
+    // ghost replay, that replay drives a ghost body half a second ahead.
+    // Logs the centre of the rider's body (and of the ghost's) every frame.
+    void RecordRun(KorvanReplay& replay, KorvanReplay* ghost = nullptr)
     {
         BuildCourse();
         Rider r = MakeRider({0, 0, 0});
@@ -111,14 +113,33 @@ protected:
         replay.hooks.jumpHeld = [this] { return jumpHeld; };
         replay.hooks.runDistance = [r] { return r.root->transform()->position().z; };
         SkateController::notifyGrounded.Set([&](SkateController&, bool) { replay.OnGrounded(); });
+        engine::Rigidbody* ghostBody = nullptr;
+        if (ghost) {
+            ghostBody = BodyOf(nullptr, "GhostBody");
+            ghost->Reset();
+            ghost->SetGhost(true);
+            ghost->state = BaseReplay::State::PLAYBACK;
+            ghost->SetRecorderTargets(nullptr, nullptr, nullptr, ghostBody, nullptr);
+            ghost->Start(0.5f);
+        }
         replay.state = BaseReplay::State::RECORDING;
         replay.Start(0.0f);
         replay.ToggleDetachedFromBoard();
+        auto centre = [](engine::Rigidbody* b) {
+            return b->transform()->position() + b->transform()->rotation() * b->centerOfMass();
+        };
         int crashFrame = -1;
         for (int f = 0; f < MAX_FRAMES; ++f) {
             Script(f, r);
             Step();
+            if (ghost)
+                ghost->Update();
             replay.Update();
+            riderPath.push_back(centre(body));
+            if (ghost) {
+                ghostPath.push_back(centre(ghostBody));
+                ghostTimes.push_back(ghost->CurrentReplayTime());
+            }
             if (crashFrame < 0 && r.controller->isCrashed()) {
                 crashFrame = f;
                 replay.ToggleDetachedFromBoard(CrashType::Environment);
@@ -152,6 +173,8 @@ protected:
     ridertest::TestRail* rail = nullptr;
     bool jumpHeld = false;
     float endZ = 0.0f;
+    std::vector<glm::vec3> riderPath, ghostPath;
+    std::vector<float> ghostTimes;
 };
 
 TEST_F(RecordedRunTest, AScriptedMinutePlaysBackAlongItsPathAndEndsWhereItEnded)
@@ -224,6 +247,85 @@ TEST_F(RecordedRunTest, AScriptedMinutePlaysBackAlongItsPathAndEndsWhereItEnded)
     EXPECT_EQ(jumpFlips, static_cast<int>(loaded.toggleJumpInput.size()));
     EXPECT_NEAR(played->transform()->position().z, endZ, 3.0f) << "the played rider reached the wall";
     EXPECT_TRUE(loaded.bTorsoRested);
+}
+
+TEST_F(RecordedRunTest, TheGhostRacesHalfASecondAheadInASecondRunOfTheSameCourse)
+{
+    KorvanReplay first;
+    RecordRun(first);
+    const std::vector<glm::vec3> firstPath = riderPath;
+    riderPath.clear();
+    // A fresh world with the same course; the first run as the ghost.
+    TearDown();
+    SetUp();
+    KorvanReplay second;
+    RecordRun(second, &first);
+    ASSERT_EQ(riderPath, firstPath) << "the same course and input ride the same run";
+    ASSERT_EQ(ghostPath.size(), riderPath.size());
+    // Frame f of the ghost is where the rider was 30 frames (0.5 s) later:
+    // exactly so whenever the ghost's clock is on one of its samples, and
+    // within a landing's cut corner in between (between samples, at most
+    // 0.12 s apart, the ghost moves on straight lines).
+    const auto& samples = *first.korvanRecorder;
+    const int start = samples.startStopFrames[0], stop = samples.startStopFrames[1];
+    size_t compared = 0, onSamples = 0;
+    for (size_t f = 10; f + 30 < riderPath.size() && f + 30 < static_cast<size_t>(first.toggleDetachedFromBoard[1] * 60.0f);
+         ++f) {
+        ASSERT_LT(glm::length(ghostPath[f] - riderPath[f + 30]), 0.6f) << "frame " << f;
+        ++compared;
+        for (int g = start; g < stop - 1; ++g) {
+            if (first.frameTimestamps[g] != ghostTimes[f] || first.frameTimestamps[g + 1] == first.frameTimestamps[g])
+                continue;
+            ASSERT_LT(glm::length(ghostPath[f] - samples.FrameAt(static_cast<size_t>(g - start)).position), 1e-3f)
+                << "frame " << f;
+            ++onSamples;
+        }
+    }
+    EXPECT_GT(onSamples, 400u);
+    EXPECT_GT(compared, 55u * 60u);
+    EXPECT_GT(ghostPath[600].z - riderPath[600].z, 3.0f) << "ahead, not on top of the rider";
+}
+
+TEST_F(RecordedRunTest, TwentyMinutesOfFramesRecordAndLoad)
+{
+    // Frames taken directly on every other rendered frame besides the
+    // clock's (a landing is sampled at most every 0.05 s, so only direct
+    // frames pass 32,767 in twenty minutes).
+    engine::Rigidbody* body = BodyOf(nullptr, "Body");
+    float turn = 0.0f;
+    float now = 0.0f;
+    BaseReplay::gameTimeSource.Set([&] { return now; });
+    BaseReplay::frameTimeSource.Set([] { return 1.0f / 60.0f; });
+    KorvanReplay replay;
+    replay.worldBuilderInfo.SetInfo(testing::RULES_HASH, testing::PROP_RULES_HASH);
+    replay.CreateRecordingStreams();
+    replay.SetRecorderTargets(nullptr, nullptr, nullptr, body, &turn);
+    replay.state = BaseReplay::State::RECORDING;
+    replay.Start(0.0f);
+    replay.ToggleDetachedFromBoard();
+    for (int f = 1; f <= 20 * 60 * 60; ++f) {
+        now = f / 60.0f;
+        body->transform()->SetPosition({std::sin(now), 0.0f, now * 12.0f});
+        turn = std::sin(now * 0.3f) * 0.9f;
+        replay.Update();
+        if (f % 2 == 0)
+            replay.RecordFrame();
+    }
+    replay.endOfReplayTimestamp = replay.CurrentReplayTime();
+    replay.DeactivateRecorders();
+    replay.Stop();
+    ASSERT_GT(replay.frameCount, 32767);
+    ASSERT_LE(replay.frameCount, BaseReplay::MAX_FRAMES);
+    auto file = replay.SaveDataToMemory();
+    ASSERT_TRUE(file);
+    KorvanReplay back;
+    ASSERT_TRUE(back.LoadDataFromMemory(*file, false));
+    EXPECT_EQ(back.frameCount, replay.frameCount);
+    ASSERT_EQ(back.korvanRecorder->frames.size(), replay.korvanRecorder->frames.size());
+    const size_t last = back.korvanRecorder->frames.size() - 1;
+    EXPECT_NEAR(back.korvanRecorder->FrameAt(last).position.z, replay.korvanRecorder->FrameAt(last).position.z, 0.05f);
+    EXPECT_NEAR(back.frameTimestamps.back(), replay.frameTimestamps.back(), 0.01f);
+    BaseReplay::frameTimeSource.Clear();
 }
 
 } // namespace
