@@ -5,6 +5,7 @@
 
 #include "engine/physics/PhysicsTestSupport.h"
 #include "replay/BaseReplay.h"
+#include "replay/RagdollRecordingStream.h"
 #include "replay/RiderRecordingStream.h"
 #include "replay/RigidBodyRecordingStream.h"
 #include "ReplayTestSupport.h"
@@ -288,6 +289,53 @@ TEST_F(MotionStreamTest, DamagedRiderStreamsAreRefused)
         ReplayReader r(bad);
         EXPECT_THROW(into.Read(r), ReplayReader::Error) << count;
     }
+}
+
+} // namespace
+} // namespace korvan
+
+namespace korvan {
+namespace {
+
+TEST_F(MotionStreamTest, RagdollStreamKeepsItsLimbsAndHandsTheirLastVelocitiesToPhysics)
+{
+    engine::Rigidbody* root = KinematicBody("Root");
+    std::vector<engine::Rigidbody*> limbs = {KinematicBody("A", root->transform()),
+                                             KinematicBody("B", root->transform())};
+    limbs[0]->SetKinematic(false);
+    limbs[0]->SetUseGravity(false);
+    limbs[0]->SetDrag(0.0f);
+    RagdollRecordingStream stream(0);
+    stream.SetTargets(root, limbs);
+    Record(stream, 6, [&](int f) {
+        root->transform()->SetPosition({0.0f, 1.0f, f * 0.2f});
+        limbs[0]->SetVelocity({2.0f, -1.0f, 0.0f});
+        limbs[1]->transform()->SetRotation(Turn(f * 0.1f));
+    });
+    ASSERT_EQ(stream.ragdollFinalVelocities.size(), 2u);
+    const glm::vec3 lastA = stream.ragdollFinalVelocities[0];
+
+    RagdollRecordingStream back;
+    engine::Rigidbody* playedRoot = KinematicBody("PlayedRoot");
+    std::vector<engine::Rigidbody*> playedLimbs = {KinematicBody("PA", playedRoot->transform())}; // one fewer
+    back.SetTargets(playedRoot, playedLimbs);
+    RoundTrip(stream, back);
+    ASSERT_EQ(back.frames.size(), stream.frames.size());
+    ASSERT_EQ(back.FrameAt(2).limbs.size(), 2u);
+    // The range is x 0..2, y -1..0: a component on the maximum comes back
+    // just below it, one on the minimum exactly.
+    ASSERT_EQ(lastA, glm::vec3(2.0f, -1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(back.ragdollFinalVelocities[0].x, 2.0f * 65535.0f / 65536.0f);
+    EXPECT_EQ(back.ragdollFinalVelocities[0].y, -1.0f);
+    EXPECT_EQ(back.ragdollFinalVelocities[1].x, 0.0f);
+    EXPECT_FLOAT_EQ(back.ragdollFinalVelocities[1].y, -1.0f / 65536.0f);
+
+    back.Interpolate(back.FrameAt(2), back.FrameAt(3), 0.5f, 0.1f);
+    EXPECT_NEAR(playedRoot->transform()->position().z,
+                (back.FrameAt(2).rootBonePosition.z + back.FrameAt(3).rootBonePosition.z) / 2, 1e-5f);
+    EXPECT_TRUE(playedLimbs[0]->isKinematic());
+    back.FinishedPlayback();
+    EXPECT_FALSE(playedLimbs[0]->isKinematic()) << "handed back to physics";
 }
 
 } // namespace
