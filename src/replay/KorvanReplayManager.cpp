@@ -12,6 +12,7 @@
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
 #include "world/PowerupManager.h"
+#include "world/VehicleSpawner.h"
 
 namespace korvan {
 
@@ -56,6 +57,8 @@ void KorvanReplayManager::CallbackSetup()
     WorldBuilder::GetRNGSeed.Set([] { GetWorldBuilderSeed(); });
     CrashEffectPickup::HandleGetCrashEffectIter.Set([this] { return HandleGetCrashEffectIter(); });
     CrashEffectPickup::AddCrashEffectIterToCurrent.Set([this](int id) { AddCrashEffectIterToCurrent(id); });
+    VehicleSpawner::onGetSeed.Set([this] { return HandleGetTrafficSeed(); });
+    VehicleSpawner::onSetSeed.Set([this](int32_t seed) { AddTrafficSeedToCurrent(seed); });
     Korvan::notifyCrashed.Set([this](CrashType type) { NotifyCrashed(type); });
     Korvan::playingReplay.Set([] { return PlayingReplay(); });
     SkateController::notifyGrounded.Set([](SkateController& movement, bool grounded) {
@@ -81,6 +84,8 @@ void KorvanReplayManager::OnDestroy()
     WorldBuilder::GetRNGSeed.Clear();
     CrashEffectPickup::HandleGetCrashEffectIter.Clear();
     CrashEffectPickup::AddCrashEffectIterToCurrent.Clear();
+    VehicleSpawner::onGetSeed.Clear();
+    VehicleSpawner::onSetSeed.Clear();
     Korvan::notifyCrashed.Clear();
     Korvan::playingReplay.Clear();
     SkateController::notifyGrounded.Clear();

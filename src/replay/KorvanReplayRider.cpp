@@ -172,7 +172,7 @@ void KorvanReplay::SetRecorderTargets(Korvan& korvan)
         if (SkateController* m = target->movement())
             m->SetCrashed(false);
     };
-    hooks.endGame = [this] {
+    hooks.endGame = [] {
         if (endGame)
             endGame();
     };

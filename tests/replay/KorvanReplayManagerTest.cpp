@@ -11,6 +11,7 @@
 #include "rider/Korvan.h"
 #include "world/CrashEffectPickup.h"
 #include "world/PowerupManager.h"
+#include "world/VehicleSpawner.h"
 #include "ReplayTestSupport.h"
 
 namespace korvan {
@@ -124,11 +125,11 @@ TEST_F(KorvanReplayManagerTest, AChallengeReplaysTheGhostsChoicesAndRecordsThem)
         KorvanReplayManager::StartRun();
         ASSERT_EQ(manager->state, State::Challenging);
         // The ghost's values, copied into the new recording, then fresh ones.
-        EXPECT_EQ(manager->HandleGetTrafficSeed(), 22);
-        EXPECT_EQ(manager->HandleGetTrafficSeed(), -1);
+        EXPECT_EQ(VehicleSpawner::onGetSeed(), 22);
+        EXPECT_EQ(VehicleSpawner::onGetSeed(), -1);
         CrashEffectPickup::AddCrashEffectIterToCurrent(4);
         EXPECT_EQ(CrashEffectPickup::HandleGetCrashEffectIter(), 3);
-        manager->AddTrafficSeedToCurrent(99);
+        VehicleSpawner::onSetSeed(99);
         EXPECT_EQ(manager->current->trafficSeeds, (std::vector<int>{22, 99})) << round;
         EXPECT_EQ(manager->current->crashEffects->pickupsOnField, (std::vector<int>{4, 3}));
 
