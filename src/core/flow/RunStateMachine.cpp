@@ -5,7 +5,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
 #include "core/flow/RunTouchControls.h"
 #include "engine/input/Input.h"
@@ -256,6 +258,34 @@ void RunStateMachine::Pause(bool paused)
     else
         timeScale_->UnPause();
     onPaused.Invoke(paused);
+}
+
+void RunStateMachine::MuteGame()
+{
+    if (muted_)
+        return;
+    muted_ = true;
+    unmutedFrameRate_ = engine::Time::TargetFrameRate();
+    TimeScaleController* owner = TimeScaleController::instance;
+    pausedBeforeMute_ = owner && owner->isPaused();
+    // Pausing a paused owner would lose the time scale it goes back to.
+    if (owner && !pausedBeforeMute_)
+        owner->Pause();
+    engine::Time::SetTargetFrameRate(10);
+    engine::AudioListener::SetVolume(0.0f);
+}
+
+void RunStateMachine::UnmuteGame()
+{
+    if (!muted_)
+        return;
+    muted_ = false;
+    TimeScaleController* owner = TimeScaleController::instance;
+    if (owner && !pausedBeforeMute_)
+        owner->UnPause();
+    engine::Time::SetTargetFrameRate(unmutedFrameRate_);
+    const AudioManager* audio = AudioManager::instance;
+    engine::AudioListener::SetVolume(!audio || audio->IsSoundEnabled() ? 1.0f : 0.0f);
 }
 
 void RunStateMachine::ScreenshotMode()

@@ -77,6 +77,13 @@ public:
     // Photo mode: the run stands still and the controls hide (toggles).
     void ScreenshotMode();
     bool screenshotMode() const { return screenshotMode_; }
+    // Freezes and silences the game while something covers it (an ad, a
+    // platform overlay): game time paused, 10 frames a second, no sound.
+    // Unmuting restores what was before; both do nothing twice.
+    static void MuteGame();
+    static void UnmuteGame();
+    static bool muted() { return muted_; }
+
     // The revive rule: once per run, while the crash is shown.
     bool CanRevive() const;
     // Brings the rider back on the course at the respawn point and plays on.
@@ -101,6 +108,10 @@ private:
     glm::vec3 RespawnAfterCrash() const;
     WorldSection* FirstSection() const;
     glm::vec3 RespawnForward() const;
+
+    static inline bool muted_ = false;
+    static inline bool pausedBeforeMute_ = false;
+    static inline int unmutedFrameRate_ = 60;
 
     LevelState state_ = LevelState::None;
     std::vector<LevelState> history_;
