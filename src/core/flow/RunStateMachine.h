@@ -19,6 +19,7 @@ class Transform;
 
 namespace korvan {
 
+class ActionCamera;
 class FollowCamera;
 class InputManager;
 class TimeScaleController;
@@ -64,6 +65,7 @@ public:
     const std::vector<LevelState>& history() const { return history_; }
     const RunRider& rider() const { return rider_; }
     FollowCamera* followCamera() const { return camera_; }
+    ActionCamera* actionCamera() const { return actionCamera_; }
     WorldBuilder* builder() const { return builder_; }
     float runDistance() const { return runDistance_; }
     bool paused() const { return paused_; }
@@ -117,6 +119,7 @@ private:
     std::vector<LevelState> history_;
     RunRider rider_;
     FollowCamera* camera_ = nullptr;
+    ActionCamera* actionCamera_ = nullptr;
     WorldBuilder* builder_ = nullptr;
     WorldSection* startSection_ = nullptr;
     engine::Transform* viewpoint_ = nullptr;
