@@ -114,3 +114,34 @@ TEST_F(CameraTest, ShotsOnTheGroundStandAtTheirHeightAndCutAfterTheLongestShot)
 
 } // namespace
 } // namespace korvan
+
+#include "core/flow/DeviceIdentifier.h"
+#include "engine/base/Time.h"
+#include "engine/render/QualitySettings.h"
+
+namespace korvan {
+namespace {
+
+TEST(DeviceIdentifier, TheQualityTableSetsFrameRateAndDetail)
+{
+    struct Case {
+        int quality;
+        int fps;
+        float bias;
+    };
+    for (const Case& c : {Case{0, 30, 0.4f}, Case{2, 30, 0.8f}, Case{3, 60, 0.9f}, Case{4, 60, 1.0f}}) {
+        ASSERT_TRUE(DeviceIdentifier::SetQualityLevel(c.quality)) << c.quality;
+        EXPECT_EQ(engine::Time::TargetFrameRate(), c.fps) << c.quality;
+        EXPECT_FLOAT_EQ(engine::QualitySettings::lodBias(), c.bias) << c.quality;
+    }
+    DeviceIdentifier::SetQualityLevel(2);
+    for (int bad : {-1, 5, 1000}) {
+        EXPECT_FALSE(DeviceIdentifier::SetQualityLevel(bad));
+        EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+        EXPECT_FLOAT_EQ(engine::QualitySettings::lodBias(), 0.8f);
+    }
+    DeviceIdentifier::SetQualityLevel(4);
+}
+
+} // namespace
+} // namespace korvan
