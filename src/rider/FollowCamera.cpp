@@ -90,6 +90,15 @@ void FollowCamera::PlayIntroShots()
 {
     Snap();
     introTimer_ = 0.0f;
+    Step(0.0f);
+}
+
+void FollowCamera::ReclaimCamera()
+{
+    BuildRig();
+    camera_->SetParent(offset_, false);
+    camera_->SetLocalPosition(glm::vec3(0.0f));
+    Snap();
 }
 
 void FollowCamera::Dip(float strength)
@@ -117,6 +126,9 @@ void FollowCamera::LateUpdate()
 void FollowCamera::Step(float h)
 {
     BuildRig();
+    // While another camera holds the camera node, the rig does not drive it.
+    if (camera_->parent() != offset_)
+        return;
     if (override_) {
         transform()->SetPositionAndRotation(override_->position(), override_->rotation());
         float_->SetLocalPosition(glm::vec3(0.0f));

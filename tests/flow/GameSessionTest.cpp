@@ -11,7 +11,10 @@
 
 #include "core/GameData.h"
 #include "core/GameManager.h"
+#include "core/Global.h"
 #include "core/flow/GameScenes.h"
+#include "core/flow/KorvanGlobal.h"
+#include "engine/audio/AudioListener.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/RunTouchControls.h"
 #include "core/flow/ScriptedPlayer.h"
@@ -249,6 +252,43 @@ TEST_F(GameSessionTest, TheRiderAndTheRoadAreOnScreenDuringARun)
     EXPECT_LT(road.r, 110);
     EXPECT_GT(road.r, 25);
     EXPECT_LT(std::abs(road.r - road.b), 24);
+}
+
+} // namespace
+} // namespace korvan
+
+namespace korvan {
+namespace {
+
+// An overlay over a run freezes and silences it; what was before comes back,
+// a pause from before the overlay included.
+TEST_F(GameSessionTest, MutingFreezesAndSilencesTheRunAndUnmutingRestoresIt)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    const int fps = engine::Time::TargetFrameRate();
+    Global::instance()->MuteGame("ad");
+    Global::instance()->MuteGame("ad"); // a second mute changes nothing
+    EXPECT_TRUE(RunStateMachine::muted());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 10);
+    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    Global::instance()->UnmuteGame("ad");
+    EXPECT_FALSE(RunStateMachine::muted());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_EQ(engine::Time::TargetFrameRate(), fps);
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+
+    RunStateMachine::instance->Pause(true);
+    RunStateMachine::MuteGame();
+    RunStateMachine::UnmuteGame();
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "paused before the mute, paused after";
+    RunStateMachine::instance->Pause(false);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+TEST(KorvanGlobalUnits, TheGamesUnitAndMetresConvertBothWays)
+{
+    EXPECT_NEAR(KorvanGlobal::ZINDLES_TO_METERS * KorvanGlobal::METERS_TO_ZINDLES, 1.0f, 1e-6f);
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST_F(TrafficTest, VehicleStatesOnAScriptedApproach)
     VehicleSpawner::bAllowUpdates = true;
     Step(2);
     ASSERT_EQ(s->activeVehicles, 1);
-    Vehicle* v = s->vehicles[0]->transform()->parent()->gameObject()->activeSelf() ? s->vehicles[0] : nullptr;
+    Vehicle* v = s->vehicles[0]->transform()->parent()->gameObject()->activeSelf() ? s->vehicles[0].Get() : nullptr;
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->state, Vehicle::VehicleState::Lerping);
     EXPECT_TRUE(v->rBody->isKinematic());

@@ -5,7 +5,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
 #include "core/flow/RunTouchControls.h"
 #include "engine/input/Input.h"
@@ -22,6 +24,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "rider/ActionCamera.h"
 #include "rider/FollowCamera.h"
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
@@ -78,6 +81,8 @@ void RunStateMachine::InstallHooks()
             cam->Dip(0.6f);
     });
     InputManager::isGamePaused.Set([this] { return paused_; });
+    ActionCamera* action = actionCamera_;
+    SkateController::setCrashObject.Set([action](engine::Transform* node) { action->crashObject = node; });
     TimeScaleController::runScreenshotMode.Set([this] { return screenshotMode_; });
 }
 
@@ -86,6 +91,7 @@ void RunStateMachine::ClearHooks()
     SkateController::runPlayerRider.Clear();
     SkateController::followCamera.Clear();
     SkateController::notifyGrounded.Clear();
+    SkateController::setCrashObject.Clear();
     Korvan::runKorvan.Clear();
     Korvan::firstSection.Clear();
     Korvan::enterCrashState.Clear();
@@ -137,6 +143,7 @@ engine::Task RunStateMachine::Run()
     respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
         if (timeScale_)
             timeScale_->SetTimescale(0.3f, 1.0f);
+        actionCamera_->Activate();
         // The crash is shown in real time (the game runs slowed meanwhile);
         // a revive asked for during it continues the run.
         const double shownFrom = engine::Time::UnscaledTimeAsDouble();
@@ -144,6 +151,7 @@ engine::Task RunStateMachine::Run()
             return reviveRequested || engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_SHOW_TIME;
         });
         co_await over;
+        actionCamera_->Deactivate();
         if (reviveRequested && Revive()) {
             reviveRequested = false;
             Enter(LevelState::Play);
@@ -188,6 +196,13 @@ engine::Task RunStateMachine::LoadState()
     cull[RunRider::LAYER_HAZARD] = 150.0f;
     camera_->camera()->SetLayerCullDistances(cull);
     camera_->Snap();
+    engine::GameObject* action = engine::GameObject::Create("ActionCamera");
+    actionCamera_ = action->AddComponent<ActionCamera>();
+    actionCamera_->followCamera = camera_;
+    actionCamera_->movement = rider_.controller;
+    engine::Transform* spine = rider_.root->transform()->Find("Character/Korvan/Rider/Body/MiddleSpine");
+    actionCamera_->cameraTarget = spine ? spine : rider_.root->transform();
+    actionCamera_->obstructionMask = (1 << RunRider::LAYER_ENVIRONMENT) | (1 << RunRider::LAYER_HAZARD);
     InstallHooks();
     co_await engine::NextFrame();
 }
@@ -256,6 +271,34 @@ void RunStateMachine::Pause(bool paused)
     else
         timeScale_->UnPause();
     onPaused.Invoke(paused);
+}
+
+void RunStateMachine::MuteGame()
+{
+    if (muted_)
+        return;
+    muted_ = true;
+    unmutedFrameRate_ = engine::Time::TargetFrameRate();
+    TimeScaleController* owner = TimeScaleController::instance;
+    pausedBeforeMute_ = owner && owner->isPaused();
+    // Pausing a paused owner would lose the time scale it goes back to.
+    if (owner && !pausedBeforeMute_)
+        owner->Pause();
+    engine::Time::SetTargetFrameRate(10);
+    engine::AudioListener::SetVolume(0.0f);
+}
+
+void RunStateMachine::UnmuteGame()
+{
+    if (!muted_)
+        return;
+    muted_ = false;
+    TimeScaleController* owner = TimeScaleController::instance;
+    if (owner && !pausedBeforeMute_)
+        owner->UnPause();
+    engine::Time::SetTargetFrameRate(unmutedFrameRate_);
+    const AudioManager* audio = AudioManager::instance;
+    engine::AudioListener::SetVolume(!audio || audio->IsSoundEnabled() ? 1.0f : 0.0f);
 }
 
 void RunStateMachine::ScreenshotMode()

@@ -19,6 +19,7 @@ class Transform;
 
 namespace korvan {
 
+class ActionCamera;
 class FollowCamera;
 class InputManager;
 class TimeScaleController;
@@ -64,6 +65,7 @@ public:
     const std::vector<LevelState>& history() const { return history_; }
     const RunRider& rider() const { return rider_; }
     FollowCamera* followCamera() const { return camera_; }
+    ActionCamera* actionCamera() const { return actionCamera_; }
     WorldBuilder* builder() const { return builder_; }
     float runDistance() const { return runDistance_; }
     bool paused() const { return paused_; }
@@ -77,6 +79,13 @@ public:
     // Photo mode: the run stands still and the controls hide (toggles).
     void ScreenshotMode();
     bool screenshotMode() const { return screenshotMode_; }
+    // Freezes and silences the game while something covers it (an ad, a
+    // platform overlay): game time paused, 10 frames a second, no sound.
+    // Unmuting restores what was before; both do nothing twice.
+    static void MuteGame();
+    static void UnmuteGame();
+    static bool muted() { return muted_; }
+
     // The revive rule: once per run, while the crash is shown.
     bool CanRevive() const;
     // Brings the rider back on the course at the respawn point and plays on.
@@ -102,10 +111,15 @@ private:
     WorldSection* FirstSection() const;
     glm::vec3 RespawnForward() const;
 
+    static inline bool muted_ = false;
+    static inline bool pausedBeforeMute_ = false;
+    static inline int unmutedFrameRate_ = 60;
+
     LevelState state_ = LevelState::None;
     std::vector<LevelState> history_;
     RunRider rider_;
     FollowCamera* camera_ = nullptr;
+    ActionCamera* actionCamera_ = nullptr;
     WorldBuilder* builder_ = nullptr;
     WorldSection* startSection_ = nullptr;
     engine::Transform* viewpoint_ = nullptr;
