@@ -1,9 +1,12 @@
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "course/GenerationRules.h"
@@ -247,6 +250,64 @@ TEST_F(RecordedRunTest, AScriptedMinutePlaysBackAlongItsPathAndEndsWhereItEnded)
     EXPECT_EQ(jumpFlips, static_cast<int>(loaded.toggleJumpInput.size()));
     EXPECT_NEAR(played->transform()->position().z, endZ, 3.0f) << "the played rider reached the wall";
     EXPECT_TRUE(loaded.bTorsoRested);
+}
+
+// Plays the replay file named by the parent test to its end; exits 0 when
+// the run ends (its end time passes) with the played body where the parent
+// says the rider ended.
+int PlayFileToItsEnd(const std::filesystem::path& path, float endZ)
+{
+    KorvanReplay replay;
+    if (!replay.LoadDataFromPath(path, false))
+        return 2;
+    float gameTime = 50.0f;
+    BaseReplay::gameTimeSource.Set([&] { return gameTime; });
+    engine::GameObject* go = engine::GameObject::Create("Played");
+    auto* body = go->AddComponent<engine::Rigidbody>();
+    body->SetKinematic(true);
+    body->SetDetectCollisions(false);
+    body->SetCenterOfMass({0.0f, 0.9f, 0.0f});
+    replay.SetRecorderTargets(nullptr, nullptr, nullptr, body, nullptr);
+    bool ended = false;
+    replay.hooks.endGame = [&] { ended = true; };
+    replay.Reset();
+    replay.state = BaseReplay::State::PLAYBACK;
+    replay.Start(0.0f);
+    for (int f = 0; f < 70 * 60 && !ended; ++f) {
+        gameTime += 1.0f / 60.0f;
+        replay.Update();
+    }
+    BaseReplay::gameTimeSource.Clear();
+    if (!ended)
+        return 3;
+    return std::abs(go->transform()->position().z - endZ) < 3.0f ? 0 : 4;
+}
+
+// The child half of the fresh-process test; run only by that test.
+TEST_F(RecordedRunTest, DISABLED_PlaysTheFileItsParentWrote)
+{
+    const char* file = std::getenv("KORVAN_REPLAY_FILE");
+    const char* end = std::getenv("KORVAN_REPLAY_END_Z");
+    ASSERT_TRUE(file && end);
+    const int code = PlayFileToItsEnd(file, std::stof(end));
+    TearDown(); // the exit below skips the fixture's own
+    std::_Exit(code);
+}
+
+TEST_F(RecordedRunTest, AReplayFileLoadsInAFreshProcessAndPlaysToTheSameEnd)
+{
+    KorvanReplay recorded;
+    RecordRun(recorded);
+    const auto path = root_ / "fresh.replay";
+    ASSERT_TRUE(recorded.SaveDataToPath(path));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "KORVAN_REPLAY_FILE='" + path.string() + "' KORVAN_REPLAY_END_Z=" +
+                                std::to_string(endZ) + " '" + self +
+                                "' --gtest_also_run_disabled_tests"
+                                " --gtest_filter=RecordedRunTest.DISABLED_PlaysTheFileItsParentWrote > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not loaded, 3: never ended, 4: ended elsewhere";
 }
 
 TEST_F(RecordedRunTest, TheGhostRacesHalfASecondAheadInASecondRunOfTheSameCourse)
