@@ -1,9 +1,9 @@
-// Writing and reading a three-minute run: encode and save to memory, then
-// load, check and decode. Besides the game's event tracks and steering, the
-// replay carries synthetic motion tracks with the file layout of the rigid
-// body and ragdoll streams (range list, positions on a line, velocities in a
-// box, 9-byte rotations with angular velocity), so the sizes are those of a
-// real run. Counters: file bytes, bytes per minute of run.
+// The replay's costs: recording one frame of a riding rider (body and
+// steering, with a ragdoll of 15 bodies after a crash), and writing and
+// reading a ten-minute run whose streams are the game's own (the rider
+// object's and the board's rigid-body streams, the two-half rider stream,
+// steering) filled along a synthetic path. Counters: file bytes, bytes per
+// minute of run.
 
 #include <cmath>
 #include <memory>
@@ -15,100 +15,20 @@
 #include "core/Global.h"
 #include "course/GenerationRules.h"
 #include "engine/io/Resources.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "replay/KorvanReplay.h"
 #include "replay/ReplayFunctions.h"
 
 namespace korvan {
 namespace {
 
-constexpr int RUN_SECONDS = 180;
+constexpr int RUN_SECONDS = 600;
 constexpr int FRAMES = RUN_SECONDS * BaseReplay::framesPerSecond;
 constexpr int CRASH_FRAME = FRAMES - 100; // ten seconds of ragdoll at the end
-constexpr int RAGDOLL_LIMBS = 15;
-
-// One sample of a synthetic motion track: a root position and velocity and
-// the rotations and angular velocities of its bodies.
-struct MotionSample {
-    glm::vec3 position{0.0f};
-    glm::vec3 velocity{0.0f};
-    std::vector<glm::quat> rotations;
-    std::vector<glm::vec3> angularVelocities;
-};
-
-using MotionStream = GenericRecordingStream<MotionSample, void>;
-
-std::unique_ptr<MotionStream> MakeMotionStream(BaseReplay& replay)
-{
-    auto stream = std::make_unique<MotionStream>(0, nullptr, nullptr, nullptr, nullptr);
-    MotionStream* s = stream.get();
-    s->onWrite = [s](ReplayWriter& bin) {
-        bin.WriteUInt16(1);
-        int n = 0;
-        std::vector<float> ts;
-        s->WriteTimeStamps(bin, n, ts);
-        if (n == 0)
-            return;
-        std::vector<glm::vec3> positions, velocities;
-        glm::vec3 lo(0.0f), hi(0.0f);
-        for (int i = 0; i < n; ++i) {
-            const auto& f = s->FrameData(static_cast<size_t>(i));
-            positions.push_back(f.position);
-            velocities.push_back(f.velocity);
-            for (const auto& av : f.angularVelocities)
-                ReplayFunctions::MinMax(lo, hi, av);
-        }
-        bin.WriteVector3(lo);
-        bin.WriteVector3(hi);
-        ReplayFunctions::EncodePositions(bin, ts, positions);
-        ReplayFunctions::EncodeVelocities(bin, velocities);
-        for (int i = 0; i < n; ++i) {
-            const auto& f = s->FrameData(static_cast<size_t>(i));
-            bin.WriteUInt16(static_cast<uint16_t>(f.rotations.size()));
-            for (size_t k = 0; k < f.rotations.size(); ++k)
-                ReplayFunctions::EncodeRotAndAngVel(bin, f.rotations[k], f.angularVelocities[k], lo, hi);
-        }
-    };
-    s->onRead = [s](ReplayReader& bin) {
-        bin.ReadUInt16();
-        int n = 0;
-        std::vector<float> ts;
-        s->ReadTimeStamps(bin, n, ts);
-        if (n == 0)
-            return;
-        const glm::vec3 lo = bin.ReadVector3();
-        const glm::vec3 hi = bin.ReadVector3();
-        auto positions = ReplayFunctions::DecodePositions(bin, ts);
-        auto velocities = ReplayFunctions::DecodeVelocities(bin, n);
-        for (int i = 0; i < n; ++i) {
-            MotionSample f;
-            f.position = positions[static_cast<size_t>(i)];
-            f.velocity = velocities[static_cast<size_t>(i)];
-            const int limbs = bin.ReadUInt16();
-            f.rotations.resize(static_cast<size_t>(limbs));
-            f.angularVelocities.resize(static_cast<size_t>(limbs));
-            for (int k = 0; k < limbs; ++k)
-                ReplayFunctions::DecodeRotAndAngVel(bin, f.rotations[static_cast<size_t>(k)],
-                                                    f.angularVelocities[static_cast<size_t>(k)], lo, hi);
-            s->AddFrame(std::move(f));
-        }
-    };
-    replay.AddRecorder(stream.get());
-    return stream;
-}
-
-// The game's replay with three synthetic motion streams in front of steering.
-class BenchReplay : public KorvanReplay {
-public:
-    std::unique_ptr<MotionStream> ragdoll, board, body;
-
-    void CreateRecorders() override
-    {
-        ragdoll = MakeMotionStream(*this);
-        board = MakeMotionStream(*this);
-        body = MakeMotionStream(*this);
-        KorvanReplay::CreateRecorders();
-    }
-};
+constexpr int LIMBS_PER_HALF = 8;
 
 std::string HashOf(const std::string& path)
 {
@@ -117,23 +37,22 @@ std::string HashOf(const std::string& path)
     return hash;
 }
 
-std::unique_ptr<BenchReplay> ThreeMinuteRun()
+std::unique_ptr<KorvanReplay> TenMinuteRun()
 {
     engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
-    auto r = std::make_unique<BenchReplay>();
+    auto r = std::make_unique<KorvanReplay>();
     const std::string prefix = Global::ResourcePrefix();
     r->worldBuilderInfo.seed = 987654;
     r->worldBuilderInfo.SetInfo(HashOf(prefix + "rules"), HashOf(prefix + "prop_rules"));
-    r->distance = 2400.0f;
+    r->distance = 8400.0f;
     r->endOfReplayTimestamp = RUN_SECONDS;
-
-    std::mt19937 rng(42);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
-    r->CreateRecorders();
+    r->CreateRecordingStreams();
     r->AddFxRecordingSystem(BaseReplay::FxResult{});
     r->AddPickupRecordingSystem(nullptr);
     r->CreateCrashEffectRecordingSystem();
 
+    std::mt19937 rng(42);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
     glm::vec3 pos(0.0f);
     float steer = 0.0f;
     for (int i = 0; i < FRAMES; ++i) {
@@ -142,41 +61,56 @@ std::unique_ptr<BenchReplay> ThreeMinuteRun()
         const glm::vec3 velocity(std::sin(t * 0.7f) * 3.0f, noise(rng) * 0.2f, 14.0f + noise(rng));
         pos += velocity * 0.1f;
         const glm::quat heading = glm::angleAxis(std::sin(t * 0.7f) * 0.4f, glm::vec3(0, 1, 0));
-        const glm::vec3 spin(noise(rng), noise(rng), noise(rng));
+        const glm::vec3 spin(noise(rng) * 0.3f, noise(rng), noise(rng) * 0.3f);
         if (i < CRASH_FRAME) {
-            r->body->AddFrame(MotionSample{pos, velocity, {heading}, {spin}});
-            r->board->AddFrame(MotionSample{pos - glm::vec3(0, 0.9f, 0), velocity, {heading}, {spin}});
+            auto body = std::make_unique<RigidBodyRecordingStream::RigidBodyFrame>();
+            *body = RigidBodyRecordingStream::RigidBodyFrame{};
+            body->position = pos;
+            body->velocity = velocity;
+            body->rotation = heading;
+            body->angularVelocity = spin;
+            r->korvanRecorder->frames.push_back(std::move(body));
             steer = std::clamp(steer + noise(rng) * 0.2f, -1.0f, 1.0f);
             r->steeringRecorder->AddFrame(steer);
         } else {
-            MotionSample limbs{pos, velocity * 0.5f, {}, {}};
-            for (int k = 0; k < RAGDOLL_LIMBS; ++k) {
-                limbs.rotations.push_back(glm::normalize(glm::quat(noise(rng), noise(rng), noise(rng), noise(rng))));
-                limbs.angularVelocities.push_back(glm::vec3(noise(rng), noise(rng), noise(rng)) * 5.0f);
+            auto board = std::make_unique<RigidBodyRecordingStream::RigidBodyFrame>();
+            board->position = pos - glm::vec3(0, 0.9f, 0);
+            board->velocity = velocity * 0.5f;
+            board->rotation = heading;
+            board->angularVelocity = spin * 4.0f;
+            r->boardRecorder->frames.push_back(std::move(board));
+            auto rider = std::make_unique<RiderRecordingStream::RiderFrame>();
+            for (auto* half : {&rider->upperBody, &rider->lowerBody}) {
+                half->rootBonePosition = pos;
+                half->rootBoneVelocity = velocity * 0.5f;
+                for (int k = 0; k < LIMBS_PER_HALF; ++k)
+                    half->limbs.push_back({glm::normalize(glm::quat(noise(rng), noise(rng), noise(rng), noise(rng))),
+                                           glm::vec3(noise(rng), noise(rng), noise(rng)) * 5.0f});
             }
-            r->ragdoll->AddFrame(std::move(limbs));
+            r->ragdollRecorder->frames.push_back(std::move(rider));
         }
         if (i % 50 == 0)
             r->fx->AddFxItem(i % 7, t, pos, heading);
     }
     r->frameCount = FRAMES;
-    r->body->startStopFrames = {0, CRASH_FRAME};
-    r->board->startStopFrames = {0, CRASH_FRAME};
-    r->ragdoll->startStopFrames = {CRASH_FRAME, FRAMES};
+    r->korvanRecorder->startStopFrames = {0, CRASH_FRAME};
+    r->steeringRecorder->startStopFrames = {0, CRASH_FRAME};
+    r->boardRecorder->startStopFrames = {CRASH_FRAME, FRAMES};
+    r->ragdollRecorder->startStopFrames = {CRASH_FRAME, FRAMES};
     r->toggleDetachedFromBoard = {0.0f, CRASH_FRAME * 0.1f};
     r->deathes = {7};
-    for (int k = 0; k < 60; ++k)
+    for (int k = 0; k < 200; ++k)
         r->toggleJumpInput.push_back(k * 2.5f);
-    for (int k = 0; k < 12; ++k)
+    for (int k = 0; k < 40; ++k)
         r->trafficSeeds.push_back(1000 + k);
     r->pickups->AddClaimedPickup(30.0f, 1, 10.0f);
     r->crashEffects->AddPickup(3);
     return r;
 }
 
-void BM_EncodeAndWriteThreeMinuteReplay(benchmark::State& state)
+void BM_EncodeAndWriteTenMinuteReplay(benchmark::State& state)
 {
-    auto replay = ThreeMinuteRun();
+    auto replay = TenMinuteRun();
     size_t size = 0;
     for (auto _ : state) {
         auto file = replay->SaveDataToMemory();
@@ -190,17 +124,17 @@ void BM_EncodeAndWriteThreeMinuteReplay(benchmark::State& state)
     state.counters["file_bytes"] = static_cast<double>(size);
     state.counters["bytes_per_minute"] = static_cast<double>(size) * 60.0 / RUN_SECONDS;
 }
-BENCHMARK(BM_EncodeAndWriteThreeMinuteReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeAndWriteTenMinuteReplay)->Unit(benchmark::kMillisecond);
 
-void BM_LoadAndDecodeThreeMinuteReplay(benchmark::State& state)
+void BM_LoadAndDecodeTenMinuteReplay(benchmark::State& state)
 {
-    auto file = ThreeMinuteRun()->SaveDataToMemory();
+    auto file = TenMinuteRun()->SaveDataToMemory();
     if (!file) {
         state.SkipWithError("save failed");
         return;
     }
     for (auto _ : state) {
-        BenchReplay replay;
+        KorvanReplay replay;
         if (!replay.LoadDataFromMemory(*file, false) || replay.frameCount != FRAMES) {
             state.SkipWithError("load failed");
             return;
@@ -210,7 +144,58 @@ void BM_LoadAndDecodeThreeMinuteReplay(benchmark::State& state)
     state.counters["file_bytes"] = static_cast<double>(file->size());
     state.counters["bytes_per_minute"] = static_cast<double>(file->size()) * 60.0 / RUN_SECONDS;
 }
-BENCHMARK(BM_LoadAndDecodeThreeMinuteReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndDecodeTenMinuteReplay)->Unit(benchmark::kMillisecond);
+
+// One recorded frame: the replay's frame bookkeeping, its after-frame step
+// (distance, jump input) and the sampling of its recording streams. Arg 0:
+// riding (the rider object's body and steering); arg 1: crashed (the board
+// and a ragdoll of two halves of eight bodies).
+void BM_RecordOneFrame(benchmark::State& state)
+{
+    engine::Engine::Init();
+    {
+        auto body = [](const char* name, engine::Transform* parent) {
+            engine::GameObject* go = engine::GameObject::Create(name);
+            if (parent)
+                go->transform()->SetParent(parent, false);
+            auto* rb = go->AddComponent<engine::Rigidbody>();
+            rb->SetKinematic(true);
+            return rb;
+        };
+        engine::Rigidbody* rider = body("Korvan", nullptr);
+        engine::Rigidbody* board = body("Board", nullptr);
+        engine::Rigidbody* spine = body("Spine", nullptr);
+        engine::Rigidbody* pelvis = body("Pelvis", nullptr);
+        for (int k = 1; k < LIMBS_PER_HALF; ++k) {
+            body("UpperLimb", spine->transform());
+            body("LowerLimb", pelvis->transform());
+        }
+        float turn = 0.3f;
+        float now = 0.0f;
+        BaseReplay::gameTimeSource.Set([&] { return now; });
+        for (auto _ : state) {
+            state.PauseTiming();
+            KorvanReplay replay;
+            replay.state = BaseReplay::State::RECORDING;
+            replay.CreateRecordingStreams();
+            replay.SetRecorderTargets(spine, pelvis, board, rider, &turn);
+            replay.Start(0.0f);
+            replay.ToggleDetachedFromBoard();
+            if (state.range(0) == 1)
+                replay.ToggleDetachedFromBoard(CrashType::Vehicle);
+            state.ResumeTiming();
+            for (int i = 0; i < 1000; ++i) {
+                now += 0.1f;
+                replay.RecordFrame();
+            }
+            benchmark::DoNotOptimize(replay.frameTimestamps.data());
+        }
+        state.SetItemsProcessed(state.iterations() * 1000);
+        BaseReplay::gameTimeSource.Clear();
+    }
+    engine::Engine::Shutdown();
+}
+BENCHMARK(BM_RecordOneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace korvan

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 
+#include "core/GameData.h"
 #include "engine/base/Clock.h"
 #include "replay/ReplayFunctions.h"
 
@@ -37,6 +39,12 @@ void CheckTrack(const PickupRecordingSystem& track, int claimCount, std::optiona
             throw ReplayReader::Error(std::string("a handed-out value out of range in the replay's ") + what);
 }
 
+bool KnownCrashType(int type)
+{
+    return (type >= static_cast<int>(CrashType::Landing) && type <= static_cast<int>(CrashType::Hydrant)) ||
+           type == static_cast<int>(CrashType::OutOfBounds);
+}
+
 uint32_t SaveTime()
 {
     if (KorvanReplay::saveTimeSource.IsSet())
@@ -54,6 +62,9 @@ KorvanReplay::KorvanReplay()
     deathes.reserve(3);
     toggleJumpInput.reserve(50);
     Reset();
+    onAfterRecordFrame.Subscribe([this] { AfterRecordFrame(); });
+    onBeforePlayFrame.Subscribe([this] { BeforePlayFrame(); });
+    onAfterPlayFrame.Subscribe([this] { AfterPlayFrame(); });
 }
 
 KorvanReplay::~KorvanReplay() = default;
@@ -67,6 +78,7 @@ void KorvanReplay::Reset()
     toggleDetachedFromBoardCurrent = 0;
     toggleJumpInputCurrent = 0;
     bTorsoRested = false;
+    jumpInput = false;
 }
 
 void KorvanReplay::CreateSteeringRecorder(int numFrames)
@@ -102,9 +114,182 @@ void KorvanReplay::CreateSteeringRecorder(int numFrames)
     AddRecorder(steeringRecorder.get());
 }
 
+namespace {
+
+template <class Stream>
+void Replace(std::vector<BaseRecordingStream*>& registered, std::unique_ptr<Stream>& slot, int numFrames)
+{
+    if (slot)
+        std::erase(registered, slot.get());
+    slot = std::make_unique<Stream>(numFrames);
+    slot->bReturnPhysics = false;
+    slot->interpolateMode = ReplayFunctions::InterpolateMode::Spline;
+}
+
+} // namespace
+
+void KorvanReplay::CreateRagdollRecorder(int numFrames)
+{
+    Replace(recorderObjects, ragdollRecorder, numFrames);
+    AddRecorder(ragdollRecorder.get());
+}
+
+void KorvanReplay::CreateBoardRecorder(int numFrames)
+{
+    Replace(recorderObjects, boardRecorder, numFrames);
+    AddRecorder(boardRecorder.get());
+}
+
+void KorvanReplay::CreateKorvanRecorder(int numFrames)
+{
+    Replace(recorderObjects, korvanRecorder, numFrames);
+    AddRecorder(korvanRecorder.get());
+}
+
+void KorvanReplay::CreateRecordingStreams()
+{
+    recorderObjects.clear();
+    CreateRagdollRecorder(300);
+    CreateBoardRecorder(DEFAULT_STREAM_FRAMES);
+    CreateKorvanRecorder(DEFAULT_STREAM_FRAMES);
+    CreateSteeringRecorder(DEFAULT_STREAM_FRAMES);
+}
+
 void KorvanReplay::CreateRecorders()
 {
+    CreateRagdollRecorder(0);
+    CreateBoardRecorder(0);
+    CreateKorvanRecorder(0);
     CreateSteeringRecorder(0);
+}
+
+void KorvanReplay::SetRecorderTargets(engine::Rigidbody* upperBody, engine::Rigidbody* lowerBody,
+                                      engine::Rigidbody* board, engine::Rigidbody* body, float* turnInput)
+{
+    if (ragdollRecorder)
+        ragdollRecorder->SetTargets(upperBody, lowerBody);
+    if (boardRecorder)
+        boardRecorder->SetTargets(board);
+    if (korvanRecorder)
+        korvanRecorder->SetTargets(body);
+    if (steeringRecorder)
+        steeringRecorder->SetTargets(turnInput);
+}
+
+void KorvanReplay::ToggleDetachedFromBoard()
+{
+    toggleDetachedFromBoard.push_back(CurrentReplayTime());
+    ++toggleDetachedFromBoardCurrent;
+    RecordFrame();
+    const bool attached = bAttachedToBoard();
+    for (BaseRecordingStream* crashed : {static_cast<BaseRecordingStream*>(ragdollRecorder.get()),
+                                         static_cast<BaseRecordingStream*>(boardRecorder.get())})
+        if (crashed) {
+            if (attached)
+                crashed->EndRecording();
+            else
+                crashed->StartRecording();
+        }
+    for (BaseRecordingStream* riding : {static_cast<BaseRecordingStream*>(korvanRecorder.get()),
+                                        static_cast<BaseRecordingStream*>(steeringRecorder.get())})
+        if (riding) {
+            if (attached)
+                riding->StartRecording();
+            else
+                riding->EndRecording();
+        }
+    RecordFrame();
+}
+
+void KorvanReplay::ToggleDetachedFromBoard(CrashType deathType)
+{
+    deathes.push_back(static_cast<int>(static_cast<uint16_t>(deathType)));
+    ToggleDetachedFromBoard();
+}
+
+void KorvanReplay::DeactivateRecorders()
+{
+    for (BaseRecordingStream* stream : {static_cast<BaseRecordingStream*>(korvanRecorder.get()),
+                                        static_cast<BaseRecordingStream*>(boardRecorder.get()),
+                                        static_cast<BaseRecordingStream*>(steeringRecorder.get()),
+                                        static_cast<BaseRecordingStream*>(ragdollRecorder.get())})
+        if (stream)
+            stream->EndRecording();
+}
+
+void KorvanReplay::OnGrounded()
+{
+    if (TimeSinceLastFrame() > 0.05f)
+        RecordFrame();
+}
+
+void KorvanReplay::SetKorvanRecorderResults(bool enabled)
+{
+    if (korvanRecorder)
+        korvanRecorder->bIgnoreResults = !enabled;
+}
+
+void KorvanReplay::AfterRecordFrame()
+{
+    if (hooks.runDistance)
+        distance = std::max(distance, hooks.runDistance());
+    const bool held = hooks.jumpHeld && hooks.jumpHeld();
+    const size_t n = toggleJumpInput.size();
+    const bool impliedHeld = n % 2 == 1;
+    if (held != impliedHeld)
+        AddJumpToggle();
+}
+
+void KorvanReplay::BeforePlayFrame()
+{
+    UpdateDetachedFromBoard(CurrentReplayTime());
+}
+
+void KorvanReplay::AfterPlayFrame()
+{
+    const float now = CurrentReplayTime();
+    if (!ghost) {
+        UpdateClaimedPickups();
+        UpdateCrashEffectPickups();
+    }
+    if (!bTorsoRested && endOfReplayTimestamp > 0.0f && now > endOfReplayTimestamp) {
+        bTorsoRested = true;
+        if (!ghost && hooks.endGame)
+            hooks.endGame();
+    }
+    UpdateJumpToggled(now);
+}
+
+void KorvanReplay::UpdateDetachedFromBoard(float now)
+{
+    while (toggleDetachedFromBoardCurrent < static_cast<int>(toggleDetachedFromBoard.size()) &&
+           now > toggleDetachedFromBoard[static_cast<size_t>(toggleDetachedFromBoardCurrent)]) {
+        const int c = toggleDetachedFromBoardCurrent;
+        toggleDetachedFromBoardCurrent = c + 1;
+        const bool attached = c % 2 == 0;
+        if (hooks.setPhysicsForPlayback)
+            hooks.setPhysicsForPlayback(attached);
+        if (!attached) {
+            // Crash k (k = 1, 2, ...) is toggle 2k; its type is entry k - 1.
+            const size_t crash = static_cast<size_t>(c / 2);
+            const CrashType type = crash < deathes.size() ? static_cast<CrashType>(deathes[crash]) : CrashType::Fall;
+            if (hooks.crash)
+                hooks.crash(type);
+        } else if (c != 0 && hooks.revive) {
+            hooks.revive();
+        }
+    }
+}
+
+void KorvanReplay::UpdateJumpToggled(float now)
+{
+    while (toggleJumpInputCurrent < static_cast<int>(toggleJumpInput.size()) &&
+           now > toggleJumpInput[static_cast<size_t>(toggleJumpInputCurrent)]) {
+        jumpInput = !jumpInput;
+        if (hooks.setJumpInput)
+            hooks.setJumpInput(jumpInput);
+        ++toggleJumpInputCurrent;
+    }
 }
 
 void KorvanReplay::CreateCrashEffectRecordingSystem(PickupRecordingSystem::ApplyClaimedPickup activate)
@@ -201,7 +386,12 @@ bool KorvanReplay::LoadHeader(ReplayReader& bin, int& versionMajor, int& version
         lastError = Error::NewerVersion;
         return false;
     }
-    return versionMinor >= 3 ? LoadHeader_v2(bin, versionMinor) : LoadHeader_v1(bin);
+    if (!(versionMinor >= 3 ? LoadHeader_v2(bin, versionMinor) : LoadHeader_v1(bin)))
+        return false;
+    // A shared file must not drive an index past its table.
+    if (!IndexesInRange())
+        throw ReplayReader::Error("a replay header value outside what it indexes");
+    return true;
 }
 
 bool KorvanReplay::ReadCourseRecord(ReplayReader& bin)
@@ -234,6 +424,28 @@ bool KorvanReplay::ReadCostumeAndBoard(ReplayReader& bin)
     }
     for (auto& part : boardPartsIndex)
         part = bin.ReadByte();
+    return true;
+}
+
+bool KorvanReplay::IndexesInRange() const
+{
+    // What the rider set-up indexes with these values: the two characters,
+    // the costumes (four part bits each), the deck, truck and graphic tables
+    // and the special boards, as many as the player data keeps bits for.
+    constexpr int costumeCount = static_cast<int>(GameData::COSTUME_BYTES) * 8 / GameData::PARTS_PER_COSTUME;
+    constexpr std::array<int, BOARD_PART_COUNT> boardCounts = {static_cast<int>(GameData::DECK_BYTES) * 8,
+                                                               static_cast<int>(GameData::TRUCK_BYTES) * 8,
+                                                               static_cast<int>(GameData::GRAPHIC_BYTES) * 8};
+    if (characterIndex >= GameData::CHARACTER_COUNT)
+        return false;
+    for (uint8_t part : costumePartsIndex)
+        if (part >= costumeCount)
+            return false;
+    if (usingSpecialBoard)
+        return specialBoardsIndex < static_cast<int>(GameData::SPECIAL_BOARD_BYTES) * 8;
+    for (size_t i = 0; i < boardPartsIndex.size(); ++i)
+        if (boardPartsIndex[i] >= boardCounts[i])
+            return false;
     return true;
 }
 
@@ -293,8 +505,21 @@ void KorvanReplay::SaveData(ReplayWriter& output)
     ReplayFunctions::WriteFloatList(toggleJumpInput, output);
     ReplayFunctions::WriteUInt16List(deathes, output);
     WriteTimeStamps(output);
-    for (auto* recorder : recorderObjects)
-        recorder->Write(output);
+    // The four streams in their fixed file order; one not made is written
+    // empty, as a reader makes all four.
+    if (ragdollRecorder)
+        ragdollRecorder->Write(output);
+    else
+        RiderRecordingStream().Write(output);
+    for (RigidBodyRecordingStream* body : {boardRecorder.get(), korvanRecorder.get()}) {
+        if (body)
+            body->Write(output);
+        else
+            RigidBodyRecordingStream().Write(output);
+    }
+    if (!steeringRecorder)
+        CreateSteeringRecorder(0);
+    steeringRecorder->Write(output);
     WriteFxSystem(output);
     WritePickupSystem(output);
     WriteCrashEffectSystem(output);
@@ -329,6 +554,13 @@ bool KorvanReplay::LoadData(ReplayReader& bin, int, int versionMinor)
     ReplayFunctions::ReadFloatList(bin, toggleDetachedFromBoard);
     ReplayFunctions::ReadFloatList(bin, toggleJumpInput);
     ReplayFunctions::ReadUInt16List(bin, deathes);
+    for (int type : deathes)
+        if (!KnownCrashType(type))
+            throw ReplayReader::Error("an unknown crash type in replay data");
+    for (const auto* times : {&toggleDetachedFromBoard, &toggleJumpInput})
+        for (float t : *times)
+            if (!std::isfinite(t))
+                throw ReplayReader::Error("a toggle time that is not a number in replay data");
     ReadTimeStamps(bin);
 
     // The streams of a read replay are made afresh, in registration order.

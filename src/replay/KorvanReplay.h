@@ -1,19 +1,26 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/CrashType.h"
 #include "course/WorldBuilderRecordingInfo.h"
 #include "engine/base/Hook.h"
 #include "replay/BaseReplay.h"
 #include "replay/GenericRecordingStream.h"
 #include "replay/PickupRecordingSystem.h"
+#include "replay/RiderRecordingStream.h"
+#include "replay/RigidBodyRecordingStream.h"
 
 namespace korvan {
+
+class Board;
+class Korvan;
 
 // The game's recorded run: what a replay holds to rebuild the same course,
 // traffic and rider (course record, theme, rider character, costume and
@@ -63,6 +70,9 @@ public:
     std::array<uint8_t, BOARD_PART_COUNT> boardPartsIndex{};
     uint8_t specialBoardsIndex = 0;
     bool usingSpecialBoard = false;
+    std::unique_ptr<RiderRecordingStream> ragdollRecorder;
+    std::unique_ptr<RigidBodyRecordingStream> boardRecorder;
+    std::unique_ptr<RigidBodyRecordingStream> korvanRecorder;
     std::unique_ptr<SteeringStream> steeringRecorder;
     std::vector<int> trafficSeeds;
     std::vector<float> toggleDetachedFromBoard;
@@ -86,7 +96,31 @@ public:
 
     // The steering stream with room for numFrames samples (0: the default),
     // registered with the replay.
+    void CreateRagdollRecorder(int numFrames);
+    void CreateBoardRecorder(int numFrames);
+    void CreateKorvanRecorder(int numFrames);
     void CreateSteeringRecorder(int numFrames);
+    // All four streams with room for two minutes (the ragdoll 30 s), in file
+    // order: ragdoll, board, body, steering.
+    void CreateRecordingStreams();
+    // Binds the streams to a rider's parts: the rider body's two halves, the
+    // board's body, the rider object's own body and the raw turn input, each
+    // interpolated as a spline and never handed back to physics by the stream.
+    void SetRecorderTargets(engine::Rigidbody* upperBody, engine::Rigidbody* lowerBody, engine::Rigidbody* board,
+                            engine::Rigidbody* body, float* turnInput);
+
+    // ---- recording events ("now" is the replay time) ----
+    // A start, crash or revive: the two frames taken at the same time close
+    // the streams switched off and open those switched on (riding: body and
+    // steering; crashed: ragdoll and board).
+    void ToggleDetachedFromBoard();
+    void ToggleDetachedFromBoard(CrashType deathType);
+    // Closes every stream's open range before the replay is kept or written.
+    void DeactivateRecorders();
+    // An extra frame when more than 0.05 s passed since the last one.
+    void OnGrounded();
+    // The body stream applies its frames (or, switched off, leaves the body to the scene).
+    void SetKorvanRecorderResults(bool enabled);
     void CreateCrashEffectRecordingSystem(PickupRecordingSystem::ApplyClaimedPickup activate = nullptr);
 
     void AddTrafficSeed(int i);
@@ -111,6 +145,65 @@ public:
     bool LoadData(ReplayReader& bin, int versionMajor, int versionMinor) override;
     void ReadCrashEffectSystem(ReplayReader& bin);
 
+    // ---- the rider object ----
+    // Binds the replay to the run's player rider object. Recording (unless
+    // also playing) takes the course record, level axiom, theme, character,
+    // costume and board and makes the streams and event tracks; playback
+    // dresses the rider as recorded. The rider is marked a ghost exactly
+    // when not recording; the streams follow its parts. Without a rider
+    // object (none placed yet) only the replay's own side is set up.
+    void SetupPlayerKorvan(Korvan* korvan, bool isRecording, bool isPlaying);
+    // A copy of the player's rider object, loaded and marked a ghost, driven
+    // by this replay and dressed as recorded; owned by its scene.
+    void SetupGhostKorvan(Korvan& player);
+    void ApplyCostume(Korvan& korvan);
+    void SetRecorderTargets(Korvan& korvan);
+    // Rider physics for playback: a ghost never collides; the viewed rider
+    // collides with its body while riding and with its limbs and board after a crash.
+    void SetKorvanPhysicsForPlayback(bool attached);
+    Korvan* ghostKorvan = nullptr;
+    Korvan* target = nullptr;
+
+    // What the replay asks of the run while it plays (the run state machine
+    // and the audio install them; unset ones do nothing).
+    static engine::Hook<void()> crashTimescale;
+    static engine::Hook<void()> stopMusicAndPlayOutro;
+    static engine::Hook<void()> restartMusic;
+    static engine::Hook<void()> endGame;
+    // Dresses a board: the special board or the three parts.
+    static engine::Hook<void(Board&, bool special, int specialIndex, const std::array<uint8_t, 3>& parts)>
+        applyBoardSkin;
+    // Re-activates a claimed powerup of a viewed replay (the controller).
+    static engine::Hook<void(int index, float duration)> applyClaimedPickup;
+
+    // ---- playback ----
+    // Fires the attach/detach toggles strictly before now.
+    void UpdateDetachedFromBoard(float now);
+    // Flips the played jump input for every jump toggle strictly before now.
+    void UpdateJumpToggled(float now);
+    // Whether this replay drives a ghost rider (it then changes nothing of the run).
+    bool bGhost() const { return ghost || ghostKorvan != nullptr; }
+    void SetGhost(bool isGhost) { ghost = isGhost; }
+
+    // What the replay does to the game and the rider it drives. The replay's
+    // owner binds them to the run state machine and the rider object; unset
+    // ones do nothing.
+    struct PlaybackHooks {
+        // Rider physics for playback: attached (riding) or crashed.
+        std::function<void(bool attached)> setPhysicsForPlayback;
+        // The k-th toggle, k > 1: a crash (with its type) or a revive.
+        std::function<void(CrashType type)> crash;
+        std::function<void()> revive;
+        // The played run has passed its end.
+        std::function<void()> endGame;
+        // The played jump input and the recorder's source of it.
+        std::function<void(bool held)> setJumpInput;
+        std::function<bool()> jumpHeld;
+        // The run's distance so far, for the distance kept in the header.
+        std::function<float()> runDistance;
+    };
+    PlaybackHooks hooks;
+
     // The save time written into headers (whole seconds since 1970 UTC):
     // the game's calendar clock unless replaced.
     static engine::Hook<uint32_t()> saveTimeSource;
@@ -120,7 +213,15 @@ protected:
     // registers them in file order: the motion streams, then steering.
     virtual void CreateRecorders();
 
+    // Whether the character, costume and board values index their tables.
+    bool IndexesInRange() const;
+
 private:
+    bool ghost = false;
+    bool jumpInput = false;
+    void AfterRecordFrame();
+    void BeforePlayFrame();
+    void AfterPlayFrame();
     bool ReadCourseRecord(ReplayReader& bin);
     bool ReadCostumeAndBoard(ReplayReader& bin);
 };

@@ -105,6 +105,7 @@ protected:
         Put(b, {0x01, 0x00, 0x00, 0x00, 0x00, 0x3F});           // jump toggle 0.5
         Put(b, {0x01, 0x00, 0x07, 0x00});                       // crash type 7
         Put(b, {0x03, 0x00, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // timestamps
+        Put(b, {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}); // ragdoll, board, body: empty
         Put(b, {0x03, 0x00, 0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F}); // steering; 1.0 held at 32767
         Put(b, {0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x03}); // effects: one at 0.5, type 3
         Put(b, {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40}); // position
@@ -652,6 +653,42 @@ TEST_F(ReplayFileTest, RandomDamageNeverCrashes)
         KorvanReplay r;
         r.LoadDataFromMemory(SignedFile(h, b, 1), false);
     }
+}
+
+} // namespace
+} // namespace korvan
+
+namespace korvan {
+namespace {
+
+TEST_F(ReplayFileTest, HeaderValuesOutsideTheirTablesAreDamage)
+{
+    // From the end of a 2.4 header: character, part count 4, the four costume
+    // parts, no special board, part count 3, deck, trucks, graphic.
+    struct Case {
+        const char* what;
+        size_t fromEnd;
+        uint8_t value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"last character", 11, 1, true},       {"character past the two", 11, 2, false},
+        {"last costume", 9, 47, true},         {"costume past the table", 6, 48, false},
+        {"last deck", 3, 31, true},            {"deck past the table", 3, 32, false},
+        {"graphic past the table", 1, 64, false},
+    };
+    for (const Case& c : cases) {
+        Bytes header = Header(4);
+        header[header.size() - c.fromEnd] = c.value;
+        KorvanReplay r;
+        reported.clear();
+        EXPECT_EQ(r.LoadDataFromMemory(SignedFile(header, Body(4)), false), c.ok) << c.what;
+        EXPECT_EQ(r.LoadDataFromMemory(header, true), c.ok) << c.what << " (header only)";
+    }
+    Bytes special = Header(4, true);
+    special.back() = 24;
+    KorvanReplay r;
+    EXPECT_FALSE(r.LoadDataFromMemory(SignedFile(special, Body(4)), false)) << "special board past the table";
 }
 
 } // namespace
