@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 #include <algorithm>
 
@@ -87,6 +88,10 @@ std::unordered_map<std::type_index, ZindleExtensions::FillAction>& ZindleExtensi
             // Every call adds one more listener.
             if (auto* action = std::any_cast<std::function<void()>>(&content); action && *action)
                 static_cast<engine::Button&>(element).onClick().AddListener(*action);
+        };
+        t[std::type_index(typeid(engine::Toggle))] = [](engine::Component& element, const std::any& content) {
+            if (auto* action = std::any_cast<std::function<void(bool)>>(&content); action && *action)
+                static_cast<engine::Toggle&>(element).onValueChanged().AddListener(*action);
         };
         t[std::type_index(typeid(engine::Image))] = ImageFill();
         t[std::type_index(typeid(engine::Text))] = [](engine::Component& element, const std::any& content) {

@@ -180,7 +180,8 @@ public:
     // Fills a UI element from a value. The table maps an element's exact
     // run-time kind to its fill action: button (content a
     // std::function<void()>: adds it as a click listener, one more per call),
-    // image (content a texture path std::string or a run-time picture
+    // toggle (a std::function<void(bool)>: adds it as a value-changed
+    // listener), image (content a texture path std::string or a run-time picture
     // std::shared_ptr<const engine::UITexture>: sets it; content of another
     // kind sets no picture) and text (a std::string; other content sets an
     // empty text), built at first use; the distance-field image of the UI

@@ -6,6 +6,7 @@
 #include "UiSceneSupport.h"
 #include "core/ZindleExtensions.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "ui/SdfImage.h"
 #include "ui/UICircle.h"
 #include "ui/UIRoundedRect.h"
@@ -93,6 +94,12 @@ TEST_F(ShapeComponentTest, FillTableByExactKind)
     button->onClick().Invoke();
     fancy->onClick().Invoke();
     EXPECT_EQ(clicks, 2);
+
+    auto* toggle = Widget<engine::Toggle>("toggle", {100, 300});
+    std::vector<bool> values;
+    ZindleExtensions::Set(toggle, std::function<void(bool)>([&](bool on) { values.push_back(on); }));
+    toggle->onValueChanged().Invoke(true);
+    EXPECT_EQ(values, (std::vector<bool>{true}));
 
     auto* image = Widget<engine::Button>("pic", {300, 100})->gameObject()->GetComponent<engine::Image>();
     ZindleExtensions::Set(image, std::string("ui/icons/coin"));

@@ -12,6 +12,7 @@
 #include "ui/TweenRotation.h"
 #include "ui/TweenScale.h"
 #include "ui/TweenSet.h"
+#include "ui/TweenTrigger.h"
 
 namespace {
 
@@ -217,6 +218,28 @@ TEST_F(TweenTest, KindsApplyUnclampedLerps)
     rot->to = {0, 90, 0};
     rot->SetProgress(0.5f);
     EXPECT_NEAR(rot->transform()->localEulerAngles().y, 45.0f, 1e-3f);
+}
+
+TEST_F(TweenTest, TriggerRestartsItsTweensOncePerCooldown)
+{
+    ProbeTween* target = MakeTween(TweenMode::Once, 10.0f);
+    auto* go = engine::GameObject::Create("trigger");
+    go->SetActive(false);
+    auto* trigger = go->AddComponent<korvan::TweenTrigger>();
+    trigger->tweenTargets.emplace_back(target->transform());
+    trigger->cooldown = 0.5f;
+    go->SetActive(true);
+    ASSERT_EQ(trigger->tweens().size(), 1u);
+    Step(60); // past the cooldown from time 0
+    trigger->Fire();
+    EXPECT_TRUE(target->isPlaying());
+    Step(6);
+    EXPECT_GT(target->time, 0.0f);
+    trigger->Fire(); // within the cooldown: nothing
+    EXPECT_GT(target->time, 0.0f);
+    Step(30);
+    trigger->Fire();
+    EXPECT_EQ(target->time, 0.0f); // restarted from its beginning
 }
 
 // ---- sets -----------------------------------------------------------------

@@ -10,11 +10,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<AspectRatioFitter>("AspectRatioFitter"), true);
 }
 
-void AspectRatioFitter::RegisterFields(ComponentFields<AspectRatioFitter>& f)
-{
-    f.Field("aspectMode", &AspectRatioFitter::aspectMode_).Field("aspectRatio", &AspectRatioFitter::aspectRatio_);
-}
-
 void AspectRatioFitter::SetAspectMode(AspectMode m)
 {
     aspectMode_ = m;

@@ -15,7 +15,11 @@ class AspectRatioFitter : public Component, public ILayoutSelfController, public
 public:
     enum class AspectMode { None = 0, WidthControlsHeight = 1, HeightControlsWidth = 2, FitInParent = 3, EnvelopeParent = 4 };
 
-    static void RegisterFields(ComponentFields<AspectRatioFitter>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("aspectMode", &AspectRatioFitter::aspectMode_).Field("aspectRatio", &AspectRatioFitter::aspectRatio_);
+    }
 
     AspectMode aspectMode() const { return aspectMode_; }
     void SetAspectMode(AspectMode m);

@@ -9,7 +9,11 @@ namespace engine {
 // (gamepad, keys) while interactable.
 class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
-    static void RegisterFields(ComponentFields<Button>& f) { Selectable::RegisterFields(f); }
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Selectable::RegisterFields(f);
+    }
 
     UIEvent<>& onClick() { return onClick_; }
 

@@ -75,17 +75,6 @@ Rect ScreenAabb(const Transform& t, const Rect& r)
 
 } // namespace
 
-void Canvas::RegisterFields(ComponentFields<Canvas>& f)
-{
-    f.Field("renderMode", &Canvas::renderMode_)
-        .Field("sortingOrder", &Canvas::sortingOrder_)
-        .Field("overrideSorting", &Canvas::overrideSorting_)
-        .Field("planeDistance", &Canvas::planeDistance_)
-        .Field("referenceResolution", &Canvas::referenceResolution_)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight_)
-        .Field("scaleFactor", &Canvas::scaleFactor_);
-}
-
 Canvas::~Canvas() { std::erase(System().canvases, this); }
 
 void Canvas::SetScaleFactor(float scale) { scaleFactor_ = scale; }

@@ -33,7 +33,17 @@ class Canvas : public Component {
 public:
     enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
-    static void RegisterFields(ComponentFields<Canvas>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("renderMode", &Canvas::renderMode_)
+            .Field("sortingOrder", &Canvas::sortingOrder_)
+            .Field("overrideSorting", &Canvas::overrideSorting_)
+            .Field("planeDistance", &Canvas::planeDistance_)
+            .Field("referenceResolution", &Canvas::referenceResolution_)
+            .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight_)
+            .Field("scaleFactor", &Canvas::scaleFactor_);
+    }
 
     RenderMode renderMode() const { return renderMode_; }
     void SetRenderMode(RenderMode mode) { renderMode_ = mode; }

@@ -12,14 +12,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<CanvasGroup>("CanvasGroup"), true);
 }
 
-void CanvasGroup::RegisterFields(ComponentFields<CanvasGroup>& f)
-{
-    f.Field("alpha", &CanvasGroup::alpha_)
-        .Field("interactable", &CanvasGroup::interactable_)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts_)
-        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups_);
-}
-
 void CanvasGroup::SetAlpha(float alpha) { alpha_ = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f; }
 
 CanvasGroup::Combined CanvasGroup::Of(const GameObject& object)

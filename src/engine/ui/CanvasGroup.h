@@ -11,7 +11,14 @@ namespace engine {
 // this one do not count.
 class CanvasGroup : public Component {
 public:
-    static void RegisterFields(ComponentFields<CanvasGroup>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("alpha", &CanvasGroup::alpha_)
+            .Field("interactable", &CanvasGroup::interactable_)
+            .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts_)
+            .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups_);
+    }
 
     float alpha() const { return alpha_; }
     void SetAlpha(float alpha);

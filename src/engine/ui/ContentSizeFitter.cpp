@@ -9,11 +9,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter"), true);
 }
 
-void ContentSizeFitter::RegisterFields(ComponentFields<ContentSizeFitter>& f)
-{
-    f.Field("horizontalFit", &ContentSizeFitter::horizontalFit_).Field("verticalFit", &ContentSizeFitter::verticalFit_);
-}
-
 void ContentSizeFitter::SetHorizontalFit(FitMode m)
 {
     horizontalFit_ = m;

@@ -13,7 +13,11 @@ class ContentSizeFitter : public Component, public ILayoutSelfController, public
 public:
     enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
 
-    static void RegisterFields(ComponentFields<ContentSizeFitter>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("horizontalFit", &ContentSizeFitter::horizontalFit_).Field("verticalFit", &ContentSizeFitter::verticalFit_);
+    }
 
     FitMode horizontalFit() const { return horizontalFit_; }
     void SetHorizontalFit(FitMode m);

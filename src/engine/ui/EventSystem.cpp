@@ -40,15 +40,6 @@ void BaseEventData::SetSelectedObject(GameObject* object)
         eventSystem_->SetSelectedGameObject(object, this);
 }
 
-void EventSystem::RegisterFields(ComponentFields<EventSystem>& f)
-{
-    f.Field("firstSelected", &EventSystem::firstSelected_)
-        .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents_)
-        .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold_)
-        .Field("scaleDragThresholdWithDpi", &EventSystem::scaleWithDpi_)
-        .Field("referenceDpi", &EventSystem::referenceDpi_);
-}
-
 EventSystem* EventSystem::current() { return Systems().empty() ? nullptr : Systems().back(); }
 
 void EventSystem::OnEnable()

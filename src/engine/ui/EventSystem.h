@@ -19,7 +19,15 @@ class BaseInputModule;
 // latest enabled event system is the current one.
 class EventSystem : public Component {
 public:
-    static void RegisterFields(ComponentFields<EventSystem>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("firstSelected", &EventSystem::firstSelected_)
+            .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents_)
+            .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold_)
+            .Field("scaleDragThresholdWithDpi", &EventSystem::scaleWithDpi_)
+            .Field("referenceDpi", &EventSystem::referenceDpi_);
+    }
 
     static EventSystem* current();
 

@@ -19,17 +19,6 @@ int Fit(float space, float cell, float gap)
 }
 } // namespace
 
-void GridLayoutGroup::RegisterFields(ComponentFields<GridLayoutGroup>& f)
-{
-    LayoutGroup::RegisterFields(f);
-    f.Field("cellSize", &GridLayoutGroup::cellSize_)
-        .Field("spacing", &GridLayoutGroup::spacing_)
-        .Field("startCorner", &GridLayoutGroup::startCorner_)
-        .Field("startAxis", &GridLayoutGroup::startAxis_)
-        .Field("constraint", &GridLayoutGroup::constraint_)
-        .Field("constraintCount", &GridLayoutGroup::constraintCount_);
-}
-
 void GridLayoutGroup::SetCellSize(const glm::vec2& s)
 {
     cellSize_ = s;

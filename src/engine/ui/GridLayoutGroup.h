@@ -16,7 +16,17 @@ public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
 
-    static void RegisterFields(ComponentFields<GridLayoutGroup>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        LayoutGroup::RegisterFields(f);
+        f.Field("cellSize", &GridLayoutGroup::cellSize_)
+            .Field("spacing", &GridLayoutGroup::spacing_)
+            .Field("startCorner", &GridLayoutGroup::startCorner_)
+            .Field("startAxis", &GridLayoutGroup::startAxis_)
+            .Field("constraint", &GridLayoutGroup::constraint_)
+            .Field("constraintCount", &GridLayoutGroup::constraintCount_);
+    }
 
     glm::vec2 cellSize() const { return cellSize_; }
     void SetCellSize(const glm::vec2& s);

@@ -7,7 +7,11 @@ namespace engine {
 // Places its children in a row, left to right.
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
-    static void RegisterFields(ComponentFields<HorizontalLayoutGroup>& f) { HorizontalOrVerticalLayoutGroup::RegisterFields(f); }
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        HorizontalOrVerticalLayoutGroup::RegisterFields(f);
+    }
 
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override;

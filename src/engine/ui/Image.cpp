@@ -36,23 +36,6 @@ glm::vec2 RayExit(const Rect& r, const glm::vec2& c, float deg)
 }
 } // namespace
 
-void Image::RegisterFields(ComponentFields<Image>& f)
-{
-    Graphic::RegisterFields(f);
-    f.Field("texture", &Image::texture_)
-        .Field("uvRect", &Image::uvRect_)
-        .Field("textureSize", &Image::textureSize_)
-        .Field("border", &Image::border_)
-        .Field("pixelsPerUnit", &Image::pixelsPerUnit_)
-        .Field("type", &Image::type_)
-        .Field("preserveAspect", &Image::preserveAspect_)
-        .Field("fillCenter", &Image::fillCenter_)
-        .Field("fillMethod", &Image::fillMethod_)
-        .Field("fillOrigin", &Image::fillOrigin_)
-        .Field("fillAmount", &Image::fillAmount_)
-        .Field("fillClockwise", &Image::fillClockwise_);
-}
-
 void Image::SetTexture(std::string path)
 {
     if (path == texture_)
@@ -150,17 +133,29 @@ void Image::SetFillClockwise(bool v)
     SetVerticesDirty();
 }
 
+void Image::SetPadding(const glm::vec4& p)
+{
+    padding_ = glm::max(p, glm::vec4(0.0f));
+    SetVerticesDirty();
+    SetLayoutDirty();
+}
+
+glm::vec2 Image::fullSize() const
+{
+    return glm::abs(textureSize() * glm::vec2(uvRect_.z, uvRect_.w)) + glm::vec2(padding_.x + padding_.z, padding_.y + padding_.w);
+}
+
 void Image::SetNativeSize()
 {
-    const glm::vec2 s = textureSize() * glm::vec2(uvRect_.z, uvRect_.w);
+    const glm::vec2 s = fullSize() / pixelsPerUnit_;
     if (RectTransform* rt = rectTransform()) {
         rt->SetAnchorMax(rt->anchorMin());
         rt->SetSizeDelta(s);
     }
 }
 
-float Image::preferredWidth() const { return std::abs(textureSize().x * uvRect_.z) / pixelsPerUnit_; }
-float Image::preferredHeight() const { return std::abs(textureSize().y * uvRect_.w) / pixelsPerUnit_; }
+float Image::preferredWidth() const { return fullSize().x / pixelsPerUnit_; }
+float Image::preferredHeight() const { return fullSize().y / pixelsPerUnit_; }
 
 glm::vec2 Image::UvAt(const Rect& r, const glm::vec2& p) const
 {
@@ -172,7 +167,7 @@ void Image::OnPopulateMesh(VertexHelper& vh)
 {
     Rect r = GetPixelAdjustedRect();
     if (preserveAspect_ && type_ != Type::Sliced) {
-        const glm::vec2 ts = textureSize() * glm::vec2(uvRect_.z, uvRect_.w);
+        const glm::vec2 ts = fullSize();
         if (ts.x > 0.0f && ts.y > 0.0f && r.width > 0.0f && r.height > 0.0f) {
             const float aspect = ts.x / ts.y;
             const glm::vec2 c = r.center();
@@ -181,6 +176,11 @@ void Image::OnPopulateMesh(VertexHelper& vh)
             else
                 r = Rect(r.x, c.y - r.width / aspect * 0.5f, r.width, r.width / aspect);
         }
+    }
+    const glm::vec2 full = fullSize();
+    if (type_ != Type::Sliced && padding_ != glm::vec4(0.0f) && full.x > 0.0f && full.y > 0.0f) {
+        const glm::vec2 lo(padding_.x / full.x, padding_.y / full.y), hi(padding_.z / full.x, padding_.w / full.y);
+        r = Rect(r.x + r.width * lo.x, r.y + r.height * lo.y, r.width * (1.0f - lo.x - hi.x), r.height * (1.0f - lo.y - hi.y));
     }
     switch (type_) {
     case Type::Simple: Simple(vh, r); break;

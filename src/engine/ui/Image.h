@@ -33,7 +33,24 @@ public:
     enum class Origin180 { Bottom = 0, Left = 1, Top = 2, Right = 3 };
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
-    static void RegisterFields(ComponentFields<Image>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Graphic::RegisterFields(f);
+        f.Field("texture", &Image::texture_)
+            .Field("uvRect", &Image::uvRect_)
+            .Field("textureSize", &Image::textureSize_)
+            .Field("border", &Image::border_)
+            .Field("padding", &Image::padding_)
+            .Field("pixelsPerUnit", &Image::pixelsPerUnit_)
+            .Field("type", &Image::type_)
+            .Field("preserveAspect", &Image::preserveAspect_)
+            .Field("fillCenter", &Image::fillCenter_)
+            .Field("fillMethod", &Image::fillMethod_)
+            .Field("fillOrigin", &Image::fillOrigin_)
+            .Field("fillAmount", &Image::fillAmount_)
+            .Field("fillClockwise", &Image::fillClockwise_);
+    }
 
     const std::string& texture() const { return texture_; }
     void SetTexture(std::string path);
@@ -48,6 +65,13 @@ public:
     void SetTextureSize(const glm::vec2& s);
     glm::vec4 border() const { return border_; }
     void SetBorder(const glm::vec4& b);
+    // Transparent margins (left, bottom, right, top, in texture pixels)
+    // trimmed off the picture's region: the picture keeps its full size and
+    // simple and filled images draw the region inset by them.
+    glm::vec4 padding() const { return padding_; }
+    void SetPadding(const glm::vec4& p);
+    // The region's size with its margins, in texture pixels.
+    glm::vec2 fullSize() const;
     // Texture pixels per canvas unit for the sliced borders.
     float pixelsPerUnit() const { return pixelsPerUnit_; }
     void SetPixelsPerUnit(float p);
@@ -92,6 +116,7 @@ private:
     glm::vec4 uvRect_{0.0f, 0.0f, 1.0f, 1.0f};
     glm::vec2 textureSize_{0.0f};
     glm::vec4 border_{0.0f};
+    glm::vec4 padding_{0.0f};
     float pixelsPerUnit_ = 1.0f;
     Type type_ = Type::Simple;
     bool preserveAspect_ = false;

@@ -16,18 +16,6 @@ void Set(float& field, float v)
 }
 } // namespace
 
-void LayoutElement::RegisterFields(ComponentFields<LayoutElement>& f)
-{
-    f.Field("ignoreLayout", &LayoutElement::ignoreLayout_)
-        .Field("minWidth", &LayoutElement::minWidth_)
-        .Field("minHeight", &LayoutElement::minHeight_)
-        .Field("preferredWidth", &LayoutElement::preferredWidth_)
-        .Field("preferredHeight", &LayoutElement::preferredHeight_)
-        .Field("flexibleWidth", &LayoutElement::flexibleWidth_)
-        .Field("flexibleHeight", &LayoutElement::flexibleHeight_)
-        .Field("layoutPriority", &LayoutElement::layoutPriority_);
-}
-
 void LayoutElement::SetIgnoreLayout(bool v)
 {
     ignoreLayout_ = v;

@@ -12,7 +12,18 @@ namespace engine {
 // the object alone.
 class LayoutElement : public Component, public ILayoutElement, public ILayoutIgnorer {
 public:
-    static void RegisterFields(ComponentFields<LayoutElement>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("ignoreLayout", &LayoutElement::ignoreLayout_)
+            .Field("minWidth", &LayoutElement::minWidth_)
+            .Field("minHeight", &LayoutElement::minHeight_)
+            .Field("preferredWidth", &LayoutElement::preferredWidth_)
+            .Field("preferredHeight", &LayoutElement::preferredHeight_)
+            .Field("flexibleWidth", &LayoutElement::flexibleWidth_)
+            .Field("flexibleHeight", &LayoutElement::flexibleHeight_)
+            .Field("layoutPriority", &LayoutElement::layoutPriority_);
+    }
 
     bool ignoreLayout() const override { return ignoreLayout_; }
     void SetIgnoreLayout(bool v);

@@ -23,8 +23,6 @@ Rect BoundsOfCorners(const Transform& t, const Rect& r)
 }
 } // namespace
 
-void Mask::RegisterFields(ComponentFields<Mask>& f) { f.Field("showMaskGraphic", &Mask::showMaskGraphic_); }
-
 Rect ScreenBoundsOf(const Component& onObject)
 {
     RectTransform* rt = onObject.GetComponent<RectTransform>();

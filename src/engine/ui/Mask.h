@@ -22,7 +22,11 @@ public:
 // Clipping is by the screen-aligned bounds of the rectangle.
 class Mask : public Component, public IClipper {
 public:
-    static void RegisterFields(ComponentFields<Mask>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("showMaskGraphic", &Mask::showMaskGraphic_);
+    }
 
     bool showMaskGraphic() const { return showMaskGraphic_; }
     void SetShowMaskGraphic(bool v) { showMaskGraphic_ = v; }

@@ -6,12 +6,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<RawImage>("RawImage"), true);
 }
 
-void RawImage::RegisterFields(ComponentFields<RawImage>& f)
-{
-    Graphic::RegisterFields(f);
-    f.Field("texture", &RawImage::texture_).Field("uvRect", &RawImage::uvRect_);
-}
-
 void RawImage::SetTexture(std::string path)
 {
     if (path == texture_)

@@ -14,7 +14,12 @@ namespace engine {
 // coordinates; beyond 0..1 repeats or stretches as the texture samples).
 class RawImage : public Graphic {
 public:
-    static void RegisterFields(ComponentFields<RawImage>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Graphic::RegisterFields(f);
+        f.Field("texture", &RawImage::texture_).Field("uvRect", &RawImage::uvRect_);
+    }
 
     const std::string& texture() const { return texture_; }
     void SetTexture(std::string path);

@@ -11,8 +11,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<RectMask>("RectMask"), true);
 }
 
-void RectMask::RegisterFields(ComponentFields<RectMask>& f) { f.Field("padding", &RectMask::padding_); }
-
 Rect RectMask::ClipRectOnScreen() const
 {
     RectTransform* rt = GetComponent<RectTransform>();

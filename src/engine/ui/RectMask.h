@@ -12,7 +12,11 @@ namespace engine {
 // (left, bottom, right, top, in canvas units); needs no graphic.
 class RectMask : public Component, public IClipper {
 public:
-    static void RegisterFields(ComponentFields<RectMask>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("padding", &RectMask::padding_);
+    }
 
     glm::vec4 padding() const { return padding_; }
     void SetPadding(const glm::vec4& p) { padding_ = p; }

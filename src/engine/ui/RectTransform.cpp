@@ -13,15 +13,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<RectTransform>("RectTransform"), true);
 }
 
-void RectTransform::RegisterFields(ComponentFields<RectTransform>& f)
-{
-    f.Field("anchorMin", &RectTransform::anchorMin_)
-        .Field("anchorMax", &RectTransform::anchorMax_)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition_)
-        .Field("sizeDelta", &RectTransform::sizeDelta_)
-        .Field("pivot", &RectTransform::pivot_);
-}
-
 void RectTransform::SetAnchorMin(const glm::vec2& v)
 {
     if (v == anchorMin_)

@@ -23,7 +23,15 @@ public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left, Right, Top, Bottom };
 
-    static void RegisterFields(ComponentFields<RectTransform>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("anchorMin", &RectTransform::anchorMin_)
+            .Field("anchorMax", &RectTransform::anchorMax_)
+            .Field("anchoredPosition", &RectTransform::anchoredPosition_)
+            .Field("sizeDelta", &RectTransform::sizeDelta_)
+            .Field("pivot", &RectTransform::pivot_);
+    }
 
     glm::vec2 anchorMin() const { return anchorMin_; }
     glm::vec2 anchorMax() const { return anchorMax_; }

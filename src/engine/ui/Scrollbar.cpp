@@ -9,16 +9,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<Scrollbar>("Scrollbar"), true);
 }
 
-void Scrollbar::RegisterFields(ComponentFields<Scrollbar>& f)
-{
-    Selectable::RegisterFields(f);
-    f.Field("handleRect", &Scrollbar::handleRect_)
-        .Field("direction", &Scrollbar::direction_)
-        .Field("value", &Scrollbar::value_)
-        .Field("size", &Scrollbar::size_)
-        .Field("numberOfSteps", &Scrollbar::numberOfSteps_);
-}
-
 void Scrollbar::SetHandleRect(RectTransform* r)
 {
     handleRect_ = r;

@@ -15,7 +15,16 @@ class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandl
 public:
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
-    static void RegisterFields(ComponentFields<Scrollbar>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Selectable::RegisterFields(f);
+        f.Field("handleRect", &Scrollbar::handleRect_)
+            .Field("direction", &Scrollbar::direction_)
+            .Field("value", &Scrollbar::value_)
+            .Field("size", &Scrollbar::size_)
+            .Field("numberOfSteps", &Scrollbar::numberOfSteps_);
+    }
 
     RectTransform* handleRect() const { return handleRect_.Get(); }
     void SetHandleRect(RectTransform* r);

@@ -11,18 +11,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<Slider>("Slider"), true);
 }
 
-void Slider::RegisterFields(ComponentFields<Slider>& f)
-{
-    Selectable::RegisterFields(f);
-    f.Field("fillRect", &Slider::fillRect_)
-        .Field("handleRect", &Slider::handleRect_)
-        .Field("direction", &Slider::direction_)
-        .Field("minValue", &Slider::minValue_)
-        .Field("maxValue", &Slider::maxValue_)
-        .Field("wholeNumbers", &Slider::wholeNumbers_)
-        .Field("value", &Slider::value_);
-}
-
 void Slider::SetFillRect(RectTransform* r)
 {
     fillRect_ = r;

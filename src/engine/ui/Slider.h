@@ -16,7 +16,18 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
 public:
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
-    static void RegisterFields(ComponentFields<Slider>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Selectable::RegisterFields(f);
+        f.Field("fillRect", &Slider::fillRect_)
+            .Field("handleRect", &Slider::handleRect_)
+            .Field("direction", &Slider::direction_)
+            .Field("minValue", &Slider::minValue_)
+            .Field("maxValue", &Slider::maxValue_)
+            .Field("wholeNumbers", &Slider::wholeNumbers_)
+            .Field("value", &Slider::value_);
+    }
 
     RectTransform* fillRect() const { return fillRect_.Get(); }
     void SetFillRect(RectTransform* r);

@@ -14,17 +14,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<StandaloneInputModule>("StandaloneInputModule"), true);
 }
 
-void StandaloneInputModule::RegisterFields(ComponentFields<StandaloneInputModule>& f)
-{
-    f.Field("horizontalAxis", &StandaloneInputModule::horizontalAxis)
-        .Field("verticalAxis", &StandaloneInputModule::verticalAxis)
-        .Field("submitButton", &StandaloneInputModule::submitButton)
-        .Field("cancelButton", &StandaloneInputModule::cancelButton)
-        .Field("inputActionsPerSecond", &StandaloneInputModule::inputActionsPerSecond)
-        .Field("repeatDelay", &StandaloneInputModule::repeatDelay)
-        .Field("forceModuleActive", &StandaloneInputModule::forceModuleActive);
-}
-
 bool StandaloneInputModule::IsModuleSupported() const
 {
     return forceModuleActive || input().mousePresent() || input().touchSupported();

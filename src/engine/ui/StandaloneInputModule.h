@@ -14,7 +14,17 @@ namespace engine {
 // cancel from their buttons).
 class StandaloneInputModule : public PointerInputModule {
 public:
-    static void RegisterFields(ComponentFields<StandaloneInputModule>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("horizontalAxis", &StandaloneInputModule::horizontalAxis)
+            .Field("verticalAxis", &StandaloneInputModule::verticalAxis)
+            .Field("submitButton", &StandaloneInputModule::submitButton)
+            .Field("cancelButton", &StandaloneInputModule::cancelButton)
+            .Field("inputActionsPerSecond", &StandaloneInputModule::inputActionsPerSecond)
+            .Field("repeatDelay", &StandaloneInputModule::repeatDelay)
+            .Field("forceModuleActive", &StandaloneInputModule::forceModuleActive);
+    }
 
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";

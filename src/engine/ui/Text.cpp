@@ -11,21 +11,6 @@ namespace {
 const bool registeredByName = (ComponentRegistry::Register<Text>("Text"), true);
 }
 
-void Text::RegisterFields(ComponentFields<Text>& f)
-{
-    Graphic::RegisterFields(f);
-    f.Field("text", &Text::text_)
-        .Field("font", &Text::fontPath_)
-        .Field("fontSize", &Text::fontSize_)
-        .Field("lineSpacing", &Text::lineSpacing_)
-        .Field("alignment", &Text::alignment_)
-        .Field("horizontalOverflow", &Text::horizontalOverflow_)
-        .Field("verticalOverflow", &Text::verticalOverflow_)
-        .Field("resizeTextForBestFit", &Text::bestFit_)
-        .Field("resizeTextMinSize", &Text::minSize_)
-        .Field("resizeTextMaxSize", &Text::maxSize_);
-}
-
 void Text::Changed()
 {
     SetVerticesDirty();

@@ -27,7 +27,21 @@ public:
     // The font used when none is set.
     static constexpr const char* DefaultFont = "Common/Fonts/DejaVuSans.ttf";
 
-    static void RegisterFields(ComponentFields<Text>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Graphic::RegisterFields(f);
+        f.Field("text", &Text::text_)
+            .Field("font", &Text::fontPath_)
+            .Field("fontSize", &Text::fontSize_)
+            .Field("lineSpacing", &Text::lineSpacing_)
+            .Field("alignment", &Text::alignment_)
+            .Field("horizontalOverflow", &Text::horizontalOverflow_)
+            .Field("verticalOverflow", &Text::verticalOverflow_)
+            .Field("resizeTextForBestFit", &Text::bestFit_)
+            .Field("resizeTextMinSize", &Text::minSize_)
+            .Field("resizeTextMaxSize", &Text::maxSize_);
+    }
 
     const std::string& text() const { return text_; }
     void SetText(std::string text);

@@ -11,8 +11,6 @@ const bool toggleByName = (ComponentRegistry::Register<Toggle>("Toggle"), true);
 const bool groupByName = (ComponentRegistry::Register<ToggleGroup>("ToggleGroup"), true);
 } // namespace
 
-void ToggleGroup::RegisterFields(ComponentFields<ToggleGroup>& f) { f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff_); }
-
 ToggleGroup::~ToggleGroup()
 {
     for (Toggle* t : toggles_)
@@ -58,15 +56,6 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback)
     for (Toggle* t : list)
         t->Set(false, sendCallback);
     allowSwitchOff_ = old;
-}
-
-void Toggle::RegisterFields(ComponentFields<Toggle>& f)
-{
-    Selectable::RegisterFields(f);
-    f.Field("isOn", &Toggle::isOn_)
-        .Field("graphic", &Toggle::graphic_)
-        .Field("group", &Toggle::group_)
-        .Field("toggleTransition", &Toggle::toggleTransition_);
 }
 
 void Toggle::SetGraphic(Graphic* g)

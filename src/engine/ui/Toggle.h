@@ -2,11 +2,10 @@
 
 #include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UIEvent.h"
 
 namespace engine {
-
-class ToggleGroup;
 
 // An on/off switch: a click or a submit flips it (within its group, the
 // one that is on stays on unless the group allows switching off). The
@@ -15,7 +14,15 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
 public:
     enum class ToggleTransition { None = 0, Fade = 1 };
 
-    static void RegisterFields(ComponentFields<Toggle>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        Selectable::RegisterFields(f);
+        f.Field("isOn", &Toggle::isOn_)
+            .Field("graphic", &Toggle::graphic_)
+            .Field("group", &Toggle::group_)
+            .Field("toggleTransition", &Toggle::toggleTransition_);
+    }
 
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on);

@@ -14,7 +14,11 @@ class Toggle;
 // the player.
 class ToggleGroup : public Component {
 public:
-    static void RegisterFields(ComponentFields<ToggleGroup>& f);
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff_);
+    }
 
     bool allowSwitchOff() const { return allowSwitchOff_; }
     void SetAllowSwitchOff(bool v) { allowSwitchOff_ = v; }

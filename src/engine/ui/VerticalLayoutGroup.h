@@ -7,7 +7,11 @@ namespace engine {
 // Places its children in a column, top to bottom.
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
-    static void RegisterFields(ComponentFields<VerticalLayoutGroup>& f) { HorizontalOrVerticalLayoutGroup::RegisterFields(f); }
+    template <class Self>
+    static void RegisterFields(ComponentFields<Self>& f)
+    {
+        HorizontalOrVerticalLayoutGroup::RegisterFields(f);
+    }
 
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override;

@@ -138,6 +138,22 @@ TEST_F(ImageTest, PreserveAspectFitsThePictureAndRawImagesShowTheirUvRectangle)
     EXPECT_EQ(r.vertices[2].uv0, glm::vec2(2.25f, 1.0f));
 }
 
+TEST_F(ImageTest, TrimmedMarginsKeepThePicturesSizeAndInsetItsQuad)
+{
+    Image* img = Square(100.0f);
+    img->SetTextureSize({60, 80});
+    img->SetPadding({20, 10, 20, 10}); // a 100 × 100 picture trimmed to 60 × 80
+    EXPECT_EQ(img->fullSize(), glm::vec2(100, 100));
+    EXPECT_FLOAT_EQ(img->preferredWidth(), 100.0f);
+    const auto& item = Built(img);
+    EXPECT_NEAR(item.vertices[0].position.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(item.vertices[0].position.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(item.vertices[2].position.x, 80.0f, 1e-4f);
+    EXPECT_NEAR(item.vertices[2].position.y, 90.0f, 1e-4f);
+    EXPECT_NEAR(item.vertices[2].uv0.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(item.vertices[2].uv0.y, 1.0f, 1e-5f);
+}
+
 TEST_F(ImageTest, ARunTimePictureIsDrawnInsteadOfTheTexture)
 {
     Image* img = Square();
