@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "PlaceholderScenes.h"
+#include "ScriptedPlayer.h"
 #include "core/GameData.h"
 #include "engine/audio/AudioDevice.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
+#include "core/flow/GameScenes.h"
+#include "core/flow/RunStateMachine.h"
 #include "core/flow/ServiceWiring.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInput.h"
 #include "engine/io/AppFolders.h"
 #include "engine/scene/Engine.h"
 #include "engine/io/Resources.h"
@@ -42,6 +46,8 @@ const char* USAGE =
     "  --content DIR    read packaged resources from DIR\n"
     "  --server URL     the address of the game's remote documents (default: none, offline)\n"
     "  --deeplink URI   start as if opened through this link (wobbokorvan://...)\n"
+    "  --seed N         build every run's course from seed N (default: a fresh seed per run)\n"
+    "  --play           with --headless or --frames: a scripted player presses start and rides\n"
     "  --help           show this text\n";
 
 struct Options {
@@ -53,6 +59,8 @@ struct Options {
     std::optional<std::string> server;
     std::optional<std::string> deeplink;
     std::optional<std::string> screenshot;
+    std::optional<int32_t> seed;
+    bool scriptedPlayer = false;
 };
 
 // Parses the command line; nullopt (after a message) when it is bad or help was asked.
@@ -74,6 +82,23 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
             return std::nullopt;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--play") {
+            o.scriptedPlayer = true;
+        } else if (a == "--seed") {
+            const char* v = value("a number");
+            if (!v) {
+                exitCode = 2;
+                return std::nullopt;
+            }
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (!end || *end || n < 0 || n > std::numeric_limits<int32_t>::max()) {
+                std::fprintf(stderr, "korvan: --seed takes a whole number from 0 to %d, not \"%s\"\n",
+                             std::numeric_limits<int32_t>::max(), v);
+                exitCode = 2;
+                return std::nullopt;
+            }
+            o.seed = static_cast<int32_t>(n);
         } else if (a == "--frames" || a == "--seconds") {
             const char* v = value("a number");
             if (!v) {
@@ -188,8 +213,29 @@ int main(int argc, char** argv)
     // Packaged meshes and templates may be glTF files, with or without a window.
     engine::GltfImporter::Install();
     engine::GLUICanvas uiCanvas;
-    if (windowed)
-        engine::Engine::SetInput(&window.input());
+    // The keyboard, mouse, fingers and pads through SDL in a window; a
+    // scripted player's keys headless (or when asked to play).
+    std::unique_ptr<engine::SdlInput> sdlInput;
+    engine::ScriptedInput scriptedInput;
+    // Space, up and W jump; the arrows and A/D steer ("Horizontal").
+    const engine::AxisBinding jump{"Jump", {engine::KeyCode::Space, engine::KeyCode::UpArrow, engine::KeyCode::W,
+                                            engine::KeyCode::JoystickButton0}, {}, ""};
+    scriptedInput.SetAxisBinding(jump);
+    // Headless without a limit plays one session: a scripted player rides
+    // from the splash through a run and back home.
+    const bool untilSessionEnds = !windowed && !options->frames && !options->seconds;
+    const bool scripted = !windowed || options->scriptedPlayer;
+    ScriptedPlayer player(scriptedInput);
+    if (scripted) {
+        engine::Engine::SetInput(&scriptedInput);
+    } else {
+        sdlInput = std::make_unique<engine::SdlInput>();
+        sdlInput->SetAxisBinding(jump);
+        window.SetEventHandler([&sdlInput](const SDL_Event& e) { sdlInput->HandleEvent(e); });
+        engine::Engine::SetInput(sdlInput.get());
+    }
+    if (options->seed)
+        korvan::RunStateMachine::courseSeed = *options->seed;
     if (windowed || offscreen) {
         engine::Engine::SetRenderer(&window.renderer());
         engine::DebugDraw::AttachTo(window.glRenderer());
@@ -211,12 +257,20 @@ int main(int argc, char** argv)
     engine::AudioDevice::Start(!windowed);
     const bool newSave = korvan::GameData::IsNewSaveGame();
 
-    RegisterPlaceholderScenes();
-    engine::SceneManager::LoadScene(0);
-
-    // Headless without a limit plays one session: from the splash through a
-    // run in the game scene and back home.
-    const bool untilSessionEnds = !windowed && !options->frames && !options->seconds;
+    korvan::GameScenes::Register();
+    engine::SceneManager::LoadScene(korvan::GameScenes::SPLASH);
+    float runDistance = 0.0f;
+    const engine::EventToken runEnded =
+        korvan::RunStateMachine::onRunEnded.Subscribe([&runDistance](float d) { runDistance = d; });
+    // The run's states, for whoever follows the session.
+    std::string states;
+    const engine::EventToken stateChanged =
+        korvan::RunStateMachine::onStateChanged.Subscribe([&states](korvan::LevelState s) {
+            states += states.empty() ? "" : " ";
+            states += korvan::ToString(s);
+            if (std::getenv("KORVAN_TRACE"))
+                std::fprintf(stderr, "state %s at %.2f\n", std::string(korvan::ToString(s)).c_str(), engine::Time::UnscaledTimeAsDouble());
+        });
     std::shared_ptr<engine::Texture> lastFrame;
     bool runStarted = false;
     long frames = 0;
@@ -227,6 +281,8 @@ int main(int argc, char** argv)
             break;
         if (windowed || offscreen)
             window.PumpEvents();
+        if (scripted)
+            player.Feed();
         // The picture is read back from the last frame (every frame when
         // the last one is not known ahead).
         const bool capture = options->screenshot && (!options->frames || frames + 1 == *options->frames);
@@ -247,6 +303,12 @@ int main(int argc, char** argv)
     std::printf("korvan: %ld frames, %.2f game seconds, scene \"%s\", save %s\n", frames,
                 engine::Time::GameTimeAsDouble(), engine::SceneManager::ActiveScene().name().c_str(),
                 newSave ? "created" : "loaded");
+    if (korvan::RunStateMachine::instance)
+        runDistance = korvan::RunStateMachine::instance->runDistance();
+    if (runStarted)
+        std::printf("korvan: run distance %.2f, states %s\n", runDistance, states.c_str());
+    korvan::RunStateMachine::onRunEnded.Unsubscribe(runEnded);
+    korvan::RunStateMachine::onStateChanged.Unsubscribe(stateChanged);
     int result = 0;
     if (options->screenshot) {
         std::string error;
@@ -264,6 +326,8 @@ int main(int argc, char** argv)
     korvan::ServiceWiring::Shutdown();
     engine::AudioDevice::Shutdown();
     engine::Engine::SetInput(nullptr);
+    window.SetEventHandler(nullptr);
+    sdlInput.reset();
     engine::Engine::SetRenderer(nullptr);
     engine::Engine::SetCanvas(nullptr);
     uiCanvas.ReleaseGpu();

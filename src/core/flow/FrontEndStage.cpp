@@ -1,8 +1,10 @@
-#include "PlaceholderScenes.h"
+#include "core/flow/FrontEndStage.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
-#include "course/CourseStage.h"
+#include "engine/base/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Cubemap.h"
 #include "engine/render/Light.h"
@@ -10,42 +12,16 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
-#include "engine/scene/AsyncOperation.h"
-#include "engine/scene/RenderSettings.h"
-#include "engine/scene/Transform.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/Task.h"
-#include "engine/base/Time.h"
+#include "engine/scene/RenderSettings.h"
+#include "engine/scene/Transform.h"
 
-namespace {
+namespace korvan {
 
 using namespace engine;
 
-// Waits, then loads the next scene in the background with its activation
-// held for a few frames, as the real splash and bridge do.
-class PlaceholderLoader : public Component {
-public:
-    std::string nextScene;
-    float wait = 1.0f;
-
-    void Start() override { StartTask(LoadNext()); }
-
-private:
-    Task LoadNext()
-    {
-        co_await WaitSeconds(wait);
-        AsyncOperation op = SceneManager::LoadSceneAsync(nextScene);
-        op.SetAllowSceneActivation(false);
-        // Named first: see the compiler caution in engine/Task.h.
-        WaitUntil loaded([op] { return op.progress() >= 0.9f; });
-        co_await loaded;
-        co_await NextFrame();
-        op.SetAllowSceneActivation(true);
-        co_await op;
-    }
-};
+namespace {
 
 // Turns its object about the vertical axis (the stage's camera and a cube).
 class Spin : public Component {
@@ -84,10 +60,9 @@ std::shared_ptr<Material> MakeSky(Color zenith, Color horizon, Color ground)
     return sky;
 }
 
-// A lit test stage until the course arrives: a vertex-coloured ground with
-// baked light and shade, a few lit cubes, the sun, trilight ambient, fog
-// and a sky, seen by a slowly circling camera.
-void AddStage(Color tint)
+} // namespace
+
+void FrontEndStage::Build(Color tint)
 {
     RenderSettings& rs = RenderSettings::Current();
     const Color horizon{0.78f, 0.84f, 0.90f, 1.0f};
@@ -152,34 +127,4 @@ void AddStage(Color tint)
     cam->farClipPlane = 200.0f;
 }
 
-void AddLoader(const char* objectName, std::string next, float wait)
-{
-    auto* loader = GameObject::Create(objectName)->AddComponent<PlaceholderLoader>();
-    loader->nextScene = std::move(next);
-    loader->wait = wait;
-}
-
-} // namespace
-
-void RegisterPlaceholderScenes()
-{
-    SceneManager::RegisterScene(0, "Splash", [](Scene&) {
-        Time::SetTargetFrameRate(60);
-        Time::SetFixedDeltaTime(1.0f / 30.0f);
-        AddLoader("Splash", "Home", 1.0f);
-        AddStage({0.9f, 0.9f, 0.9f, 1});
-    });
-    SceneManager::RegisterScene(1, "Level", [](Scene&) {
-        AddLoader("Level", "Home", 3.0f);
-        // The built course, seen from a fixed camera at its start.
-        korvan::CourseStage::Build();
-    });
-    SceneManager::RegisterScene(2, "Home", [](Scene&) {
-        AddLoader("Home", "Bridge", 2.0f);
-        AddStage({0.3f, 0.8f, 0.35f, 1});
-    });
-    SceneManager::RegisterScene(3, "Bridge", [](Scene&) {
-        AddLoader("Bridge", "Level", 0.25f);
-        AddStage({0.6f, 0.6f, 0.6f, 1});
-    });
-}
+} // namespace korvan

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/base/Color.h"
+
+namespace korvan {
+
+// The front end's backdrop: a vertex-coloured ground with baked light and
+// shade, three lit blocks (the middle one turning, in the tint), the sun,
+// trilight ambient, fog and a sky, seen by a slowly circling camera.
+struct FrontEndStage {
+    static void Build(engine::Color tint);
+};
+
+} // namespace korvan

@@ -1,0 +1,49 @@
+#include "core/flow/GameScenes.h"
+
+#include "core/flow/FrontEnd.h"
+#include "core/flow/FrontEndStage.h"
+#include "core/flow/RunStateMachine.h"
+#include "core/flow/SceneLoader.h"
+#include "core/flow/Splash.h"
+#include "core/GameData.h"
+#include "engine/base/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+namespace korvan {
+
+void GameScenes::Register()
+{
+    using engine::GameObject;
+    using engine::SceneManager;
+    SceneManager::RegisterScene(SPLASH, "Splash", [](engine::Scene&) {
+        engine::Time::SetTargetFrameRate(60);
+        engine::Time::SetFixedDeltaTime(1.0f / 60.0f);
+        GameObject::Create("Splash")->AddComponent<Splash>()->AddDefaultSteps();
+        FrontEndStage::Build({0.9f, 0.9f, 0.9f, 1});
+    });
+    SceneManager::RegisterScene(LEVEL, "Level", [](engine::Scene&) {
+        // Without the player data the game goes back to the splash.
+        if (!GameData::IsLoaded()) {
+            GameObject::Create("Reload")->AddComponent<SceneLoader>()->nextScene = "Splash";
+            return;
+        }
+        GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
+    });
+    SceneManager::RegisterScene(HOME, "Home", [](engine::Scene&) {
+        if (!GameData::IsLoaded()) {
+            GameObject::Create("Reload")->AddComponent<SceneLoader>()->nextScene = "Splash";
+            return;
+        }
+        GameObject::Create("FrontEnd")->AddComponent<FrontEnd>();
+        FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
+    });
+    SceneManager::RegisterScene(BRIDGE, "Bridge", [](engine::Scene&) {
+        auto* loader = GameObject::Create("Bridge")->AddComponent<SceneLoader>();
+        loader->nextScene = "Level";
+        loader->holdFrames = 2;
+        FrontEndStage::Build({0.6f, 0.6f, 0.6f, 1});
+    });
+}
+
+} // namespace korvan

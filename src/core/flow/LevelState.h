@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+namespace korvan {
+
+// The states of a run in the game scene, one task each.
+enum class LevelState {
+    None,
+    Load,
+    WaitForSectionPools,
+    Intro,
+    ChallengeReplay,
+    Play,
+    Replay,
+    Crash,
+    GameOver,
+    Settings,
+    Credits,
+};
+
+std::string_view ToString(LevelState state);
+
+} // namespace korvan

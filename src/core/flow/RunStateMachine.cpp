@@ -1,0 +1,299 @@
+#include "core/flow/RunStateMachine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "core/GameData.h"
+#include "core/flow/CourseSectionLink.h"
+#include "course/CourseStage.h"
+#include "course/WorldBuilder.h"
+#include "course/WorldSection.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "rider/FollowCamera.h"
+#include "rider/InputManager.h"
+#include "rider/Korvan.h"
+#include "rider/SkateController.h"
+#include "rider/TimeScaleController.h"
+
+namespace korvan {
+
+RunStateMachine* RunStateMachine::instance = nullptr;
+int32_t RunStateMachine::courseSeed = -1;
+engine::Event<LevelState> RunStateMachine::onStateChanged;
+engine::Event<> RunStateMachine::onRunStarted;
+engine::Event<float> RunStateMachine::onRunEnded;
+engine::Event<bool> RunStateMachine::onPaused;
+
+void RunStateMachine::Awake()
+{
+    instance = this;
+}
+
+void RunStateMachine::OnDestroy()
+{
+    ClearHooks();
+    CourseSectionLink::Clear();
+    if (paused_ && engine::Time::TimeScale() == 0.0f)
+        engine::Time::SetTimeScale(1.0f);
+    if (instance == this)
+        instance = nullptr;
+}
+
+void RunStateMachine::Start()
+{
+    StartTask(Run());
+}
+
+void RunStateMachine::Enter(LevelState state)
+{
+    state_ = state;
+    history_.push_back(state);
+    engine::Log::Info("run state: " + std::string(ToString(state)));
+    onStateChanged.Invoke(state);
+}
+
+void RunStateMachine::InstallHooks()
+{
+    Korvan* k = rider_.korvan;
+    SkateController::runPlayerRider.Set([k]() -> ISkateRider* { return k; });
+    Korvan::runKorvan.Set([k] { return k; });
+    FollowCamera* cam = camera_;
+    SkateController::followCamera.Set([cam]() -> IFollowCamera* { return cam; });
+    Korvan::firstSection.Set([this]() -> IWorldSection* { return CourseSectionLink::For(FirstSection()); });
+    SkateController::notifyGrounded.Set([cam](SkateController&, bool grounded) {
+        if (grounded)
+            cam->Dip(0.6f);
+    });
+    InputManager::isGamePaused.Set([this] { return paused_; });
+}
+
+void RunStateMachine::ClearHooks()
+{
+    SkateController::runPlayerRider.Clear();
+    SkateController::followCamera.Clear();
+    SkateController::notifyGrounded.Clear();
+    Korvan::runKorvan.Clear();
+    Korvan::firstSection.Clear();
+    Korvan::enterCrashState.Clear();
+    InputManager::isGamePaused.Clear();
+}
+
+engine::Task RunStateMachine::Run()
+{
+    Enter(LevelState::Load);
+    co_await LoadState();
+
+    // The course fills ahead of the start before the rider moves (a
+    // builder that cannot fill gives up after the limit and plays on what
+    // it has).
+    Enter(LevelState::WaitForSectionPools);
+    const double waitStart = engine::Time::UnscaledTimeAsDouble();
+    engine::WaitUntil filled([this, waitStart] {
+        int count = 0;
+        for (WorldSection* s = FirstSection(); s && count < SECTIONS_BEFORE_START; s = s->next.Get())
+            ++count;
+        return count >= SECTIONS_BEFORE_START ||
+               engine::Time::UnscaledTimeAsDouble() - waitStart > SECTION_WAIT_LIMIT;
+    });
+    co_await filled;
+
+    Enter(LevelState::Intro);
+    SetupGameStart();
+    camera_->PlayIntroShots();
+    bool secondShot = false;
+    const engine::EventToken shot = camera_->onSecondShot.Subscribe([&secondShot] { secondShot = true; });
+    engine::WaitUntil shown([&secondShot] { return secondShot; });
+    co_await shown;
+    camera_->onSecondShot.Unsubscribe(shot);
+
+    Enter(LevelState::Play);
+    StartGameplay();
+    while (true) {
+        bool crashed = false;
+        engine::WaitUntil crash([this, &crashed] {
+            crashed = rider_.controller->isCrashed();
+            return crashed;
+        });
+        co_await crash;
+
+        Enter(LevelState::Crash);
+        playing_ = false;
+        respawn_ = RespawnAfterCrash();
+        if (timeScale_)
+            timeScale_->SetTimescale(0.3f, 1.0f);
+        // The crash is shown in real time (the game runs slowed meanwhile);
+        // a revive asked for during it continues the run.
+        const double shownFrom = engine::Time::UnscaledTimeAsDouble();
+        engine::WaitUntil over([this, shownFrom] {
+            return reviveRequested || engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_SHOW_TIME;
+        });
+        co_await over;
+        if (reviveRequested && Revive()) {
+            reviveRequested = false;
+            Enter(LevelState::Play);
+            continue;
+        }
+        reviveRequested = false;
+        break;
+    }
+
+    Enter(LevelState::GameOver);
+    EndRun();
+    co_await engine::WaitRealSeconds(GAME_OVER_TIME);
+    engine::SceneManager::LoadScene(HOME_SCENE);
+}
+
+engine::Task RunStateMachine::LoadState()
+{
+    RunRider::NameLayers();
+    engine::GameObject* managers = engine::GameObject::Create("Managers");
+    input_ = managers->AddComponent<InputManager>();
+    timeScale_ = managers->AddComponent<TimeScaleController>();
+
+    const CourseStage stage = CourseStage::Build(courseSeed);
+    builder_ = stage.builder;
+    if (engine::GameObject* start = engine::GameObject::Find(WorldBuilder::START_SECTION_NAME))
+        startSection_ = start->GetComponent<WorldSection>();
+    viewpoint_ = stage.target;
+    // The stage's fixed camera gives way to the follow camera.
+    if (stage.camera)
+        stage.camera->gameObject()->SetActive(false);
+
+    start_ = {0.0f, 0.0f, START_Z};
+    rider_ = RunRider::Build(start_);
+    engine::GameObject* rig = engine::GameObject::Create("FollowCamera");
+    camera_ = rig->AddComponent<FollowCamera>();
+    camera_->BuildRig();
+    camera_->target = rider_.root->transform();
+    camera_->movement = rider_.controller;
+    // Distant small things are not drawn.
+    std::vector<float> cull(32, 0.0f);
+    cull[RunRider::LAYER_HAZARD] = 150.0f;
+    camera_->camera()->SetLayerCullDistances(cull);
+    camera_->Snap();
+    InstallHooks();
+    co_await engine::NextFrame();
+}
+
+WorldSection* RunStateMachine::FirstSection() const
+{
+    // The builder's first section once it has one; before that (while its
+    // pools were still filling at the start) the one after the start section.
+    if (WorldSection* first = builder_ ? builder_->GetFirstSection() : nullptr)
+        return first;
+    return startSection_ ? startSection_->next.Get() : nullptr;
+}
+
+void RunStateMachine::SetupGameStart()
+{
+    GameData::travelledDistance = 0.0f;
+    GameData::travelledTime = 0.0f;
+    GameData::coinsCollected = 0;
+    GameData::keysCollected = 0;
+    GameData::grindsCompleted = 0;
+    GameData::tricksCompleted = 0;
+    GameData::crashTypes.clear();
+    runDistance_ = 0.0f;
+    revived_ = false;
+    crashed_ = false;
+    lastPosition_ = rider_.root->transform()->position();
+}
+
+void RunStateMachine::StartGameplay()
+{
+    rider_.korvan->EnableMovement(true);
+    playing_ = true;
+    running_ = true;
+    onRunStarted.Invoke();
+}
+
+void RunStateMachine::Update()
+{
+    if (!rider_.root)
+        return;
+    const glm::vec3 p = rider_.root->transform()->position();
+    // The course is built ahead of the rider.
+    if (viewpoint_)
+        viewpoint_->SetPosition(p);
+    if (playing_ && !paused_) {
+        glm::vec3 d = p - lastPosition_;
+        d.y = 0.0f;
+        runDistance_ += glm::length(d);
+        GameData::travelledDistance = runDistance_;
+    }
+    lastPosition_ = p;
+}
+
+void RunStateMachine::Pause(bool paused)
+{
+    if (paused == paused_ || !timeScale_)
+        return;
+    paused_ = paused;
+    if (paused)
+        timeScale_->Pause();
+    else
+        timeScale_->UnPause();
+    onPaused.Invoke(paused);
+}
+
+bool RunStateMachine::CanRevive() const
+{
+    return state_ == LevelState::Crash && !revived_;
+}
+
+glm::vec3 RunStateMachine::RespawnAfterCrash() const
+{
+    // The start of the section after the one the rider crashed in, so the
+    // revived rider stands on open road.
+    const glm::vec3 p = rider_.root->transform()->position();
+    if (auto* link = dynamic_cast<CourseSectionLink*>(rider_.korvan->currentSection_)) {
+        if (WorldSection* next = link->section().next.Get())
+            if (engine::Transform* s = next->GetStartPoint())
+                return s->position() + glm::vec3(0.0f, 0.0f, 0.0f);
+        if (engine::Transform* e = link->section().GetEndPoint())
+            return e->position();
+    }
+    return p + glm::vec3(0.0f, 0.0f, 10.0f);
+}
+
+bool RunStateMachine::Revive()
+{
+    if (!CanRevive())
+        return false;
+    revived_ = true;
+    engine::GameObject* point = engine::GameObject::Create("RespawnPoint");
+    point->transform()->SetPosition(respawn_ + glm::vec3(0.0f, 0.1f, 0.0f));
+    rider_.korvan->Revive(point->transform());
+    engine::Object::Destroy(point);
+    engine::Time::SetTimeScale(1.0f);
+    lastPosition_ = rider_.root->transform()->position();
+    camera_->Snap();
+    playing_ = true;
+    return true;
+}
+
+void RunStateMachine::EndRun()
+{
+    playing_ = false;
+    running_ = false;
+    engine::Time::SetTimeScale(1.0f);
+    if (GameData* data = GameData::current.get()) {
+        data->runCount += 1;
+        data->travelledDistanceTotal += runDistance_;
+        data->travelledDistanceMax = std::max(data->travelledDistanceMax, runDistance_);
+        data->grindsCompletedTotal += GameData::grindsCompleted;
+        data->tricksCompletedTotal += GameData::tricksCompleted;
+        GameData::Save();
+    }
+    onRunEnded.Invoke(runDistance_);
+}
+
+} // namespace korvan

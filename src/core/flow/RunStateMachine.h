@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "core/flow/LevelState.h"
+#include "core/flow/RunRider.h"
+#include "engine/base/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Task.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace korvan {
+
+class FollowCamera;
+class InputManager;
+class TimeScaleController;
+class WorldBuilder;
+class WorldSection;
+
+// The run of the game scene: builds the course and the rider, plays the
+// opening shots, hands control to the player, shows the crash in slow
+// motion, offers a revive, keeps the run's counters, saves them at the end
+// and goes back home. One task per state; every wait ends (game-time waits
+// for what the player sees, real-time waits where the game is slowed or
+// paused).
+class RunStateMachine : public engine::Component {
+public:
+    static RunStateMachine* instance;
+
+    // The next runs' course seed (below 0: a fresh one per run).
+    static int32_t courseSeed;
+    // The scene run after the game over.
+    static constexpr const char* HOME_SCENE = "Home";
+    // How long the crash is shown (real seconds) and the game-over card.
+    static constexpr float CRASH_SHOW_TIME = 2.0f;
+    static constexpr float GAME_OVER_TIME = 1.5f;
+    // The course must hold this many sections ahead before the run starts,
+    // or the wait gives up after this long.
+    static constexpr int SECTIONS_BEFORE_START = 2;
+    static constexpr float SECTION_WAIT_LIMIT = 10.0f;
+    // The run's start on the start section and the head start's push.
+    static constexpr float START_Z = 2.0f;
+
+    // Every change of state (tests and the replay follow it).
+    static engine::Event<LevelState> onStateChanged;
+    // A run began (the replay records from here) and ended.
+    static engine::Event<> onRunStarted;
+    static engine::Event<float /*distance*/> onRunEnded;
+    static engine::Event<bool> onPaused;
+
+    LevelState state() const { return state_; }
+    const std::vector<LevelState>& history() const { return history_; }
+    const RunRider& rider() const { return rider_; }
+    FollowCamera* followCamera() const { return camera_; }
+    WorldBuilder* builder() const { return builder_; }
+    float runDistance() const { return runDistance_; }
+    bool paused() const { return paused_; }
+    bool revived() const { return revived_; }
+    // The respawn point of the last crash.
+    glm::vec3 respawnPoint() const { return respawn_; }
+
+    // Pauses or resumes game time.
+    void Pause(bool paused);
+    void PauseToggle() { Pause(!paused_); }
+    // The revive rule: once per run, while the crash is shown.
+    bool CanRevive() const;
+    // Brings the rider back on the course at the respawn point and plays on.
+    bool Revive();
+    // Asked during the crash: revive instead of ending the run.
+    bool reviveRequested = false;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    void Enter(LevelState state);
+    void InstallHooks();
+    void ClearHooks();
+    engine::Task Run();
+    engine::Task LoadState();
+    void SetupGameStart();
+    void StartGameplay();
+    void EndRun();
+    glm::vec3 RespawnAfterCrash() const;
+    WorldSection* FirstSection() const;
+
+    LevelState state_ = LevelState::None;
+    std::vector<LevelState> history_;
+    RunRider rider_;
+    FollowCamera* camera_ = nullptr;
+    WorldBuilder* builder_ = nullptr;
+    WorldSection* startSection_ = nullptr;
+    engine::Transform* viewpoint_ = nullptr;
+    InputManager* input_ = nullptr;
+    TimeScaleController* timeScale_ = nullptr;
+    glm::vec3 start_{0.0f};
+    glm::vec3 lastPosition_{0.0f};
+    glm::vec3 respawn_{0.0f};
+    float runDistance_ = 0.0f;
+    bool running_ = false;
+    bool crashed_ = false;
+    bool paused_ = false;
+    bool revived_ = false;
+    bool playing_ = false;
+};
+
+} // namespace korvan
