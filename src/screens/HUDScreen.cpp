@@ -19,6 +19,7 @@
 namespace korvan {
 
 engine::Event<std::string> HUDScreen::onFeedback;
+HUDScreen* HUDScreen::instance = nullptr;
 
 namespace {
 
@@ -37,6 +38,7 @@ engine::Text* FirstText(engine::GameObject* go)
 
 void HUDScreen::Awake()
 {
+    instance = this;
     engine::Transform* root = transform();
     if (auto* feedback = ChildObject(root, "Feedback")) {
         feedbackTextAnimator = feedback->GetComponent<engine::Animator>();
@@ -57,6 +59,17 @@ void HUDScreen::Awake()
     tutorialAnimatorObject = ChildObject(root, "Tutorial");
     for (size_t i = 0; i < CRASH_EFFECT_NAMES.size(); ++i)
         crashEffectObjs[i] = ChildObject(root, std::string("CrashEffect/Icons/") + CRASH_EFFECT_NAMES[i]);
+}
+
+void HUDScreen::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+engine::Animator* HUDScreen::tutorialAnimator() const
+{
+    return tutorialAnimatorObject ? tutorialAnimatorObject->GetComponent<engine::Animator>() : nullptr;
 }
 
 TweenSet* HUDScreen::Widgets()

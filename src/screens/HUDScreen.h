@@ -48,6 +48,10 @@ public:
     engine::Ref<TweenSet> blackbars;
     engine::Ref<PauseScreen> pauseScreen;
 
+    // The game scene's HUD while it exists.
+    static HUDScreen* instance;
+    engine::Animator* tutorialAnimator() const;
+
     // Feedback notes from the replay controller, raised by the run.
     static engine::Event<std::string> onFeedback;
     // A replay is being challenged or played: no tutorial then.
@@ -78,6 +82,7 @@ public:
     void Awake() override;
     void Enabled() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:
