@@ -1,5 +1,7 @@
 #include "screens/CreditsScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "core/AudioManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -11,6 +13,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool CreditsScreenRegistered = (engine::ComponentRegistry::Register<CreditsScreen>("CreditsScreen"), true);
+}
 
 std::string CreditsScreen::Localize(std::string text)
 {

@@ -1,5 +1,7 @@
 #include "screens/FrontScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "core/GameData.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -12,6 +14,10 @@
 #include "ui/ScreenManagerMain.h"
 
 namespace korvan {
+
+namespace {
+const bool FrontScreenRegistered = (engine::ComponentRegistry::Register<FrontScreen>("FrontScreen"), true);
+}
 
 engine::Hook<void()> FrontScreen::startGame;
 engine::Hook<void(std::function<void()>)> FrontScreen::showMissions;

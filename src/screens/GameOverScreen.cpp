@@ -1,5 +1,7 @@
 #include "screens/GameOverScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -22,6 +24,10 @@
 #include "world/CoinBlinger.h"
 
 namespace korvan {
+
+namespace {
+const bool GameOverScreenRegistered = (engine::ComponentRegistry::Register<GameOverScreen>("GameOverScreen"), true);
+}
 
 namespace {
 

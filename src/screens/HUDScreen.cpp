@@ -1,5 +1,7 @@
 #include "screens/HUDScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <algorithm>
 
 #include <glm/geometric.hpp>
@@ -17,6 +19,10 @@
 #include "ui/TweenSet.h"
 
 namespace korvan {
+
+namespace {
+const bool HUDScreenRegistered = (engine::ComponentRegistry::Register<HUDScreen>("HUDScreen"), true);
+}
 
 engine::Event<std::string> HUDScreen::onFeedback;
 HUDScreen* HUDScreen::instance = nullptr;

@@ -8,7 +8,10 @@
 
 #include "engine/base/Event.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/Text.h"
 #include "missions/MissionsSystem.h"
+#include "screens/PauseScreen.h"
+#include "ui/TweenSet.h"
 #include "ui/UIScreen.h"
 
 namespace engine {
@@ -21,7 +24,7 @@ class RectTransform;
 namespace korvan {
 
 class TweenSet;
-class PauseScreen;
+
 
 // The screen shown while the rider is in play: counters, cinematic bars,
 // the first-run tutorial panel, feedback line, mission toast, crash-effect
@@ -32,6 +35,13 @@ public:
     // Crash-effect types in icon order (None is -1).
     static constexpr std::array<const char*, 4> CRASH_EFFECT_NAMES{"HamsterBall", "LowGravity", "RocketPack",
                                                                     "BombBoost"};
+
+    static void RegisterFields(engine::ComponentFields<HUDScreen>& f)
+    {
+        f.Field("pauseScreen", &HUDScreen::pauseScreen)
+            .Field("blackbars", &HUDScreen::blackbars)
+            .Field("ghostMarkerYOfset", &HUDScreen::ghostMarkerYOfset);
+    }
 
     engine::Ref<engine::Text> feedbackText;
     engine::Animator* feedbackTextAnimator = nullptr;

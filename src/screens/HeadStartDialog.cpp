@@ -1,5 +1,7 @@
 #include "screens/HeadStartDialog.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <algorithm>
 #include <random>
 
@@ -16,6 +18,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool HeadStartDialogRegistered = (engine::ComponentRegistry::Register<HeadStartDialog>("HeadStartDialog"), true);
+}
 
 std::vector<int> HeadStartDialog::indices;
 int HeadStartDialog::headStartIndex = 0;

@@ -1,5 +1,7 @@
 #include "screens/HomeScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <algorithm>
 #include <string>
 
@@ -9,6 +11,10 @@
 #include "engine/ui/Button.h"
 
 namespace korvan {
+
+namespace {
+const bool HomeScreenRegistered = (engine::ComponentRegistry::Register<HomeScreen>("HomeScreen"), true);
+}
 
 HomeScreen* HomeScreen::instance = nullptr;
 bool HomeScreen::versionLocked = false;

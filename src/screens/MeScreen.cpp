@@ -1,5 +1,7 @@
 #include "screens/MeScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <string>
 
 #include "engine/scene/GameObject.h"
@@ -12,6 +14,10 @@
 #include "ui/ScreenManagerMain.h"
 
 namespace korvan {
+
+namespace {
+const bool MeScreenRegistered = (engine::ComponentRegistry::Register<MeScreen>("MeScreen"), true);
+}
 
 void MeScreen::Awake()
 {

@@ -1,5 +1,7 @@
 #include "screens/PauseScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <cmath>
 
 #include "core/GameData.h"
@@ -12,6 +14,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool PauseScreenRegistered = (engine::ComponentRegistry::Register<PauseScreen>("PauseScreen"), true);
+}
 
 void PauseScreen::Enabled()
 {

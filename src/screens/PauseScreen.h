@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Ref.h"
+#include "engine/ui/Text.h"
 #include "ui/UITweenScreen.h"
 
 namespace engine {
@@ -14,6 +15,13 @@ namespace korvan {
 // finished run.
 class PauseScreen : public UITweenScreen {
 public:
+    template <class Self>
+    static void RegisterFields(engine::ComponentFields<Self>& f)
+    {
+        UITweenScreen::RegisterFields(f);
+        f.Field("countdownTxt", &PauseScreen::countdownTxt).Field("resumeWaitTime", &PauseScreen::resumeWaitTime);
+    }
+
     engine::Ref<engine::Text> countdownTxt;
     float resumeWaitTime = 3.0f;
     int currentNumber = -1;

@@ -1,9 +1,15 @@
 #include "screens/PlateAnimatorController.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "engine/animation/Animator.h"
 #include "engine/scene/GameObject.h"
 
 namespace korvan {
+
+namespace {
+const bool PlateAnimatorControllerRegistered = (engine::ComponentRegistry::Register<PlateAnimatorController>("PlateAnimatorController"), true);
+}
 
 PlateAnimatorController::Move PlateAnimatorController::ToHome(Location from)
 {

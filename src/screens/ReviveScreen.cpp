@@ -1,5 +1,7 @@
 #include "screens/ReviveScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <algorithm>
 
 #include "core/GameData.h"
@@ -13,6 +15,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool ReviveScreenRegistered = (engine::ComponentRegistry::Register<ReviveScreen>("ReviveScreen"), true);
+}
 
 bool ReviveScreen::IsReviveEligible(int reviveCount, bool onStartSection, float distance, float bestDistance,
                                     bool videoReady, int keys)

@@ -1,5 +1,7 @@
 #include "screens/SettingsScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <cmath>
 
 #include "core/AudioManager.h"
@@ -17,6 +19,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool SettingsScreenRegistered = (engine::ComponentRegistry::Register<SettingsScreen>("SettingsScreen"), true);
+}
 
 engine::Hook<void(std::function<void(bool)>)> SettingsScreen::restorePurchases;
 engine::Hook<void()> SettingsScreen::openMediationDebugger;

@@ -1,5 +1,7 @@
 #include "screens/StatsTicker.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
@@ -8,6 +10,10 @@
 #include "engine/ui/Text.h"
 
 namespace korvan {
+
+namespace {
+const bool StatsTickerRegistered = (engine::ComponentRegistry::Register<StatsTicker>("StatsTicker"), true);
+}
 
 std::function<std::vector<std::string>()> StatsTicker::GetTickerStatsFunc;
 

@@ -1,5 +1,7 @@
 #include "screens/TutorialInputTrigger.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "core/GameData.h"
 #include "engine/animation/Animator.h"
 #include "engine/base/Time.h"
@@ -11,6 +13,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool TutorialInputTriggerRegistered = (engine::ComponentRegistry::Register<TutorialInputTrigger>("TutorialInputTrigger"), true);
+}
 
 std::function<bool()> TutorialInputTrigger::replayActive;
 std::function<bool()> TutorialInputTrigger::boardGrounded;

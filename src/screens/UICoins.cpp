@@ -1,9 +1,15 @@
 #include "screens/UICoins.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "core/GameData.h"
 #include "world/CoinBlinger.h"
 
 namespace korvan {
+
+namespace {
+const bool UICoinsRegistered = (engine::ComponentRegistry::Register<UICoins>("UICoins"), true);
+}
 
 engine::Event<> UICoins::onChange;
 engine::Event<bool> UICoins::onWaitForBling;

@@ -1,5 +1,7 @@
 #include "screens/UIDistance.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <cmath>
 
 #include "engine/ui/Text.h"
@@ -7,6 +9,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool UIDistanceRegistered = (engine::ComponentRegistry::Register<UIDistance>("UIDistance"), true);
+}
 
 void UIDistance::Update()
 {

@@ -1,10 +1,16 @@
 #include "screens/UIGiftTimer.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool UIGiftTimerRegistered = (engine::ComponentRegistry::Register<UIGiftTimer>("UIGiftTimer"), true);
+}
 
 std::function<std::chrono::seconds()> UIGiftTimer::timeUntilPresent;
 

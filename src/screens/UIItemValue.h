@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/scene/Ref.h"
+#include "engine/ui/Text.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -18,6 +19,14 @@ namespace korvan {
 class UIItemValue : public engine::Component {
 public:
     static constexpr float VALUE_THRESHOLD = 0.3f;
+
+    template <class Self>
+    static void RegisterFields(engine::ComponentFields<Self>& f)
+    {
+        f.Field("UIText", &UIItemValue::UIText)
+            .Field("dampSpeed", &UIItemValue::dampSpeed)
+            .Field("animateChanges", &UIItemValue::animateChanges);
+    }
 
     engine::Ref<engine::Text> UIText;
     float valueCounter = -1.0f;

@@ -1,5 +1,7 @@
 #include "screens/UISpeed.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <cmath>
 
 #include "engine/ui/Text.h"
@@ -7,6 +9,10 @@
 #include "ui/Translation.h"
 
 namespace korvan {
+
+namespace {
+const bool UISpeedRegistered = (engine::ComponentRegistry::Register<UISpeed>("UISpeed"), true);
+}
 
 std::string_view UISpeed::GetUnit(Unit unit)
 {

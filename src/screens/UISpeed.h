@@ -5,6 +5,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 class Text;
@@ -17,6 +18,8 @@ namespace korvan {
 class UISpeed : public engine::Component {
 public:
     enum class Unit { KmPerHour = 0, MilesPerHour = 1, MetersPerSecond = 2, ZindlesPerHour = 3 };
+
+    static void RegisterFields(engine::ComponentFields<UISpeed>& f) { f.Field("text", &UISpeed::text); }
 
     Unit unit = Unit::KmPerHour;
     engine::Ref<engine::Text> text;

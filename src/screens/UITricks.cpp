@@ -1,5 +1,7 @@
 #include "screens/UITricks.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "core/GameData.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
@@ -12,6 +14,10 @@
 #include "world/CoinBlinger.h"
 
 namespace korvan {
+
+namespace {
+const bool UITricksRegistered = (engine::ComponentRegistry::Register<UITricks>("UITricks"), true);
+}
 
 std::string UITricks::ChainText(const std::vector<std::string>& chain, size_t maxLength)
 {

@@ -1,5 +1,7 @@
 #include "screens/ZindleScreen.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -8,6 +10,10 @@
 #include "ui/ScreenManagerMain.h"
 
 namespace korvan {
+
+namespace {
+const bool ZindleScreenRegistered = (engine::ComponentRegistry::Register<ZindleScreen>("ZindleScreen"), true);
+}
 
 std::vector<ZindleScreen::Game> ZindleScreen::games = {
     {"ZR", "https://store.zindle.example/zindle-rush", "ZindleRush"},
