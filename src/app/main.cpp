@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "ScriptedPlayer.h"
 #include "core/GameData.h"
 #include "engine/audio/AudioDevice.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "core/flow/GameScenes.h"
 #include "core/flow/RunStateMachine.h"
+#include "core/flow/ScriptedPlayer.h"
 #include "core/flow/ServiceWiring.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     // from the splash through a run and back home.
     const bool untilSessionEnds = !windowed && !options->frames && !options->seconds;
     const bool scripted = !windowed || options->scriptedPlayer;
-    ScriptedPlayer player(scriptedInput);
+    korvan::ScriptedPlayer player(scriptedInput);
     if (scripted) {
         engine::Engine::SetInput(&scriptedInput);
     } else {

@@ -10,6 +10,7 @@
 #include "course/VertexFilter.h"
 #include "course/WorldSection.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -87,11 +88,24 @@ void BakedPropMesh::BakeMesh()
     for (RuleProp* prop : gameObject()->GetComponentsInChildren<RuleProp>(true))
         prop->isBaked = true;
 
-    std::vector<engine::MeshRenderer*> renderers;
-    for (engine::MeshRenderer* r : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
-        // Runs while the prop is being created: go by the objects' own switches.
-        if (r->enabled() && ActiveBelow(r->gameObject(), transform()))
-            renderers.push_back(r);
+    // Levels of detail: the LOD group's, or one level of every renderer.
+    // Set-up runs while the prop is being created: go by the objects' own switches.
+    auto* lodGroup = GetComponent<engine::LODGroup>();
+    std::vector<std::vector<engine::MeshRenderer*>> levels;
+    if (lodGroup && lodGroup->lodCount() > 0) {
+        for (const engine::LOD& lod : lodGroup->GetLODs()) {
+            std::vector<engine::MeshRenderer*> level;
+            for (const auto& r : lod.renderers)
+                if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(r.Get()))
+                    level.push_back(mesh);
+            levels.push_back(std::move(level));
+        }
+    } else {
+        levels.emplace_back();
+        for (engine::MeshRenderer* r : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            if (r->enabled() && ActiveBelow(r->gameObject(), transform()))
+                levels.back().push_back(r);
+        }
     }
     const int32_t flags = cached || !theme ? 0 : VertexFilter::GetFlags(theme->stateFlags);
 
@@ -118,28 +132,27 @@ void BakedPropMesh::BakeMesh()
     }
 
     const size_t groupCount = config->bakeGroups.size();
-    std::vector<std::vector<CombineInstance>> parts(groupCount);
+    const size_t slots = groupCount * levels.size();
     const glm::mat4 m = transform()->worldToLocalMatrix();
-    for (engine::MeshRenderer* r : renderers) {
-        int g = -1, source = -1;
-        config->GetBakeSource(r->sharedMaterial().get(), g, source);
-        if (g < 0)
-            continue;
-        if (!cached) {
-            if (auto* filter = r->GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
-                parts[static_cast<size_t>(g)].push_back(
-                    {filter->sharedMesh(), m * r->transform()->localToWorldMatrix(), source});
-        }
-        RemoveSource(r, transform());
-    }
-
     VertexBakeConfig::MeshList meshes;
-    if (cached) {
-        meshes = *cachedMeshes;
-    } else {
-        VertexBakeConfig::InfoList infos(groupCount);
-        meshes.resize(groupCount);
-        bool any = false;
+    VertexBakeConfig::InfoList infos;
+    bool any = false;
+    for (size_t level = 0; level < levels.size(); ++level) {
+        std::vector<std::vector<CombineInstance>> parts(groupCount);
+        for (engine::MeshRenderer* r : levels[level]) {
+            int g = -1, source = -1;
+            config->GetBakeSource(r->sharedMaterial().get(), g, source);
+            if (g < 0)
+                continue;
+            if (!cached) {
+                if (auto* filter = r->GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
+                    parts[static_cast<size_t>(g)].push_back(
+                        {filter->sharedMesh(), m * r->transform()->localToWorldMatrix(), source});
+            }
+            RemoveSource(r, transform());
+        }
+        if (cached)
+            continue;
         for (size_t g = 0; g < groupCount; ++g) {
             if (parts[g].empty())
                 continue;
@@ -147,26 +160,49 @@ void BakedPropMesh::BakeMesh()
             auto info = VertexFilter::BakeMesh(parts[g], group.sources, group.GetOutputChannels(), flags, &light);
             if (!info)
                 continue;
-            info->name = bakeName + "_" + config->TargetMaterialName(g) + "_LOD0";
-            meshes[g] = info->ToMesh(true);
-            infos[g] = std::move(info);
+            info->name = bakeName + "_" + config->TargetMaterialName(g) + "_LOD" + std::to_string(level);
+            if (meshes.empty()) {
+                meshes.resize(slots);
+                infos.resize(slots);
+            }
+            const size_t slot = g + groupCount * level;
+            meshes[slot] = info->ToMesh(true);
+            infos[slot] = std::move(info);
             any = true;
         }
-        if (any) {
-            config->AddMeshes(themeName, bakeName, &infos, meshes);
-        } else {
-            config->AddMeshes(themeName, bakeName, nullptr, {});
-            meshes.clear();
+    }
+    if (cached) {
+        meshes = *cachedMeshes;
+    } else if (any) {
+        config->AddMeshes(themeName, bakeName, &infos, meshes);
+    } else {
+        config->AddMeshes(themeName, bakeName, nullptr, {});
+    }
+    if (meshes.empty())
+        return;
+
+    std::vector<engine::LOD> lods;
+    if (lodGroup)
+        lods = lodGroup->GetLODs();
+    for (size_t level = 0; level < levels.size(); ++level) {
+        std::vector<engine::Ref<engine::RendererComponent>> drawn;
+        for (size_t g = 0; g < groupCount; ++g) {
+            const size_t slot = g + groupCount * level;
+            if (slot >= meshes.size() || !meshes[slot])
+                continue;
+            engine::GameObject* go = engine::GameObject::Create(
+                config->TargetMaterialName(g) + "_LOD" + std::to_string(level), transform());
+            go->transform()->SetLocalPosition(glm::vec3(0.0f));
+            go->AddComponent<engine::MeshFilter>()->SetSharedMesh(meshes[slot]);
+            auto* renderer = go->AddComponent<engine::MeshRenderer>();
+            renderer->SetSharedMaterial(config->TargetMaterial(g));
+            drawn.emplace_back(renderer);
         }
+        if (level < lods.size())
+            lods[level].renderers = std::move(drawn);
     }
-    for (size_t g = 0; g < groupCount && g < meshes.size(); ++g) {
-        if (!meshes[g])
-            continue;
-        engine::GameObject* go = engine::GameObject::Create(config->TargetMaterialName(g) + "_LOD0", transform());
-        go->transform()->SetLocalPosition(glm::vec3(0.0f));
-        go->AddComponent<engine::MeshFilter>()->SetSharedMesh(meshes[g]);
-        go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(config->TargetMaterial(g));
-    }
+    if (lodGroup && !lods.empty())
+        lodGroup->SetLODs(std::move(lods));
 }
 
 } // namespace korvan

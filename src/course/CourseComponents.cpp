@@ -8,6 +8,7 @@
 #include "course/ForceZone.h"
 #include "course/GroundOffset.h"
 #include "course/KorvanWorldSection.h"
+#include "course/LodFilter.h"
 #include "course/RandomProp.h"
 #include "course/RandomPropField.h"
 #include "course/RespawnPoint.h"
@@ -54,6 +55,7 @@ void RegisterCourseComponents()
     ComponentRegistry::Register<WorldBuilder>("WorldBuilder");
     ComponentRegistry::Register<BakedPropMesh>("BakedPropMesh");
     ComponentRegistry::Register<SkinnedMeshBaker>("SkinnedMeshBaker");
+    ComponentRegistry::Register<LodFilter>("LodFilter");
     ComponentRegistry::Register<CrashZone>("CrashZone");
     ComponentRegistry::Register<FallZone>("FallZone");
     ComponentRegistry::Register<FaceCamera>("FaceCamera");

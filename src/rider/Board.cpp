@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "rider/BoardRiderAttachment.h"
 #include "rider/IKController.h"
 #include "rider/Korvan.h"
 #include "rider/PhysicsTools.h"
@@ -73,13 +74,14 @@ void Board::BindController()
     SkateController* c = korvan ? korvan->movement() : nullptr;
     if (!c)
         return;
-    c->onMovement.Subscribe([this](bool moving) { playSurface.Invoke(*this, moving ? Surface::Skating : Surface::Stop); });
-    c->onGrind.Subscribe([this](bool grinding) { playSurface.Invoke(*this, grinding ? Surface::Grind : Surface::Stop); });
-    c->onSkidOut.Subscribe([this] {
+    eventSource_ = c;
+    movementToken_ = c->onMovement.Subscribe([this](bool moving) { playSurface.Invoke(*this, moving ? Surface::Skating : Surface::Stop); });
+    grindToken_ = c->onGrind.Subscribe([this](bool grinding) { playSurface.Invoke(*this, grinding ? Surface::Grind : Surface::Stop); });
+    skidToken_ = c->onSkidOut.Subscribe([this] {
         playSurface.Invoke(*this, Surface::Skid);
         playSurface.Invoke(*this, Surface::Stop);
     });
-    c->onGrounded.Subscribe([this, c](bool grounded, glm::vec3) {
+    groundedToken_ = c->onGrounded.Subscribe([this, c](bool grounded, glm::vec3) {
         if (!grounded) {
             playSurface.Invoke(*this, Surface::Stop);
             return;
@@ -97,7 +99,9 @@ void Board::OnEnable()
         enabledOnce_ = true;
         BindController();
     }
-    crashToken_ = SkateController::onCrash.Subscribe(
+    // Only the own rider object's crashes stop this board's sounds.
+    crashToken_ = SkateController::SubscribeOwnCrash(
+        korvan ? korvan->movement() : nullptr,
         [this](SkateController&, glm::vec3, CrashType, engine::GameObject*) { playSurface.Invoke(*this, Surface::Stop); });
 }
 
@@ -105,6 +109,16 @@ void Board::OnDisable()
 {
     SkateController::onCrash.Unsubscribe(crashToken_);
     crashToken_ = 0;
+}
+
+void Board::OnDestroy()
+{
+    if (SkateController* c = eventSource_.Get()) {
+        c->onMovement.Unsubscribe(movementToken_);
+        c->onGrind.Unsubscribe(grindToken_);
+        c->onSkidOut.Unsubscribe(skidToken_);
+        c->onGrounded.Unsubscribe(groundedToken_);
+    }
 }
 
 void Board::UpdatePosition(float deltaTime)
@@ -181,6 +195,9 @@ void Board::ConfigureSkin()
         footIKFront->SetLocalPosition(footIKFrontPos);
     if (footIKRear)
         footIKRear->SetLocalPosition(footIKBackPos);
+    // Skin parts bound to the rider follow the rider object.
+    for (BoardRiderAttachment* part : GetComponentsInChildren<BoardRiderAttachment>(true))
+        part->target = korvan ? korvan->transform() : nullptr;
 }
 
 void Board::Reset(engine::Transform* boardSpawn)

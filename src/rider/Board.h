@@ -11,6 +11,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "rider/ISkateBoard.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ namespace korvan {
 
 class IKController;
 class Korvan;
+class SkateController;
 
 // The visible skateboard under the rider. While the rider skates it has no
 // physics of its own: each animation step it is placed on the board bone of
@@ -113,6 +115,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     engine::Transform* FindNode(const char* name) const;
@@ -120,6 +123,9 @@ private:
 
     bool enabledOnce_ = false;
     engine::EventToken crashToken_ = 0;
+    // The controller whose events this board hears, with the tokens.
+    engine::Ref<SkateController> eventSource_;
+    engine::EventToken movementToken_ = 0, grindToken_ = 0, skidToken_ = 0, groundedToken_ = 0;
 };
 
 } // namespace korvan

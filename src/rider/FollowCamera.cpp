@@ -92,6 +92,14 @@ void FollowCamera::PlayIntroShots()
     introTimer_ = 0.0f;
 }
 
+void FollowCamera::ReclaimCamera()
+{
+    BuildRig();
+    camera_->SetParent(offset_, false);
+    camera_->SetLocalPosition(glm::vec3(0.0f));
+    Snap();
+}
+
 void FollowCamera::Dip(float strength)
 {
     dip_ = std::max(dip_, std::clamp(strength, 0.0f, 1.0f) * dipDepth);
@@ -117,6 +125,9 @@ void FollowCamera::LateUpdate()
 void FollowCamera::Step(float h)
 {
     BuildRig();
+    // While another camera holds the camera node, the rig does not drive it.
+    if (camera_->parent() != offset_)
+        return;
     if (override_) {
         transform()->SetPositionAndRotation(override_->position(), override_->rotation());
         float_->SetLocalPosition(glm::vec3(0.0f));

@@ -67,6 +67,8 @@ public:
     void Snap();
     // Begins the two-shot opening of a run.
     void PlayIntroShots();
+    // Takes the camera node back under the rig (after the action camera).
+    void ReclaimCamera();
     // A landing: the view dips by `strength` (0..1) and recovers.
     void Dip(float strength);
     // A node the view is held at instead of following (nullptr: follow).

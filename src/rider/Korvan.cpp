@@ -56,6 +56,8 @@ void Korvan::Awake()
 
 void Korvan::OnDestroy()
 {
+    if (SkateController* c = grindSource_.Get())
+        c->onGrind.Unsubscribe(grindToken_);
     if (Instance == this)
         Instance = nullptr;
 }
@@ -64,6 +66,7 @@ void Korvan::OnEnable()
 {
     if (!enabledOnce_) {
         enabledOnce_ = true;
+        grindSource_ = movement_;
         if (movement_)
             grindToken_ = movement_->onGrind.Subscribe([this](bool grinding) { Movement_onGrind(grinding); });
         bindCoinPickups.Invoke(*this, true);

@@ -10,6 +10,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Task.h"
 #include "rider/IGrindRail.h"
 #include "rider/ISkateRider.h"
@@ -135,6 +136,7 @@ private:
     bool enabledOnce_ = false;
     engine::EventToken crashToken_ = 0;
     engine::EventToken grindToken_ = 0;
+    engine::Ref<SkateController> grindSource_;
     engine::TaskHandle attachTask_;
 };
 

@@ -137,8 +137,10 @@ void Rider::OnEnable()
         if (!korvan)
             bGhost = true;
     }
-    crashToken_ = SkateController::onCrash.Subscribe(
-        [this](SkateController&, glm::vec3, CrashType, engine::GameObject*) { Movement_onCrash(); });
+    // Only the own rider object's crashes: a ghost's crash makes the
+    // player's body neither scream nor wince.
+    crashToken_ = SkateController::SubscribeOwnCrash(
+        jumpSource_.Get(), [this](SkateController&, glm::vec3, CrashType, engine::GameObject*) { Movement_onCrash(); });
 }
 
 void Rider::OnDisable()
@@ -148,6 +150,12 @@ void Rider::OnDisable()
     // Disabling stops the spins, as it stops a task.
     twistRemaining_ = 0.0f;
     rolling_ = false;
+}
+
+void Rider::OnDestroy()
+{
+    if (SkateController* c = jumpSource_.Get())
+        c->onJump.Unsubscribe(jumpToken_);
 }
 
 glm::vec3 Rider::EjectionVelocity(const glm::vec3& velocity, CrashType type) const

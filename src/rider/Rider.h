@@ -11,6 +11,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace engine {
 class GameObject;
@@ -128,6 +129,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
     void FixedUpdate() override;
 
@@ -140,7 +142,7 @@ private:
 
     engine::EventToken crashToken_ = 0;
     engine::EventToken jumpToken_ = 0;
-    SkateController* jumpSource_ = nullptr;
+    engine::Ref<SkateController> jumpSource_;
     bool enabledOnce_ = false;
     // Twist spin.
     float twistRemaining_ = 0.0f;

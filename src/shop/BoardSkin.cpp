@@ -1,5 +1,15 @@
 #include "shop/BoardSkin.h"
 
+#include "core/GameData.h"
+#include "core/Global.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "shop/Costume.h"
+#include "shop/SpecialBoardSet.h"
+
 #include "shop/DeckDataSet.h"
 #include "shop/GraphicDataSet.h"
 #include "shop/TruckDataSet.h"
@@ -153,6 +163,178 @@ std::optional<BoardSkin::GraphicData> BoardSkin::SpecialBoardData::GetGraphic() 
     graphic.scaling = {1.0f, 1.0f};
     graphic.materialOverride = materialOverride;
     return graphic;
+}
+
+namespace {
+
+void CollectRenderers(engine::Transform* node, std::vector<engine::MeshRenderer*>& out)
+{
+    if (auto* r = node->gameObject()->GetComponent<engine::MeshRenderer>())
+        out.push_back(r);
+    for (size_t i = 0; i < node->childCount(); ++i)
+        CollectRenderers(node->GetChild(i), out);
+}
+
+engine::GameObject* FirstChild(engine::Transform* root)
+{
+    return root && root->childCount() > 0 ? root->GetChild(0)->gameObject() : nullptr;
+}
+
+engine::Transform* Child(engine::GameObject* go, const char* name)
+{
+    return go ? go->transform()->Find(name) : nullptr;
+}
+
+// The part model of an item, hung under `root` with its own placement.
+engine::GameObject* LoadPart(const GameItemLoadable& item, const std::string& folder, engine::Transform* root)
+{
+    engine::GameObject* made = Costume::LoadModel(item.ModelPath(folder));
+    if (made)
+        made->transform()->SetParent(root, false);
+    return made;
+}
+
+} // namespace
+
+void BoardSkin::Setup()
+{
+    deckRoot = transform()->Find("Deck");
+    deckObj = FirstChild(deckRoot);
+    trucksRoot = transform()->Find("Trucks");
+    trucksObj = FirstChild(trucksRoot);
+    frontTruck = Child(trucksObj, "Front");
+    rearTruck = Child(trucksObj, "Rear");
+    if (const DeckDataSet* set = DeckDataSet::instance(); set && set->GetData(0))
+        deck = *set->GetData(0);
+    if (const TruckDataSet* set = TruckDataSet::instance(); set && set->GetData(0))
+        trucks = *set->GetData(0);
+    if (const GraphicDataSet* set = GraphicDataSet::instance(); set && set->GetData(0))
+        graphic = *set->GetData(0);
+    setup = true;
+}
+
+void BoardSkin::LoadSavedBoard()
+{
+    if (!setup)
+        Setup();
+    if (GameData::UsingSpecialBoard()) {
+        SetSpecialBoard(GameData::GetSpecialBoard());
+        return;
+    }
+    for (int32_t part : {Deck, Trucks, Graphic})
+        SetPart(part, GameData::GetBoardPart(part));
+}
+
+void BoardSkin::SetPart(int32_t part, int32_t index)
+{
+    if (!setup)
+        Setup();
+    switch (part) {
+    case Graphic:
+        if (const GraphicDataSet* set = GraphicDataSet::instance(); set && set->GetData(index)) {
+            graphic = *set->GetData(index);
+            UpdateGraphic();
+        }
+        break;
+    case Trucks:
+        if (const TruckDataSet* set = TruckDataSet::instance(); set && set->GetData(index)) {
+            trucks = *set->GetData(index);
+            UpdateTrucks();
+        }
+        break;
+    default:
+        if (const DeckDataSet* set = DeckDataSet::instance(); set && set->GetData(index)) {
+            deck = *set->GetData(index);
+            UpdateDeck();
+        }
+        break;
+    }
+    specialData.reset();
+}
+
+void BoardSkin::SetSpecialBoard(int32_t index)
+{
+    if (!setup)
+        Setup();
+    const SpecialBoardSet* set = SpecialBoardSet::instance();
+    const SpecialBoardData* special = set ? set->GetData(index) : nullptr;
+    if (!special)
+        return;
+    specialData = std::make_shared<const SpecialBoardData>(*special);
+    if (std::optional<DeckData> d = special->GetDeck()) {
+        deck = *d;
+        UpdateDeck();
+    }
+    if (std::optional<TruckData> t = special->GetTrucks()) {
+        trucks = *t;
+        UpdateTrucks();
+    }
+    if (std::optional<GraphicData> g = special->GetGraphic()) {
+        graphic = *g;
+        UpdateGraphic();
+    }
+}
+
+void BoardSkin::UpdateDeck()
+{
+    const glm::vec3 forward(0.0f, 0.0f, 1.0f);
+    if (frontTruck)
+        frontTruck->SetLocalPosition(forward * deck.frontTruckOffset);
+    if (rearTruck)
+        rearTruck->SetLocalPosition(-forward * deck.rearTruckOffset);
+    DestroyOldPart(deckObj);
+    deckObj = LoadPart(deck, deck.folderName, deckRoot ? deckRoot : transform());
+    deckGraphic = deckObj ? deckObj->GetComponent<engine::MeshRenderer>() : nullptr;
+}
+
+void BoardSkin::UpdateTrucks()
+{
+    DestroyOldPart(trucksObj);
+    trucksObj = LoadPart(trucks, trucks.folderName, trucksRoot ? trucksRoot : transform());
+    frontTruck = Child(trucksObj, "Front");
+    rearTruck = Child(trucksObj, "Rear");
+    const glm::vec3 forward(0.0f, 0.0f, 1.0f);
+    if (frontTruck)
+        frontTruck->SetLocalPosition(forward * deck.frontTruckOffset);
+    if (rearTruck)
+        rearTruck->SetLocalPosition(-forward * deck.rearTruckOffset);
+    truckGraphics.clear();
+    if (trucksObj)
+        CollectRenderers(trucksObj->transform(), truckGraphics);
+}
+
+void BoardSkin::UpdateGraphic()
+{
+    if (graphic.texture.empty())
+        return;
+    const std::shared_ptr<engine::Texture> picture = engine::Texture::Load(Global::ResourceRoot() + "/" + graphic.texture);
+    if (!picture)
+        return;
+    std::vector<engine::MeshRenderer*> painted = truckGraphics;
+    if (deckGraphic)
+        painted.push_back(deckGraphic);
+    for (engine::MeshRenderer* r : painted) {
+        std::shared_ptr<engine::Material> own = r->material();
+        if (!own)
+            continue;
+        own->SetTexture("_MainTex", picture);
+        own->SetFloat("_ScaleU", graphic.scaling.x);
+        own->SetFloat("_ScaleV", graphic.scaling.y);
+    }
+}
+
+void BoardSkin::DestroyOldPart(engine::GameObject* part)
+{
+    if (!part)
+        return;
+    part->SetActive(false);
+    engine::Object::Destroy(part);
+}
+
+void BoardSkin::OnEnable()
+{
+    if (loadSelf)
+        LoadSavedBoard();
 }
 
 } // namespace korvan

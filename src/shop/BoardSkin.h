@@ -1,27 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "core/DataSetItem.h"
+#include "engine/scene/Component.h"
 #include "shop/GameItemLoadable.h"
 
 namespace engine {
 class GameObject;
-}
+class MeshRenderer;
+class Transform;
+} // namespace engine
 
 namespace korvan {
 
 // The rider's board: a deck, trucks and a graphic, or one special board.
-// Pictures and materials are named by their resource paths.
-class BoardSkin {
+// Pictures and materials are named by their resource paths. As a component
+// on a board object it builds the board from a deck model (under its child
+// "Deck"), a trucks model with "Front" and "Rear" nodes (under "Trucks") and
+// the graphic painted on both.
+class BoardSkin : public engine::Component {
 public:
     // The board part types, as the player data's board operations take them.
     enum PartType : int32_t { Deck = 0, Trucks = 1, Graphic = 2 };
+    static constexpr int32_t PART_COUNT = 3;
 
     //   {"ID", "active", "label", "fileName", "tier", "folderName": "Boards/Decks",
     //    "frontFootOffset", "rearFootOffset", "frontTruckOffset", "rearTruckOffset",
@@ -111,6 +120,36 @@ public:
 
         void Read(const nlohmann::ordered_json& entry) override;
     };
+
+    DeckData deck;
+    TruckData trucks;
+    GraphicData graphic;
+    // Held by pointer: an optional of a nested type with member
+    // initialisers cannot be declared inside the enclosing class.
+    std::shared_ptr<const SpecialBoardData> specialData;
+    engine::Transform* deckRoot = nullptr;
+    engine::Transform* trucksRoot = nullptr;
+    engine::GameObject* deckObj = nullptr;
+    engine::GameObject* trucksObj = nullptr;
+    engine::Transform* frontTruck = nullptr;
+    engine::Transform* rearTruck = nullptr;
+    bool setup = false;
+    engine::MeshRenderer* deckGraphic = nullptr;
+    std::vector<engine::MeshRenderer*> truckGraphics;
+    // Load the saved board whenever enabled.
+    bool loadSelf = false;
+
+    void Setup();
+    void LoadSavedBoard();
+    void SetSpecialBoard(int32_t index);
+    void SetPart(int32_t part, int32_t index);
+    void UpdateDeck();
+    void UpdateTrucks();
+    void UpdateGraphic();
+    void DestroyOldPart(engine::GameObject* part);
+    engine::GameObject* GetPartRoot(int32_t part) const { return part == Trucks ? trucksObj : deckObj; }
+
+    void OnEnable() override;
 };
 
 } // namespace korvan

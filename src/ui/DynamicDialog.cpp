@@ -174,12 +174,12 @@ void DynamicDialog::Show(const Popup& popup, std::function<void(int)> onClosedCa
         else
             messageImg_.Clear();
     } else if (fetchSprite) {
-        engine::Ref<PopupDialog> alive = popupDialog_;
+        std::weak_ptr<bool> alive = alive_;
         ImageField* field = &messageImg_;
         const float scale = popup.icon.scale;
         const bool sdf = popup.icon.sdf;
         fetchSprite(popup.icon.url, [alive, field, scale, sdf](std::optional<UISprite> sprite) {
-            if (alive)
+            if (!alive.expired())
                 field->Set(sprite, scale, sdf);
         });
     }
@@ -194,11 +194,11 @@ void DynamicDialog::Show(const Popup& popup, std::function<void(int)> onClosedCa
         if (buttons[i].imageUrl.empty()) {
             buttonImgs_[i]->Clear();
         } else if (fetchSprite) {
-            engine::Ref<PopupDialog> alive = popupDialog_;
+            std::weak_ptr<bool> alive = alive_;
             ImageField* field = &*buttonImgs_[i];
             const bool sdf = buttons[i].sdf;
             fetchSprite(buttons[i].imageUrl, [alive, field, sdf](std::optional<UISprite> sprite) {
-                if (alive)
+                if (!alive.expired())
                     field->Set(sprite, 1.0f, sdf);
             });
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     static std::function<void(const std::string& url, std::function<void(std::optional<UISprite>)> reply)> fetchSprite;
 
     explicit DynamicDialog(engine::Transform* popup);
+    DynamicDialog(const DynamicDialog&) = delete;
+    DynamicDialog& operator=(const DynamicDialog&) = delete;
 
     void Show(const std::string& header, const std::string& message, const std::optional<UISprite>& image, bool sdf,
               std::function<void(int)> result, const std::vector<std::string>& options);
@@ -105,6 +108,8 @@ private:
     std::vector<engine::Ref<engine::Text>> buttonTxts_;
     std::vector<engine::Ref<engine::Button>> buttonBtns_;
     std::vector<std::optional<ImageField>> buttonImgs_;
+    // Pictures that arrive after the dialog is gone are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace korvan

@@ -12,6 +12,7 @@ namespace korvan {
 
 void DynamicGridLayoutGroup::RegisterFields(engine::ComponentFields<DynamicGridLayoutGroup>& f)
 {
+    GridLayoutGroup::RegisterFields(f);
     f.Field("forceExpandWidth", &DynamicGridLayoutGroup::forceExpandWidth);
     f.Field("forceExpandHeight", &DynamicGridLayoutGroup::forceExpandHeight);
     f.Field("equilateralize", &DynamicGridLayoutGroup::equilateralize);

@@ -11,6 +11,7 @@ namespace korvan {
 
 void SdfImage::RegisterFields(engine::ComponentFields<SdfImage>& f)
 {
+    Image::RegisterFields(f);
     f.Field("antiAliasScale", &SdfImage::antiAliasScale);
     ZindleExtensions::RegisterUIFill<SdfImage>(ZindleExtensions::ImageFill());
 }
@@ -22,12 +23,15 @@ void SdfImage::OnPopulateMesh(engine::VertexHelper& vh)
         return;
     }
     vh.Clear();
-    // The drawing rectangle, shrunk to the picture's aspect when asked.
+    // The drawing rectangle: the picture's full size (its region plus the
+    // trimmed margins) shrunk to its aspect when asked, then inset by the
+    // margins' fractions.
     engine::Rect r = GetPixelAdjustedRect();
     const glm::vec4 uv = uvRect();
-    const glm::vec2 texels = textureSize() * glm::vec2(uv.z, uv.w);
-    if (preserveAspect() && texels.x > 0.0f && texels.y > 0.0f && r.height > 0.0f) {
-        const float a = texels.x / texels.y;
+    const glm::vec4 pad = padding(); // left, bottom, right, top
+    const glm::vec2 full = fullSize();
+    if (preserveAspect() && full.x > 0.0f && full.y > 0.0f && r.height > 0.0f) {
+        const float a = full.x / full.y;
         if (a > r.width / r.height) {
             const float h = r.width / a;
             r.y += (r.height - h) * rectTransform()->pivot().y;
@@ -38,6 +42,12 @@ void SdfImage::OnPopulateMesh(engine::VertexHelper& vh)
             r.width = w;
         }
     }
+    const float sw = std::round(full.x), sh = std::round(full.y);
+    if (sw > 0.0f && sh > 0.0f) {
+        const glm::vec4 f(pad.x / sw, pad.y / sh, (sw - pad.z) / sw, (sh - pad.w) / sh);
+        r = engine::Rect(r.x + r.width * f.x, r.y + r.height * f.y, r.width * (f.z - f.x), r.height * (f.w - f.y));
+    }
+    const glm::vec2 texels(full.x - pad.x - pad.z, full.y - pad.y - pad.w);
     const float spriteDiagonal = glm::length(texels);
     const float rectDiagonal = std::sqrt(r.width * r.width + r.height * r.height);
     const engine::Canvas* c = canvas();

@@ -23,13 +23,11 @@ void TweenSet::Load()
     for (const auto& object : tweens) {
         if (!object)
             continue;
-        for (BaseTween* tween : object->GetComponents<BaseTween>()) {
-            tweenSet_.push_back(tween);
+        for (BaseTween* tween : object->GetComponents<BaseTween>())
             members_.emplace_back(tween);
-        }
     }
     engine::Ref<TweenSet> self(this);
-    for (BaseTween* tween : tweenSet_) {
+    for (BaseTween* tween : members()) {
         if (tween->mode != TweenMode::Once)
             continue;
         tween->Stop();
@@ -46,6 +44,16 @@ void TweenSet::Load()
                 self->Complete();
         });
     }
+}
+
+std::vector<BaseTween*> TweenSet::members() const
+{
+    std::vector<BaseTween*> out;
+    for (const auto& ref : members_) {
+        if (BaseTween* tween = ref.Get())
+            out.push_back(tween);
+    }
+    return out;
 }
 
 void TweenSet::Awake()
@@ -65,7 +73,7 @@ void TweenSet::Switch(bool shown, std::function<void()> complete)
     gameObject()->SetActive(true);
     Load();
     isShown_ = shown;
-    if (tweenSet_.empty()) {
+    if (members_.empty()) {
         if (complete)
             complete();
         return;

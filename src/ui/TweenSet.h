@@ -32,7 +32,8 @@ public:
     void SetIsShown(bool shown) { isShown_ = shown; }
     bool isPlaying() const { return activeTweens_ > 0; }
     int activeTweens() const { return activeTweens_; }
-    const std::vector<BaseTween*>& members() const { return tweenSet_; }
+    // The member tweens still alive, in load order.
+    std::vector<BaseTween*> members() const;
 
     void Show(std::function<void()> complete);
     void Hide(std::function<void()> complete);
@@ -55,7 +56,6 @@ private:
     void SwitchImmediate(bool shown);
     void Complete();
 
-    std::vector<BaseTween*> tweenSet_;
     std::vector<engine::Ref<BaseTween>> members_;
     std::function<void()> completeCallback_;
     int activeTweens_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "world/IUngroundable.h"
 
 namespace korvan {
 
@@ -16,7 +17,7 @@ class Korvan;
 // player's rider touches it, plays its effect and sound and switches itself
 // off. Its onPickup is also the event of the ungroundable interface:
 // shadows and walkers standing on it vanish with it.
-class Pickup : public engine::Component {
+class Pickup : public engine::Component, public IUngroundable {
 public:
     static constexpr const char* TYPE_COIN = "Coin";
 
@@ -48,7 +49,7 @@ public:
         f.Field("pickupSound", &Self::pickupSound);
     }
 
-    engine::Event<>& onUnground() { return onPickup; }
+    engine::Event<>& onUnground() override { return onPickup; }
 
     // The rider object a collider stands for: on the "Korvan" layer the one
     // on the collider's object, on the "HamsterBall" layer the player's;

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/DataSetItem.h"
-#include "engine/base/Color.h"
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Task.h"
 #include "rider/RiderAnimation.h"
+#include "world/PowerupData.h"
 
 namespace korvan {
 
@@ -26,26 +25,8 @@ public:
     static constexpr float BLINK_TIME = 0.5f;
     static constexpr int MAX_LEVEL = 5;
 
-    // One powerup's entry of the "Powerups" data set.
-    class Data : public DataSetItem {
-    public:
-        float minDuration = 5.0f;
-        float maxDuration = 15.0f;
-        std::vector<engine::Color> colors;
-        std::string icon;
-
-        // lerp(minDuration, maxDuration, (level - 1) / 5), the factor clamped
-        // to 0..1: level 6 would reach maxDuration, which the shop never sells.
-        float DurationAt(int level) const;
-        // The upgrade level in the player data (1 when unset).
-        int level() const;
-        float duration() const { return DurationAt(level()); }
-        std::string labelText() const;
-        std::string description() const;
-        std::string upgradeInfo() const;
-
-        void Read(const nlohmann::ordered_json& entry) override;
-    };
+    // The entry of the "Powerups" data set.
+    using Data = PowerupData;
 
     std::string pickupId;
     RiderAnimation korvanAnimation = RiderAnimation::None;

@@ -6,7 +6,7 @@
 namespace korvan {
 
 // The powerups' entries: ResourceRoot + "/Datasets/Powerups".
-class PowerupDataSet : public InstancedDataSet<Powerup::Data> {
+class PowerupDataSet : public InstancedDataSet<PowerupData> {
 public:
     static constexpr const char* SET_NAME = "Powerups";
 

@@ -5,6 +5,7 @@
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "world/IUngroundable.h"
 #include "engine/scene/Task.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ class PowerupPush;
 // a loose prop. Once pushed it ignores further push volumes until it is
 // switched off; after a second in flight a collision destroys it, and one
 // that flies 200 units is removed.
-class Repellable : public engine::Component {
+class Repellable : public engine::Component, public IUngroundable {
 public:
     static constexpr float DESPAWN_DISTANCE = 200.0f;
     static constexpr float TIME_TIL_DESTRUCTABLE = 1.0f;
@@ -37,7 +38,7 @@ public:
 
     static void ResetStatics() { repelLayer = -1; }
 
-    engine::Event<>& onUnground() { return onRepel; }
+    engine::Event<>& onUnground() override { return onRepel; }
     float upModifier() const;
     // One step of the active push on this object.
     void ApplyActivePush();

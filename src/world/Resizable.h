@@ -8,6 +8,7 @@
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "world/IUngroundable.h"
 #include "engine/scene/Task.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ class PowerupResize;
 // already thrown (their pelvis no longer kinematic) are left alone; a shrunk
 // object gets its scale back when it is switched off (a pooled prop returns
 // at its former size).
-class Resizable : public engine::Component {
+class Resizable : public engine::Component, public IUngroundable {
 public:
     static constexpr const char* LAYER_RESIZE = "PowerupResize";
     static constexpr int32_t SOUND_SHRINK_OBJECT = 0;
@@ -57,7 +58,7 @@ public:
         nextSound = 0.0f;
     }
 
-    engine::Event<>& onUnground() { return onResize; }
+    engine::Event<>& onUnground() override { return onResize; }
     engine::Transform* target() const;
     engine::Task DoResize(PowerupResize* powerup);
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/physics/WheelCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Transform.h"
@@ -12,7 +13,12 @@
 #include "world/CoinBlinger.h"
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
+#include "world/BombBoost.h"
+#include "world/DistanceBooster.h"
 #include "world/FXManager.h"
+#include "world/HamsterBall.h"
+#include "world/LowGravity.h"
+#include "world/RocketPack.h"
 #include "world/Pickup.h"
 #include "world/PickupGlobalRotator.h"
 #include "world/PickupManager.h"
@@ -22,7 +28,16 @@
 #include "world/PowerupResize.h"
 #include "world/PowerupShield.h"
 #include "world/Repellable.h"
+#include "world/PropExplosion.h"
+#include "world/PropImpactEffect.h"
+#include "world/PropMagnet.h"
 #include "world/Resizable.h"
+#include "world/SectionPickups.h"
+#include "world/Vehicle.h"
+#include "world/VehicleControlNode.h"
+#include "world/VehiclePassenger.h"
+#include "world/VehicleSpawner.h"
+#include "world/VehicleWheel.h"
 
 namespace korvan {
 
@@ -55,6 +70,8 @@ void Unbind(const void* owner, const char* type)
 void RegisterWorldComponents()
 {
     using engine::ComponentRegistry;
+    // Engine types the world's templates name.
+    ComponentRegistry::Register<engine::WheelCollider>("WheelCollider");
     ComponentRegistry::Register<Pickup>("Pickup");
     ComponentRegistry::Register<PickupManager>("PickupManager");
     ComponentRegistry::Register<PickupGlobalRotator>("PickupGlobalRotator");
@@ -69,7 +86,21 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<PowerupResize>("PowerupResize");
     ComponentRegistry::Register<Repellable>("Repellable");
     ComponentRegistry::Register<Resizable>("Resizable");
+    ComponentRegistry::Register<SectionPickups>("SectionPickups");
+    ComponentRegistry::Register<PropExplosion>("PropExplosion");
+    ComponentRegistry::Register<PropImpactEffect>("PropImpactEffect");
+    ComponentRegistry::Register<PropMagnet>("PropMagnet");
+    ComponentRegistry::Register<DistanceBooster>("DistanceBooster");
     ComponentRegistry::Register<FXManager>("FXManager");
+    ComponentRegistry::Register<HamsterBall>("HamsterBall");
+    ComponentRegistry::Register<LowGravity>("LowGravity");
+    ComponentRegistry::Register<RocketPack>("RocketPack");
+    ComponentRegistry::Register<BombBoost>("BombBoost");
+    ComponentRegistry::Register<VehicleSpawner>("VehicleSpawner");
+    ComponentRegistry::Register<VehicleControlNode>("VehicleControlNode");
+    ComponentRegistry::Register<Vehicle>("Vehicle");
+    ComponentRegistry::Register<VehicleWheel>("VehicleWheel");
+    ComponentRegistry::Register<VehiclePassenger>("VehiclePassenger");
 }
 
 void InstallWorldHooks()
@@ -101,6 +132,13 @@ void InstallWorldHooks()
         engine::Camera* camera = engine::Camera::main();
         if (CoinBlinger::instance && camera)
             CoinBlinger::instance->SpawnBling(*camera, worldPosition, 1);
+    });
+    Korvan::vehicleHandbrake.Set([](engine::GameObject& entity, bool handbrake) {
+        Vehicle* v = entity.GetComponent<Vehicle>();
+        if (!v)
+            return false;
+        v->EnableHandbrake(handbrake);
+        return true;
     });
     Korvan::cancelAllPowerups.Set([] {
         if (PowerupManager::instance)
@@ -135,6 +173,7 @@ void UninstallWorldHooks()
     Korvan::coinServicesReady.Clear();
     Korvan::showCoinBling.Clear();
     Korvan::cancelAllPowerups.Clear();
+    Korvan::vehicleHandbrake.Clear();
     Rider::bindCrashEffectPickups.Clear();
     Rider::activateCrashEffect.Clear();
     Bindings().clear();

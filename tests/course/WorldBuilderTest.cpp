@@ -54,12 +54,6 @@ const std::vector<Placed> SEED_99_EASY_NEW_YORK = {
 
 class WorldBuilderTest : public testing::CourseFixture {
 protected:
-    std::vector<Placed> Record()
-    {
-        std::vector<Placed> out;
-        return out;
-    }
-
     void Listen()
     {
         WorldBuilder::onWorldSectionAdded.Subscribe([this](WorldSection* s) {

@@ -24,8 +24,6 @@ class WorldSectionTest : public testing::CourseFixture {};
 
 TEST_F(WorldSectionTest, EveryShippedTemplateLoadsWithMarkersInOrderAndGroundUnderfoot)
 {
-    const auto names = WorldBuilder::GetCulledSectionSymbols(); // needs the grammar
-    EXPECT_TRUE(names.empty());
     MakeStartSection();
     MakeBuilder(1, "Level");
     ObjectPool* pool = WorldBuilder::sectionsPool.Get();
@@ -91,7 +89,6 @@ TEST_F(WorldSectionTest, PooledCopiesAreBakedIntoChunksAndTheCacheServesTheNextR
         EXPECT_FALSE(r->enabled());
     pool->ReleaseObject(copy);
     VertexBakeConfig::SaveAllBakes();
-    const auto file = base_ / "cache" / "SectionBake" / "1a" / "SanFrancisco.vfm";
     bool found = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(base_))
         found = found || entry.path().filename() == "SanFrancisco.vfm";
@@ -109,7 +106,6 @@ TEST_F(WorldSectionTest, PooledCopiesAreBakedIntoChunksAndTheCacheServesTheNextR
     ASSERT_TRUE(config->TryGetMeshes("SanFrancisco", "Street_Straight_Long.Baked_Street", meshes));
     EXPECT_FALSE(meshes->empty());
     EXPECT_GT(config->endOfCache(), 0);
-    (void)file;
 }
 
 TEST_F(WorldSectionTest, GenerateAndTeardownQueues)

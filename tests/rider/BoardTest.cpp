@@ -1,5 +1,6 @@
 #include "BodyTestSupport.h"
 
+#include "rider/BoardRiderAttachment.h"
 #include "rider/SkateboardAnimator.h"
 
 using namespace bodytest;
@@ -100,6 +101,20 @@ TEST_F(BoardTest, TurnRollsDeckAndTrucksOnlyOnceASkinIsLoaded)
     board->ConfigureSkin();
     EXPECT_LT(glm::distance(board->footIKFrontPos, glm::vec3(0.0f, 0.14f, 0.2f)), 1e-6f);
     EXPECT_LT(glm::distance(board->footIKBackPos, glm::vec3(0.0f, 0.14f, -0.25f)), 1e-6f);
+}
+
+TEST_F(BoardTest, RiderBoundSkinPartsFollowTheRiderObject)
+{
+    Road(-50.0f, 100.0f);
+    WholeRider r = MakeWholeRider({0, 0, 0}, config);
+    engine::GameObject* part = engine::GameObject::Create("Strap");
+    part->transform()->SetParent(r.board->transform(), false);
+    auto* attachment = part->AddComponent<korvan::BoardRiderAttachment>();
+    r.board->ConfigureSkin();
+    ASSERT_EQ(attachment->target, r.root->transform());
+    r.root->transform()->SetPosition({1.0f, 2.0f, 3.0f});
+    Run(1);
+    EXPECT_LT(glm::distance(part->transform()->position(), r.root->transform()->position()), 1e-5f);
 }
 
 TEST_F(BoardTest, TiltFollowsLeanWithTrucksInOppositeDirections)

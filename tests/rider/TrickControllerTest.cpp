@@ -1,6 +1,9 @@
 #include "BodyTestSupport.h"
 
 #include "engine/base/Time.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/animation/AnimatorStateBehaviour.h"
 #include "engine/io/Resources.h"
 #include "rider/TrickData.h"
 #include "rider/TriggerTrick.h"
@@ -246,10 +249,12 @@ TEST(TrickDataTest, ReadsAssetsAndRefusesBadOnes)
 
 namespace {
 
-TEST(ShippedTricksTest, EveryRequestableTrickHasAnAssetOfTheRightKind)
+class ShippedTricksTest : public enginetest::EngineFixture {};
+
+TEST_F(ShippedTricksTest, EveryRequestableTrickHasAnAssetOfTheRightKind)
 {
     engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
-    engine::GameObject* go = engine::GameObject::CreateTemplate("Tricks");
+    engine::GameObject* go = engine::GameObject::Create("Tricks");
     auto* tricks = go->AddComponent<korvan::TrickController>();
     tricks->tricks.clear();
     EXPECT_EQ(tricks->LoadTricks("Korvan"), 28u);
@@ -270,6 +275,58 @@ TEST(ShippedTricksTest, EveryRequestableTrickHasAnAssetOfTheRightKind)
     // The helicopter grab outranks every air trick.
     EXPECT_EQ(tricks->GetTrick(KorvanTrick::Heligrab)->priority, TrickData::Priority::High);
     engine::Object::Destroy(go);
+    Step(1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrickControllerTest, ShippedTrickStatesStartAndEndTricks)
+{
+    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+    ASSERT_TRUE(engine::AnimatorStateBehaviour::IsRegistered("TrickState"));
+    std::string error;
+    auto riderAnimation = engine::AnimatorController::Load("Korvan/Animation/Controllers/Rider", &error);
+    ASSERT_TRUE(riderAnimation) << error;
+    auto* animator = rider.root->transform()->Find("Character")->gameObject()->AddComponent<engine::Animator>();
+    animator->SetController(riderAnimation);
+    animator->SetEnabled(false);
+    rider.controller->animator = animator;
+    int starts = 0, ends = 0;
+    tricks->onTrickStart.Subscribe([&](const TrickData&) { ++starts; });
+    tricks->onTrickEnd().Subscribe([&](const auto&) { ++ends; });
+    const int layer = animator->GetLayerIndex("Tricks");
+    ASSERT_GE(layer, 0);
+
+    auto step = [&](float seconds) {
+        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
+            tricks->Step(1.0f / 60.0f);
+            animator->Update(1.0f / 60.0f);
+        }
+    };
+    // A one-shot air trick: requested, played through its state, ended by
+    // leaving it.
+    tricks->SetTrickInput(KorvanTrick::Kickflip);
+    EXPECT_EQ(animator->GetInteger("TrickTrigger"), 10);
+    step(0.2f);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(tricks->isPerforming(KorvanTrick::Kickflip) || ends == 1);
+    EXPECT_EQ(tricks->trickInput, KorvanTrick::None); // one-shot: the request is used up
+    step(1.5f);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(tricks->isPerformingTrick());
+    EXPECT_TRUE(animator->GetCurrentStateInfo(layer).IsName("None"));
+
+    // A held trick plays while requested; a cancel ends it at once.
+    tricks->SetTrickInput(KorvanTrick::Manual);
+    step(0.3f);
+    EXPECT_TRUE(tricks->isPerforming(KorvanTrick::Manual));
+    step(1.0f);
+    EXPECT_TRUE(tricks->isPerforming(KorvanTrick::Manual));
+    tricks->CancelImmediate();
+    EXPECT_FALSE(tricks->isPerformingTrick());
+    EXPECT_EQ(ends, 2);
 }
 
 } // namespace

@@ -164,3 +164,76 @@ TEST_F(FaderTest, FlashRestartsAndImageFadeRunsOnce)
 }
 
 } // namespace
+
+#include "engine/scene/NullInput.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "ui/AnimaticSequence.h"
+#include "ui/TweenGroupAlpha.h"
+#include "ui/TweenSet.h"
+#include "ui/UIFader.h"
+
+namespace {
+
+class UIFaderTest : public enginetest::EngineFixture {};
+
+TEST_F(UIFaderTest, FadeOutInCoversRunsTheWorkThenClears)
+{
+    auto* go = engine::GameObject::Create("uifader");
+    go->SetActive(false);
+    go->AddComponent<engine::RectTransform>();
+    auto* image = go->AddComponent<engine::Image>();
+    image->SetColor(engine::Color(0, 0, 0, 1));
+    auto* group = go->AddComponent<engine::CanvasGroup>();
+    auto* alpha = go->AddComponent<korvan::TweenGroupAlpha>();
+    alpha->from = 0;
+    alpha->to = 1;
+    alpha->duration = 0.1f;
+    alpha->playOnAwake = false;
+    auto* set = go->AddComponent<korvan::TweenSet>();
+    set->tweens.emplace_back(go);
+    auto* fader = go->AddComponent<korvan::UIFader>();
+    go->SetActive(true);
+    EXPECT_EQ(fader->defaultColour(), engine::Color(0, 0, 0, 1));
+
+    std::vector<std::string> log;
+    std::function<void()> resume;
+    fader->FadeOutIn([&](std::function<void()> fadeIn) {
+        log.push_back("covered"); // the set's stop comes just before its end value
+        resume = std::move(fadeIn);
+    }, [&] { log.push_back("clear"); }, engine::Color(1, 1, 1, 1));
+    EXPECT_EQ(image->color(), engine::Color(1, 1, 1, 1));
+    Step(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"covered"}));
+    Step(10); // stays covered until the work calls back
+    EXPECT_NEAR(group->alpha(), 1.0f, 1e-5f);
+    resume();
+    Step(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"covered", "clear"}));
+    EXPECT_NEAR(group->alpha(), 0.0f, 1e-5f);
+}
+
+TEST_F(UIFaderTest, AnimaticReturnsToTheStartSceneAfterItsTimeOrAKey)
+{
+    engine::SceneManager::RegisterScene(0, "Splash");
+    int skips = 0;
+    korvan::AnimaticSequence::skipToGame.Set([&] { ++skips; });
+    engine::GameObject::Create("animatic")->AddComponent<korvan::AnimaticSequence>();
+    Step(170); // 2.8 s
+    EXPECT_EQ(skips, 0);
+    Step(20);
+    EXPECT_EQ(skips, 1);
+    EXPECT_EQ(engine::SceneManager::ActiveScene().name(), "Splash");
+
+    engine::NullInput input;
+    engine::Engine::SetInput(&input);
+    engine::GameObject::Create("animatic")->AddComponent<korvan::AnimaticSequence>();
+    Step(2);
+    input.SetKey(engine::KeyCode::Space, true);
+    Step(2);
+    EXPECT_EQ(skips, 2);
+    engine::Engine::SetInput(nullptr);
+    korvan::AnimaticSequence::skipToGame.Clear();
+}
+
+} // namespace

@@ -259,3 +259,46 @@ TEST_F(GridGroupTest, FitterRatioFollowsTheScreen)
 }
 
 } // namespace
+
+#include "ui/DeviceOrientation.h"
+
+namespace {
+
+class OrientationTest : public enginetest::EngineFixture {
+protected:
+    void TearDown() override
+    {
+        DeviceMargin::safeMargins = [] { return std::array<float, 4>{0, 0, 0, 0}; };
+        korvan::DeviceOrientation::lastOrientation = korvan::DeviceOrientation::UNKNOWN;
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_F(OrientationTest, TurningRaisesOneEventAndReappliesFromTheStart)
+{
+    float top = 80.0f;
+    DeviceMargin::safeMargins = [&] { return std::array<float, 4>{0, 0, 0, top}; };
+    auto* root = engine::GameObject::Create("screen");
+    auto* screenRect = root->AddComponent<engine::RectTransform>();
+    screenRect->SetSizeDelta({400, 800}); // portrait
+    auto* margin = root->AddComponent<DeviceMargin>();
+    auto* bar = engine::GameObject::Create("bar", root->transform())->AddComponent<engine::RectTransform>();
+    bar->SetAnchors({0, 0}, {1, 1});
+    bar->SetSizeDelta({0, 0});
+    margin->listeners.push_back({bar, DeviceMargin::Top});
+    std::vector<int> events;
+    auto token = korvan::DeviceOrientation::onOrientationChanged.Subscribe([&](int o) { events.push_back(o); });
+    root->AddComponent<korvan::DeviceOrientation>();
+    Step(2);
+    EXPECT_EQ(events, (std::vector<int>{korvan::DeviceOrientation::PORTRAIT}));
+    EXPECT_FLOAT_EQ(bar->offsetMax().y, -40.0f);
+    top = 20.0f;
+    screenRect->SetSizeDelta({800, 400}); // turned
+    EXPECT_EQ(events, (std::vector<int>{korvan::DeviceOrientation::PORTRAIT, korvan::DeviceOrientation::LANDSCAPE_LEFT}));
+    EXPECT_FLOAT_EQ(bar->offsetMax().y, -10.0f); // from the recorded start, not accumulated
+    screenRect->SetSizeDelta({810, 400}); // same shape: no event
+    EXPECT_EQ(events.size(), 2u);
+    korvan::DeviceOrientation::onOrientationChanged.Unsubscribe(token);
+}
+
+} // namespace

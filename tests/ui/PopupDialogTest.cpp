@@ -212,4 +212,30 @@ TEST_F(DynamicDialogTest, ServerPopupRunsActionsOrAbortThenClose)
     EXPECT_EQ(log, (std::vector<std::string>{"abort", "close"}));
 }
 
+TEST_F(DynamicDialogTest, PicturesArriveLaterAndAreDroppedOnceTheDialogIsGone)
+{
+    std::vector<std::function<void(std::optional<korvan::UISprite>)>> pending;
+    DynamicDialog::fetchSprite = [&](const std::string&, std::function<void(std::optional<korvan::UISprite>)> reply) {
+        pending.push_back(std::move(reply));
+    };
+    engine::Transform* layout = MakeLayout();
+    DynamicDialog::Popup popup;
+    popup.head = "News";
+    popup.icon.url = "https://cdn.test/news.png";
+    korvan::UISprite news;
+    news.texture = "downloaded/news";
+    {
+        DynamicDialog dialog(layout);
+        dialog.Show(popup);
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_FALSE(dialog.messageImage().obj()->activeSelf());
+        pending[0](news);
+        EXPECT_TRUE(dialog.messageImage().obj()->activeSelf());
+        dialog.Show(popup);
+        dialog.Hide(0);
+    }
+    pending[1](news); // the dialog is gone: nothing happens
+    DynamicDialog::fetchSprite = nullptr;
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <functional>
 
 #include "UiSceneSupport.h"
@@ -78,6 +80,19 @@ TEST_F(ShapeComponentTest, SdfImageCarriesItsWindowAndDrawsPlainWithoutAPicture)
     EXPECT_EQ(v[3].uv0, glm::vec2(1, 0));
     EXPECT_EQ(v[0].normal, glm::vec3(0, 0, -1));
     EXPECT_EQ(sdf->drawItem().indices, (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
+
+    // A trimmed picture: a 100 × 100 region with 14 texels of margin on each
+    // side draws inset by 14 / 128 of the rectangle, and its window follows
+    // the region's diagonal.
+    sdf->SetTextureSize({100, 100});
+    sdf->SetPadding({14, 14, 14, 14});
+    Step();
+    sdf->Rebuild();
+    const auto& t = sdf->drawItem().vertices;
+    EXPECT_NEAR(t[0].position.x, -32.0f + 7.0f, 1e-3f);
+    EXPECT_NEAR(t[2].position.y, 32.0f - 7.0f, 1e-3f);
+    const float half = std::min(0.49f, std::sqrt(2.0f) * 100.0f * 0.125f / (2.0f * std::sqrt(2.0f) * 50.0f));
+    EXPECT_NEAR(t[0].uv1.x, 0.5f - half, 1e-4f);
 }
 
 class FancyButton : public engine::Button {};

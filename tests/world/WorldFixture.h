@@ -114,6 +114,7 @@ protected:
     korvan::Korvan* MakeRider(const std::string& name, const glm::vec3& position = glm::vec3(0.0f))
     {
         engine::GameObject* go = engine::GameObject::Create(name);
+        go->SetActive(false); // switched on whole, so the body finds its rider object
         go->SetLayer(KORVAN);
         go->transform()->SetPosition(position);
         go->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
@@ -121,6 +122,7 @@ protected:
         engine::GameObject::Create("MiddleSpine", body->transform())->transform()->SetLocalPosition({0.0f, 1.0f, 0.0f});
         body->AddComponent<korvan::Rider>();
         auto* k = go->AddComponent<korvan::Korvan>();
+        go->SetActive(true);
         if (!player)
             player = k;
         return k;

@@ -148,6 +148,71 @@ def clips():
     return out
 
 
+# Trick poses: (file name, keyed pose) for every trick of make_tricks; held
+# tricks loop their pose, one-shot tricks play it once and go back.
+def trick_pose(name):
+    grabs = {
+        "IndieGrab": pose(UpperArmRight={"rotation": (-60, 0, 20)}, LowerArmRight={"rotation": (0, 60, 0)}),
+        "MelonGrab": pose(UpperArmLeft={"rotation": (-60, 0, -20)}, LowerArmLeft={"rotation": (0, -60, 0)}),
+        "CrossboneGrab": pose(UpperArmLeft={"rotation": (-70, 0, -30)}, UpperArmRight={"rotation": (-70, 0, 30)},
+                              UpperLegLeft={"rotation": (-60, 0, -10)}),
+        "Heligrab": pose(UpperArmLeft={"rotation": (0, 0, -170)}, UpperArmRight={"rotation": (0, 0, 170)},
+                         Pelvis={"position": (0.0, 1.1, 0.0), "rotation": (0, 0, 0)}),
+        "Handstand": pose(Pelvis={"position": (0.0, 1.3, 0.0), "rotation": (180, 20, 0)},
+                          UpperArmLeft={"rotation": (0, 0, -170)}, UpperArmRight={"rotation": (0, 0, 170)}),
+        "Airwalk": pose(UpperLegLeft={"rotation": (-50, 0, -4)}, UpperLegRight={"rotation": (30, 0, 4)}),
+        "Cannonball": crouch(1.0),
+        "SuperZuda": pose(UpperArmLeft={"rotation": (0, 0, -150)}, UpperArmRight={"rotation": (0, 0, 150)},
+                          Head={"rotation": (-30, 0, 0)}),
+        "Manual": pose(Pelvis={"position": (0.0, 0.86, -0.08), "rotation": (-8, 20, 0)}),
+        "NoseManual": pose(Pelvis={"position": (0.0, 0.86, 0.08), "rotation": (8, 20, 0)}),
+        "HangTen": pose(Pelvis={"position": (0.0, 0.9, 0.15), "rotation": (0, 0, 0)}),
+        "FlatlandDance": pose(Pelvis={"position": (0.0, 0.9, 0.0), "rotation": (0, 110, 0)}),
+        "HippyJump": crouch(0.3),
+    }
+    if name in grabs:
+        return grabs[name]
+    if name.startswith("Grind") or name == "Darkside":
+        side = -1 if ("Left" in name) else 1
+        return pose(Pelvis={"position": (0.02 * side, 0.84, 0.0), "rotation": (0, 20 + 60 * side, 5 * side)},
+                    UpperArmLeft={"rotation": (0, 0, -80)}, UpperArmRight={"rotation": (0, 0, 80)})
+    # Flip tricks: a hop with the arms out; the board's spin is its own.
+    return crouch(0.5)
+
+
+def trick_clips():
+    from make_tricks import TRICKS
+    out = {}
+    for t in TRICKS:
+        name, oneshot = t[1], t[8]
+        length = max(0.3, t[4])
+        p = trick_pose(name)
+        out["Trick_" + name] = clip("Trick_" + name, length, not oneshot,
+                                    [(0.0, pose()), (length * 0.3, p), (length * 0.7, p), (length, pose())]
+                                    if oneshot else [(0.0, p), (length, p)])
+    return out
+
+
+def trick_layer(path, cond):
+    """Full-body trick states: each enters when the allowed trick ("Trick")
+    is its id and tells the trick component through its TrickState."""
+    from make_tricks import TRICKS
+    states = [{"name": "None", "clip": path("Upper_None"), "transitions": []}]
+    for t in TRICKS:
+        tid, name, oneshot = t[0], t[1], t[8]
+        state = "Trick_" + name
+        states[0]["transitions"].append({"to": state, "duration": 0.1, "conditions": [cond("Trick", "Equals", tid)]})
+        leave = ({"to": "None", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1} if oneshot else
+                 {"to": "None", "duration": 0.15, "conditions": [cond("Trick", "NotEqual", tid)]})
+        states.append({"name": state, "clip": path(state), "transitions": [leave],
+                       "behaviours": [{"type": "TrickState", "stateName": state, "trickId": tid,
+                                       "groupNames": [state], "isOneshot": oneshot, "setTrickOnEnter": True,
+                                       "clearTrickTrigger": True, "clearTrickOnExit": False,
+                                       "clearTrickOnEnter": False}]})
+    return {"name": "Tricks", "weight": 1.0, "defaultState": "None", "states": states,
+            "anyStateTransitions": [{"to": "None", "duration": 0.05, "conditions": [cond("Cancel")]}]}
+
+
 def controller():
     path = lambda name: f"{ANIM}/Clips/Rider/{name}"
     cond = lambda p, mode="If", threshold=None: (
@@ -221,7 +286,7 @@ def controller():
              "transitions": [{"to": "None", "duration": 0.25, "conditions": [cond("CoverFace", "IfNot")]}]},
         ],
     }
-    return {"name": "Rider", "parameters": params, "layers": [base, upper]}
+    return {"name": "Rider", "parameters": params, "layers": [base, upper, trick_layer(path, cond)]}
 
 
 def rig():
@@ -254,7 +319,7 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content")
     out = os.path.join(content, ANIM)
     write(os.path.join(out, "Rigs", "Humanoid.json"), rig())
-    for name, data in clips().items():
+    for name, data in list(clips().items()) + list(trick_clips().items()):
         write(os.path.join(out, "Clips", "Rider", name + ".json"), data)
     write(os.path.join(out, "Controllers", "Rider.json"), controller())
     for name, data in curves().items():

@@ -1093,9 +1093,10 @@ MATERIALS = {
     # Sources: drawn lit until their section or prop is baked.
     "Street": {"shader": "VertexLit"},
     "Props": {"shader": "VertexLit"},
-    # Targets: the baked light is in the vertex colours.
-    "Baked_Street": {"shader": "Unlit"},
-    "Baked_Props": {"shader": "Unlit"},
+    # Targets: the baked light is in the vertex colours; sun and sky add up
+    # past 1 on faces that see both, so the targets draw them a little down.
+    "Baked_Street": {"shader": "Unlit", "color": [0.72, 0.72, 0.72, 1.0]},
+    "Baked_Props": {"shader": "Unlit", "color": [0.72, 0.72, 0.72, 1.0]},
 }
 
 

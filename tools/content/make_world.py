@@ -9,13 +9,21 @@ Writes under <content>/Korvan:
   Pickups/<Name>.json               coins, keys, the four powerup pickups and the
                                     crash-effect pickup with its four icons
   Powerups/Powerups.json            the powerup manager with its four powerups
+  Traffic/Traffic_<Kind>.json       driving vehicles (cars, taxis, a bus, the tram, a
+                                    scooter with its rider) with wheels and sensors
+  Traffic/Meshes/<Kind>.glb         their low-poly, vertex-coloured meshes
+  CrashEffects/<Kind>.json          the rocket pack, the bomb with its fuse, low gravity
 
 Python standard library only; the output is deterministic.
 """
 
 import json
+import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gltf_writer import Gltf, MeshData  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "content")
@@ -27,6 +35,11 @@ LAYER_PICKUP = 2  # trigger volumes, ignored by rays
 LAYER_MAGNET = 24
 LAYER_REPEL = 25
 LAYER_RESIZE = 26
+LAYER_TRIGGER = 2     # sensors, ignored by rays
+LAYER_VEHICLE = 10    # the board controller's vehicle layer
+LAYER_PASSENGER = 11  # pedestrians and passengers
+LAYER_KORVAN = 20     # the rider object ("Korvan" in the scenes' layer table)
+LAYER_HAMSTER = 21    # the hamster ball and the limbs it holds ("HamsterBall")
 
 
 def write(path, document):
@@ -176,10 +189,250 @@ def make_powerups():
           node("Powerups", components=[comp("PowerupManager")], children=powerups))
 
 
+# ---- meshes ----
+
+class Mesh:
+    """Flat-shaded, vertex-coloured triangles in the game's left-handed space."""
+
+    def __init__(self):
+        self.pos, self.nrm, self.col, self.idx = [], [], [], []
+
+    def quad(self, a, b, c, d, colour):
+        n = _normal(a, b, c)
+        base = len(self.pos)
+        for p in (a, b, c, d):
+            self.pos.append(tuple(p))
+            self.nrm.append(n)
+            self.col.append(colour)
+        self.idx += [base, base + 1, base + 2, base, base + 2, base + 3]
+
+    def box(self, centre, size, colour):
+        cx, cy, cz = centre
+        hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
+        x0, x1, y0, y1, z0, z1 = cx - hx, cx + hx, cy - hy, cy + hy, cz - hz, cz + hz
+        self.quad((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0), colour)
+        self.quad((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1), colour)
+        self.quad((x0, y0, z1), (x0, y1, z1), (x0, y1, z0), (x0, y0, z0), colour)
+        self.quad((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1), colour)
+        self.quad((x1, y0, z0), (x0, y0, z0), (x0, y1, z0), (x1, y1, z0), colour)
+        self.quad((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1), colour)
+
+    def wheel(self, radius, width, colour, sides=8):
+        """A wheel about the x axis, centred on the origin."""
+        hw = width / 2
+        ring = [(0.0, radius * math.cos(2 * math.pi * i / sides), radius * math.sin(2 * math.pi * i / sides))
+                for i in range(sides)]
+        for i in range(sides):
+            a, b = ring[i], ring[(i + 1) % sides]
+            self.quad((-hw, a[1], a[2]), (-hw, b[1], b[2]), (hw, b[1], b[2]), (hw, a[1], a[2]), colour)
+        for x, order in ((hw, 1), (-hw, -1)):
+            for i in range(1, sides - 1):
+                tri = [ring[0], ring[i], ring[i + 1]][::order]
+                base = len(self.pos)
+                n = (1.0 if x > 0 else -1.0, 0.0, 0.0)
+                for p in tri:
+                    self.pos.append((x, p[1], p[2]))
+                    self.nrm.append(n)
+                    self.col.append(colour)
+                self.idx += [base, base + 1, base + 2]
+
+    def sphere(self, radius, colour, rings=6, sides=10):
+        for r in range(rings):
+            t0, t1 = math.pi * r / rings, math.pi * (r + 1) / rings
+            for s in range(sides):
+                p0, p1 = 2 * math.pi * s / sides, 2 * math.pi * (s + 1) / sides
+
+                def at(t, p):
+                    return (radius * math.sin(t) * math.cos(p), radius * math.cos(t), radius * math.sin(t) * math.sin(p))
+                self.quad(at(t0, p0), at(t0, p1), at(t1, p1), at(t1, p0), colour)
+
+
+def _normal(a, b, c):
+    u = (b[0] - a[0], b[1] - a[1], b[2] - a[2])
+    v = (c[0] - a[0], c[1] - a[1], c[2] - a[2])
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    length = math.sqrt(sum(x * x for x in n)) or 1.0
+    return (n[0] / length, n[1] / length, n[2] / length)
+
+
+def write_glb(path, meshes):
+    """One node and mesh per (name, Mesh); x mirrored and the winding reversed
+    into glTF's right-handed space (the importer undoes both)."""
+    gltf = Gltf()
+    roots = []
+    for name, m in meshes:
+        positions = [(-p[0], p[1], p[2]) for p in m.pos]
+        normals = [(-n[0], n[1], n[2]) for n in m.nrm]
+        colours = [tuple(max(0, min(255, int(round(c * 255)))) for c in col) + (255,) for col in m.col]
+        indices = []
+        for t in range(0, len(m.idx), 3):
+            indices += [m.idx[t], m.idx[t + 2], m.idx[t + 1]]
+        mesh = gltf.add_mesh(MeshData(name, positions, normals=normals, colors=colours, submeshes=[indices]))
+        roots.append(gltf.add_node(name, mesh=mesh))
+    gltf.add_scene(roots)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    gltf.write(path)
+
+
+# The ball collider's radius in the ball's own units (its scale does the rest).
+WORLD_BALL_RADIUS = 1.0
+
+
+def mesh_node(name, glb, mesh_name, position=(0.0, 0.0, 0.0), children=(), scale=None):
+    return node(name, position=position, children=children, scale=scale, components=[
+        comp("MeshFilter", mesh=glb + "#" + mesh_name),
+        comp("MeshRenderer", materials=["Korvan/Materials/Props"]),
+    ])
+
+
+# ---- traffic ----
+
+# kind: body length, width, height, colour, cabin colour, wheel radius, mass,
+# top speed hint (motor torque), passenger pose (None: no rider).
+VEHICLES = {
+    "Sedan": (4.4, 1.8, 1.4, (0.20, 0.35, 0.75), (0.75, 0.85, 0.95), 0.34, 1300.0, 120.0, None),
+    "Hatch": (3.8, 1.7, 1.5, (0.80, 0.25, 0.20), (0.75, 0.85, 0.95), 0.32, 1100.0, 110.0, None),
+    "Taxi": (4.5, 1.8, 1.5, (0.98, 0.80, 0.10), (0.20, 0.20, 0.20), 0.34, 1350.0, 120.0, None),
+    "Bus": (11.0, 2.5, 3.1, (0.15, 0.55, 0.30), (0.80, 0.90, 0.95), 0.50, 9000.0, 700.0, None),
+    "Tram": (16.0, 2.4, 3.3, (0.85, 0.85, 0.80), (0.60, 0.10, 0.10), 0.40, 14000.0, 900.0, None),
+    "Scooter": (1.8, 0.7, 1.0, (0.35, 0.75, 0.70), (0.20, 0.20, 0.20), 0.25, 120.0, 25.0, 1),
+}
+WHEEL_COLOUR = (0.10, 0.10, 0.11)
+SKIN = (0.92, 0.74, 0.60)
+SHIRT = (0.95, 0.45, 0.15)
+
+
+def trigger_box(size, centre=(0.0, 0.0, 0.0)):
+    return comp("BoxCollider", size=list(size), center=list(centre), isTrigger=True)
+
+
+def make_vehicle(kind, spec):
+    length, width, height, colour, cabin, wheel_r, mass, torque, pose = spec
+    glb = "Korvan/Traffic/Meshes/" + kind + ".glb"
+    body_mesh, wheel_mesh = Mesh(), Mesh()
+    deck = wheel_r
+    if kind == "Scooter":
+        body_mesh.box((0.0, deck + 0.15, 0.0), (0.4, 0.25, length * 0.8), colour)
+        body_mesh.box((0.0, deck + 0.55, length * 0.35), (0.15, 0.7, 0.15), cabin)
+    else:
+        lower = height * 0.55
+        body_mesh.box((0.0, deck + lower / 2, 0.0), (width, lower, length), colour)
+        cabin_len = length * (0.92 if kind in ("Bus", "Tram") else 0.55)
+        body_mesh.box((0.0, deck + lower + (height - lower) / 2, -length * 0.03), (width * 0.94, height - lower, cabin_len), cabin)
+    wheel_mesh.wheel(wheel_r, 0.25 if kind != "Scooter" else 0.12, WHEEL_COLOUR)
+    meshes = [(kind, body_mesh), (kind + "_Wheel", wheel_mesh)]
+
+    wheels = []
+    axle = length / 2 - max(wheel_r * 1.6, length * 0.15)
+    track = 0.0 if kind == "Scooter" else width / 2 - 0.15
+    spots = [(0.0, axle), (0.0, -axle)] if kind == "Scooter" else \
+        [(-track, axle), (track, axle), (-track, -axle), (track, -axle)]
+    for i, (x, z) in enumerate(spots):
+        wheels.append(node("Wheel%d" % i, position=(x, wheel_r, z), components=[
+            comp("WheelCollider", radius=wheel_r, suspensionDistance=0.15, mass=20.0 if kind != "Scooter" else 5.0),
+            comp("VehicleWheel", steeringWheel=z > 0),
+        ], children=[mesh_node("Mesh", glb, kind + "_Wheel")]))
+
+    children = [
+        node("Collision", layer=LAYER_VEHICLE, position=(0.0, deck + height / 2, 0.0),
+             components=[comp("BoxCollider", size=[width, height, length])]),
+        node("LookAhead", position=(0.0, deck, length / 2)),
+        mesh_node("Mesh", glb, kind, children=[node("VehicleShadow")]),
+        node("BrakeSensor", layer=LAYER_TRIGGER, position=(0.0, deck + 0.6, length / 2 + 2.0), components=[
+            trigger_box((width * 0.8, 1.2, 4.0)),
+            comp("TriggerZone", detectionLayer=(1 << LAYER_KORVAN) | (1 << LAYER_VEHICLE) | (1 << LAYER_PASSENGER)),
+        ]),
+        node("HornSensor", layer=LAYER_TRIGGER, position=(0.0, deck + 0.6, length / 2 + 7.0), components=[
+            trigger_box((width * 1.5, 2.0, 10.0)),
+            comp("TriggerZone", detectionLayer=1 << LAYER_KORVAN),
+        ]),
+        node("COM", position=(0.0, deck * 0.8, 0.0)),
+    ] + wheels
+    if pose is not None:
+        figure = Mesh()
+        limbs = []
+        for name, centre, size, col in (("Pelvis", (0.0, 0.0, 0.0), (0.35, 0.25, 0.25), SHIRT),
+                                         ("MiddleSpine", (0.0, 0.45, 0.0), (0.4, 0.5, 0.25), SHIRT),
+                                         ("Head", (0.0, 0.95, 0.0), (0.25, 0.25, 0.25), SKIN)):
+            part = Mesh()
+            part.box((0.0, 0.0, 0.0), size, col)
+            meshes.append((kind + "_" + name, part))
+            limbs.append(node(name, layer=LAYER_PASSENGER, position=centre, components=[
+                comp("Rigidbody", mass=10.0, isKinematic=True),
+                comp("BoxCollider", size=list(size)),
+            ], children=[mesh_node("Mesh", glb, kind + "_" + name)]))
+        children.append(node("Passenger", position=(0.0, deck + 0.7, -0.2),
+                             components=[comp("VehiclePassenger", pose=pose)], children=limbs))
+    body = node("Body", layer=LAYER_VEHICLE, components=[
+        comp("Rigidbody", mass=mass),
+        comp("Vehicle", motorTorque=torque, lookAheadDistance=max(4.0, length / 2 + 2.0), crashOnCollision=pose is not None),
+    ], children=children)
+    write_glb(os.path.join(ROOT, "Traffic", "Meshes", kind + ".glb"), meshes)
+    write(os.path.join(ROOT, "Traffic", "Traffic_" + kind + ".json"), node("Traffic_" + kind, children=[body]))
+
+
+# ---- crash effects ----
+
+def make_crash_effects():
+    folder = os.path.join(ROOT, "CrashEffects")
+    glb = "Korvan/CrashEffects/Meshes/CrashEffects.glb"
+    rocket, bomb, fuse, ball = Mesh(), Mesh(), Mesh(), Mesh()
+    ball.sphere(1.0, (0.55, 0.85, 0.95), rings=8, sides=14)
+    rocket.box((0.0, 0.0, -0.2), (0.45, 0.7, 0.3), (0.75, 0.1, 0.1))
+    rocket.box((-0.15, -0.45, -0.2), (0.12, 0.25, 0.12), (0.3, 0.3, 0.3))
+    rocket.box((0.15, -0.45, -0.2), (0.12, 0.25, 0.12), (0.3, 0.3, 0.3))
+    bomb.sphere(0.35, (0.08, 0.08, 0.1))
+    fuse.box((0.0, 0.0, 0.0), (0.05, 0.2, 0.05), (0.85, 0.75, 0.5))
+    write_glb(os.path.join(ROOT, "CrashEffects", "Meshes", "CrashEffects.glb"),
+              [("RocketPack", rocket), ("Bomb", bomb), ("Fuse", fuse), ("HamsterBall", ball)])
+    # The ball's mesh is a unit sphere: its scale (2 x radius x growth) sizes it.
+    write(os.path.join(folder, "HamsterBall.json"), node("HamsterBall", layer=LAYER_HAMSTER, components=[
+        comp("Rigidbody", mass=30.0),
+        comp("SphereCollider", radius=WORLD_BALL_RADIUS),
+        comp("HamsterBall", duration=5.0, radius=0.375, scaleSpeed=1.0, forwardForce=600.0),
+    ], children=[mesh_node("Mesh", glb, "HamsterBall", scale=(1.0, 1.0, 1.0))]))
+    flame = node("Flame", position=(0.0, -0.6, -0.2), components=[
+        comp("ParticleSystem",
+             main={"duration": 1.0, "loop": True, "startLifetime": [0.2, 0.35], "startSpeed": [4.0, 6.0],
+                   "startSize": [0.15, 0.3], "startColor": [1.0, 0.6, 0.15, 1.0], "playOnAwake": False,
+                   "maxParticles": 60},
+             emission={"rateOverTime": 120}, shape={"shapeType": 2, "radius": 0.05, "angle": 12}),
+        comp("ParticleSystemRenderer", renderMode=0, materials=[{"shader": "Particles/Additive"}]),
+    ])
+    write(os.path.join(folder, "RocketPack.json"), node("RocketPack", components=[
+        comp("RocketPack", duration=3.0, rocketForce=32.0, ascendInfluence=1.2, centerOnTrackInfluence=0.4,
+             progressForwardInfluence=1.0, maxSpeed=40.0, maxHeight=7.0),
+    ], children=[mesh_node("Mesh", glb, "RocketPack"), flame]))
+    spark = node("FX", active=False, components=[
+        comp("ParticleSystem",
+             main={"duration": 1.0, "loop": True, "startLifetime": [0.15, 0.3], "startSpeed": [1.0, 2.0],
+                   "startSize": [0.05, 0.1], "startColor": [1.0, 0.85, 0.3, 1.0], "playOnAwake": True,
+                   "maxParticles": 30},
+             emission={"rateOverTime": 60}, shape={"shapeType": 0, "radius": 0.03}),
+        comp("ParticleSystemRenderer", renderMode=0, materials=[{"shader": "Particles/Additive"}]),
+    ])
+    bomb_node = node("Bomb", active=False, components=[
+        comp("Rigidbody", mass=4.0), comp("SphereCollider", radius=0.35),
+    ], children=[mesh_node("Mesh", glb, "Bomb"),
+                 node("Fuse", position=(0.0, 0.3, 0.0), children=[mesh_node("Mesh", glb, "Fuse"), spark]),
+                 node("Sound")])
+    write(os.path.join(folder, "BombBoost.json"), node("BombBoost", components=[
+        comp("BombBoost", duration=2.5, force=20.0, radius=6.0, debris="Smoke", explosion="Explosion",
+             propExplosionForce=2.5),
+    ], children=[bomb_node]))
+    write(os.path.join(folder, "LowGravity.json"), node("LowGravity", components=[
+        comp("LowGravity", duration=4.0, liftForce=14.0, maxHeight=3.0, heightDampTime=0.2, pushForce=3.0,
+             centerForce=1.0),
+    ]))
+
+
 def main():
     make_particles()
     make_pickups()
     make_powerups()
+    for kind, spec in VEHICLES.items():
+        make_vehicle(kind, spec)
+    make_crash_effects()
 
 
 if __name__ == "__main__":

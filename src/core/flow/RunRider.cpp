@@ -6,6 +6,7 @@
 
 #include "engine/base/LayerMask.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Rigidbody.h"
@@ -141,6 +142,9 @@ void RunRider::NameLayers()
     engine::LayerMask::SetLayerName(LAYER_RIDER, Korvan::LAYER_RIDER);
     engine::LayerMask::SetLayerName(LAYER_BOARD, Korvan::LAYER_BOARD);
     engine::LayerMask::SetLayerName(LAYER_ATTACH, Korvan::LAYER_ATTACHMENT);
+    // The rider object's collider never stands on its own body or board.
+    engine::Physics::IgnoreLayerCollision(LAYER_KORVAN, LAYER_RIDER);
+    engine::Physics::IgnoreLayerCollision(LAYER_KORVAN, LAYER_BOARD);
 }
 
 RunRider RunRider::Build(const glm::vec3& feet)

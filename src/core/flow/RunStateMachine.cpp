@@ -5,18 +5,26 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
+#include "core/flow/RunTouchControls.h"
+#include "engine/input/Input.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
 #include "course/CourseStage.h"
 #include "course/WorldBuilder.h"
 #include "course/WorldSection.h"
 #include "engine/base/Log.h"
+#include "engine/base/Quaternion.h"
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "rider/ActionCamera.h"
 #include "rider/FollowCamera.h"
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
@@ -73,6 +81,9 @@ void RunStateMachine::InstallHooks()
             cam->Dip(0.6f);
     });
     InputManager::isGamePaused.Set([this] { return paused_; });
+    ActionCamera* action = actionCamera_;
+    SkateController::setCrashObject.Set([action](engine::Transform* node) { action->crashObject = node; });
+    TimeScaleController::runScreenshotMode.Set([this] { return screenshotMode_; });
 }
 
 void RunStateMachine::ClearHooks()
@@ -80,10 +91,12 @@ void RunStateMachine::ClearHooks()
     SkateController::runPlayerRider.Clear();
     SkateController::followCamera.Clear();
     SkateController::notifyGrounded.Clear();
+    SkateController::setCrashObject.Clear();
     Korvan::runKorvan.Clear();
     Korvan::firstSection.Clear();
     Korvan::enterCrashState.Clear();
     InputManager::isGamePaused.Clear();
+    TimeScaleController::runScreenshotMode.Clear();
 }
 
 engine::Task RunStateMachine::Run()
@@ -127,8 +140,10 @@ engine::Task RunStateMachine::Run()
         Enter(LevelState::Crash);
         playing_ = false;
         respawn_ = RespawnAfterCrash();
+    respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
         if (timeScale_)
             timeScale_->SetTimescale(0.3f, 1.0f);
+        actionCamera_->Activate();
         // The crash is shown in real time (the game runs slowed meanwhile);
         // a revive asked for during it continues the run.
         const double shownFrom = engine::Time::UnscaledTimeAsDouble();
@@ -136,6 +151,7 @@ engine::Task RunStateMachine::Run()
             return reviveRequested || engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_SHOW_TIME;
         });
         co_await over;
+        actionCamera_->Deactivate();
         if (reviveRequested && Revive()) {
             reviveRequested = false;
             Enter(LevelState::Play);
@@ -157,6 +173,7 @@ engine::Task RunStateMachine::LoadState()
     engine::GameObject* managers = engine::GameObject::Create("Managers");
     input_ = managers->AddComponent<InputManager>();
     timeScale_ = managers->AddComponent<TimeScaleController>();
+    managers->AddComponent<RunTouchControls>()->input = input_;
 
     const CourseStage stage = CourseStage::Build(courseSeed);
     builder_ = stage.builder;
@@ -179,6 +196,13 @@ engine::Task RunStateMachine::LoadState()
     cull[RunRider::LAYER_HAZARD] = 150.0f;
     camera_->camera()->SetLayerCullDistances(cull);
     camera_->Snap();
+    engine::GameObject* action = engine::GameObject::Create("ActionCamera");
+    actionCamera_ = action->AddComponent<ActionCamera>();
+    actionCamera_->followCamera = camera_;
+    actionCamera_->movement = rider_.controller;
+    engine::Transform* spine = rider_.root->transform()->Find("Character/Korvan/Rider/Body/MiddleSpine");
+    actionCamera_->cameraTarget = spine ? spine : rider_.root->transform();
+    actionCamera_->obstructionMask = (1 << RunRider::LAYER_ENVIRONMENT) | (1 << RunRider::LAYER_HAZARD);
     InstallHooks();
     co_await engine::NextFrame();
 }
@@ -223,6 +247,11 @@ void RunStateMachine::Update()
     // The course is built ahead of the rider.
     if (viewpoint_)
         viewpoint_->SetPosition(p);
+    // Losing the window's focus pauses a run in play.
+    const bool focus = engine::Input::hasFocus();
+    if (hadFocus_ && !focus && playing_)
+        Pause(true);
+    hadFocus_ = focus;
     if (playing_ && !paused_) {
         glm::vec3 d = p - lastPosition_;
         d.y = 0.0f;
@@ -244,6 +273,42 @@ void RunStateMachine::Pause(bool paused)
     onPaused.Invoke(paused);
 }
 
+void RunStateMachine::MuteGame()
+{
+    if (muted_)
+        return;
+    muted_ = true;
+    unmutedFrameRate_ = engine::Time::TargetFrameRate();
+    TimeScaleController* owner = TimeScaleController::instance;
+    pausedBeforeMute_ = owner && owner->isPaused();
+    // Pausing a paused owner would lose the time scale it goes back to.
+    if (owner && !pausedBeforeMute_)
+        owner->Pause();
+    engine::Time::SetTargetFrameRate(10);
+    engine::AudioListener::SetVolume(0.0f);
+}
+
+void RunStateMachine::UnmuteGame()
+{
+    if (!muted_)
+        return;
+    muted_ = false;
+    TimeScaleController* owner = TimeScaleController::instance;
+    if (owner && !pausedBeforeMute_)
+        owner->UnPause();
+    engine::Time::SetTargetFrameRate(unmutedFrameRate_);
+    const AudioManager* audio = AudioManager::instance;
+    engine::AudioListener::SetVolume(!audio || audio->IsSoundEnabled() ? 1.0f : 0.0f);
+}
+
+void RunStateMachine::ScreenshotMode()
+{
+    if (!timeScale_)
+        return;
+    screenshotMode_ = !screenshotMode_;
+    timeScale_->SetScreenShotState();
+}
+
 bool RunStateMachine::CanRevive() const
 {
     return state_ == LevelState::Crash && !revived_;
@@ -251,17 +316,43 @@ bool RunStateMachine::CanRevive() const
 
 glm::vec3 RunStateMachine::RespawnAfterCrash() const
 {
-    // The start of the section after the one the rider crashed in, so the
-    // revived rider stands on open road.
+    // From the start of the section after the crash, the first spot down
+    // the course with open road: nothing solid at body height in a few
+    // metres ahead (the revived rider must not land in what threw it).
     const glm::vec3 p = rider_.root->transform()->position();
+    glm::vec3 from = p + glm::vec3(0.0f, 0.0f, 10.0f);
+    glm::vec3 forward{0.0f, 0.0f, 1.0f};
     if (auto* link = dynamic_cast<CourseSectionLink*>(rider_.korvan->currentSection_)) {
-        if (WorldSection* next = link->section().next.Get())
+        if (WorldSection* next = link->section().next.Get()) {
             if (engine::Transform* s = next->GetStartPoint())
-                return s->position() + glm::vec3(0.0f, 0.0f, 0.0f);
-        if (engine::Transform* e = link->section().GetEndPoint())
-            return e->position();
+                from = s->position();
+        } else if (engine::Transform* e = link->section().GetEndPoint()) {
+            from = e->position();
+        }
+        forward = link->GetForward(from);
     }
-    return p + glm::vec3(0.0f, 0.0f, 10.0f);
+    forward.y = 0.0f;
+    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec3(0.0f, 0.0f, 1.0f);
+    const int solid = (1 << RunRider::LAYER_HAZARD) | (1 << RunRider::LAYER_ENVIRONMENT) | 1;
+    for (float ahead = 0.0f; ahead <= RESPAWN_SEARCH; ahead += 2.0f) {
+        const glm::vec3 spot = from + forward * ahead;
+        bool clear = true;
+        for (float step = 0.0f; step <= RESPAWN_CLEARANCE && clear; step += 1.0f)
+            clear = !engine::Physics::CheckSphere(spot + forward * step + glm::vec3(0.0f, 1.0f, 0.0f), 0.7f, solid,
+                                                  engine::QueryTriggerInteraction::Ignore);
+        if (clear)
+            return spot;
+    }
+    return from;
+}
+
+glm::vec3 RunStateMachine::RespawnForward() const
+{
+    glm::vec3 f{0.0f, 0.0f, 1.0f};
+    if (auto* link = dynamic_cast<CourseSectionLink*>(rider_.korvan->currentSection_))
+        f = link->GetForward(respawn_);
+    f.y = 0.0f;
+    return glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0.0f, 0.0f, 1.0f);
 }
 
 bool RunStateMachine::Revive()
@@ -271,8 +362,19 @@ bool RunStateMachine::Revive()
     revived_ = true;
     engine::GameObject* point = engine::GameObject::Create("RespawnPoint");
     point->transform()->SetPosition(respawn_ + glm::vec3(0.0f, 0.1f, 0.0f));
+    point->transform()->SetRotation(respawnRotation_);
+    // The collider is moved with its object, not swept from the crash.
+    auto* collider = rider_.root->GetComponent<engine::CharacterController>();
+    if (collider)
+        collider->SetEnabled(false);
     rider_.korvan->Revive(point->transform());
+    if (collider)
+        collider->SetEnabled(true);
     engine::Object::Destroy(point);
+    // The revived rider rolls off at the board's start speed.
+    rider_.controller->Load();
+    rider_.controller->Ground();
+    rider_.controller->EnableMovement(true);
     engine::Time::SetTimeScale(1.0f);
     lastPosition_ = rider_.root->transform()->position();
     camera_->Snap();

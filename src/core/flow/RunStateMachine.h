@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "core/flow/LevelState.h"
@@ -18,6 +19,7 @@ class Transform;
 
 namespace korvan {
 
+class ActionCamera;
 class FollowCamera;
 class InputManager;
 class TimeScaleController;
@@ -47,6 +49,10 @@ public:
     static constexpr float SECTION_WAIT_LIMIT = 10.0f;
     // The run's start on the start section and the head start's push.
     static constexpr float START_Z = 2.0f;
+    // A revive looks this far down the course for open road, which must be
+    // clear this far ahead.
+    static constexpr float RESPAWN_SEARCH = 60.0f;
+    static constexpr float RESPAWN_CLEARANCE = 8.0f;
 
     // Every change of state (tests and the replay follow it).
     static engine::Event<LevelState> onStateChanged;
@@ -59,6 +65,7 @@ public:
     const std::vector<LevelState>& history() const { return history_; }
     const RunRider& rider() const { return rider_; }
     FollowCamera* followCamera() const { return camera_; }
+    ActionCamera* actionCamera() const { return actionCamera_; }
     WorldBuilder* builder() const { return builder_; }
     float runDistance() const { return runDistance_; }
     bool paused() const { return paused_; }
@@ -69,6 +76,16 @@ public:
     // Pauses or resumes game time.
     void Pause(bool paused);
     void PauseToggle() { Pause(!paused_); }
+    // Photo mode: the run stands still and the controls hide (toggles).
+    void ScreenshotMode();
+    bool screenshotMode() const { return screenshotMode_; }
+    // Freezes and silences the game while something covers it (an ad, a
+    // platform overlay): game time paused, 10 frames a second, no sound.
+    // Unmuting restores what was before; both do nothing twice.
+    static void MuteGame();
+    static void UnmuteGame();
+    static bool muted() { return muted_; }
+
     // The revive rule: once per run, while the crash is shown.
     bool CanRevive() const;
     // Brings the rider back on the course at the respawn point and plays on.
@@ -92,11 +109,17 @@ private:
     void EndRun();
     glm::vec3 RespawnAfterCrash() const;
     WorldSection* FirstSection() const;
+    glm::vec3 RespawnForward() const;
+
+    static inline bool muted_ = false;
+    static inline bool pausedBeforeMute_ = false;
+    static inline int unmutedFrameRate_ = 60;
 
     LevelState state_ = LevelState::None;
     std::vector<LevelState> history_;
     RunRider rider_;
     FollowCamera* camera_ = nullptr;
+    ActionCamera* actionCamera_ = nullptr;
     WorldBuilder* builder_ = nullptr;
     WorldSection* startSection_ = nullptr;
     engine::Transform* viewpoint_ = nullptr;
@@ -105,12 +128,15 @@ private:
     glm::vec3 start_{0.0f};
     glm::vec3 lastPosition_{0.0f};
     glm::vec3 respawn_{0.0f};
+    glm::quat respawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float runDistance_ = 0.0f;
     bool running_ = false;
     bool crashed_ = false;
     bool paused_ = false;
     bool revived_ = false;
     bool playing_ = false;
+    bool screenshotMode_ = false;
+    bool hadFocus_ = true;
 };
 
 } // namespace korvan

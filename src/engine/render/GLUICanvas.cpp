@@ -86,7 +86,7 @@ void GLUICanvas::SetSize(int width, int height)
     height_ = std::max(0, height);
 }
 
-void GLUICanvas::BeginFrame()
+void GLUICanvas::EndFrame()
 {
     items_.clear();
 }

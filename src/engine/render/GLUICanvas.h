@@ -12,9 +12,11 @@ namespace engine {
 class GlRenderer;
 class Texture;
 
-// The UI canvas over OpenGL 3.3 (core profile): draws the items submitted
-// since BeginFrame over whatever is in the bound framebuffer, lowest
-// `sortingOrder` first and, within one order, in submission order.
+// The UI canvas over OpenGL 3.3 (core profile): draws the items of the
+// frame over whatever is in the bound framebuffer, lowest `sortingOrder`
+// first and, within one order, in submission order. The frame's items are
+// those submitted since the last EndFrame: between BeginFrame and the
+// renderer's overlay pass, or earlier in the frame (LateUpdate) alike.
 //
 // Coordinates are canvas pixels from the bottom-left corner; the canvas is
 // stretched over the framebuffer it draws into. `transform` moves an item's
@@ -41,9 +43,10 @@ public:
     glm::vec2 size() const override;
     void SetSize(int width, int height);
 
-    void BeginFrame() override;
+    void BeginFrame() override {}
     void Submit(const UIDrawItem& item) override;
-    void EndFrame() override {}
+    // The frame is drawn: its items go.
+    void EndFrame() override;
 
     // Draws this frame's items into the bound framebuffer of that many pixels.
     void Draw(int framebufferWidth, int framebufferHeight);

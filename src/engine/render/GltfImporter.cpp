@@ -631,10 +631,16 @@ std::shared_ptr<GltfImporter::Model> GltfImporter::Read(const std::vector<uint8_
             node.extras = ToJson(gn.extras);
             model->nodes.push_back(std::move(node));
         }
-        // Bind poses: from the first skin each mesh is used with.
+        // Bind poses: from the first skin each mesh is used with. Every
+        // vertex must name joints the skin has.
         for (const Node& node : model->nodes) {
             if (node.mesh >= 0 && node.skin >= 0) {
                 Mesh& mesh = *model->meshes[static_cast<size_t>(node.mesh)];
+                const int joints = static_cast<int>(model->skins[static_cast<size_t>(node.skin)].joints.size());
+                for (const BoneWeight& w : mesh.boneWeights())
+                    if (std::max({w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3}) >= joints)
+                        throw ReadError{"mesh \"" + mesh.name + "\" names a joint its skin \"" +
+                                        model->skins[static_cast<size_t>(node.skin)].name + "\" does not have"};
                 if (mesh.bindposes().empty())
                     mesh.SetBindposes(model->skins[static_cast<size_t>(node.skin)].inverseBindMatrices);
             }

@@ -140,8 +140,10 @@ void ParticleSystem::Simulate(float t, bool restart)
         paused_ = false;
         Play();
     }
+    // Long spans take longer steps: at most 10000 of them.
+    const float step = std::max(kMaxStep, t / 10000.0f);
     while (t > 0.0f) {
-        const float dt = std::min(t, kMaxStep);
+        const float dt = std::min(t, step);
         Step(dt);
         t -= dt;
     }

@@ -242,8 +242,9 @@ public:
     void Clear();
     // Emits count particles at once from the shape, playing or not.
     void Emit(int count);
-    // Advances by t seconds at once (in steps of at most 1/30 s), as if
-    // that much time had passed; with restart, from a fresh Play.
+    // Advances by t seconds at once (in steps of at most 1/30 s, or of
+    // t / 10000 for longer spans), as if that much time had passed; with
+    // restart, from a fresh Play.
     void Simulate(float t, bool restart = false);
 
     bool isPlaying() const { return playing_; }

@@ -63,8 +63,22 @@ glm::mat4 Projector::viewProjection() const
     return projection * view;
 }
 
+Bounds Projector::Volume() const
+{
+    const glm::mat4 inverse = glm::inverse(viewProjection());
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 c = inverse * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+        const glm::vec3 p = glm::vec3(c) / c.w;
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return Bounds::FromMinMax(lo, hi);
+}
+
 std::vector<float> Projector::Signature() const
 {
+    const Bounds volume = Volume();
     std::vector<float> s;
     const glm::mat4& m = transform()->localToWorldMatrix();
     s.insert(s.end(), &m[0][0], &m[0][0] + 16);
@@ -72,7 +86,7 @@ std::vector<float> Projector::Signature() const
                        static_cast<float>(ignoreLayers), surfaceOffset});
     for (RendererComponent* r : RendererComponent::Active()) {
         const auto* receiver = dynamic_cast<const MeshRenderer*>(r);
-        if (!receiver || receiver->gameObject() == gameObject())
+        if (!receiver || receiver->gameObject() == gameObject() || !receiver->worldBounds().Intersects(volume))
             continue;
         const Mesh* mesh = receiver->mesh();
         const glm::mat4& rm = receiver->transform()->localToWorldMatrix();
@@ -87,16 +101,8 @@ std::vector<float> Projector::Signature() const
 void Projector::Rebuild()
 {
     const glm::mat4 vp = viewProjection();
-    const glm::mat4 inverse = glm::inverse(vp);
     // The volume's world box, for a quick test of the receivers.
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec4 c = inverse * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
-        const glm::vec3 p = glm::vec3(c) / c.w;
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
-    const Bounds volume = Bounds::FromMinMax(lo, hi);
+    const Bounds volume = Volume();
     const glm::vec3 eye = transform()->position();
     const glm::vec3 forward = transform()->forward();
 

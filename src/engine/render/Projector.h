@@ -54,6 +54,9 @@ public:
     void PrepareFrame() override;
 
 private:
+    // The world box around the projector's volume.
+    Bounds Volume() const;
+    // What the decal depends on: the projector and the receivers in its volume.
     std::vector<float> Signature() const;
 
     Mesh decal_{"Decal"};

@@ -42,7 +42,8 @@ protected:
         enginetest::GlFixture::TearDown();
     }
 
-    // Clears to dark grey, draws the submitted items, reads the pixels back.
+    // Clears to dark grey, draws the submitted items, reads the pixels back
+    // and ends the canvas's frame.
     void DrawFrame()
     {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -53,6 +54,7 @@ protected:
         pixels_.assign(kSize * kSize * 4, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        canvas_->EndFrame();
     }
 
     // The pixel at canvas pixel (x, y) from the bottom left.
@@ -104,7 +106,6 @@ TEST_F(GLUICanvasTest, ColouredQuadsDrawInSortingThenSubmissionOrder)
     canvas_->Submit(Quad(4, 4, 8, 8, Color::Red(), 1));
     // Half-transparent white over the background.
     canvas_->Submit(Quad(48, 48, 8, 8, Color(1, 1, 1, 0.5f), 2));
-    canvas_->EndFrame();
     DrawFrame();
 
     EXPECT_TRUE(Close(At(20, 20), Color32(0, 255, 0))) << "overlap of green (order 1) over blue (order 0)";
@@ -114,7 +115,8 @@ TEST_F(GLUICanvasTest, ColouredQuadsDrawInSortingThenSubmissionOrder)
     EXPECT_TRUE(Close(At(60, 2), kBackground));
     EXPECT_TRUE(Close(At(2, 60), kBackground));
 
-    // A new frame starts empty.
+    // The next frame starts empty.
+    EXPECT_EQ(canvas_->pendingCount(), 0u);
     canvas_->BeginFrame();
     DrawFrame();
     EXPECT_TRUE(Close(At(20, 20), kBackground));
@@ -208,4 +210,63 @@ TEST_F(GLUICanvasTest, PicturesAreSampledBottomUpAndBrokenOnesHideTheirItem)
     EXPECT_TRUE(Close(At(24, 8), Color32(255, 255, 255))) << "bottom right";
     EXPECT_TRUE(Close(At(48, 48), kBackground)) << "a picture that cannot load hides its item";
     EXPECT_TRUE(Close(At(48, 16), kBackground)) << "an image without its pixels hides its item";
+}
+
+namespace {
+
+// Submits one glyph-like picture each frame from LateUpdate, as a UI layer would.
+class GlyphSubmitter : public Component {
+public:
+    std::shared_ptr<UITexture> glyph;
+    void LateUpdate() override
+    {
+        UIDrawItem item;
+        const glm::vec2 corners[4] = {{20, 20}, {20, 52}, {52, 52}, {52, 20}};
+        const glm::vec2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            UIVertex v;
+            v.position = glm::vec3(corners[i], 0.0f);
+            v.uv0 = uvs[i];
+            v.color = Color(0, 1, 1, 1);
+            item.vertices.push_back(v);
+        }
+        item.indices = {0, 1, 2, 0, 2, 3};
+        item.image = glyph;
+        Engine::canvas().Submit(item);
+    }
+};
+
+} // namespace
+
+// Through the frame loop: the canvas is the engine's, drawn over the
+// camera by the renderer's overlay pass.
+TEST_F(GLUICanvasTest, TextSubmittedInTheFrameIsDrawnOverTheScene)
+{
+    // One canvas for the shared renderer (overlays stay for the process).
+    static GLUICanvas* shared = [this] {
+        auto* c = new GLUICanvas();
+        c->AttachTo(gl());
+        return c;
+    }();
+    shared->SetSize(kWidth, kHeight);
+    Engine::SetCanvas(shared);
+    AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+    auto glyph = std::make_shared<UITexture>();
+    glyph->width = 4;
+    glyph->height = 4;
+    glyph->version = 1;
+    glyph->filtered = false;
+    glyph->rgba.assign(4 * 4 * 4, 255);
+    // Only the top row is covered (rows from the top).
+    for (int i = 4; i < 16; ++i)
+        glyph->rgba[static_cast<size_t>(i) * 4 + 3] = 0;
+    GameObject::Create("UI")->AddComponent<GlyphSubmitter>()->glyph = glyph;
+
+    auto frame = Frame();
+    Engine::SetCanvas(nullptr);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(enginetest::Near(GlFixture::At(*frame, 36, 48), {0, 1, 1, 1})) << "the covered top row";
+    EXPECT_TRUE(enginetest::Near(GlFixture::At(*frame, 36, 30), {0, 0, 0, 1})) << "uncovered below it";
+    EXPECT_TRUE(enginetest::Near(GlFixture::At(*frame, 80, 80), {0, 0, 0, 1})) << "outside the item";
+    EXPECT_EQ(shared->pendingCount(), 0u) << "the frame's items go with it";
 }

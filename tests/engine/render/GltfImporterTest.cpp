@@ -239,6 +239,21 @@ TEST_F(GltfImporterTest, DamagedFilesAreRefused)
     EXPECT_FALSE(GltfImporter::Read(std::vector<uint8_t>(doc.begin(), doc.end()), "long.gltf", &error));
     EXPECT_NE(error.find("reaches past"), std::string::npos) << error;
 
+    // A vertex bound to a joint its skin does not have (joint 1 of a one-joint skin).
+    {
+        std::vector<uint8_t> bad = bytes;
+        const std::string text(bad.begin(), bad.end());
+        const std::string skin = "\"joints\":[0,1]";
+        const size_t at = text.find(skin);
+        ASSERT_NE(at, std::string::npos);
+        // Same length: the skin keeps one joint, "[0]  ".
+        bad[at + skin.size() - 3] = ']';
+        bad[at + skin.size() - 2] = ' ';
+        bad[at + skin.size() - 1] = ' ';
+        EXPECT_FALSE(GltfImporter::Read(bad, "joints.glb", &error));
+        EXPECT_NE(error.find("joint"), std::string::npos) << error;
+    }
+
     // Outside files are never opened.
     const std::string outside = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":12,"uri":"../../secret.bin"}]})";
     EXPECT_FALSE(GltfImporter::Read(std::vector<uint8_t>(outside.begin(), outside.end()), "outside.gltf", &error));

@@ -1,4 +1,4 @@
-#include "ScriptedPlayer.h"
+#include "core/flow/ScriptedPlayer.h"
 
 #include <cmath>
 
@@ -8,6 +8,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "rider/SkateController.h"
+
+namespace korvan {
 
 void ScriptedPlayer::Set(engine::KeyCode key, bool down)
 {
@@ -36,15 +38,15 @@ void ScriptedPlayer::Feed()
         Set(K::RightArrow, false);
         return;
     }
-    korvan::RunStateMachine* run = korvan::RunStateMachine::instance;
-    if (name != "Level" || !run || run->state() != korvan::LevelState::Play || !run->rider().root) {
+    RunStateMachine* run = RunStateMachine::instance;
+    if (name != "Level" || !run || run->state() != LevelState::Play || !run->rider().root) {
         Set(K::Space, false);
         Set(K::LeftArrow, false);
         Set(K::RightArrow, false);
         return;
     }
     // Keep the heading along the course, with a weave every few seconds.
-    const korvan::SkateController* c = run->rider().controller;
+    const SkateController* c = run->rider().controller;
     const glm::vec3 fw = run->rider().root->transform()->forward();
     const glm::vec3 course = c->sectionForward();
     const float cross = fw.z * course.x - fw.x * course.z; // + : course is to the right
@@ -59,3 +61,5 @@ void ScriptedPlayer::Feed()
     // A jump every three seconds, held a fifth of a second.
     Set(K::Space, sceneFrames_ % 180 < 12 && sceneFrames_ > 180);
 }
+
+} // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "engine/input/ScriptedInput.h"
 
+namespace korvan {
+
 // A player made of a script, for headless sessions and tests: on the front
 // end it presses space after a moment; on a run it keeps the rider pointed
 // down the course, weaves now and then and jumps every few seconds. It
@@ -26,3 +28,5 @@ private:
     std::string scene_;
     bool left_ = false, right_ = false, space_ = false;
 };
+
+} // namespace korvan

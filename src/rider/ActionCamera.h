@@ -1,0 +1,91 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/Component.h"
+
+namespace engine {
+class Camera;
+class Transform;
+} // namespace engine
+
+namespace korvan {
+
+class FollowCamera;
+class SkateController;
+
+// The cinematic camera of the crash: it borrows the follow camera's camera
+// node and films the rider from shots placed ahead of it along the course.
+// A shot lasts between a minimum and a maximum length, is cut early when
+// the rider leaves the tracking range or something blocks the view, drifts
+// after the rider, turns smoothly toward it and frames a fixed height.
+class ActionCamera : public engine::Component {
+public:
+    static ActionCamera* Instance;
+
+    engine::Transform* cameraTarget = nullptr;
+    // What the rider crashed into: the aim slides from it to the rider.
+    engine::Transform* crashObject = nullptr;
+    SkateController* movement = nullptr;
+    FollowCamera* followCamera = nullptr;
+
+    float xOffsetRange = 3.0f;
+    float minGroundHeight = 1.2f;
+    float minTrackingDistance = 2.0f;
+    float maxTrackingDistance = 30.0f;
+    float shotZOffsetMin = 2.0f;
+    float shotZOffsetMax = 14.0f;
+    float minShotLength = 1.0f;
+    float maxShotLength = 4.0f;
+    float followSpeed = 1.0f;
+    float crashedFollowSpeed = 0.5f;
+    float followLookAtTime = 0.2f;
+    float crashedLookAtTime = 0.35f;
+    int obstructionMask = 0;
+    glm::vec3 followOffset{0.0f, 2.0f, -4.0f};
+    glm::vec3 lookTargetOffset{0.0f, 0.0f, 0.0f};
+    float maxRayLength = 250.0f;
+    float trackDuration = 5.0f;
+    float fovHeight = 2.0f;
+    float minFov = 35.0f;
+    float maxFov = 65.0f;
+    float curveLerpDuration = 1.0f;
+
+    bool active() const { return active_; }
+    float lastTransitionTime() const { return lastTransitionTime_; }
+
+    // The framing angle (degrees) of a height at a forward depth.
+    static float FramingAngle(float height, float depth);
+
+    // Takes the follow camera's camera node without a visible jump and
+    // chooses the first shot.
+    void Activate();
+    // Stops filming; the follow camera takes its node back.
+    void Deactivate();
+    void ForceCut() { FindNextPosition(); }
+    glm::vec3 GetCameraTargetPosition();
+
+    void Awake() override;
+    void OnDestroy() override;
+    void LateUpdate() override;
+
+private:
+    void FindNextPosition();
+    void FollowTarget(bool immediate);
+    void Cut();
+    void SmoothLookAt(float dt);
+    void FovUpdate();
+    bool IsWithinViewingRange() const;
+    bool crashed() const;
+
+    engine::Camera* myCamera_ = nullptr;
+    engine::Transform* cameraNode_ = nullptr;
+    bool active_ = false;
+    float lastTransitionTime_ = 0.0f;
+    float trackBlendValue_ = 0.0f;
+    float fovLerpTime_ = 0.0f;
+    glm::vec3 turnVelocity_{0.0f};
+    uint32_t rng_ = 0x9e3779b9u;
+};
+
+} // namespace korvan

@@ -1,0 +1,295 @@
+// Whole sessions of the game at headless speed: the splash, the front end,
+// a run ridden by the scripted player, its crash and the way back home.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "core/Global.h"
+#include "core/flow/GameScenes.h"
+#include "core/flow/KorvanGlobal.h"
+#include "engine/audio/AudioListener.h"
+#include "core/flow/RunStateMachine.h"
+#include "core/flow/RunTouchControls.h"
+#include "core/flow/ScriptedPlayer.h"
+#include "core/flow/ServiceWiring.h"
+#include "engine/base/Color.h"
+#include "engine/base/LayerMask.h"
+#include "engine/base/Time.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Screen.h"
+#include "engine/scene/Transform.h"
+#include "rider/SkateController.h"
+
+namespace korvan {
+namespace {
+
+using engine::KeyCode;
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    // One engine for the whole suite, as one process of the game: the
+    // global object and the player data stay; each test starts a session
+    // from the splash.
+    static void SetUpTestSuite()
+    {
+        engine::Engine::Options options;
+        options.clock = engine::Engine::Clock::Stepped;
+        options.steppedDeltaTime = 1.0f / 60.0f;
+        engine::Engine::Init(options);
+        engine::GltfImporter::Install();
+        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
+        engine::Engine::SetInput(&input());
+        GameManager::LoadGameData();
+        ServiceWiring::WireAtStartup();
+        GameScenes::Register();
+    }
+
+    static engine::ScriptedInput& input()
+    {
+        static engine::ScriptedInput in;
+        return in;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ServiceWiring::IsWired());
+        RunStateMachine::courseSeed = 20915;
+        input().ReleaseAll();
+        stateToken = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
+        engine::SceneManager::LoadScene(GameScenes::SPLASH);
+        // The load happens in the frame loop: the splash is up after one frame.
+        engine::Engine::Step();
+        ASSERT_EQ(engine::SceneManager::ActiveScene().name(), "Splash");
+        scenes = {"Splash"};
+    }
+
+    void TearDown() override
+    {
+        RunStateMachine::onStateChanged.Unsubscribe(stateToken);
+        RunStateMachine::courseSeed = -1;
+        engine::Time::SetTimeScale(1.0f);
+    }
+
+    // Frames until `done` holds (false when it never did in `limit` frames).
+    bool StepUntil(const std::function<bool()>& done, int limit, bool play = true)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            if (play)
+                player.Feed();
+            engine::Engine::Step();
+            const std::string& name = engine::SceneManager::ActiveScene().name();
+            if (scenes.empty() || scenes.back() != name)
+                scenes.push_back(name);
+        }
+        return done();
+    }
+
+    static bool InState(LevelState s)
+    {
+        return RunStateMachine::instance && RunStateMachine::instance->state() == s;
+    }
+    static glm::vec3 RiderPosition() { return RunStateMachine::instance->rider().root->transform()->position(); }
+
+    // Plays from here to the end of the session (back home after a run).
+    float PlaySession()
+    {
+        float distance = -1.0f;
+        const auto token = RunStateMachine::onRunEnded.Subscribe([&distance](float d) { distance = d; });
+        bool ranRun = false;
+        StepUntil([&] {
+            ranRun = ranRun || engine::SceneManager::ActiveScene().name() == "Level";
+            return ranRun && engine::SceneManager::ActiveScene().name() == "Home";
+        }, 60 * 60 * 5);
+        RunStateMachine::onRunEnded.Unsubscribe(token);
+        return distance;
+    }
+
+    ScriptedPlayer player{input()};
+    std::vector<LevelState> states;
+    std::vector<std::string> scenes;
+    engine::EventToken stateToken = 0;
+};
+
+TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
+{
+    const uint64_t runsBefore = GameData::current ? GameData::current->runCount : 0;
+    const float distanceTotalBefore = GameData::current ? GameData::current->travelledDistanceTotal : 0.0f;
+    const float distance = PlaySession();
+
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "Home", "Bridge", "Level", "Home"}));
+    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::Intro,
+                                               LevelState::Play, LevelState::Crash, LevelState::GameOver}));
+    EXPECT_GT(distance, 100.0f) << "the scripted player rode a fair way before the crash";
+    ASSERT_TRUE(GameData::current);
+    EXPECT_EQ(GameData::current->runCount, runsBefore + 1);
+    EXPECT_NEAR(GameData::current->travelledDistanceTotal, distanceTotalBefore + distance, 0.01f);
+    EXPECT_GE(GameData::current->travelledDistanceMax, distance);
+    // The counters reached the disk: a fresh load reads them back.
+    const GameData saved = *GameData::current;
+    ASSERT_TRUE(GameData::Load());
+    EXPECT_EQ(GameData::current->runCount, saved.runCount);
+    EXPECT_FLOAT_EQ(GameData::current->travelledDistanceTotal, saved.travelledDistanceTotal);
+}
+
+TEST_F(GameSessionTest, APausedRunStandsStillForTenSecondsOfRealTime)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    StepUntil([] { return false; }, 60);
+    RunStateMachine& run = *RunStateMachine::instance;
+    run.Pause(true);
+    ASSERT_TRUE(run.paused());
+    const glm::vec3 at = RiderPosition();
+    const float distance = run.runDistance();
+    const double realStart = engine::Time::UnscaledTimeAsDouble();
+    StepUntil([&] { return engine::Time::UnscaledTimeAsDouble() - realStart >= 10.0; }, 60 * 11);
+    EXPECT_EQ(RiderPosition(), at);
+    EXPECT_EQ(run.runDistance(), distance);
+    EXPECT_EQ(run.state(), LevelState::Play);
+    // The escape key resumes it, and the rider moves on.
+    input().FeedKey(KeyCode::Escape, true);
+    StepUntil([] { return false; }, 1, false);
+    input().FeedKey(KeyCode::Escape, false);
+    EXPECT_FALSE(run.paused());
+    StepUntil([] { return false; }, 30);
+    EXPECT_GT(glm::length(RiderPosition() - at), 1.0f);
+}
+
+TEST_F(GameSessionTest, AReviveContinuesFromTheRespawnPointOncePerRun)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+    RunStateMachine& run = *RunStateMachine::instance;
+    ASSERT_TRUE(run.CanRevive());
+    const glm::vec3 respawn = run.respawnPoint();
+    const float distanceAtCrash = run.runDistance();
+    run.reviveRequested = true;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 10, false));
+    EXPECT_TRUE(run.revived());
+    EXPECT_LT(glm::length(RiderPosition() - respawn), 1.0f);
+    EXPECT_FALSE(run.rider().controller->isCrashed());
+    // The run goes on from there, its distance kept.
+    StepUntil([] { return false; }, 120);
+    EXPECT_GE(run.runDistance(), distanceAtCrash);
+    // The next crash ends the run: a revive is offered once.
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash) || InState(LevelState::GameOver); }, 60 * 300));
+    EXPECT_FALSE(run.CanRevive());
+    run.reviveRequested = true;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 5));
+}
+
+TEST_F(GameSessionTest, TheSameSeedAndInputReachTheSameDistance)
+{
+    const float first = PlaySession();
+    ASSERT_GT(first, 0.0f);
+    // The second run of the process, from the front end again.
+    const float second = PlaySession();
+    EXPECT_EQ(first, second);
+}
+
+TEST(TouchControls, ThirdsOfTheScreenSteerAndJump)
+{
+    EXPECT_EQ(RunTouchControls::KeyAt(10.0f, 900.0f), 0);
+    EXPECT_EQ(RunTouchControls::KeyAt(450.0f, 900.0f), 1);
+    EXPECT_EQ(RunTouchControls::KeyAt(890.0f, 900.0f), 2);
+    EXPECT_EQ(RunTouchControls::KeyAt(-5.0f, 900.0f), 0);
+    EXPECT_EQ(RunTouchControls::KeyAt(5000.0f, 900.0f), 2);
+    EXPECT_EQ(RunTouchControls::KeyAt(100.0f, 0.0f), 1);
+}
+
+// A frame of a run drawn off-screen: the rider in the middle of the view,
+// the road below it.
+TEST_F(GameSessionTest, TheRiderAndTheRoadAreOnScreenDuringARun)
+{
+    constexpr int W = 320, H = 180;
+    static engine::Window* window = [] {
+        auto* w = new engine::Window();
+        if (!w->Open("session render test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
+            delete w;
+            return static_cast<engine::Window*>(nullptr);
+        }
+        return w;
+    }();
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    engine::Screen::SetSize(W, H);
+    engine::Shader::ResetGlobals();
+    engine::Engine::SetRenderer(&window->renderer());
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    StepUntil([] { return false; }, 90);
+    window->glRenderer().RequestCapture();
+    StepUntil([] { return false; }, 1);
+    auto frame = window->glRenderer().TakeCapture();
+    engine::Engine::SetRenderer(nullptr);
+    engine::Screen::Reset();
+    ASSERT_TRUE(frame);
+    // The rider's orange shirt somewhere in the middle of the picture.
+    int shirt = 0;
+    for (int y = H / 4; y < H * 3 / 4; ++y)
+        for (int x = W / 3; x < W * 2 / 3; ++x) {
+            const engine::Color32 c = frame->GetPixel(x, y);
+            shirt += c.r > 170 && c.g > 60 && c.g < 150 && c.b < 80;
+        }
+    EXPECT_GT(shirt, 10) << "the rider's body is in view";
+    // Dark grey asphalt at the bottom middle.
+    const engine::Color32 road = frame->GetPixel(W / 2 + 20, 8);
+    EXPECT_LT(road.r, 110);
+    EXPECT_GT(road.r, 25);
+    EXPECT_LT(std::abs(road.r - road.b), 24);
+}
+
+} // namespace
+} // namespace korvan
+
+namespace korvan {
+namespace {
+
+// An overlay over a run freezes and silences it; what was before comes back,
+// a pause from before the overlay included.
+TEST_F(GameSessionTest, MutingFreezesAndSilencesTheRunAndUnmutingRestoresIt)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    const int fps = engine::Time::TargetFrameRate();
+    Global::instance()->MuteGame("ad");
+    Global::instance()->MuteGame("ad"); // a second mute changes nothing
+    EXPECT_TRUE(RunStateMachine::muted());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 10);
+    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    Global::instance()->UnmuteGame("ad");
+    EXPECT_FALSE(RunStateMachine::muted());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_EQ(engine::Time::TargetFrameRate(), fps);
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+
+    RunStateMachine::instance->Pause(true);
+    RunStateMachine::MuteGame();
+    RunStateMachine::UnmuteGame();
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "paused before the mute, paused after";
+    RunStateMachine::instance->Pause(false);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+TEST(KorvanGlobalUnits, TheGamesUnitAndMetresConvertBothWays)
+{
+    EXPECT_NEAR(KorvanGlobal::ZINDLES_TO_METERS * KorvanGlobal::METERS_TO_ZINDLES, 1.0f, 1e-6f);
+}
+
+} // namespace
+} // namespace korvan
