@@ -11,6 +11,8 @@ public:
     bool skipped = false;
 
     void OnClick_Skip() { skipped = true; }
+    // The skip control is the button "Skip" (usually the whole screen).
+    void Awake() override;
     void Enabled() override {}
     void OnDisable() override { skipped = false; }
 };

@@ -10,6 +10,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "screens/PauseScreen.h"
@@ -65,6 +66,17 @@ void HUDScreen::Awake()
     tutorialAnimatorObject = ChildObject(root, "Tutorial");
     for (size_t i = 0; i < CRASH_EFFECT_NAMES.size(); ++i)
         crashEffectObjs[i] = ChildObject(root, std::string("CrashEffect/Icons/") + CRASH_EFFECT_NAMES[i]);
+    if (auto* pause = ChildObject(root, "Pause")) {
+        if (auto* button = pause->GetComponent<engine::Button>())
+            button->onClick().AddListener([this] { Pause(); });
+    }
+    if (auto* photo = ChildObject(root, "Screenshot")) {
+        if (auto* button = photo->GetComponent<engine::Button>())
+            button->onClick().AddListener([] {
+                if (ScreenServices::current)
+                    ScreenServices::current->ScreenshotMode();
+            });
+    }
 }
 
 void HUDScreen::OnDestroy()

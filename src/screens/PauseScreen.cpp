@@ -7,6 +7,8 @@
 #include "core/GameData.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "missions/MissionsSystem.h"
 #include "screens/ScreenServices.h"
@@ -17,6 +19,20 @@ namespace korvan {
 
 namespace {
 const bool PauseScreenRegistered = (engine::ComponentRegistry::Register<PauseScreen>("PauseScreen"), true);
+}
+
+void PauseScreen::Awake()
+{
+    auto wire = [this](std::string_view path, std::function<void()> action) {
+        engine::Transform* t = transform()->Find(path);
+        if (!t)
+            return;
+        if (auto* button = t->gameObject()->GetComponent<engine::Button>())
+            button->onClick().AddListener(std::move(action));
+    };
+    wire("Buttons/Resume", [this] { Resume(); });
+    wire("Buttons/Restart", [this] { Exit(true); });
+    wire("Buttons/Home", [this] { Exit(false); });
 }
 
 void PauseScreen::Enabled()

@@ -35,6 +35,7 @@ public:
     void OnClick_ResetTutorial();
     void OnClick_ResetIntroWatched();
 
+    void Awake() override;
     void Enabled() override;
     void Update() override;
 };
