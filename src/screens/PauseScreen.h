@@ -38,6 +38,11 @@ public:
     void Awake() override;
     void Enabled() override;
     void Update() override;
+
+private:
+    // The buttons under "Buttons" call Resume and Exit; done once.
+    void WireButtons();
+    bool wired_ = false;
 };
 
 } // namespace korvan

@@ -39,8 +39,8 @@ def node(name, rect_component, components=(), children=(), active=True):
     return n
 
 
-def image(colour):
-    return {'type': 'Image', 'fields': {'color': colour, 'raycastTarget': True}}
+def image(colour, hit=True):
+    return {'type': 'Image', 'fields': {'color': colour, 'raycastTarget': hit}}
 
 
 def text(colour, size, align=MIDDLE_CENTER, value=''):
@@ -140,7 +140,7 @@ def pause():
              [label('Label', k, '#24302A', 32, fill())])
         for n, k, y in (('Resume', 'pause.resume', 100), ('Restart', 'common.restart', 0), ('Home', 'pause.home', -100))])
     return node('Pause', fill(), [{'type': 'PauseScreen', 'fields': {'countdownTxt': 'Countdown'}}], [
-        node('Shade', fill(), [image('#24302A66')]),
+        node('Shade', fill(), [image('#24302A66', hit=False)]),
         label('Title', 'pause.title', WHITE, 56, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 60)), (600, 90))),
         buttons,
         node('Countdown', rect((0.5, 0.5), (0.5, 0.5), size=(240, 240)), [text(WHITE, 160)], active=False),
