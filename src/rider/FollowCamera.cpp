@@ -90,6 +90,7 @@ void FollowCamera::PlayIntroShots()
 {
     Snap();
     introTimer_ = 0.0f;
+    Step(0.0f);
 }
 
 void FollowCamera::ReclaimCamera()

@@ -146,6 +146,15 @@ float CrashEffect::ProgressNow() const
     return duration_ > 0.0f ? (engine::Time::GameTime() - startTime) / duration_ : 1.0f;
 }
 
+void CrashEffect::OnDestroy()
+{
+    // The table never points at an instance that is gone (the scene that
+    // held it was unloaded before the next Load).
+    for (CrashEffect*& slot : crashEffectInstances)
+        if (slot == this)
+            slot = nullptr;
+}
+
 void CrashEffect::Update()
 {
     UpdateEffect();

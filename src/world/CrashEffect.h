@@ -69,6 +69,7 @@ public:
     void Initialize(float duration);
 
     void Update() override;
+    void OnDestroy() override;
 
     virtual void SetupEffect() = 0;
     virtual void UpdateEffect() = 0;

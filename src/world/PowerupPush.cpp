@@ -45,14 +45,15 @@ void PowerupPush::ApplyPush()
 
 void Repellable::ApplyActivePush()
 {
-    if (!activePush || !activePush->sphereCollider || !rb)
+    PowerupPush* push = activePush.Get();
+    if (!push || !push->sphereCollider || !rb)
         return;
-    engine::SphereCollider& sphere = *activePush->sphereCollider;
+    engine::SphereCollider& sphere = *push->sphereCollider;
     engine::Transform* t = sphere.transform();
     const glm::vec3 centre = t->TransformPoint(sphere.center());
     const glm::vec3 scale = t->lossyScale();
     const float radius = sphere.radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-    rb->AddExplosionForce(activePush->explosionForce, centre, radius, upModifier(), engine::ForceMode::Acceleration);
+    rb->AddExplosionForce(push->explosionForce, centre, radius, upModifier(), engine::ForceMode::Acceleration);
     glm::vec3 away = rb->position() - centre;
     const float len = glm::length(away);
     away = len > 1e-6f ? away / len : glm::vec3(0.0f);

@@ -105,8 +105,8 @@ void Repellable::OnCollisionEnter(const engine::Collision& collision)
 
 void Repellable::OnDisable()
 {
-    if (activePush)
-        activePush->RemoveItem(this);
+    if (PowerupPush* push = activePush.Get())
+        push->RemoveItem(this);
     activePush = nullptr;
     explodeOnCollision = false;
     destroyed_ = false;

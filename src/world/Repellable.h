@@ -5,7 +5,9 @@
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 #include "world/IUngroundable.h"
+#include "world/PowerupPush.h"
 #include "engine/scene/Task.h"
 
 namespace engine {
@@ -16,7 +18,6 @@ namespace korvan {
 
 class IDestructible;
 class IRepelReaction;
-class PowerupPush;
 
 // An object the push powerup can throw: a pedestrian, a traffic vehicle or
 // a loose prop. Once pushed it ignores further push volumes until it is
@@ -34,7 +35,8 @@ public:
     engine::Rigidbody* rb = nullptr;
     bool explodeOnCollision = false;
     engine::Event<> onRepel;
-    PowerupPush* activePush = nullptr;
+    // The push may end (or be gone) first: held by handle.
+    engine::Ref<PowerupPush> activePush;
 
     static void ResetStatics() { repelLayer = -1; }
 

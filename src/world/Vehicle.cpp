@@ -126,15 +126,15 @@ void Vehicle::Reset()
         xForm->SetLocalPosition(startPosition);
         xForm->SetLocalRotation(startRotation);
     }
-    if (passenger)
-        passenger->EnableCollision(vehicleColliders, false);
+    if (VehiclePassenger* p = passenger.Get())
+        p->EnableCollision(vehicleColliders, false);
 }
 
 void Vehicle::TearDown()
 {
     Reset();
-    if (passenger)
-        passenger->Reset();
+    if (VehiclePassenger* p = passenger.Get())
+        p->Reset();
 }
 
 void Vehicle::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation)
@@ -442,8 +442,8 @@ void Vehicle::Crash()
         return;
     if (rBody)
         rBody->SetConstraints(engine::RigidbodyConstraints::None);
-    if (passenger)
-        passenger->Crash(rBody ? rBody->velocity() : glm::vec3(0.0f), &vehicleColliders);
+    if (VehiclePassenger* p = passenger.Get())
+        p->Crash(rBody ? rBody->velocity() : glm::vec3(0.0f), &vehicleColliders);
     crashed = true;
 }
 
@@ -455,8 +455,8 @@ void Vehicle::Destruct(const glm::vec3& force)
     if (glm::length(v) > 0.0f)
         dir = engine::Vector::Slerp(dir, glm::normalize(v), 0.1f);
     dir = engine::Vector::Slerp(dir, glm::vec3(0.0f, 1.0f, 0.0f), 0.1f);
-    if (passenger)
-        passenger->Crash(dir * magnitude * 1.1f, &vehicleColliders);
+    if (VehiclePassenger* p = passenger.Get())
+        p->Crash(dir * magnitude * 1.1f, &vehicleColliders);
 }
 
 void Vehicle::Despawn()

@@ -9,8 +9,10 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Task.h"
 #include "world/IRepelReaction.h"
+#include "world/VehiclePassenger.h"
 
 namespace engine {
 class AudioSource;
@@ -24,7 +26,6 @@ namespace korvan {
 
 class TriggerZone;
 class VehicleControlNode;
-class VehiclePassenger;
 class VehicleSpawner;
 class VehicleWheel;
 
@@ -92,7 +93,8 @@ public:
     engine::AudioSource* mySound = nullptr;
     std::vector<VehicleWheel*> wheels;
     int vehicleDespawnLayer = -1;
-    VehiclePassenger* passenger = nullptr;
+    // A thrown passenger leaves the vehicle's tree: held by handle.
+    engine::Ref<VehiclePassenger> passenger;
     bool isInit = false;
 
     static void RegisterFields(engine::ComponentFields<Vehicle>& f)

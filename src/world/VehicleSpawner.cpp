@@ -150,7 +150,10 @@ engine::Task VehicleSpawner::Spawn()
 void VehicleSpawner::Place(int32_t nodeIndex, int32_t vehicleIndex)
 {
     VehicleControlNode* node = nodes[static_cast<size_t>(nodeIndex)];
-    Vehicle* v = vehicles[static_cast<size_t>(vehicleIndex)];
+    Vehicle* v = vehicles[static_cast<size_t>(vehicleIndex)].Get();
+    engine::GameObject* prop = vehicleProps[static_cast<size_t>(vehicleIndex)].Get();
+    if (!v || !prop)
+        return;
     node->prewarmAllocated = true;
     glm::vec3 position;
     glm::quat rotation;
@@ -159,7 +162,7 @@ void VehicleSpawner::Place(int32_t nodeIndex, int32_t vehicleIndex)
     v->currentNode = node;
     v->currentNodeIndex = nodeIndex;
     v->spawner = this;
-    vehicleProps[static_cast<size_t>(vehicleIndex)]->SetActive(true);
+    prop->SetActive(true);
     ++activeVehicles;
 }
 
@@ -186,7 +189,8 @@ int32_t VehicleSpawner::GetNextVehicleIndex()
         return -1;
     int32_t i = start;
     do {
-        if (!vehicleProps[static_cast<size_t>(i)]->activeInHierarchy())
+        engine::GameObject* prop = vehicleProps[static_cast<size_t>(i)].Get();
+        if (prop && !prop->activeInHierarchy())
             return i;
         i = (i + 1) % count;
     } while (i != start);
@@ -226,8 +230,8 @@ void VehicleSpawner::InitPool()
             continue;
         }
         v->spawner = this;
-        vehicles.push_back(v);
-        vehicleProps.push_back(prop);
+        vehicles.emplace_back(v);
+        vehicleProps.emplace_back(prop);
     }
     activeVehicles = 0;
     timeEnabled = engine::Time::GameTime();
@@ -251,9 +255,10 @@ void VehicleSpawner::ClearPool()
     if (vehicles.empty() && vehicleProps.empty())
         return;
     for (size_t i = 0; i < vehicleProps.size(); ++i) {
-        if (i < vehicles.size() && vehicles[i])
-            vehicles[i]->TearDown();
-        engine::GameObject* prop = vehicleProps[i];
+        if (i < vehicles.size())
+            if (Vehicle* v = vehicles[i].Get())
+                v->TearDown();
+        engine::GameObject* prop = vehicleProps[i].Get();
         if (!prop)
             continue;
         if (takeProp)

@@ -11,7 +11,10 @@
 #include "engine/base/SeededRandom.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Task.h"
+#include "world/Vehicle.h"
 
 namespace engine {
 class GameObject;
@@ -21,7 +24,6 @@ class Spline;
 namespace korvan {
 
 class GenerationRules;
-class Vehicle;
 class VehicleControlNode;
 class WorldSection;
 
@@ -58,8 +60,9 @@ public:
     float minSpawnDelay = 1.0f;
     float maxSpawnDelay = 2.0f;
     std::string axiom = DEFAULT_AXIOM;
-    std::vector<Vehicle*> vehicles;
-    std::vector<engine::GameObject*> vehicleProps;
+    // Handles: the props live at the scene root and may be gone first.
+    std::vector<engine::Ref<Vehicle>> vehicles;
+    std::vector<engine::Ref<engine::GameObject>> vehicleProps;
     engine::Spline* path = nullptr;
     std::vector<VehicleControlNode*> nodes;
     bool inversePath = false;

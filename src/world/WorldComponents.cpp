@@ -14,8 +14,11 @@
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
 #include "world/BombBoost.h"
+#include "world/BoundedParticleSystem.h"
+#include "world/ExplosionTrigger.h"
 #include "world/DistanceBooster.h"
 #include "world/FXManager.h"
+#include "world/FXTrigger.h"
 #include "world/HamsterBall.h"
 #include "world/LowGravity.h"
 #include "world/RocketPack.h"
@@ -92,6 +95,9 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<PropMagnet>("PropMagnet");
     ComponentRegistry::Register<DistanceBooster>("DistanceBooster");
     ComponentRegistry::Register<FXManager>("FXManager");
+    ComponentRegistry::Register<BoundedParticleSystem>("BoundedParticleSystem");
+    ComponentRegistry::Register<ExplosionTrigger>("ExplosionTrigger");
+    ComponentRegistry::Register<FXTrigger>("FXTrigger");
     ComponentRegistry::Register<HamsterBall>("HamsterBall");
     ComponentRegistry::Register<LowGravity>("LowGravity");
     ComponentRegistry::Register<RocketPack>("RocketPack");

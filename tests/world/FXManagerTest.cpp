@@ -94,3 +94,86 @@ TEST_F(FXManagerTest, ShippedAssetsLoadWithTheirRings)
 }
 
 } // namespace
+
+#include "world/BoundedParticleSystem.h"
+
+namespace {
+
+TEST_F(FXManagerTest, BoundedParticlesWrapIntoTheBoxRoundTheirNode)
+{
+    engine::GameObject* go = engine::GameObject::Create("Snow");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<engine::ParticleSystem>();
+    ps->main.maxParticles = 4;
+    ps->main.playOnAwake = false;
+    ps->shape.scale = glm::vec3(10.0f, 10.0f, 10.0f);
+    auto* bounded = go->AddComponent<korvan::BoundedParticleSystem>();
+    go->transform()->SetPosition({100.0f, 0.0f, 0.0f});
+    go->SetActive(true);
+    EXPECT_EQ(bounded->particles.size(), 4u);
+    std::vector<engine::ParticleSystem::Particle> in(2);
+    in[0].position = {95.0f + 10.0f, 0.0f, 0.0f}; // exactly o + s on x: wraps to o
+    in[1].position = {112.0f, -7.0f, 3.0f};
+    for (auto& p : in) {
+        p.startLifetime = 5.0f;
+        p.remainingLifetime = 5.0f;
+    }
+    ps->SetParticles(in);
+    bounded->Wrap();
+    ASSERT_EQ(ps->particleCount(), 2);
+    EXPECT_NEAR(ps->particles()[0].position.x, 95.0f, 1e-4f);
+    EXPECT_NEAR(ps->particles()[1].position.x, 102.0f, 1e-4f);
+    EXPECT_NEAR(ps->particles()[1].position.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(ps->particles()[1].position.z, 3.0f, 1e-4f);
+}
+
+} // namespace
+
+#include "engine/physics/Collision.h"
+#include "world/FXTrigger.h"
+
+namespace {
+
+TEST_F(FXManagerTest, TriggerEffectsAndSoundsKeepTheirRates)
+{
+    FXManager* m = MakeManager();
+    m->AddEffect(ParticleFX{"Leaves", "Korvan/ParticleFX/Templates/Dust", 4, 30});
+    engine::GameObject* hedge = engine::GameObject::Create("Hedge");
+    auto* trigger = hedge->AddComponent<korvan::FXTrigger>();
+    trigger->collide = "Leaves";
+    trigger->sound = 1;
+    int sounds = 0;
+    korvan::FXTrigger::playGrassHit.Set([&](const glm::vec3&) { ++sounds; });
+    engine::GameObject* other = engine::GameObject::Create("Ball");
+    engine::Collision hit;
+    hit.gameObject = other;
+    hit.relativeVelocity = {0.0f, 0.0f, -3.0f};
+    auto spawned = [&] {
+        int n = 0;
+        for (auto* ps : m->effectLookup["Leaves"]->pool)
+            n += ps->gameObject()->activeSelf() ? 1 : 0;
+        return n;
+    };
+    Step();
+    trigger->OnCollisionEnter(hit);
+    Step(6); // 0.094 s
+    trigger->OnCollisionEnter(hit);
+    EXPECT_EQ(spawned(), 1);
+    EXPECT_EQ(sounds, 1);
+    trigger->maxSoundRate = 0.05f;
+    trigger->nextSound = 0.0f;
+    trigger->OnCollisionEnter(hit);
+    Step(6);
+    trigger->OnCollisionEnter(hit);
+    EXPECT_EQ(sounds, 3);
+
+    // An exit with only `enter` set spawns nothing.
+    trigger->enter = "Leaves";
+    auto* ballCollider = other->AddComponent<engine::SphereCollider>();
+    const int before = spawned();
+    trigger->OnTriggerExit(*ballCollider);
+    EXPECT_EQ(spawned(), before);
+    korvan::FXTrigger::playGrassHit.Clear();
+}
+
+} // namespace

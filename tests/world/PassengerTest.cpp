@@ -38,7 +38,7 @@ protected:
 TEST_F(PassengerTest, CrashThrowsThePassengerAndTheVehicleCollidesWithItOnlyDuringTheSpin)
 {
     Vehicle* v = MakeCarriedVehicle();
-    VehiclePassenger* p = v->passenger;
+    VehiclePassenger* p = v->passenger.Get();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->limbs.size(), 2u);
     engine::Collider* car = v->vehicleColliders.at(0);
@@ -74,7 +74,7 @@ TEST_F(PassengerTest, CrashThrowsThePassengerAndTheVehicleCollidesWithItOnlyDuri
 TEST_F(PassengerTest, DisabledEjectKeepsThePassengerUntilTheNextReset)
 {
     Vehicle* v = MakeCarriedVehicle();
-    VehiclePassenger* p = v->passenger;
+    VehiclePassenger* p = v->passenger.Get();
     p->DisableEject();
     v->Crash();
     EXPECT_TRUE(v->crashed);

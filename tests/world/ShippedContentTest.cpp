@@ -52,7 +52,7 @@ TEST_F(ShippedContentTest, VehiclesCarryTheirPartsAndDriveAlongAPath)
         EXPECT_NE(v->hornSensor, nullptr);
         EXPECT_GE(v->wheels.size(), 2u);
         EXPECT_NE(v->mesh->GetComponent<engine::MeshFilter>()->mesh(), nullptr);
-        EXPECT_EQ(v->passenger != nullptr, std::string(kind) == "Scooter");
+        EXPECT_EQ(v->passenger.Get() != nullptr, std::string(kind) == "Scooter");
     }
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
 }

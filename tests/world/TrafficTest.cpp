@@ -45,7 +45,7 @@ TEST_F(TrafficTest, SeedsComeFromTheReplayOrAreDrawnSmallAndReported)
 TEST_F(TrafficTest, SpawnOrderFollowsTheGeneratorsDrawOrder)
 {
     const int32_t seed = 1234;
-    VehicleSpawner::onGetSeed.Set([seed] { return seed; });
+    VehicleSpawner::onGetSeed.Set([] { return seed; });
     VehicleSpawner* s = MakeSpawner({{10.0f, true, true}, {40.0f, false, true}, {70.0f, true, true}}, 2);
     Activate();
     VehicleSpawner::bAllowUpdates = true;
@@ -142,7 +142,7 @@ TEST_F(TrafficTest, VehicleStatesOnAScriptedApproach)
     VehicleSpawner::bAllowUpdates = true;
     Step(2);
     ASSERT_EQ(s->activeVehicles, 1);
-    Vehicle* v = s->vehicles[0]->transform()->parent()->gameObject()->activeSelf() ? s->vehicles[0] : nullptr;
+    Vehicle* v = s->vehicles[0]->transform()->parent()->gameObject()->activeSelf() ? s->vehicles[0].Get() : nullptr;
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->state, Vehicle::VehicleState::Lerping);
     EXPECT_TRUE(v->rBody->isKinematic());
@@ -201,6 +201,32 @@ TEST_F(TrafficTest, SteeringAngleIsSignedAboutUp)
         v->SteerToTarget();
         EXPECT_NEAR(v->steeringAngle, degrees, 1e-3f);
     }
+}
+
+} // namespace
+
+#include "world/ExplosionTrigger.h"
+
+namespace {
+
+TEST_F(TrafficTest, ExplosionTriggerHidesTheVehicleFromCollisions)
+{
+    engine::GameObject* prop = MakeVehicleProp("Car_A");
+    engine::Transform* body = prop->transform()->Find("Body");
+    engine::GameObject* fx = engine::GameObject::Create("FX", body);
+    engine::GameObject* boom = engine::GameObject::Create("Explosion", body);
+    auto* trigger = boom->AddComponent<korvan::ExplosionTrigger>();
+    trigger->FX = fx;
+    trigger->meshToHide = body->Find("Mesh")->gameObject();
+    prop->SetActive(true);
+    EXPECT_FALSE(fx->activeSelf());
+    trigger->Explode();
+    EXPECT_TRUE(fx->activeSelf());
+    EXPECT_FALSE(body->Find("Mesh")->gameObject()->activeSelf());
+    EXPECT_FALSE(body->Find("Collision")->gameObject()->activeSelf());
+    auto* rb = body->gameObject()->GetComponent<engine::Rigidbody>();
+    EXPECT_TRUE(rb->isKinematic());
+    EXPECT_FALSE(rb->detectCollisions());
 }
 
 } // namespace

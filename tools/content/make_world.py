@@ -149,19 +149,55 @@ SOUND_KEY = 2
 SOUND_POWERUP = 3
 
 
+PICKUP_GLB = "Korvan/Pickups/Meshes/Pickups.glb"
+POWERUP_COLOURS = {"repel": (1.0, 0.35, 0.21), "magnet": (0.18, 0.48, 1.0), "shrink": (0.48, 0.24, 1.0),
+                   "shield": (0.10, 0.72, 0.42)}
+CRASH_ICON_COLOURS = {"HamsterBall": (0.55, 0.85, 0.95), "LowGravity": (0.85, 0.95, 1.0),
+                      "RocketPack": (0.85, 0.15, 0.12), "BombBoost": (0.10, 0.10, 0.12)}
+
+
+def make_pickup_meshes():
+    meshes = []
+    coin = Mesh()
+    coin.wheel(0.35, 0.08, (1.0, 0.82, 0.15), sides=12)
+    meshes.append(("Coin", coin))
+    key = Mesh()
+    key.box((0.0, 0.15, 0.0), (0.08, 0.3, 0.08), (0.95, 0.75, 0.2))
+    key.box((0.0, -0.05, 0.0), (0.25, 0.25, 0.08), (0.95, 0.75, 0.2))
+    key.box((0.06, 0.25, 0.0), (0.12, 0.05, 0.08), (0.95, 0.75, 0.2))
+    meshes.append(("Key", key))
+    for pid, colour in POWERUP_COLOURS.items():
+        icon = Mesh()
+        icon.box((0.0, 0.0, 0.0), (0.5, 0.5, 0.5), colour)
+        icon.box((0.0, 0.0, 0.0), (0.62, 0.2, 0.2), (1.0, 1.0, 1.0))
+        meshes.append(("Powerup_" + pid, icon))
+    for name, colour in CRASH_ICON_COLOURS.items():
+        icon = Mesh()
+        if name in ("HamsterBall", "BombBoost"):
+            icon.sphere(0.3, colour)
+        else:
+            icon.box((0.0, 0.0, 0.0), (0.3, 0.5, 0.3), colour)
+        meshes.append(("Crash_" + name, icon))
+    write_glb(os.path.join(ROOT, "Pickups", "Meshes", "Pickups.glb"), meshes)
+
+
 def make_pickups():
     folder = os.path.join(ROOT, "Pickups")
+    make_pickup_meshes()
     coin = pickup("Coin", "Coin", "CoinBurst", SOUND_COIN,
-                  extra=[comp("CoinAttractor", attractTime=0.35, targetLocalScale=[0.4, 0.4, 0.4])], radius=0.5)
+                  extra=[comp("CoinAttractor", attractTime=0.35, targetLocalScale=[0.4, 0.4, 0.4])], radius=0.5,
+                  children=[mesh_node("Mesh", PICKUP_GLB, "Coin")])
     write(os.path.join(folder, "Coin.json"), coin)
-    write(os.path.join(folder, "Key.json"), pickup("Key", "Key", "CoinBurst", SOUND_KEY, radius=0.6))
+    write(os.path.join(folder, "Key.json"), pickup("Key", "Key", "CoinBurst", SOUND_KEY, radius=0.6,
+                                                   children=[mesh_node("Mesh", PICKUP_GLB, "Key")]))
     for pid in ("repel", "magnet", "shrink", "shield"):
         name = "Powerup_" + pid[0].upper() + pid[1:]
         write(os.path.join(folder, name + ".json"),
               pickup(name, pid, "Sparks", SOUND_POWERUP, radius=0.8,
-                     children=[node("Icon", position=(0.0, 0.0, 0.0))]))
-    effects = node("Effects", children=[node(n, active=(i == 0)) for i, n in
-                                        enumerate(("HamsterBall", "LowGravity", "RocketPack", "BombBoost"))])
+                     children=[mesh_node("Icon", PICKUP_GLB, "Powerup_" + pid)]))
+    effects = node("Effects", children=[
+        node(n, active=(i == 0), children=[mesh_node("Mesh", PICKUP_GLB, "Crash_" + n)])
+        for i, n in enumerate(("HamsterBall", "LowGravity", "RocketPack", "BombBoost"))])
     crash = node("CrashEffectPickup", layer=LAYER_PICKUP, position=(0.0, 0.9, 0.0),
                  components=[trigger_sphere(0.9),
                              comp("CrashEffectPickup", rotate=True, pickupType="crasheffect", fx="Sparks",

@@ -1,5 +1,6 @@
 #include "core/flow/GameScenes.h"
 
+#include "core/flow/DeviceIdentifier.h"
 #include "core/flow/FrontEnd.h"
 #include "core/flow/FrontEndStage.h"
 #include "core/flow/RunStateMachine.h"
@@ -28,6 +29,7 @@ void GameScenes::Register()
             GameObject::Create("Reload")->AddComponent<SceneLoader>()->nextScene = "Splash";
             return;
         }
+        GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
     });
     SceneManager::RegisterScene(HOME, "Home", [](engine::Scene&) {
