@@ -9,7 +9,7 @@
 #include "engine/scene/Transform.h"
 #include "rider/ICourseSection.h"
 #include "rider/ISkateRider.h"
-#include "rider/MovementOverrideConfigData.h"
+#include "course/MovementOverrideConfigData.h"
 #include "rider/SkateController.h"
 
 namespace korvan {

@@ -15,7 +15,7 @@
 #include "rider/ITrickController.h"
 #include "rider/Korvan.h"
 #include "rider/KorvanTrick.h"
-#include "rider/MovementOverrideConfigData.h"
+#include "course/MovementOverrideConfigData.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
 #include "world/CourseSteering.h"

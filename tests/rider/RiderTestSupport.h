@@ -21,7 +21,7 @@
 #include "rider/ISkateRider.h"
 #include "rider/ITrickController.h"
 #include "rider/InputManager.h"
-#include "rider/MovementOverrideConfigData.h"
+#include "course/MovementOverrideConfigData.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
 

@@ -1,5 +1,7 @@
 #include "RiderTestSupport.h"
 
+#include "course/KorvanWorldSection.h"
+
 #include "engine/base/Mathf.h"
 #include "engine/base/Vector.h"
 
@@ -88,6 +90,29 @@ TEST_F(SkateControllerMotionTest, SectionSpeedsEaseTowardsTheOverride)
         c.UpdateSectionSpeeds(H);
     c.velocity = {0, 0, 11.0f};
     EXPECT_EQ(c.GetOverspeedFactor(), 0.0f) << "a maximum at or below the ground speed gives no overspeed";
+}
+
+TEST_F(SkateControllerMotionTest, ACourseSectionsOverrideIsTheOneTheControllerReads)
+{
+    // The course section's speeds are handed to the controller as they are:
+    // one type on both sides, no copy through a look-alike.
+    Rider r = Still();
+    SkateController& c = *r.controller;
+    korvan::KorvanWorldSection course;
+    course.hasSpeedOverride = true;
+    course.groundSpeed = 9.0f;
+    course.maxOverSpeed = 14.0f;
+    course.overspeedSlope = 3.0f;
+    std::optional<korvan::MovementOverrideConfigData> o = course.configOverride();
+    ASSERT_TRUE(o.has_value());
+    section.override_ = std::make_shared<korvan::MovementOverrideConfigData>(*o);
+    for (int i = 0; i < 60 * 30; ++i)
+        c.UpdateSectionSpeeds(H);
+    EXPECT_NEAR(c.groundSpeed(), 9.0f, 1e-2f);
+    EXPECT_NEAR(c.maxOverspeed(), 14.0f, 1e-2f);
+    EXPECT_NEAR(c.overspeedSlope(), 3.0f, 1e-2f);
+    course.hasSpeedOverride = false;
+    EXPECT_FALSE(course.configOverride().has_value()) << "no override unless the section sets one";
 }
 
 TEST_F(SkateControllerMotionTest, LeanBuildsSlowlyAndCounterSteersFast)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/Resources.h"
-#include "rider/MovementOverrideConfigData.h"
+#include "course/MovementOverrideConfigData.h"
 #include "rider/SkateMovementData.h"
 
 using korvan::MovementOverrideConfigData;

@@ -1,7 +1,7 @@
 #include "core/flow/CourseSectionLink.h"
 
 #include "core/flow/CourseSectionQuery.h"
-#include "rider/MovementOverrideConfigData.h"
+#include "course/MovementOverrideConfigData.h"
 
 namespace korvan {
 

@@ -1,4 +1,4 @@
-#include "rider/MovementOverrideConfigData.h"
+#include "course/MovementOverrideConfigData.h"
 
 namespace korvan {
 

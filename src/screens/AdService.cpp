@@ -1,0 +1,7 @@
+#include "screens/AdService.h"
+
+namespace korvan {
+
+AdService* AdService::current = nullptr;
+
+} // namespace korvan

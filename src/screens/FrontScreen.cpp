@@ -1,0 +1,134 @@
+#include "screens/FrontScreen.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+#include "core/GameData.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
+#include "screens/HomeScreen.h"
+#include "screens/MeScreen.h"
+#include "screens/PlateAnimatorController.h"
+#include "ui/Fader.h"
+#include "ui/Gamepad.h"
+#include "ui/ScreenManagerMain.h"
+
+namespace korvan {
+
+namespace {
+const bool FrontScreenRegistered = (engine::ComponentRegistry::Register<FrontScreen>("FrontScreen"), true);
+}
+
+engine::Hook<void()> FrontScreen::startGame;
+engine::Hook<void(std::function<void()>)> FrontScreen::showMissions;
+engine::Hook<void(std::function<void()>, std::function<void(const std::string&)>)> FrontScreen::showPrizeWheel;
+engine::Hook<void()> FrontScreen::quitToSystem;
+
+namespace {
+
+void OpenMain(ScreenManagerMain::Screen screen, int sub)
+{
+    if (ScreenManagerMain::instance)
+        ScreenManagerMain::instance->Open(static_cast<int>(screen), sub);
+}
+
+void OpenHome(HomeScreen::Screen sub)
+{
+    OpenMain(ScreenManagerMain::Screen::Home, static_cast<int>(sub));
+}
+
+void Wire(engine::Transform* root, std::string_view path, std::function<void()> action)
+{
+    engine::Transform* t = root->Find(path);
+    if (!t)
+        return;
+    if (auto* button = t->gameObject()->GetComponent<engine::Button>())
+        button->onClick().AddListener(std::move(action));
+}
+
+} // namespace
+
+int FrontScreen::MeTabForPrize(const std::string& prizeId)
+{
+    return prizeId.find("Board") != std::string::npos ? static_cast<int>(MeScreen::Screen::Boards)
+                                                       : static_cast<int>(MeScreen::Screen::Costumes);
+}
+
+void FrontScreen::Awake()
+{
+    if (engine::Transform* area = transform()->Find("NotificationArea"))
+        notificationArea = area->gameObject();
+    engine::Transform* root = transform();
+    Wire(root, "Settings", [this] { OnSettings(); });
+    Wire(root, "Tabs/Play", [this] { Exit(); });
+    Wire(root, "Tabs/Missions", [this] { OnMissions(); });
+    Wire(root, "Tabs/PrizeWheel", [this] { OnPrizeWheel(); });
+    Wire(root, "Tabs/Me", [this] { OnMe(); });
+    Wire(root, "Tabs/Shop", [this] { OnShop(); });
+}
+
+void FrontScreen::Enabled()
+{
+    leaving_ = false;
+    if (plateAnimator)
+        plateAnimator->GotoHome();
+    if (notificationArea)
+        notificationArea->SetActive(GameData::IsLoaded() && GameData::GetFlag(GameData::GameFlag::ViewedHowToPlay));
+}
+
+void FrontScreen::OnSettings()
+{
+    OpenHome(HomeScreen::Screen::Settings);
+}
+
+void FrontScreen::OnMissions()
+{
+    OpenHome(HomeScreen::Screen::Missions);
+    showMissions.Invoke([] { OpenHome(HomeScreen::Screen::Front); });
+}
+
+void FrontScreen::OnPrizeWheel()
+{
+    OpenMain(ScreenManagerMain::Screen::PrizeWheel, -1);
+    if (plateAnimator)
+        plateAnimator->GotoWheel();
+    engine::Ref<PlateAnimatorController> plates = plateAnimator;
+    showPrizeWheel.Invoke(
+        [plates] {
+            OpenHome(HomeScreen::Screen::Front);
+            if (PlateAnimatorController* p = plates.Get())
+                p->GotoHome();
+        },
+        [](const std::string& prizeId) { OpenMain(ScreenManagerMain::Screen::Me, MeTabForPrize(prizeId)); });
+}
+
+void FrontScreen::OnMe()
+{
+    OpenMain(ScreenManagerMain::Screen::Me, -1);
+}
+
+void FrontScreen::OnShop()
+{
+    OpenMain(ScreenManagerMain::Screen::Shop, -1);
+}
+
+void FrontScreen::Exit()
+{
+    if (leaving_)
+        return;
+    leaving_ = true;
+    EnableInteraction(false);
+    auto start = [] { startGame.Invoke(); };
+    if (Fader::instance)
+        Fader::instance->FadeOut(0.2f, true, start);
+    else
+        start();
+}
+
+void FrontScreen::Update()
+{
+    if (Gamepad::GetButtonDown(Gamepad::BACK))
+        quitToSystem.Invoke();
+}
+
+} // namespace korvan

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/base/Hook.h"
+#include "engine/scene/Ref.h"
+#include "ui/UIScreen.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace korvan {
+
+class PlateAnimatorController;
+
+// The main menu of the front end: Play and the tabs (missions, prize wheel,
+// Me, shop) and the settings button.
+class FrontScreen : public UIScreen {
+public:
+    engine::Ref<PlateAnimatorController> plateAnimator;
+    engine::GameObject* notificationArea = nullptr;
+
+    // What the front end's neighbours do for it (installed by the run flow
+    // and the shop/mission screens): configure and load the game scene, show
+    // the mission list and the prize wheel with their exit actions, and
+    // quit to the system's home screen.
+    static engine::Hook<void()> startGame;
+    static engine::Hook<void(std::function<void()> onExit)> showMissions;
+    static engine::Hook<void(std::function<void()> onExit, std::function<void(const std::string&)> onEquip)> showPrizeWheel;
+    static engine::Hook<void()> quitToSystem;
+
+    // The Me tab a won prize opens: Boards when its id holds "Board".
+    static int MeTabForPrize(const std::string& prizeId);
+
+    void OnSettings();
+    void OnMissions();
+    void OnPrizeWheel();
+    void OnMe();
+    void OnShop();
+    // Play: fades out and starts the game.
+    void Exit();
+
+    void Awake() override;
+    void Enabled() override;
+    void Update() override;
+
+private:
+    bool leaving_ = false;
+};
+
+} // namespace korvan

@@ -1,0 +1,7 @@
+#include "screens/GameOverServices.h"
+
+namespace korvan {
+
+GameOverServices* GameOverServices::current = nullptr;
+
+} // namespace korvan

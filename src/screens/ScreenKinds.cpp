@@ -1,0 +1,21 @@
+// Framework components the screens' layouts name that have no name of
+// their own yet.
+#include "engine/scene/ComponentRegistry.h"
+#include "ui/TranslationText.h"
+
+namespace korvan {
+
+namespace {
+
+bool RegisterFrameworkKinds()
+{
+    if (!engine::ComponentRegistry::Find("TranslationText"))
+        engine::ComponentRegistry::Register<TranslationText>("TranslationText");
+    return true;
+}
+
+const bool frameworkKindsRegistered = RegisterFrameworkKinds();
+
+} // namespace
+
+} // namespace korvan

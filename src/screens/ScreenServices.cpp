@@ -1,0 +1,7 @@
+#include "screens/ScreenServices.h"
+
+namespace korvan {
+
+ScreenServices* ScreenServices::current = nullptr;
+
+} // namespace korvan

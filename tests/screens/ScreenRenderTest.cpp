@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/Global.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Screen.h"
+#include "engine/scene/Templates.h"
+#include "engine/scene/UICanvas.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/GameOverScreen.h"
+#include "screens/GameOverServices.h"
+#include "screens/HUDScreen.h"
+#include "ScreenTestSupport.h"
+#include "ui/Translation.h"
+
+namespace {
+
+// An off-screen canvas that fills the submitted triangles with their vertex
+// colour times the picture they carry (a glyph atlas; packaged textures read
+// as white), blending over what is there; origin at the bottom left.
+class RasterCanvas : public engine::UICanvas {
+public:
+    RasterCanvas(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w * h)) {}
+    glm::vec2 size() const override { return {static_cast<float>(w_), static_cast<float>(h_)}; }
+    void BeginFrame() override { std::fill(pixels_.begin(), pixels_.end(), engine::Color::Black()); }
+    void Submit(const engine::UIDrawItem& item) override
+    {
+        for (size_t t = 0; t + 2 < item.indices.size(); t += 3) {
+            const engine::UIVertex* v[3] = {&item.vertices[item.indices[t]], &item.vertices[item.indices[t + 1]],
+                                            &item.vertices[item.indices[t + 2]]};
+            glm::vec2 p[3];
+            for (int i = 0; i < 3; ++i)
+                p[i] = glm::vec2(item.transform * glm::vec4(v[i]->position, 1.0f));
+            Fill(p, v, item);
+        }
+    }
+    engine::Color At(int x, int y) const { return pixels_[static_cast<size_t>(y * w_ + x)]; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+private:
+    void Fill(const glm::vec2 (&p)[3], const engine::UIVertex* const (&v)[3], const engine::UIDrawItem& item)
+    {
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (std::fabs(area) < 1e-6f)
+            return;
+        const glm::vec4& clip = item.clipRect;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+        const int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+        const int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const glm::vec2 c(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                if (clip.z > 0.0f && (c.x < clip.x || c.y < clip.y || c.x > clip.x + clip.z || c.y > clip.y + clip.w))
+                    continue;
+                const float w0 = ((p[1].x - c.x) * (p[2].y - c.y) - (p[2].x - c.x) * (p[1].y - c.y)) / area;
+                const float w1 = ((p[2].x - c.x) * (p[0].y - c.y) - (p[0].x - c.x) * (p[2].y - c.y)) / area;
+                const float w2 = 1.0f - w0 - w1;
+                if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f)
+                    continue;
+                engine::Color src = v[0]->color * w0 + v[1]->color * w1 + v[2]->color * w2;
+                if (item.image && item.image->width > 0) {
+                    const glm::vec2 uv = v[0]->uv0 * w0 + v[1]->uv0 * w1 + v[2]->uv0 * w2;
+                    const int tx = std::clamp(static_cast<int>(uv.x * item.image->width), 0, item.image->width - 1);
+                    const int ty = std::clamp(static_cast<int>((1.0f - uv.y) * item.image->height), 0, item.image->height - 1);
+                    const size_t at = (static_cast<size_t>(ty) * item.image->width + tx) * 4;
+                    src.a *= item.image->rgba[at + 3] / 255.0f;
+                }
+                engine::Color& dst = pixels_[static_cast<size_t>(y * w_ + x)];
+                dst = engine::Color(src.r * src.a + dst.r * (1 - src.a), src.g * src.a + dst.g * (1 - src.a),
+                                    src.b * src.a + dst.b * (1 - src.a), 1.0f);
+            }
+        }
+    }
+    int w_, h_;
+    std::vector<engine::Color> pixels_;
+};
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// The three screen shapes the layouts must fit: 16:9, 4:3 and a tall phone.
+const std::array<glm::ivec2, 3> kShapes{glm::ivec2{1280, 720}, glm::ivec2{1024, 768}, glm::ivec2{720, 1560}};
+
+class ScreenRender : public screenstest::ScreensFixture, public ::testing::WithParamInterface<glm::ivec2> {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        size = GetParam();
+        raster = std::make_unique<RasterCanvas>(size.x, size.y);
+        engine::Engine::SetCanvas(raster.get());
+        engine::Screen::SetSize(size.x, size.y);
+        engine::GameObject::Create("Global")->AddComponent<korvan::Global>();
+        auto* canvasObject = engine::GameObject::Create("Canvas");
+        canvasObject->AddComponent<engine::RectTransform>();
+        canvas = canvasObject->AddComponent<engine::Canvas>();
+        canvasObject->AddComponent<engine::GraphicRaycaster>();
+    }
+    void TearDown() override
+    {
+        ScreensFixture::TearDown();
+        engine::Engine::SetCanvas(nullptr);
+        engine::Screen::Reset();
+        engine::Templates::Clear();
+    }
+    engine::GameObject* Show(const char* layout)
+    {
+        std::string error;
+        engine::GameObject* tmpl = engine::Templates::Load(std::string("Korvan/UI/") + layout, &error);
+        EXPECT_TRUE(tmpl) << error;
+        if (!tmpl)
+            return nullptr;
+        engine::GameObject* go = engine::Instantiate(tmpl, canvas->transform());
+        go->SetActive(true);
+        return go;
+    }
+    // The canvas-pixel box of an object's rectangle.
+    Box BoxOf(engine::GameObject* root, const char* path)
+    {
+        engine::Transform* t = root->transform()->Find(path);
+        EXPECT_TRUE(t) << path;
+        auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        float xs[4], ys[4];
+        for (int i = 0; i < 4; ++i) {
+            xs[i] = corners[static_cast<size_t>(i)].x;
+            ys[i] = corners[static_cast<size_t>(i)].y;
+        }
+        return {static_cast<int>(*std::min_element(xs, xs + 4)), static_cast<int>(*std::min_element(ys, ys + 4)),
+                static_cast<int>(*std::max_element(xs, xs + 4)), static_cast<int>(*std::max_element(ys, ys + 4))};
+    }
+    // Pixels within a box close to a colour, and whether any lie on the
+    // box's edge (text cut by its rectangle would touch it).
+    int Count(const Box& b, engine::Color colour, bool* touchesEdge = nullptr)
+    {
+        int n = 0;
+        bool edge = false;
+        for (int y = std::max(0, b.y0); y < std::min(raster->height(), b.y1); ++y) {
+            for (int x = std::max(0, b.x0); x < std::min(raster->width(), b.x1); ++x) {
+                engine::Color c = raster->At(x, y);
+                if (std::fabs(c.r - colour.r) < 0.1f && std::fabs(c.g - colour.g) < 0.1f && std::fabs(c.b - colour.b) < 0.1f) {
+                    ++n;
+                    edge = edge || x == b.x0 || x == b.x1 - 1 || y == b.y0 || y == b.y1 - 1;
+                }
+            }
+        }
+        if (touchesEdge)
+            *touchesEdge = edge;
+        return n;
+    }
+    void ExpectInside(const Box& b)
+    {
+        const int margin = 20;
+        EXPECT_GE(b.x0, margin);
+        EXPECT_GE(b.y0, margin);
+        EXPECT_LE(b.x1, size.x - margin);
+        EXPECT_LE(b.y1, size.y - margin);
+    }
+
+    glm::ivec2 size{0};
+    std::unique_ptr<RasterCanvas> raster;
+    engine::Canvas* canvas = nullptr;
+};
+
+TEST_P(ScreenRender, HudCountersAndDistanceShowTheirNumbers)
+{
+    korvan::GameData::AddPresentCoins(1234);
+    run.distance = 987.0f;
+    engine::GameObject* hud = Show("HUD");
+    ASSERT_TRUE(hud);
+    Step(3);
+    EXPECT_EQ(hud->transform()->Find("Coins/Value")->gameObject()->GetComponent<engine::Text>()->text(), "1234");
+    EXPECT_EQ(hud->transform()->Find("Distance")->gameObject()->GetComponent<engine::Text>()->text(), "987m");
+    for (const char* path : {"Coins", "Keys", "Distance", "Pause"})
+        ExpectInside(BoxOf(hud, path));
+    const engine::Color white(1, 1, 1, 1);
+    bool cut = true;
+    EXPECT_GT(Count(BoxOf(hud, "Coins/Value"), white, &cut), 60) << "the coin number is drawn";
+    EXPECT_FALSE(cut) << "the coin number stays inside its rectangle";
+    EXPECT_GT(Count(BoxOf(hud, "Distance"), white, &cut), 60);
+    EXPECT_FALSE(cut);
+    EXPECT_GT(Count(BoxOf(hud, "Pause/BarL"), white), 300) << "the pause button's bars";
+    // Between the counters and the distance the game shows through.
+    Box coins = BoxOf(hud, "Coins");
+    EXPECT_EQ(Count({coins.x1 + 4, coins.y0, coins.x1 + 12, coins.y1}, white), 0);
+}
+
+// A run of 1500 m shown on the game-over screen.
+class PlainGameOverServices : public korvan::GameOverServices {
+public:
+    bool PlayingReplay() const override { return false; }
+    bool ChallengingReplay() const override { return false; }
+    std::optional<float> CurrentReplayDistance() const override { return 1500.0f; }
+    std::optional<float> GhostReplayDistance() const override { return std::nullopt; }
+    std::string GhostReplayName() const override { return "Ghost"; }
+    bool CurrentReplayWasDownloaded() const override { return false; }
+    void ChallengeThisReplayNext(bool) override {}
+    void ViewThisReplayNext() override {}
+    void ShowMissionUpdates(std::function<void()> done) override { done(); }
+    void EndRound() override {}
+    float startingBestDistance() const override { return 0.0f; }
+    bool boardHasShield() const override { return false; }
+    void SetRestartedLevel(bool) override {}
+    std::string themeName() const override { return "LA"; }
+    bool UserSignedIn() const override { return false; }
+    bool UserSignInComplete() const override { return true; }
+    void SignIn() override {}
+    void ReportScore(const std::string&, int64_t) override {}
+    void ShowLeaderboard(const std::string&) override {}
+    void LogEvent(const std::string&, const std::string&) override {}
+    void GetStoreProduct(const std::string&, std::function<void(std::optional<std::string>)>) override {}
+    void RequestProductPayment(const std::string&) override {}
+    bool ProductGranted(const std::string&) const override { return false; }
+    int GetRewardAmount(const std::string&, int amount) const override { return amount; }
+};
+
+TEST_P(ScreenRender, GameOverShowsDistanceCoinsAndTabs)
+{
+    PlainGameOverServices services;
+    korvan::GameOverServices::current = &services;
+    korvan::GameData::travelledDistance = 1500.0f;
+    korvan::GameData::coinsCollected = 42;
+    engine::GameObject* screen = Show("GameOver");
+    ASSERT_TRUE(screen);
+    Step(3);
+    korvan::GameOverServices::current = nullptr;
+    auto* main = screen->transform()->Find("Main")->gameObject();
+    ASSERT_TRUE(main->activeSelf());
+    EXPECT_EQ(screen->transform()->Find("Main/Tabs/Restart/Label")->gameObject()->GetComponent<engine::Text>()->text(),
+              korvan::Translation::Get("common.restart"));
+    EXPECT_EQ(screen->transform()->Find("Main/Distance/BG/Value")->gameObject()->GetComponent<engine::Text>()->text(),
+              "1500m");
+    for (const char* path : {"Main/Distance", "Main/Coins", "Main/Tabs/Restart", "Main/Tabs/Me", "Main/WatchReplay",
+                             "Main/Leaderboard"})
+        ExpectInside(BoxOf(screen, path));
+    bool cut = true;
+    EXPECT_GT(Count(BoxOf(screen, "Main/Distance/BG/Value"), engine::Color(1, 1, 1, 1), &cut), 80);
+    EXPECT_FALSE(cut);
+    EXPECT_GT(Count(BoxOf(screen, "Main/Coins/BG/Value"), engine::Color(1, 0xD2 / 255.0f, 0x3F / 255.0f, 1), &cut), 60);
+    EXPECT_FALSE(cut);
+    // Each tab's label: dark text over the accent button.
+    const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
+    for (const char* tab : {"Main/Tabs/Restart", "Main/Tabs/RaceGhost", "Main/Tabs/Home", "Main/Tabs/Me"})
+        EXPECT_GT(Count(BoxOf(screen, tab), dark), 40) << tab;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));
+
+} // namespace

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/EngineTestSupport.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/UICanvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/BaseAsyncResourceImageLoader.h"
+
+namespace {
+
+using korvan::BaseAsyncResourceImageLoader;
+
+// A loader whose format puts the UI folder in front of the name.
+class FolderLoader : public BaseAsyncResourceImageLoader {
+public:
+    std::optional<std::string> GetResourceFormat() const override { return std::string("Common/UI/{0}"); }
+};
+
+class AsyncImages : public enginetest::EngineFixture {
+protected:
+    void TearDown() override
+    {
+        BaseAsyncResourceImageLoader::data.clear();
+        EngineFixture::TearDown();
+    }
+    template <class Loader>
+    engine::Image* Make(const std::string& name, const std::string& overrideName = {})
+    {
+        auto* go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        go->AddComponent<engine::RectTransform>();
+        auto* image = go->AddComponent<engine::Image>();
+        go->AddComponent<Loader>()->OverrideImageName = overrideName;
+        go->SetActive(true);
+        return image;
+    }
+    // Frames until the background loads have handed back (bounded).
+    void Settle()
+    {
+        for (int i = 0; i < 200; ++i) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+};
+
+TEST_F(AsyncImages, LoadsHiddenThenShowsTheDecodedPicture)
+{
+    engine::Image* image = Make<FolderLoader>("ButtonFrame");
+    EXPECT_FALSE(image->enabled());
+    Settle();
+    ASSERT_TRUE(image->enabled());
+    ASSERT_TRUE(image->image());
+    EXPECT_EQ(image->image()->width, 48);
+    EXPECT_EQ(image->image()->rgba.size(), 48u * 48u * 4u);
+
+    // A second image of the same name shows in the frame it becomes active.
+    engine::Image* again = Make<FolderLoader>("ButtonFrame");
+    EXPECT_TRUE(again->enabled());
+}
+
+TEST_F(AsyncImages, MissingOrUndecodableFilesStayHidden)
+{
+    engine::Image* missing = Make<BaseAsyncResourceImageLoader>("NoSuchPicture");
+    engine::Image* notAPicture = Make<BaseAsyncResourceImageLoader>("Palette", "Korvan/UIPalettes/Main");
+    Settle();
+    EXPECT_FALSE(missing->enabled());
+    EXPECT_FALSE(notAPicture->enabled());
+    EXPECT_FALSE(notAPicture->image());
+    EXPECT_TRUE(BaseAsyncResourceImageLoader::data.count("Korvan/UIPalettes/Main")) << "bytes cached all the same";
+}
+
+TEST_F(AsyncImages, DestroyedBeforeTheLoadEndsOnlyCaches)
+{
+    engine::Image* image = Make<FolderLoader>("ButtonFrame");
+    engine::Object::Destroy(image->gameObject());
+    Settle();
+    EXPECT_TRUE(BaseAsyncResourceImageLoader::data.count("Common/UI/ButtonFrame"));
+}
+
+} // namespace
