@@ -106,7 +106,11 @@ void SkateController::SnapToGround(float h)
     glm::quat target;
     if (front.near && rear.near) {
         const glm::vec3 mean = (rear.info.normal + front.info.normal) / 2.0f;
-        const glm::vec3 along = Vector::Normalize(front.info.point - rear.info.point);
+        // Trucks at one point (a board without a wheelbase) give no slope
+        // of their own: the board's heading over the mean surface stands in.
+        const glm::vec3 span = front.info.point - rear.info.point;
+        const glm::vec3 along = Vector::Magnitude(span) > 1e-4f ? Vector::Normalize(span)
+                                                                : Vector::Normalize(Vector::ProjectOnPlane(f, mean));
         const glm::vec3 side = Vector::Normalize(Vector::Cross(Vector::up, along));
         groundNormal = Vector::Normalize(Vector::Cross(along, side));
         const float a = std::asin(Mathf::Clamp(Vector::Dot(side, mean), -1.0f, 1.0f));

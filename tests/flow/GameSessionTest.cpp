@@ -184,9 +184,22 @@ TEST_F(GameSessionTest, AReviveContinuesFromTheRespawnPointOncePerRun)
     EXPECT_TRUE(run.revived());
     EXPECT_LT(glm::length(RiderPosition() - respawn), 1.0f);
     EXPECT_FALSE(run.rider().controller->isCrashed());
-    // The run goes on from there, its distance kept.
-    StepUntil([] { return false; }, 120);
+    // The run goes on from there at full time, riding on: after a moment to
+    // pick up speed the board keeps rolling forward and the distance grows,
+    // second by second.
     EXPECT_GE(run.runDistance(), distanceAtCrash);
+    // The crash's slow motion does not outlast it.
+    StepUntil([] { return false; }, 15);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f) << "the revived run plays at full time";
+    StepUntil([] { return false; }, 45);
+    for (int second = 0; second < 4; ++second) {
+        const float before = run.runDistance();
+        StepUntil([] { return !InState(LevelState::Play); }, 60);
+        ASSERT_TRUE(InState(LevelState::Play)) << "second " << second;
+        EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f) << "no slow motion left over, second " << second;
+        EXPECT_GT(run.rider().controller->forwardSpeed(), 5.0f) << "second " << second;
+        EXPECT_GT(run.runDistance() - before, 5.0f) << "second " << second;
+    }
     // The next crash ends the run: a revive is offered once.
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash) || InState(LevelState::GameOver); }, 60 * 300));
     EXPECT_FALSE(run.CanRevive());

@@ -59,16 +59,18 @@ public:
     korvan::ICourseSection* currentSection() const override { return section; }
 };
 
-// A board with trucks 0.4 in front of and behind the centre.
+// A board with trucks 0.4 in front of and behind the centre (unless a test
+// moves them).
 class TestBoard : public engine::Component, public korvan::ISkateBoard {
 public:
     bool ghost = false;
     int sparksStarted = 0, sparksStopped = 0, jumps = 0;
     float lastTurn = 0.0f;
+    float frontTruck = 0.4f, rearTruck = -0.4f;
 
     bool bGhost() const override { return ghost; }
-    float frontTruckOffset() const override { return 0.4f; }
-    float rearTruckOffset() const override { return -0.4f; }
+    float frontTruckOffset() const override { return frontTruck; }
+    float rearTruckOffset() const override { return rearTruck; }
     float truckHeight() const override { return TRUCK_HEIGHT; }
     float deckHeight() const override { return 0.15f; }
     void StartSparks() override { ++sparksStarted; }

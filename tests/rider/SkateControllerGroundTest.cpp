@@ -27,6 +27,24 @@ protected:
     }
 };
 
+TEST_F(SkateControllerGroundTest, ABoardWithoutAWheelbaseStillFindsTheSurfaceAndJumpsForward)
+{
+    // Both trucks probe one point: the surface normal must still come out
+    // upright, or a jump from it loses all forward speed.
+    Rider r = At(0.05f);
+    r.board->frontTruck = 0.0f;
+    r.board->rearTruck = 0.0f;
+    SkateController& c = *r.controller;
+    c.CheckGround(H);
+    c.SnapToGround(H);
+    EXPECT_NEAR(Vector::Dot(c.groundNormal, Vector::up), 1.0f, 1e-4f);
+    EXPECT_NEAR(Vector::Dot(r.root->transform()->forward(), Vector::forward), 1.0f, 1e-3f) << "heading kept";
+    c.velocity = {0.0f, 0.0f, 15.0f};
+    c.Jump();
+    EXPECT_NEAR(c.velocity.z, 15.0f, 1e-3f);
+    EXPECT_GT(c.velocity.y, 0.0f);
+}
+
 TEST_F(SkateControllerGroundTest, NearTrucksStayDownFarTrucksLeave)
 {
     {

@@ -375,6 +375,10 @@ bool RunStateMachine::Revive()
     rider_.controller->Load();
     rider_.controller->Ground();
     rider_.controller->EnableMovement(true);
+    // The crash's slow motion ends with it: left running, it would slow
+    // the revived run down again.
+    if (timeScale_)
+        timeScale_->ResetInOut();
     engine::Time::SetTimeScale(1.0f);
     lastPosition_ = rider_.root->transform()->position();
     camera_->Snap();
