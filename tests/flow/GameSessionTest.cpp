@@ -60,6 +60,14 @@ protected:
         GameScenes::Register();
     }
 
+    // The suite's process ends with the engine shut down, as the game's does:
+    // every scene object is freed.
+    static void TearDownTestSuite()
+    {
+        engine::Engine::Shutdown();
+        engine::SceneManager::ClearBuildList();
+    }
+
     static engine::ScriptedInput& input()
     {
         static engine::ScriptedInput in;
