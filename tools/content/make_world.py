@@ -23,7 +23,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gltf_writer import Gltf, MeshData  # noqa: E402
+from flat_mesh import FlatMesh, write_glb  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "content")
@@ -227,87 +227,11 @@ def make_powerups():
 
 # ---- meshes ----
 
-class Mesh:
-    """Flat-shaded, vertex-coloured triangles in the game's left-handed space."""
-
-    def __init__(self):
-        self.pos, self.nrm, self.col, self.idx = [], [], [], []
-
-    def quad(self, a, b, c, d, colour):
-        n = _normal(a, b, c)
-        base = len(self.pos)
-        for p in (a, b, c, d):
-            self.pos.append(tuple(p))
-            self.nrm.append(n)
-            self.col.append(colour)
-        self.idx += [base, base + 1, base + 2, base, base + 2, base + 3]
+class Mesh(FlatMesh):
+    """Closed boxes: pickups and vehicles are seen from below too."""
 
     def box(self, centre, size, colour):
-        cx, cy, cz = centre
-        hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
-        x0, x1, y0, y1, z0, z1 = cx - hx, cx + hx, cy - hy, cy + hy, cz - hz, cz + hz
-        self.quad((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0), colour)
-        self.quad((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1), colour)
-        self.quad((x0, y0, z1), (x0, y1, z1), (x0, y1, z0), (x0, y0, z0), colour)
-        self.quad((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1), colour)
-        self.quad((x1, y0, z0), (x0, y0, z0), (x0, y1, z0), (x1, y1, z0), colour)
-        self.quad((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1), colour)
-
-    def wheel(self, radius, width, colour, sides=8):
-        """A wheel about the x axis, centred on the origin."""
-        hw = width / 2
-        ring = [(0.0, radius * math.cos(2 * math.pi * i / sides), radius * math.sin(2 * math.pi * i / sides))
-                for i in range(sides)]
-        for i in range(sides):
-            a, b = ring[i], ring[(i + 1) % sides]
-            self.quad((-hw, a[1], a[2]), (-hw, b[1], b[2]), (hw, b[1], b[2]), (hw, a[1], a[2]), colour)
-        for x, order in ((hw, 1), (-hw, -1)):
-            for i in range(1, sides - 1):
-                tri = [ring[0], ring[i], ring[i + 1]][::order]
-                base = len(self.pos)
-                n = (1.0 if x > 0 else -1.0, 0.0, 0.0)
-                for p in tri:
-                    self.pos.append((x, p[1], p[2]))
-                    self.nrm.append(n)
-                    self.col.append(colour)
-                self.idx += [base, base + 1, base + 2]
-
-    def sphere(self, radius, colour, rings=6, sides=10):
-        for r in range(rings):
-            t0, t1 = math.pi * r / rings, math.pi * (r + 1) / rings
-            for s in range(sides):
-                p0, p1 = 2 * math.pi * s / sides, 2 * math.pi * (s + 1) / sides
-
-                def at(t, p):
-                    return (radius * math.sin(t) * math.cos(p), radius * math.cos(t), radius * math.sin(t) * math.sin(p))
-                self.quad(at(t0, p0), at(t0, p1), at(t1, p1), at(t1, p0), colour)
-
-
-def _normal(a, b, c):
-    u = (b[0] - a[0], b[1] - a[1], b[2] - a[2])
-    v = (c[0] - a[0], c[1] - a[1], c[2] - a[2])
-    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
-    length = math.sqrt(sum(x * x for x in n)) or 1.0
-    return (n[0] / length, n[1] / length, n[2] / length)
-
-
-def write_glb(path, meshes):
-    """One node and mesh per (name, Mesh); x mirrored and the winding reversed
-    into glTF's right-handed space (the importer undoes both)."""
-    gltf = Gltf()
-    roots = []
-    for name, m in meshes:
-        positions = [(-p[0], p[1], p[2]) for p in m.pos]
-        normals = [(-n[0], n[1], n[2]) for n in m.nrm]
-        colours = [tuple(max(0, min(255, int(round(c * 255)))) for c in col) + (255,) for col in m.col]
-        indices = []
-        for t in range(0, len(m.idx), 3):
-            indices += [m.idx[t], m.idx[t + 2], m.idx[t + 1]]
-        mesh = gltf.add_mesh(MeshData(name, positions, normals=normals, colors=colours, submeshes=[indices]))
-        roots.append(gltf.add_node(name, mesh=mesh))
-    gltf.add_scene(roots)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    gltf.write(path)
+        super().box(centre, size, colour, skip_bottom=False)
 
 
 # The ball collider's radius in the ball's own units (its scale does the rest).
