@@ -62,15 +62,7 @@ void RagdollRecordingStream::Interpolate(const Frame& fr1_, const Frame& fr2_, f
         target->transform()->SetPosition(p);
         target->SetVelocity(fr1.rootBoneVelocity + (fr2.rootBoneVelocity - fr1.rootBoneVelocity) * t);
     }
-    const size_t count = std::min({targetLimbs.size(), fr1.limbs.size(), fr2.limbs.size()});
-    for (size_t i = 0; i < count; ++i) {
-        engine::Rigidbody* limb = targetLimbs[i];
-        limb->transform()->SetRotation(ReplayFunctions::Interpolate(fr1.limbs[i].rotation, fr1.limbs[i].angularVelocity,
-                                                                    fr2.limbs[i].rotation, fr2.limbs[i].angularVelocity,
-                                                                    t, frametime));
-        limb->SetAngularVelocity(glm::vec3(0.0f));
-        limb->SetKinematic(true);
-    }
+    LimbSample::Apply(fr1.limbs, fr2.limbs, t, frametime, targetLimbs);
 }
 
 void RagdollRecordingStream::FinishedPlayback()

@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "replay/BaseRecordingStream.h"
+#include "replay/LimbSample.h"
 #include "replay/ReplayFunctions.h"
 
 namespace engine {
@@ -25,10 +26,7 @@ public:
     static constexpr int MAX_LIMBS = 64;
 
     struct RagdollFrame : BaseRecordingStream::Frame {
-        struct Bone {
-            glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-            glm::vec3 angularVelocity{0.0f};
-        };
+        using Bone = LimbSample;
         std::vector<Bone> limbs;
         glm::vec3 rootBonePosition{0.0f};
         glm::vec3 rootBoneVelocity{0.0f};

@@ -71,16 +71,7 @@ void RiderRecordingStream::RiderFrame::ApplyInterpolation(const Data& fr1, const
         target->transform()->SetPosition(fr1.rootBonePosition + (fr2.rootBonePosition - fr1.rootBonePosition) * t);
         target->SetVelocity(fr1.rootBoneVelocity + (fr2.rootBoneVelocity - fr1.rootBoneVelocity) * t);
     }
-    // A sample from a rider model with fewer limbs moves only the limbs it has.
-    const size_t count = std::min({targetLimbs.size(), fr1.limbs.size(), fr2.limbs.size()});
-    for (size_t i = 0; i < count; ++i) {
-        engine::Rigidbody* limb = targetLimbs[i];
-        limb->transform()->SetRotation(ReplayFunctions::Interpolate(fr1.limbs[i].rotation, fr1.limbs[i].angularVelocity,
-                                                                    fr2.limbs[i].rotation, fr2.limbs[i].angularVelocity,
-                                                                    t, frametime));
-        limb->SetAngularVelocity(glm::vec3(0.0f));
-        limb->SetKinematic(true);
-    }
+    LimbSample::Apply(fr1.limbs, fr2.limbs, t, frametime, targetLimbs);
 }
 
 RiderRecordingStream::RiderRecordingStream(int numFrames)
