@@ -23,30 +23,13 @@
 #include "course/TriggerZone.h"
 #include "course/WorldBuilder.h"
 #include "course/WorldSection.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/Spline.h"
 
 namespace korvan {
 
 void RegisterCourseComponents()
 {
     using engine::ComponentRegistry;
-    // Engine types the course templates name.
-    ComponentRegistry::Register<engine::BoxCollider>("BoxCollider");
-    ComponentRegistry::Register<engine::SphereCollider>("SphereCollider");
-    ComponentRegistry::Register<engine::CapsuleCollider>("CapsuleCollider");
-    ComponentRegistry::Register<engine::MeshCollider>("MeshCollider");
-    ComponentRegistry::Register<engine::Rigidbody>("Rigidbody");
-    ComponentRegistry::Register<engine::Spline>("Spline");
-    ComponentRegistry::Register<engine::MeshFilter>("MeshFilter");
-    ComponentRegistry::Register<engine::MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<WorldSection>("WorldSection");
     ComponentRegistry::Register<KorvanWorldSection>("KorvanWorldSection");
     ComponentRegistry::Register<SectionPath>("SectionPath");

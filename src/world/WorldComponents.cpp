@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "engine/physics/WheelCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Transform.h"
@@ -73,8 +72,6 @@ void Unbind(const void* owner, const char* type)
 void RegisterWorldComponents()
 {
     using engine::ComponentRegistry;
-    // Engine types the world's templates name.
-    ComponentRegistry::Register<engine::WheelCollider>("WheelCollider");
     ComponentRegistry::Register<Pickup>("Pickup");
     ComponentRegistry::Register<PickupManager>("PickupManager");
     ComponentRegistry::Register<PickupGlobalRotator>("PickupGlobalRotator");

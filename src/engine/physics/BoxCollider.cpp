@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/PhysicsBullet.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -24,5 +25,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const glm::vec3& scal
     box->setMargin(std::min(0.04f, smallest * 0.5f));
     return box;
 }
+
+const bool registeredByName = (ComponentRegistry::Register<BoxCollider>("BoxCollider"), true);
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/PhysicsBullet.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -46,5 +47,7 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const glm::vec3& 
         return std::make_unique<btCapsuleShape>(radius, cylinder);
     }
 }
+
+const bool registeredByName = (ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider"), true);
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -70,5 +71,7 @@ std::unique_ptr<btCollisionShape> CharacterController::CreateShape(const glm::ve
     const float cylinder = std::max(0.0f, height_ - 2.0f * radius);
     return std::make_unique<btCapsuleShape>(radius, cylinder);
 }
+
+const bool registeredByName = (ComponentRegistry::Register<CharacterController>("CharacterController"), true);
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/PhysicsBullet.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -47,5 +48,7 @@ std::unique_ptr<btTypedConstraint> CharacterJoint::CreateConstraint(btRigidBody&
                    twistSpan);
     return cone;
 }
+
+const bool registeredByName = (ComponentRegistry::Register<CharacterJoint>("CharacterJoint"), true);
 
 } // namespace engine

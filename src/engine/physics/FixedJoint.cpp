@@ -1,6 +1,7 @@
 #include "engine/physics/FixedJoint.h"
 
 #include "engine/physics/PhysicsBullet.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -12,5 +13,7 @@ std::unique_ptr<btTypedConstraint> FixedJoint::CreateConstraint(btRigidBody& a, 
     btRigidBody& other = b != nullptr ? *b : btTypedConstraint::getFixedBody();
     return std::make_unique<btFixedConstraint>(a, other, MakeTransform(pa, ra), MakeTransform(pb, rb));
 }
+
+const bool registeredByName = (ComponentRegistry::Register<FixedJoint>("FixedJoint"), true);
 
 } // namespace engine

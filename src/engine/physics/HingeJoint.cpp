@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/PhysicsBullet.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -38,5 +39,7 @@ std::unique_ptr<btTypedConstraint> HingeJoint::CreateConstraint(btRigidBody& a, 
     }
     return hinge;
 }
+
+const bool registeredByName = (ComponentRegistry::Register<HingeJoint>("HingeJoint"), true);
 
 } // namespace engine

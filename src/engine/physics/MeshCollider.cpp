@@ -1,6 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
 #include "engine/physics/PhysicsBullet.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -97,5 +98,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const glm::vec3& sca
     }
     return std::make_unique<OwnedTriangleMeshShape>(std::move(vertices), std::move(indices));
 }
+
+const bool registeredByName = (ComponentRegistry::Register<MeshCollider>("MeshCollider"), true);
 
 } // namespace engine

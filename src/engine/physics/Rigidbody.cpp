@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsBullet.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -410,5 +411,7 @@ void Rigidbody::WakeUp() {
         body_->activate(true);
     }
 }
+
+const bool registeredByName = (ComponentRegistry::Register<Rigidbody>("Rigidbody"), true);
 
 } // namespace engine

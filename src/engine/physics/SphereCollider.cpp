@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/PhysicsBullet.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -22,5 +23,7 @@ std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& s
     const float largest = std::max(s.x, std::max(s.y, s.z));
     return std::make_unique<btSphereShape>(std::max(1e-4f, std::abs(radius_) * largest));
 }
+
+const bool registeredByName = (ComponentRegistry::Register<SphereCollider>("SphereCollider"), true);
 
 } // namespace engine

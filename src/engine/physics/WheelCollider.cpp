@@ -5,6 +5,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -63,5 +64,7 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     hit = hit_;
     return true;
 }
+
+const bool registeredByName = (ComponentRegistry::Register<WheelCollider>("WheelCollider"), true);
 
 } // namespace engine

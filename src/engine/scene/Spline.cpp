@@ -1,6 +1,7 @@
 #include "engine/scene/Spline.h"
 
 #include "engine/scene/Transform.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -89,5 +90,7 @@ glm::vec3 Spline::ToLocal(const glm::vec3& worldPoint) {
     CheckTransform();
     return path_.ToLocal(worldPoint);
 }
+
+const bool registeredByName = (ComponentRegistry::Register<Spline>("Spline"), true);
 
 } // namespace engine

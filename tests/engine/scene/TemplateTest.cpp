@@ -252,4 +252,14 @@ TEST_F(TemplateTest, InstantiatePlacesTheCopyBeforeItWakes)
     EXPECT_TRUE(Vector::Approximately(local->transform()->position(), {1, 0, 6}));
 }
 
+// Templates name the engine's own components without any game code having
+// registered them first.
+TEST(ComponentNamesTest, EngineComponentsAreKnownByName)
+{
+    for (const char* name : {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "Rigidbody",
+                             "WheelCollider", "CharacterController", "HingeJoint", "FixedJoint", "CharacterJoint",
+                             "Spline", "MeshFilter", "MeshRenderer"})
+        EXPECT_NE(ComponentRegistry::Find(name), nullptr) << name;
+}
+
 } // namespace
