@@ -376,7 +376,56 @@ struct PhysicsWorld::Impl {
             : world(w), options(o), from(f), to(t), all(every) {}
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return ObjectPasses(world, static_cast<const btCollisionObject*>(proxy->m_clientObject), options);
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!ObjectPasses(world, object, options)) {
+                return false;
+            }
+            // A lone box is met exactly here; the general convex ray cast
+            // iterates, and along a box hundreds of units long it misses or
+            // lands short.
+            if (object->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                const_cast<RayCollector*>(this)->RayAgainstBox(object);
+                return false;
+            }
+            return true;
+        }
+
+        // The slab test in the box's own frame. A ray that starts inside or on
+        // the box's surface does not meet it (as the convex cast behaves); one
+        // running along a face does.
+        void RayAgainstBox(const btCollisionObject* object) {
+            const btTransform& xf = object->getWorldTransform();
+            const btVector3 h = static_cast<const btBoxShape*>(object->getCollisionShape())->getHalfExtentsWithMargin();
+            const btVector3 o = xf.invXform(from);
+            const btVector3 d = xf.invXform(to) - o;
+            btScalar enter = -BT_LARGE_FLOAT;
+            btScalar leave = BT_LARGE_FLOAT;
+            int axis = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (btFabs(d[i]) < SIMD_EPSILON) {
+                    if (o[i] < -h[i] || o[i] > h[i]) {
+                        return;
+                    }
+                    continue;
+                }
+                btScalar t0 = (-h[i] - o[i]) / d[i];
+                btScalar t1 = (h[i] - o[i]) / d[i];
+                if (t0 > t1) {
+                    std::swap(t0, t1);
+                }
+                if (t0 > enter) {
+                    enter = t0;
+                    axis = i;
+                }
+                leave = std::min(leave, t1);
+            }
+            if (axis < 0 || enter > leave || !(enter > 0) || enter > 1 || enter >= m_closestHitFraction) {
+                return;
+            }
+            btVector3 n(0, 0, 0);
+            n[axis] = d[axis] > 0 ? -1 : 1;
+            btCollisionWorld::LocalRayResult r(object, nullptr, xf.getBasis() * n, enter);
+            addSingleResult(r, true);
         }
 
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

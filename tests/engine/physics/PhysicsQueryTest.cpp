@@ -337,3 +337,47 @@ TEST_F(PhysicsQueryTest, NonFiniteInputFindsNothingAndHarmsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class PhysicsLongBoxTest : public PhysicsFixture {};
+
+// A whole street is one long, thin box: rays down onto it, anywhere along it,
+// land on its top face exactly, as they do on a small box.
+TEST_F(PhysicsLongBoxTest, RaysLandOnTheTopOfAVeryLongBox) {
+    Box("Street", {0, -0.5f, 500}, {12, 1, 1000});
+    Box("Pillar", {40, 0, 0}, {1, 1, 1});
+    for (float z : {0.0f, 3.7f, 250.0f, 499.0f, 777.7f, 999.0f}) {
+        for (float x : {-5.5f, 0.0f, 2.25f}) {
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast({x, 3.0f, z}, {0, -1, 0}, hit, 10.0f)) << x << ", " << z;
+            EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f) << x << ", " << z;
+            EXPECT_NEAR(hit.distance, 3.0f, 1e-3f) << x << ", " << z;
+            EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f) << x << ", " << z;
+        }
+    }
+    // Along the street, a ray from its start meets its far end face.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, -0.5f, 1100}, {0, 0, -1}, hit, 200.0f));
+    EXPECT_NEAR(hit.point.z, 1000.0f, 1e-2f);
+    EXPECT_NEAR(hit.normal.z, 1.0f, 1e-4f);
+    // Turned and tilted, the same: a street bending away up a slope.
+    GameObject* bend = Box("Bend", {300, 0, 0}, {10, 1, 800}, 0);
+    bend->transform()->SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) *
+                                   glm::angleAxis(glm::radians(-5.0f), glm::vec3(1, 0, 0)));
+    Physics::SyncTransforms();
+    const glm::vec3 along = bend->transform()->rotation() * glm::vec3(0, 0, 1);
+    const glm::vec3 up = bend->transform()->rotation() * glm::vec3(0, 1, 0);
+    for (float s : {-390.0f, -120.0f, 0.0f, 333.0f, 395.0f}) {
+        const glm::vec3 top = glm::vec3(300, 0, 0) + along * s + up * 0.5f;
+        ASSERT_TRUE(Physics::Raycast(top + up * 2.0f, -up, hit, 10.0f)) << s;
+        EXPECT_NEAR(glm::distance(hit.point, top), 0.0f, 1e-2f) << s;
+        EXPECT_NEAR(glm::dot(hit.normal, up), 1.0f, 1e-4f) << s;
+    }
+    // Starting inside a box, a ray does not meet it; running along a face, it does.
+    EXPECT_FALSE(Physics::Raycast({0, -0.5f, 10}, {0, 0, 1}, hit, 5.0f));
+    ASSERT_TRUE(Physics::Raycast({40, 0.5f, -3}, {0, 0, 1}, hit, 5.0f));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+}
+
+} // namespace
