@@ -75,13 +75,15 @@ void SkateController::CheckGround(float h)
         groundDistance = 0.0f;
         return;
     }
-    if (!(front.distance <= 0.0f || rear.distance <= 0.0f))
+    // A truck resting on the surface measures zero give or take rounding.
+    constexpr float TOUCH = 1e-4f;
+    if (!(front.distance <= TOUCH || rear.distance <= TOUCH))
         return;
     if (velocity.y > 0.0f || isHoldingAirTrick())
         return;
-    if (front.hit && front.distance <= 0.0f && isSkatableSlope(front.info.normal))
+    if (front.hit && front.distance <= TOUCH && isSkatableSlope(front.info.normal))
         Ground(front.info.normal, h);
-    else if (rear.hit && rear.distance <= 0.0f && isSkatableSlope(rear.info.normal))
+    else if (rear.hit && rear.distance <= TOUCH && isSkatableSlope(rear.info.normal))
         Ground(rear.info.normal, h);
     if (isGrounded_)
         groundDistance = 0.0f;
