@@ -3,7 +3,10 @@
 // raced by its ghost on the same course.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +33,20 @@
 #include "replay/KorvanReplayManager.h"
 #include "rider/Korvan.h"
 #include "rider/SkateController.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/io/AppFolders.h"
+#include "platform/OsBridge.h"
+#include "platform/Toast.h"
+#include "replay/ScreenShotCameraController.h"
+#include "rider/FollowCamera.h"
 #include "screens/ReplayScreen.h"
+#include "screens/ScreenshotScreen.h"
 
 namespace korvan {
 namespace {
@@ -257,6 +273,117 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     EXPECT_NE(race, loaded);
     EXPECT_EQ(race->worldBuilderInfo.seed, SEED);
     EXPECT_NEAR(race->distance, raced, raced * 0.02f);
+}
+
+// Photo mode in a run: the run stands still, the photo camera orbits the
+// rider, the picture is written as a JPEG into the user's cache folder and
+// offered to the share sheet; a picture that cannot be written cannot be
+// shared.
+TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache)
+{
+    constexpr int W = 320, H = 180;
+    static engine::Window* window = [] {
+        auto* w = new engine::Window();
+        if (!w->Open("photo mode test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
+            delete w;
+            return static_cast<engine::Window*>(nullptr);
+        }
+        return w;
+    }();
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    engine::Screen::SetSize(W, H);
+    engine::Shader::ResetGlobals();
+    engine::Engine::SetRenderer(&window->renderer());
+    platform::OsBridge::Reset();
+    platform::android::widget::Toast::ClearShownToasts();
+
+    ASSERT_TRUE(StepUntil([] { return Run() && Run()->state() == LevelState::Play; }, 60 * 30));
+    StepUntil([] { return false; }, 60);
+    RunStateMachine& run = *Run();
+    run.ScreenshotMode();
+    StepUntil([] { return false; }, 2);
+    ScreenshotScreen* photo = run.replay()->photoScreen();
+    ASSERT_TRUE(photo);
+    EXPECT_TRUE(photo->gameObject()->activeSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "the run stands still";
+    EXPECT_FALSE(run.followCamera()->gameObject()->activeSelf()) << "the photo camera takes over";
+    ASSERT_TRUE(ScreenShotCameraController::Instance);
+    ScreenShotCameraController& rig = *ScreenShotCameraController::Instance;
+    EXPECT_TRUE(rig.gameObject()->activeInHierarchy());
+    EXPECT_EQ(rig.cam->layerCullDistances(), run.followCamera()->camera()->layerCullDistances());
+    const glm::vec3 at = run.rider().root->transform()->position();
+    EXPECT_LT(glm::length(rig.transform()->position() - at), 2.5f) << "the rig stands at the rider";
+
+    // A finger across the preview orbits the camera.
+    const auto corners = photo->previewRect->GetWorldCorners();
+    const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    const float width = corners[2].x - corners[0].x;
+    input().AtFrame(input().frame() + 1).TouchDown(0, centre).Wait(1).TouchMove(0, centre + glm::vec2(width * 0.25f, 0.0f))
+        .Wait(1).TouchUp(0, centre + glm::vec2(width * 0.25f, 0.0f));
+    StepUntil([] { return false; }, 5);
+    EXPECT_NEAR(rig.yaw, 45.0f, 1.0f) << "a quarter of the preview's width turns the view by 45 degrees";
+    EXPECT_EQ(run.rider().root->transform()->position(), at);
+
+    // The picture: square, a JPEG in the user's cache folder, then shared.
+    photo->TakeShot();
+    StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
+    ASSERT_TRUE(photo->picture);
+    EXPECT_EQ(photo->picture->width(), ScreenshotScreen::PICTURE_SIZE);
+    EXPECT_EQ(photo->picture->height(), ScreenshotScreen::PICTURE_SIZE);
+    // The street and the sky, not an empty frame.
+    const engine::Color32 top = photo->picture->GetPixel(512, 1000), bottom = photo->picture->GetPixel(512, 40);
+    EXPECT_GT(std::abs(int(top.b) - int(bottom.b)) + std::abs(int(top.r) - int(bottom.r)), 40);
+    const std::filesystem::path file = photo->GetFilePath();
+    EXPECT_EQ(file.parent_path(), engine::AppFolders::ExternalCache()) << "the user's own cache, not a shared folder";
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8) << "a JPEG";
+    auto decoded = engine::Texture::Decode("photo.jpg", bytes);
+    ASSERT_TRUE(decoded && decoded->valid());
+    EXPECT_EQ(decoded->width(), ScreenshotScreen::PICTURE_SIZE);
+    EXPECT_TRUE(ScreenshotScreen::shareState);
+    EXPECT_TRUE(photo->shareButton->gameObject()->activeSelf());
+    EXPECT_FALSE(photo->cameraButton->gameObject()->activeSelf());
+    EXPECT_TRUE(photo->OnShareClicked());
+    EXPECT_FALSE(std::filesystem::is_empty(platform::OsBridge::OutboxFolder())) << "the share sheet got the picture";
+    photo->Discard();
+    EXPECT_FALSE(photo->shareButton->gameObject()->activeSelf());
+    EXPECT_TRUE(photo->cameraButton->gameObject()->activeSelf());
+
+    // A cache folder that cannot be written: the player is told, and the
+    // share button stays off.
+    const std::filesystem::path blocker = engine::AppFolders::ExternalCache() / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    photo->externalCacheDir = blocker.string();
+    photo->TakeShot();
+    StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
+    EXPECT_FALSE(ScreenshotScreen::shareState);
+    EXPECT_FALSE(photo->shareButton->gameObject()->activeSelf());
+    EXPECT_TRUE(photo->cameraButton->gameObject()->activeSelf());
+    EXPECT_FALSE(photo->OnShareClicked());
+    const auto toasts = platform::android::widget::Toast::ShownToasts();
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back().text.rfind("Error: ", 0), 0u);
+    photo->externalCacheDir.clear();
+
+    // Back: the run goes on where it stood, the follow camera films again,
+    // and the picture is not left behind.
+    photo->TakeShot();
+    StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    photo->Back();
+    StepUntil([] { return false; }, 2);
+    EXPECT_FALSE(run.screenshotMode());
+    EXPECT_FALSE(photo->gameObject()->activeSelf());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(run.followCamera()->gameObject()->activeSelf());
+    StepUntil([] { return false; }, 30);
+    EXPECT_GT(glm::length(run.rider().root->transform()->position() - at), 1.0f);
+    engine::Engine::SetRenderer(nullptr);
+    engine::Screen::Reset();
 }
 
 } // namespace

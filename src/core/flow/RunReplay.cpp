@@ -1,6 +1,8 @@
 #include "core/flow/RunReplay.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "core/AudioManager.h"
 #include "core/flow/RunStateMachine.h"
@@ -20,6 +22,7 @@
 #include "replay/KorvanReplay.h"
 #include "replay/KorvanReplayManager.h"
 #include "replay/ReplayManager.h"
+#include "replay/ScreenShotCameraController.h"
 #include "rider/ActionCamera.h"
 #include "rider/Board.h"
 #include "rider/FollowCamera.h"
@@ -164,6 +167,13 @@ void RunReplay::StartRun(RunStateMachine& run)
     KorvanReplay::endGame.Set([this] { EndPlayback(); });
     KorvanReplay::applyBoardSkin.Set(ApplyBoardSkin);
     KorvanReplayManager::StartRun();
+    // The photo rig waits hidden, drawing what the follow camera draws.
+    photoRig_ = ScreenshotScreen::BuildRig();
+    if (FollowCamera* follow = run.followCamera(); follow && follow->camera())
+        if (ScreenShotCameraController* rig = photoRig_->GetComponent<ScreenShotCameraController>(); rig && rig->cam) {
+            const std::array<float, 32> cull = follow->camera()->layerCullDistances();
+            rig->cam->SetLayerCullDistances(std::vector<float>(cull.begin(), cull.end()));
+        }
     // The ghost rider rides beside the player: never seen by the course's
     // start or the cameras as the run's rider.
     if (engine::GameObject* ghost = ghostObject())
@@ -283,6 +293,8 @@ void RunReplay::OnScreenshotMode(bool on, bool watching)
     if (!photo_ && on) {
         if (engine::GameObject* screen = Screen(PHOTO_LAYOUT))
             photo_ = screen->GetComponent<ScreenshotScreen>();
+        if (photo_)
+            photo_->screenshotSystem = photoRig_;
         if (photo_)
             photo_->leave = [this] {
                 if (run_ && run_->screenshotMode())

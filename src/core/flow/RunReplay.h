@@ -99,6 +99,7 @@ private:
     ReplayScreen* viewer_ = nullptr;
     ScreenshotScreen* photo_ = nullptr;
     engine::GameObject* canvas_ = nullptr;
+    engine::GameObject* photoRig_ = nullptr;
     bool playbackEnded_ = false;
     bool ended_ = false;
 };
