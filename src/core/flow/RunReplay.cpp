@@ -234,6 +234,12 @@ void RunReplay::Update()
 void RunReplay::OnDestroy()
 {
     OnGameEnd();
+    // The riders go with the scene; the replays stay with the controller.
+    for (KorvanReplay* replay : {KorvanReplayManager::currentReplay(), KorvanReplayManager::ghostReplay()})
+        if (replay) {
+            replay->target = nullptr;
+            replay->ghostKorvan = nullptr;
+        }
     KorvanReplayManager::playerKorvan.Clear();
     KorvanReplayManager::gameStartedAndIntroOver.Clear();
     KorvanReplay::crashTimescale.Clear();
