@@ -134,6 +134,53 @@ TEST_F(GhostRiderTest, TheGhostIsALoadedCopyDrivenByTheReplayThatTouchesNothing)
     EXPECT_FALSE(player.korvan->bGhost);
 }
 
+// The ghost's recorded powerups, crash effects and end belong to the ghost:
+// racing it never activates them in the player's run nor ends it.
+TEST_F(GhostRiderTest, TheGhostsClaimsAndEndDoNotReachThePlayersRun)
+{
+    KorvanReplay replay;
+    replay.CreateRecordingStreams();
+    std::vector<int> claims;
+    replay.AddPickupRecordingSystem([&](int index, float) { claims.push_back(index); });
+    replay.pickups->AddClaimedPickup(0.1f, 1, 5.0f);
+    std::vector<int> effects;
+    replay.CreateCrashEffectRecordingSystem([&](int type, float) { effects.push_back(type); });
+    replay.crashEffects->AddClaimedPickup(0.2f, 2, 3.0f);
+    replay.endOfReplayTimestamp = 0.3f;
+    int ends = 0;
+    KorvanReplay::endGame.Set([&] { ++ends; });
+    // As a race starts: the replay rewound, then its ghost made.
+    replay.Reset();
+    replay.SetupGhostKorvan(*player.korvan);
+    replay.Start(0.0f);
+    for (int f = 0; f < 60; ++f) {
+        Step();
+        replay.Update();
+    }
+    EXPECT_GT(replay.CurrentReplayTime(), 0.5f);
+    EXPECT_TRUE(claims.empty());
+    EXPECT_TRUE(effects.empty());
+    EXPECT_EQ(ends, 0);
+    // The same replay watched on the player's rider plays them, once each.
+    KorvanReplay watched;
+    watched.CreateRecordingStreams();
+    watched.AddPickupRecordingSystem([&](int index, float) { claims.push_back(index); });
+    watched.pickups->AddClaimedPickup(0.1f, 1, 5.0f);
+    watched.CreateCrashEffectRecordingSystem([&](int type, float) { effects.push_back(type); });
+    watched.crashEffects->AddClaimedPickup(0.2f, 2, 3.0f);
+    watched.endOfReplayTimestamp = 0.3f;
+    watched.SetupPlayerKorvan(player.korvan, false, false);
+    watched.Start(0.0f);
+    for (int f = 0; f < 60; ++f) {
+        Step();
+        watched.Update();
+    }
+    EXPECT_EQ(claims, (std::vector<int>{1}));
+    EXPECT_EQ(effects, (std::vector<int>{2}));
+    EXPECT_EQ(ends, 1);
+    KorvanReplay::endGame.Clear();
+}
+
 TEST_F(GhostRiderTest, ApplyCostumeDressesARiderWithTheRecordedSpecialBoard)
 {
     KorvanReplay replay;
