@@ -348,7 +348,12 @@ bool ScreenshotScreen::OnShareClicked()
 
 void ScreenshotScreen::Update()
 {
-    if (Gamepad::GetButtonDown(Gamepad::BACK) || Gamepad::GetButtonDown(Gamepad::SCREENSHOT)) {
+    // The back key: the gamepad's BACK or SCREENSHOT, or the keyboard's
+    // Escape where no gamepad mapping is kept.
+    const bool back = Gamepad::instance
+                          ? Gamepad::GetButtonDown(Gamepad::BACK) || Gamepad::GetButtonDown(Gamepad::SCREENSHOT)
+                          : engine::Input::GetKeyDown(engine::KeyCode::Escape);
+    if (back) {
         if (shareState)
             Discard();
         else

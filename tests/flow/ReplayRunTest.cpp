@@ -374,8 +374,16 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     photo->TakeShot();
     StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
     ASSERT_TRUE(std::filesystem::exists(file));
-    photo->Back();
-    StepUntil([] { return false; }, 2);
+    // The back key drops the waiting picture, then leaves photo mode, and
+    // does not pause the run as well.
+    input().AtFrame(input().frame() + 1).KeyDown(KeyCode::Escape).Wait(1).KeyUp(KeyCode::Escape);
+    StepUntil([] { return false; }, 3);
+    EXPECT_FALSE(ScreenshotScreen::shareState);
+    EXPECT_TRUE(run.screenshotMode());
+    EXPECT_FALSE(run.paused());
+    input().AtFrame(input().frame() + 1).KeyDown(KeyCode::Escape).Wait(1).KeyUp(KeyCode::Escape);
+    StepUntil([] { return false; }, 3);
+    EXPECT_FALSE(run.paused());
     EXPECT_FALSE(run.screenshotMode());
     EXPECT_FALSE(photo->gameObject()->activeSelf());
     EXPECT_FALSE(std::filesystem::exists(file));

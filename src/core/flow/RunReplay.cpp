@@ -9,6 +9,7 @@
 #include "course/ThemeInfo.h"
 #include "course/WorldBuilder.h"
 #include "engine/base/Log.h"
+#include "engine/base/Time.h"
 #include "engine/io/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -294,8 +295,15 @@ void RunReplay::ShowReplayViewer(bool shown)
         viewer_->gameObject()->SetActive(shown);
 }
 
+bool RunReplay::PauseBlocked() const
+{
+    return photoOn_ || photoSwitchFrame_ == engine::Time::FrameCount();
+}
+
 void RunReplay::OnScreenshotMode(bool on, bool watching)
 {
+    photoOn_ = on;
+    photoSwitchFrame_ = engine::Time::FrameCount();
     if (!photo_ && on) {
         if (engine::GameObject* screen = Screen(PHOTO_LAYOUT))
             photo_ = screen->GetComponent<ScreenshotScreen>();

@@ -87,6 +87,9 @@ public:
     // the photo screen and the viewer, and hands the camera over.
     void OnScreenshotMode(bool on, bool watching);
     ScreenshotScreen* photoScreen() const { return photo_; }
+    // Photo mode has the back key: the run does not pause while it is on,
+    // nor in the frame it was switched (the key that left it).
+    bool PauseBlocked() const;
 
     void Update() override;
     void OnDestroy() override;
@@ -100,6 +103,8 @@ private:
     ScreenshotScreen* photo_ = nullptr;
     engine::GameObject* canvas_ = nullptr;
     engine::GameObject* photoRig_ = nullptr;
+    uint64_t photoSwitchFrame_ = UINT64_MAX;
+    bool photoOn_ = false;
     bool playbackEnded_ = false;
     bool ended_ = false;
 };

@@ -320,7 +320,7 @@ void RunStateMachine::Update()
 
 void RunStateMachine::Pause(bool paused)
 {
-    if (paused == paused_ || !timeScale_)
+    if (paused == paused_ || !timeScale_ || (paused && replay_ && replay_->PauseBlocked()))
         return;
     paused_ = paused;
     if (paused)
