@@ -39,6 +39,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/io/AppFolders.h"
 #include "platform/OsBridge.h"
@@ -198,11 +199,14 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     float worstWatch = 0.0f, sumWatch = 0.0f;
     int watchedFrames = 0;
     bool viewerShown = false;
+    std::string note;
     const float watched = PlayToHome([&] {
         if (Run()->state() != LevelState::Replay || !KorvanReplayManager::PlayingReplay())
             return;
-        viewerShown = viewerShown || (Run()->replay()->replayViewer() &&
-                                      Run()->replay()->replayViewer()->gameObject()->activeSelf());
+        const ReplayScreen* viewer = Run()->replay()->replayViewer();
+        viewerShown = viewerShown || (viewer && viewer->gameObject()->activeSelf());
+        if (viewer && viewer->feedbackText && viewer->feedback->activeSelf())
+            note = viewer->feedbackText->text();
         const KorvanReplay* replay = KorvanReplayManager::currentReplay();
         const float t = replay->CurrentReplayTime();
         if (t < 0.2f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
@@ -215,6 +219,7 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::Replay,
                                                LevelState::GameOver}));
     EXPECT_TRUE(viewerShown) << "the replay viewer is over the watched run";
+    EXPECT_EQ(note, "Replay") << "the controller's note reached the viewer";
     EXPECT_GT(watchedFrames, 300);
     // Between the recorded frames the path is interpolated: a landing's
     // corner is cut by a few decimetres for a frame or two.
