@@ -248,13 +248,15 @@ void KorvanReplay::BeforePlayFrame()
 void KorvanReplay::AfterPlayFrame()
 {
     const float now = CurrentReplayTime();
-    if (!ghost) {
+    // A ghost rider's replay changes nothing of the run it rides beside: its
+    // powerups, crash effects and end are its own.
+    if (!bGhost()) {
         UpdateClaimedPickups();
         UpdateCrashEffectPickups();
     }
     if (!bTorsoRested && endOfReplayTimestamp > 0.0f && now > endOfReplayTimestamp) {
         bTorsoRested = true;
-        if (!ghost && hooks.endGame)
+        if (!bGhost() && hooks.endGame)
             hooks.endGame();
     }
     UpdateJumpToggled(now);

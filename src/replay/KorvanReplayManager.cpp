@@ -410,7 +410,7 @@ void KorvanReplayManager::UpdateReplayFeedbackText()
     HaveShownFeedback[0] = true;
 }
 
-void KorvanReplayManager::Update()
+void KorvanReplayManager::LateUpdate()
 {
     switch (state) {
     case State::Idle:

@@ -137,8 +137,10 @@ public:
     void UpdateChallengeFeedbackText();
     void UpdateReplayFeedbackText();
 
-    // Feedback notes, then the replay clocks.
-    void Update() override;
+    // Feedback notes, then the replay clocks: after the riders have moved
+    // this frame, so a recorded frame holds this frame's pose and a played
+    // frame is what is drawn.
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:

@@ -180,14 +180,14 @@ TEST_F(KorvanReplayManagerTest, FeedbackNotesAreRaisedOncePerRun)
     KorvanReplayManager::ChallengeThisReplayNext(ghost);
     KorvanReplayManager::StartRun();
     KorvanReplayManager::NotifyOnGameStart();
-    manager->Update();
+    manager->LateUpdate();
     EXPECT_TRUE(notes.empty()) << "nothing before the intro is over";
     introOver = true;
     GameData::travelledDistance = 100.0f; // equal does not count
-    manager->Update();
+    manager->LateUpdate();
     GameData::travelledDistance = 100.5f;
-    manager->Update();
-    manager->Update();
+    manager->LateUpdate();
+    manager->LateUpdate();
     EXPECT_EQ(notes, (std::vector<std::string>{"ghosts.player.start", "passed Mika"}));
     BaseReplay::translator.Clear();
 
@@ -196,8 +196,8 @@ TEST_F(KorvanReplayManagerTest, FeedbackNotesAreRaisedOncePerRun)
     ghost->name = std::string(KorvanReplay::DefaultGhostName);
     KorvanReplayManager::ViewThisReplayNext(ghost);
     KorvanReplayManager::StartRun();
-    manager->Update();
-    manager->Update();
+    manager->LateUpdate();
+    manager->LateUpdate();
     EXPECT_EQ(notes, std::vector<std::string>{"ghosts.replay"});
     KorvanReplayManager::OnFeedback.Unsubscribe(token);
 }

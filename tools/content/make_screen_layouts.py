@@ -179,7 +179,8 @@ def main() -> None:
     keys = json.loads((content / 'Korvan' / 'Translation' / 'en.json').read_text(encoding='utf-8'))
     folder = content / 'Korvan' / 'UI'
     folder.mkdir(parents=True, exist_ok=True)
-    for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause)):
+    from replay_screen_layouts import LAYOUTS as REPLAY_LAYOUTS
+    for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause)) + REPLAY_LAYOUTS:
         tree = build()
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')

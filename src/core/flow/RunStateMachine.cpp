@@ -9,6 +9,7 @@
 #include "core/GameData.h"
 #include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
+#include "core/flow/RunReplay.h"
 #include "core/flow/RunTouchControls.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -76,8 +77,9 @@ void RunStateMachine::InstallHooks()
     FollowCamera* cam = camera_;
     SkateController::followCamera.Set([cam]() -> IFollowCamera* { return cam; });
     Korvan::firstSection.Set([this]() -> IWorldSection* { return CourseSectionLink::For(FirstSection()); });
-    SkateController::notifyGrounded.Set([cam](SkateController&, bool grounded) {
-        if (grounded)
+    SkateController::notifyGrounded.Set([cam](SkateController& movement, bool grounded) {
+        RunReplay::NotifyGrounded(movement, grounded);
+        if (grounded && &movement == cam->movement)
             cam->Dip(0.6f);
     });
     InputManager::isGamePaused.Set([this] { return paused_; });
@@ -90,7 +92,8 @@ void RunStateMachine::ClearHooks()
 {
     SkateController::runPlayerRider.Clear();
     SkateController::followCamera.Clear();
-    SkateController::notifyGrounded.Clear();
+    // The replay controller keeps its own grounded notice.
+    SkateController::notifyGrounded.Set(RunReplay::NotifyGrounded);
     SkateController::setCrashObject.Clear();
     Korvan::runKorvan.Clear();
     Korvan::firstSection.Clear();
@@ -101,6 +104,9 @@ void RunStateMachine::ClearHooks()
 
 engine::Task RunStateMachine::Run()
 {
+    // A watched or raced replay chooses the run's way in (read before the
+    // load, which hands the next-run choice to the replay controller).
+    const LevelState first = RunReplay::FirstState();
     Enter(LevelState::Load);
     co_await LoadState();
 
@@ -118,16 +124,29 @@ engine::Task RunStateMachine::Run()
     });
     co_await filled;
 
-    Enter(LevelState::Intro);
-    SetupGameStart();
-    camera_->PlayIntroShots();
-    bool secondShot = false;
-    const engine::EventToken shot = camera_->onSecondShot.Subscribe([&secondShot] { secondShot = true; });
-    engine::WaitUntil shown([&secondShot] { return secondShot; });
-    co_await shown;
-    camera_->onSecondShot.Unsubscribe(shot);
-
-    Enter(LevelState::Play);
+    if (first == LevelState::Replay) {
+        co_await ReplayState();
+        co_return;
+    }
+    if (first == LevelState::ChallengeReplay) {
+        // Racing a ghost skips the opening: the run and the ghost's clock
+        // start together, the ghost half a second ahead.
+        Enter(LevelState::ChallengeReplay);
+        co_await engine::NextFrame();
+        Enter(LevelState::Play);
+        SetupGameStart();
+        camera_->Snap();
+    } else {
+        Enter(LevelState::Intro);
+        SetupGameStart();
+        camera_->PlayIntroShots();
+        bool secondShot = false;
+        const engine::EventToken shot = camera_->onSecondShot.Subscribe([&secondShot] { secondShot = true; });
+        engine::WaitUntil shown([&secondShot] { return secondShot; });
+        co_await shown;
+        camera_->onSecondShot.Unsubscribe(shot);
+        Enter(LevelState::Play);
+    }
     StartGameplay();
     while (true) {
         bool crashed = false;
@@ -158,6 +177,7 @@ engine::Task RunStateMachine::Run()
             continue;
         }
         reviveRequested = false;
+        replay_->OnRested();
         break;
     }
 
@@ -175,7 +195,9 @@ engine::Task RunStateMachine::LoadState()
     timeScale_ = managers->AddComponent<TimeScaleController>();
     managers->AddComponent<RunTouchControls>()->input = input_;
 
-    const CourseStage stage = CourseStage::Build(courseSeed);
+    replay_ = gameObject()->AddComponent<RunReplay>();
+    RunReplay::PrepareCourse(courseSeed);
+    const CourseStage stage = CourseStage::Build();
     builder_ = stage.builder;
     if (engine::GameObject* start = engine::GameObject::Find(WorldBuilder::START_SECTION_NAME))
         startSection_ = start->GetComponent<WorldSection>();
@@ -204,7 +226,40 @@ engine::Task RunStateMachine::LoadState()
     actionCamera_->cameraTarget = spine ? spine : rider_.root->transform();
     actionCamera_->obstructionMask = (1 << RunRider::LAYER_ENVIRONMENT) | (1 << RunRider::LAYER_HAZARD);
     InstallHooks();
+    replay_->StartRun(*this);
     co_await engine::NextFrame();
+}
+
+engine::Task RunStateMachine::ReplayState()
+{
+    // The last run plays back on the rider, filmed by the action camera,
+    // to its end (or the viewer's skip); then the game is over.
+    Enter(LevelState::Replay);
+    SetupGameStart();
+    rider_.korvan->EnableMovement(true);
+    running_ = true;
+    replay_->ShowReplayViewer(true);
+    actionCamera_->Activate();
+    engine::WaitUntil ended([this] {
+        // The distance counts while the played rider rides.
+        playing_ = !rider_.controller->isCrashed();
+        return replay_->playbackEnded();
+    });
+    co_await ended;
+    if (screenshotMode_)
+        ScreenshotMode();
+    actionCamera_->Deactivate();
+    replay_->ShowReplayViewer(false);
+
+    // A watched run is not one of the player's runs: nothing is counted.
+    Enter(LevelState::GameOver);
+    playing_ = false;
+    running_ = false;
+    engine::Time::SetTimeScale(1.0f);
+    replay_->OnGameEnd();
+    onRunEnded.Invoke(runDistance_);
+    co_await engine::WaitRealSeconds(GAME_OVER_TIME);
+    engine::SceneManager::LoadScene(HOME_SCENE);
 }
 
 WorldSection* RunStateMachine::FirstSection() const
@@ -229,6 +284,7 @@ void RunStateMachine::SetupGameStart()
     revived_ = false;
     crashed_ = false;
     lastPosition_ = rider_.root->transform()->position();
+    replay_->OnGameStart();
 }
 
 void RunStateMachine::StartGameplay()
@@ -236,6 +292,7 @@ void RunStateMachine::StartGameplay()
     rider_.korvan->EnableMovement(true);
     playing_ = true;
     running_ = true;
+    replay_->OnGameplayStart();
     onRunStarted.Invoke();
 }
 
@@ -263,7 +320,7 @@ void RunStateMachine::Update()
 
 void RunStateMachine::Pause(bool paused)
 {
-    if (paused == paused_ || !timeScale_)
+    if (paused == paused_ || !timeScale_ || (paused && replay_ && replay_->PauseBlocked()))
         return;
     paused_ = paused;
     if (paused)
@@ -307,6 +364,8 @@ void RunStateMachine::ScreenshotMode()
         return;
     screenshotMode_ = !screenshotMode_;
     timeScale_->SetScreenShotState();
+    if (replay_)
+        replay_->OnScreenshotMode(screenshotMode_, state_ == LevelState::Replay);
 }
 
 bool RunStateMachine::CanRevive() const
@@ -383,6 +442,7 @@ bool RunStateMachine::Revive()
     lastPosition_ = rider_.root->transform()->position();
     camera_->Snap();
     playing_ = true;
+    replay_->OnAttached();
     return true;
 }
 
@@ -399,6 +459,7 @@ void RunStateMachine::EndRun()
         data->tricksCompletedTotal += GameData::tricksCompleted;
         GameData::Save();
     }
+    replay_->OnGameEnd();
     onRunEnded.Invoke(runDistance_);
 }
 

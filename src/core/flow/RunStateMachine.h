@@ -21,6 +21,7 @@ namespace korvan {
 
 class ActionCamera;
 class FollowCamera;
+class RunReplay;
 class InputManager;
 class TimeScaleController;
 class WorldBuilder;
@@ -67,6 +68,8 @@ public:
     FollowCamera* followCamera() const { return camera_; }
     ActionCamera* actionCamera() const { return actionCamera_; }
     WorldBuilder* builder() const { return builder_; }
+    // The run's side of the replays (recorded, watched and raced runs).
+    RunReplay* replay() const { return replay_; }
     float runDistance() const { return runDistance_; }
     bool paused() const { return paused_; }
     bool revived() const { return revived_; }
@@ -107,6 +110,7 @@ private:
     void SetupGameStart();
     void StartGameplay();
     void EndRun();
+    engine::Task ReplayState();
     glm::vec3 RespawnAfterCrash() const;
     WorldSection* FirstSection() const;
     glm::vec3 RespawnForward() const;
@@ -121,6 +125,7 @@ private:
     FollowCamera* camera_ = nullptr;
     ActionCamera* actionCamera_ = nullptr;
     WorldBuilder* builder_ = nullptr;
+    RunReplay* replay_ = nullptr;
     WorldSection* startSection_ = nullptr;
     engine::Transform* viewpoint_ = nullptr;
     InputManager* input_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/GameData.h"
 #include "core/flow/KorvanGlobal.h"
+#include "core/flow/RunReplay.h"
 #include "core/Persist.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/Seasons.h"
@@ -51,6 +52,8 @@ bool ServiceWiring::WireAtStartup(const Options& options)
     wired = true;
 
     CreateGlobalObject();
+    // The replay mode controller lives on the global object.
+    RunReplay::WireAtStartup(*Global::instance()->gameObject());
     // Texts of the core and the replay files pass through the translation.
     GameData::services.translate = [](std::string_view key) { return Translation::Get(key); };
     BaseReplay::translator.Set([](const std::string& key) { return Translation::Get(key); });

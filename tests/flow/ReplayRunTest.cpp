@@ -1,0 +1,403 @@
+// Recorded, watched and raced runs in the real game scene at headless
+// speed: the scripted player's run is recorded, watched back to its end and
+// raced by its ghost on the same course.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "core/flow/GameScenes.h"
+#include "core/flow/RunReplay.h"
+#include "core/flow/RunStateMachine.h"
+#include "core/flow/ScriptedPlayer.h"
+#include "core/flow/ServiceWiring.h"
+#include "course/WorldBuilder.h"
+#include "engine/base/Time.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "replay/KorvanReplay.h"
+#include "replay/KorvanReplayManager.h"
+#include "rider/Korvan.h"
+#include "rider/SkateController.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/io/AppFolders.h"
+#include "platform/OsBridge.h"
+#include "platform/Toast.h"
+#include "replay/ScreenShotCameraController.h"
+#include "rider/FollowCamera.h"
+#include "screens/ReplayScreen.h"
+#include "screens/ScreenshotScreen.h"
+
+namespace korvan {
+namespace {
+
+using engine::KeyCode;
+
+// Where the run's rider was at each replay time (the replay's own clock).
+using Track = std::map<float, glm::vec3>;
+
+glm::vec3 At(const Track& track, float t)
+{
+    auto hi = track.lower_bound(t);
+    if (hi == track.end())
+        return std::prev(hi)->second;
+    if (hi == track.begin())
+        return hi->second;
+    auto lo = std::prev(hi);
+    const float f = (t - lo->first) / (hi->first - lo->first);
+    return glm::mix(lo->second, hi->second, f);
+}
+
+class ReplayRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        engine::Engine::Options options;
+        options.clock = engine::Engine::Clock::Stepped;
+        options.steppedDeltaTime = 1.0f / 60.0f;
+        engine::Engine::Init(options);
+        engine::GltfImporter::Install();
+        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
+        engine::Engine::SetInput(&input());
+        GameManager::LoadGameData();
+        ServiceWiring::WireAtStartup();
+        GameScenes::Register();
+    }
+
+    static void TearDownTestSuite()
+    {
+        engine::Engine::Shutdown();
+        engine::SceneManager::ClearBuildList();
+    }
+
+    static engine::ScriptedInput& input()
+    {
+        static engine::ScriptedInput in;
+        return in;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ServiceWiring::IsWired());
+        RunStateMachine::courseSeed = SEED;
+        input().ReleaseAll();
+        stateToken = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
+        engine::SceneManager::LoadScene(GameScenes::SPLASH);
+        engine::Engine::Step();
+    }
+
+    void TearDown() override
+    {
+        RunStateMachine::onStateChanged.Unsubscribe(stateToken);
+        RunStateMachine::courseSeed = -1;
+        engine::Time::SetTimeScale(1.0f);
+    }
+
+    bool StepUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            player.Feed();
+            engine::Engine::Step();
+        }
+        return done();
+    }
+
+    static bool InScene(const char* name) { return engine::SceneManager::ActiveScene().name() == name; }
+    static RunStateMachine* Run() { return RunStateMachine::instance; }
+
+    // Plays until the game is back home after a run; calls `frame` every
+    // frame of the game scene. The run's distance.
+    float PlayToHome(const std::function<void()>& frame = nullptr)
+    {
+        float distance = -1.0f;
+        const auto token = RunStateMachine::onRunEnded.Subscribe([&distance](float d) { distance = d; });
+        bool ranRun = false;
+        StepUntil([&] {
+            const bool inLevel = InScene("Level");
+            ranRun = ranRun || inLevel;
+            if (inLevel && frame && Run())
+                frame();
+            return ranRun && InScene("Home");
+        }, 60 * 60 * 5);
+        RunStateMachine::onRunEnded.Unsubscribe(token);
+        return distance;
+    }
+
+    // The player rider's position by the current replay's time, while it rides.
+    static void Log(Track& track)
+    {
+        const KorvanReplay* replay = KorvanReplayManager::currentReplay();
+        if (!replay || !Run()->rider().root || Run()->rider().controller->isCrashed() ||
+            replay->state == BaseReplay::State::NONE)
+            return;
+        track[replay->CurrentReplayTime()] = Run()->rider().root->transform()->position();
+    }
+
+    static constexpr int32_t SEED = 20915;
+    ScriptedPlayer player{input()};
+    std::vector<LevelState> states;
+    engine::EventToken stateToken = 0;
+};
+
+TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCourse)
+{
+    // 1. A run of the scripted player is recorded.
+    Track recorded;
+    int32_t recordedSeed = -1;
+    const float distance = PlayToHome([&] {
+        recordedSeed = WorldBuilder::rngSeed;
+        if (Run()->state() == LevelState::Play)
+            Log(recorded);
+    });
+    ASSERT_GT(distance, 100.0f);
+    std::shared_ptr<KorvanReplay> run = RunReplay::LastRun();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(recordedSeed, SEED);
+    EXPECT_EQ(run->worldBuilderInfo.seed, SEED);
+    EXPECT_NEAR(run->distance, distance, distance * 0.02f) << "the header keeps the run's distance";
+    EXPECT_GT(run->endOfReplayTimestamp, 0.0f) << "the crash came to rest";
+    EXPECT_EQ(run->deathes.size(), 1u);
+    EXPECT_FALSE(KorvanReplayManager::RecordingReplay()) << "leaving the run stops the recording";
+    ASSERT_GT(recorded.size(), 300u);
+    const float crashTime = run->toggleDetachedFromBoard.size() > 1 ? run->toggleDetachedFromBoard[1] : 1e9f;
+
+    // The replay goes through its file: written, and read back as a shared
+    // replay would be.
+    const auto file = run->SaveDataToMemory();
+    ASSERT_TRUE(file);
+    auto loaded = std::make_shared<KorvanReplay>();
+    ASSERT_TRUE(loaded->LoadDataFromMemory(*file, false));
+    KorvanReplayManager::instance()->current = loaded;
+
+    // 2. Watched: the played rider follows the recorded path to the same end.
+    const uint64_t runsBefore = GameData::current->runCount;
+    states.clear();
+    ASSERT_TRUE(RunReplay::WatchLastRun());
+    float worstWatch = 0.0f, sumWatch = 0.0f;
+    int watchedFrames = 0;
+    bool viewerShown = false;
+    std::string note;
+    const float watched = PlayToHome([&] {
+        if (Run()->state() != LevelState::Replay || !KorvanReplayManager::PlayingReplay())
+            return;
+        const ReplayScreen* viewer = Run()->replay()->replayViewer();
+        viewerShown = viewerShown || (viewer && viewer->gameObject()->activeSelf());
+        if (viewer && viewer->feedbackText && viewer->feedback->activeSelf())
+            note = viewer->feedbackText->text();
+        const KorvanReplay* replay = KorvanReplayManager::currentReplay();
+        const float t = replay->CurrentReplayTime();
+        if (t < 0.2f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
+            return;
+        const float off = glm::length(Run()->rider().root->transform()->position() - At(recorded, t));
+        worstWatch = std::max(worstWatch, off);
+        sumWatch += off;
+        ++watchedFrames;
+    });
+    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::Replay,
+                                               LevelState::GameOver}));
+    EXPECT_TRUE(viewerShown) << "the replay viewer is over the watched run";
+    EXPECT_EQ(note, "Replay") << "the controller's note reached the viewer";
+    EXPECT_GT(watchedFrames, 300);
+    // Between the recorded frames the path is interpolated: a landing's
+    // corner is cut by a few decimetres for a frame or two.
+    EXPECT_LT(worstWatch, 0.6f) << "the played rider keeps to the recorded path";
+    EXPECT_LT(sumWatch / static_cast<float>(std::max(watchedFrames, 1)), 0.05f);
+    EXPECT_NEAR(watched, distance, distance * 0.02f) << "the watched run ends at the recorded distance";
+    EXPECT_EQ(GameData::current->runCount, runsBefore) << "watching is not a run of the player's";
+    EXPECT_FALSE(KorvanReplayManager::PlayingReplay());
+
+    // 3. Raced: a second run on the same course with the ghost half a second ahead.
+    states.clear();
+    ASSERT_TRUE(RunReplay::RaceLastRun());
+    int32_t raceSeed = -1;
+    int ghostFrames = 0, aheadFrames = 0;
+    float worstLead = 0.0f, worstGhost = 0.0f, sumGhost = 0.0f;
+    bool ghostSeen = false;
+    const float raced = PlayToHome([&] {
+        raceSeed = WorldBuilder::rngSeed;
+        if (Run()->state() != LevelState::Play || !KorvanReplayManager::ChallengingReplay())
+            return;
+        const KorvanReplay* ghost = KorvanReplayManager::ghostReplay();
+        const KorvanReplay* current = KorvanReplayManager::currentReplay();
+        engine::GameObject* ghostObject = Run()->replay()->ghostObject();
+        ASSERT_TRUE(ghostObject);
+        ghostSeen = true;
+        EXPECT_NE(ghostObject, Run()->rider().root);
+        EXPECT_TRUE(ghost->ghostKorvan->bGhost);
+        EXPECT_FALSE(Run()->rider().korvan->bGhost);
+        const float lead = ghost->CurrentReplayTime() - current->CurrentReplayTime();
+        worstLead = std::max(worstLead, std::abs(lead - KorvanReplayManager::GHOST_HEAD_START));
+        const float t = ghost->CurrentReplayTime();
+        if (t < 0.55f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
+            return;
+        const glm::vec3 g = ghostObject->transform()->position();
+        worstGhost = std::max(worstGhost, glm::length(g - At(recorded, t)));
+        sumGhost += glm::length(g - At(recorded, t));
+        ++ghostFrames;
+        // The start is the same for both, so the ghost leads down the course.
+        if (current->CurrentReplayTime() < 3.0f)
+            aheadFrames += g.z > Run()->rider().root->transform()->position().z + 1.0f ? 1 : 0;
+    });
+    EXPECT_EQ(raceSeed, SEED) << "the race rebuilds the ghost's course";
+    ASSERT_TRUE(ghostSeen);
+    EXPECT_EQ(std::vector<LevelState>(states.begin(), states.begin() + 4),
+              (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::ChallengeReplay,
+                                       LevelState::Play}));
+    EXPECT_LT(worstLead, 1e-3f) << "the ghost's clock runs half a second ahead";
+    EXPECT_GT(ghostFrames, 300);
+    EXPECT_LT(worstGhost, 0.6f) << "the ghost rides the recorded path";
+    EXPECT_LT(sumGhost / static_cast<float>(std::max(ghostFrames, 1)), 0.05f);
+    EXPECT_GT(aheadFrames, 100);
+    EXPECT_GT(raced, 0.0f);
+    // The race was recorded in turn, on the ghost's course.
+    std::shared_ptr<KorvanReplay> race = RunReplay::LastRun();
+    ASSERT_TRUE(race);
+    EXPECT_NE(race, loaded);
+    EXPECT_EQ(race->worldBuilderInfo.seed, SEED);
+    EXPECT_NEAR(race->distance, raced, raced * 0.02f);
+}
+
+// Photo mode in a run: the run stands still, the photo camera orbits the
+// rider, the picture is written as a JPEG into the user's cache folder and
+// offered to the share sheet; a picture that cannot be written cannot be
+// shared.
+TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache)
+{
+    constexpr int W = 320, H = 180;
+    static engine::Window* window = [] {
+        auto* w = new engine::Window();
+        if (!w->Open("photo mode test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
+            delete w;
+            return static_cast<engine::Window*>(nullptr);
+        }
+        return w;
+    }();
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    engine::Screen::SetSize(W, H);
+    engine::Shader::ResetGlobals();
+    engine::Engine::SetRenderer(&window->renderer());
+    platform::OsBridge::Reset();
+    platform::android::widget::Toast::ClearShownToasts();
+
+    ASSERT_TRUE(StepUntil([] { return Run() && Run()->state() == LevelState::Play; }, 60 * 30));
+    StepUntil([] { return false; }, 60);
+    RunStateMachine& run = *Run();
+    run.ScreenshotMode();
+    StepUntil([] { return false; }, 2);
+    ScreenshotScreen* photo = run.replay()->photoScreen();
+    ASSERT_TRUE(photo);
+    EXPECT_TRUE(photo->gameObject()->activeSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "the run stands still";
+    EXPECT_FALSE(run.followCamera()->gameObject()->activeSelf()) << "the photo camera takes over";
+    ASSERT_TRUE(ScreenShotCameraController::Instance);
+    ScreenShotCameraController& rig = *ScreenShotCameraController::Instance;
+    EXPECT_TRUE(rig.gameObject()->activeInHierarchy());
+    EXPECT_EQ(rig.cam->layerCullDistances(), run.followCamera()->camera()->layerCullDistances());
+    const glm::vec3 at = run.rider().root->transform()->position();
+    EXPECT_LT(glm::length(rig.transform()->position() - at), 2.5f) << "the rig stands at the rider";
+
+    // A finger across the preview orbits the camera.
+    const auto corners = photo->previewRect->GetWorldCorners();
+    const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    const float width = corners[2].x - corners[0].x;
+    input().AtFrame(input().frame() + 1).TouchDown(0, centre).Wait(1).TouchMove(0, centre + glm::vec2(width * 0.25f, 0.0f))
+        .Wait(1).TouchUp(0, centre + glm::vec2(width * 0.25f, 0.0f));
+    StepUntil([] { return false; }, 5);
+    EXPECT_NEAR(rig.yaw, 45.0f, 1.0f) << "a quarter of the preview's width turns the view by 45 degrees";
+    EXPECT_EQ(run.rider().root->transform()->position(), at);
+
+    // The picture: square, a JPEG in the user's cache folder, then shared.
+    photo->TakeShot();
+    StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
+    ASSERT_TRUE(photo->picture);
+    EXPECT_EQ(photo->picture->width(), ScreenshotScreen::PICTURE_SIZE);
+    EXPECT_EQ(photo->picture->height(), ScreenshotScreen::PICTURE_SIZE);
+    // The street and the sky, not an empty frame.
+    const engine::Color32 top = photo->picture->GetPixel(512, 1000), bottom = photo->picture->GetPixel(512, 40);
+    EXPECT_GT(std::abs(int(top.b) - int(bottom.b)) + std::abs(int(top.r) - int(bottom.r)), 40);
+    const std::filesystem::path file = photo->GetFilePath();
+    EXPECT_EQ(file.parent_path(), engine::AppFolders::ExternalCache()) << "the user's own cache, not a shared folder";
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8) << "a JPEG";
+    auto decoded = engine::Texture::Decode("photo.jpg", bytes);
+    ASSERT_TRUE(decoded && decoded->valid());
+    EXPECT_EQ(decoded->width(), ScreenshotScreen::PICTURE_SIZE);
+    EXPECT_TRUE(ScreenshotScreen::shareState);
+    EXPECT_TRUE(photo->shareButton->gameObject()->activeSelf());
+    EXPECT_FALSE(photo->cameraButton->gameObject()->activeSelf());
+    EXPECT_TRUE(photo->OnShareClicked());
+    EXPECT_FALSE(std::filesystem::is_empty(platform::OsBridge::OutboxFolder())) << "the share sheet got the picture";
+    photo->Discard();
+    EXPECT_FALSE(photo->shareButton->gameObject()->activeSelf());
+    EXPECT_TRUE(photo->cameraButton->gameObject()->activeSelf());
+
+    // A cache folder that cannot be written: the player is told, and the
+    // share button stays off.
+    const std::filesystem::path blocker = engine::AppFolders::ExternalCache() / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    photo->externalCacheDir = blocker.string();
+    photo->TakeShot();
+    StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
+    EXPECT_FALSE(ScreenshotScreen::shareState);
+    EXPECT_FALSE(photo->shareButton->gameObject()->activeSelf());
+    EXPECT_TRUE(photo->cameraButton->gameObject()->activeSelf());
+    EXPECT_FALSE(photo->OnShareClicked());
+    const auto toasts = platform::android::widget::Toast::ShownToasts();
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back().text.rfind("Error: ", 0), 0u);
+    photo->externalCacheDir.clear();
+
+    // Back: the run goes on where it stood, the follow camera films again,
+    // and the picture is not left behind.
+    photo->TakeShot();
+    StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // The back key drops the waiting picture, then leaves photo mode, and
+    // does not pause the run as well.
+    input().AtFrame(input().frame() + 1).KeyDown(KeyCode::Escape).Wait(1).KeyUp(KeyCode::Escape);
+    StepUntil([] { return false; }, 3);
+    EXPECT_FALSE(ScreenshotScreen::shareState);
+    EXPECT_TRUE(run.screenshotMode());
+    EXPECT_FALSE(run.paused());
+    input().AtFrame(input().frame() + 1).KeyDown(KeyCode::Escape).Wait(1).KeyUp(KeyCode::Escape);
+    StepUntil([] { return false; }, 3);
+    EXPECT_FALSE(run.paused());
+    EXPECT_FALSE(run.screenshotMode());
+    EXPECT_FALSE(photo->gameObject()->activeSelf());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(run.followCamera()->gameObject()->activeSelf());
+    StepUntil([] { return false; }, 30);
+    EXPECT_GT(glm::length(run.rider().root->transform()->position() - at), 1.0f);
+    engine::Engine::SetRenderer(nullptr);
+    engine::Screen::Reset();
+}
+
+} // namespace
+} // namespace korvan
