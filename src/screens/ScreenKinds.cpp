@@ -1,6 +1,7 @@
 // Framework components the screens' layouts name that have no name of
 // their own yet.
 #include "engine/scene/ComponentRegistry.h"
+#include "ui/ScreenManagerMain.h"
 #include "ui/TranslationText.h"
 
 namespace korvan {
@@ -11,6 +12,8 @@ bool RegisterFrameworkKinds()
 {
     if (!engine::ComponentRegistry::Find("TranslationText"))
         engine::ComponentRegistry::Register<TranslationText>("TranslationText");
+    if (!engine::ComponentRegistry::Find("ScreenManagerMain"))
+        engine::ComponentRegistry::Register<ScreenManagerMain>("ScreenManagerMain");
     return true;
 }
 

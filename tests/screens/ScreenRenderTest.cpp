@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -250,6 +252,43 @@ TEST_P(ScreenRender, GameOverShowsDistanceCoinsAndTabs)
     const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
     for (const char* tab : {"Main/Tabs/Restart", "Main/Tabs/RaceGhost", "Main/Tabs/Home", "Main/Tabs/Me"})
         EXPECT_GT(Count(BoxOf(screen, tab), dark), 40) << tab;
+}
+
+TEST_P(ScreenRender, HomeOpensTheFrontScreenWithPlayAndItsTabs)
+{
+    engine::GameObject* screen = Show("Home");
+    ASSERT_TRUE(screen);
+    Step(3);
+    ASSERT_TRUE(screen->transform()->Find("Home/Front")->gameObject()->activeInHierarchy()) << "Home opens on Front";
+    EXPECT_FALSE(screen->transform()->Find("Me")->gameObject()->activeSelf());
+    EXPECT_EQ(screen->transform()->Find("Home/Front/Tabs/Play/Label")->gameObject()->GetComponent<engine::Text>()->text(),
+              korvan::Translation::Get("front.play"));
+    const char* tabs[] = {"Home/Front/Tabs/Play", "Home/Front/Tabs/Missions", "Home/Front/Tabs/PrizeWheel",
+                          "Home/Front/Tabs/Me", "Home/Front/Tabs/Shop"};
+    for (const char* path : tabs)
+        ExpectInside(BoxOf(screen, path));
+    ExpectInside(BoxOf(screen, "Home/Front/Settings"));
+    ExpectInside(BoxOf(screen, "Home/Front/Logo"));
+    // Every button's word is drawn, dark over its face, and none is cut.
+    const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
+    for (const char* path : tabs) {
+        bool cut = true;
+        EXPECT_GT(Count(BoxOf(screen, (std::string(path) + "/Label").c_str()), dark, &cut), 40) << path;
+        EXPECT_FALSE(cut) << path;
+    }
+    // Play's face is the coin colour; the logo is drawn in the accent.
+    EXPECT_GT(Count(BoxOf(screen, "Home/Front/Tabs/Play"), engine::Color(1, 0xD2 / 255.0f, 0x3F / 255.0f, 1)), 10000);
+    bool cut = true;
+    EXPECT_GT(Count(BoxOf(screen, "Home/Front/Logo"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1), &cut),
+              300);
+    EXPECT_FALSE(cut);
+    // The buttons do not overlap one another.
+    for (size_t i = 0; i < std::size(tabs); ++i) {
+        for (size_t j = i + 1; j < std::size(tabs); ++j) {
+            const Box a = BoxOf(screen, tabs[i]), b = BoxOf(screen, tabs[j]);
+            EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) << tabs[i] << " / " << tabs[j];
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));

@@ -147,6 +147,137 @@ def pause():
     ], active=False)
 
 
+def button(name, key, r, colour=ACCENT, text_colour='#24302A', size=30):
+    return node(name, r, [image(colour), {'type': 'Button'}],
+                [label('Label', key, text_colour, size, rect((0, 0), (1, 1), size=(-16, -8)), fit=True)])
+
+
+def back_button():
+    return button('Back', 'common.back', rect((0, 1), (0, 1), (MARGIN + 90, -(MARGIN + 40)), (180, 72)),
+                  colour=PANEL, text_colour=WHITE, size=28)
+
+
+def title(key, y=-(MARGIN + 140)):
+    return label('Title', key, WHITE, 52, rect((0.5, 1), (0.5, 1), (0, y), (PANEL_WIDTH, 80)), fit=True)
+
+
+def simple_screen(name, title_key, back_path=(0, 1)):
+    """A sub-screen whose content another screen draws into: its title and a way back."""
+    return node(name, fill(), [{'type': 'SimpleScreen', 'fields': {'backPath': list(back_path)}}],
+                [title(title_key), back_button()], active=False)
+
+
+def front():
+    row = [button(n, k, rect((i / 4, 0), ((i + 1) / 4, 0), (0, 50), (-12, 100)), size=26)
+           for i, (n, k) in enumerate((('Missions', 'front.missions'), ('PrizeWheel', 'front.prizewheel'),
+                                        ('Me', 'front.me'), ('Shop', 'front.shop')))]
+    play = button('Play', 'front.play', rect((0.5, 1), (0.5, 1), (0, -60), (420, 120)), colour=COIN, size=48)
+    tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 130), (-2 * MARGIN, 260)), [], [play] + row)
+    settings = button('Settings', 'settings.title', rect((1, 1), (1, 1), (-(MARGIN + 100), -(MARGIN + 40)), (200, 72)),
+                      colour=PANEL, text_colour=WHITE, size=26)
+    logo = label('Logo', 'front.title', ACCENT, 96, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 190)), (PANEL_WIDTH, 140)),
+                 fit=True)
+    notes = node('NotificationArea', rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 40)), (220, 72)), [], [])
+    return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}],
+                [logo, notes, settings, tabs], active=False)
+
+
+def settings_screen():
+    def row(name, y, children):
+        return node(name, rect((0.5, 1), (0.5, 1), (0, y), (PANEL_WIDTH - 40, 80)), [], children)
+
+    def toggle(name, key, r, path):
+        return node(name, r, [image(PANEL), {'type': 'Toggle', 'fields': {'graphic': f'{path}/Check'}}], [
+            node('Box', rect((0, 0.5), (0, 0.5), (44, 0), (48, 48)), [image(WHITE)]),
+            node('Check', rect((0, 0.5), (0, 0.5), (44, 0), (30, 30)), [image(ACCENT)]),
+            label('Label', key, WHITE, 30, rect((0, 0), (1, 1), (40, 0), (-100, 0)), MIDDLE_LEFT, fit=True),
+        ])
+
+    g = 'Home/Settings/Grid'
+    grid = node('Grid', rect((0.5, 0.5), (0.5, 0.5), (0, -40), (PANEL_WIDTH, 600)), [image(PANEL)], [
+        node('Audio', rect((0.5, 1), (0.5, 1), (0, -90), (PANEL_WIDTH - 40, 160)), [], [
+            toggle('Sound', 'settings.sound', rect((0, 1), (1, 1), (0, -40), (0, 72)), f'{g}/Audio/Sound'),
+            toggle('Music', 'settings.music', rect((0, 0), (1, 0), (0, 40), (0, 72)), f'{g}/Audio/Music'),
+        ]),
+        row('Graphics', -220, [
+            label('Label', 'settings.graphics', WHITE, 28, rect((0, 0.5), (0, 0.5), (90, 0), (180, 60)), MIDDLE_LEFT, fit=True),
+            node('Slider', rect((0, 0.5), (1, 0.5), (100, 0), (-220, 40)),
+                 [image(PANEL), {'type': 'Slider', 'fields': {'handleRect': f'{g}/Graphics/Slider/Handle',
+                                                              'wholeNumbers': True, 'maxValue': 4}}], [
+                     node('Handle', rect((0, 0), (0, 1), size=(40, 0)), [image(ACCENT)])]),
+        ]),
+        row('RestorePurchases', -320, []),
+        row('Promo', -420, [
+            button('MoreGames', 'settings.moregames', rect((0, 0), (0.5, 1), size=(-12, 0)), size=26),
+            button('Credits', 'settings.credits', rect((0.5, 0), (1, 1), size=(-12, 0)), size=26),
+        ]),
+        row('Version', -530, [node('Text', fill(), [text(WHITE, 24)])]),
+    ])
+    restore = grid['children'][2]
+    restore['components'] += [image(ACCENT), {'type': 'Button'}]
+    restore['children'] = [label('Label', 'settings.restore', '#24302A', 28, rect((0, 0), (1, 1), size=(-16, -8)), fit=True),
+                           node('Note', rect((0.5, 0), (0.5, 0), (0, -30), (PANEL_WIDTH - 40, 40)), [], [
+                               label('Text', 'settings.restorepurchasesnote', WHITE, 22, fill(), fit=True)], active=False)]
+    return node('Settings', fill(), [{'type': 'SettingsScreen'}], [title('settings.title'), back_button(), grid],
+                active=False)
+
+
+CREDITS = 'Created By\nZindle Games\n\nProducers\nAda Brenn\nTomas Keel\n\nGame Director\nMira Solberg\n\n' \
+          'Technical Director\nJon Achterberg\n\nMusic\nThe Gravel Band'
+
+
+def credits_screen():
+    body = node('Text (1)', rect((0.5, 0.5), (0.5, 0.5), (0, -40), (PANEL_WIDTH, 640)), [image(PANEL)], [
+        node('Credits', rect((0, 0), (1, 1), size=(-40, -40)), [text(WHITE, 28, value=CREDITS)])])
+    return node('Credits', fill(), [{'type': 'CreditsScreen'}], [title('credits.title'), back_button(), body],
+                active=False)
+
+
+def zindle_screen():
+    content = node('Scroll View', rect((0.5, 0.5), (0.5, 0.5), (0, 0), (PANEL_WIDTH, 380)), [image(PANEL)], [
+        node('Viewport', fill(), [], [node('Content', fill(), [], [])])])
+    return node('Zindle', fill(), [{'type': 'ZindleScreen'}], [
+        title('settings.moregames'), back_button(), content,
+        button('Twitter', 'zindle.follow', rect((0.5, 0), (0.5, 0), (-140, MARGIN + 60), (260, 90)), size=26),
+        button('Facebook', 'zindle.like', rect((0.5, 0), (0.5, 0), (140, MARGIN + 60), (260, 90)), size=26),
+    ], active=False)
+
+
+def home():
+    splash = node('Splash', fill(), [{'type': 'SimpleScreen', 'fields': {'backPath': [0, 1]}}], [
+        node('Back', fill(), [image('#00000000'), {'type': 'Button'}], [
+            label('Label', 'home.taptostart', WHITE, 44, rect((0.5, 0), (0.5, 0), (0, MARGIN + 200), (PANEL_WIDTH, 80)),
+                  fit=True)])], active=False)
+    lockout = node('Lockout', fill(), [image('#24302AF0'), {'type': 'Button'}], [
+        label('Label', 'home.lockout', WHITE, 40, rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 200)), fit=True)],
+                   active=False)
+    home_screen = node('Home', fill(), [{'type': 'HomeScreen'}], [
+        splash, front(), simple_screen('Missions', 'front.missions'), settings_screen(), credits_screen(),
+        zindle_screen(), simple_screen('Present', 'home.present'), lockout], active=False)
+    tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 50), (-2 * MARGIN, 100)), [], [
+        node(n, rect((i / 3, 0), ((i + 1) / 3, 1), size=(-12, 0)), [image(PANEL), {'type': 'Button'}], [
+            node('Selected', fill(), [image(ACCENT, hit=False)], active=False),
+            label('Label', k, WHITE, 28, rect((0, 0), (1, 1), size=(-12, -8)), fit=True)])
+        for i, (n, k) in enumerate((('Costumes', 'mescreen.costumes'), ('Boards', 'mescreen.boards'),
+                                     ('Boosts', 'mescreen.boosts')))])
+    me = node('Me', fill(), [{'type': 'MeScreen'}], [
+        simple_screen('Costumes', 'mescreen.costumes'), simple_screen('Boards', 'mescreen.boards'),
+        simple_screen('Boosts', 'mescreen.boosts'), tabs, back_button()], active=False)
+    # The tab screens keep their title; Back belongs to the Me screen.
+    for screen in me['children'][:3]:
+        screen['children'] = screen['children'][:1]
+    return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 1]}}], [
+        home_screen, me, simple_screen('PrizeWheel', 'front.prizewheel'), simple_screen('Social', 'home.social'),
+        simple_screen('Shop', 'front.shop'), simple_screen('PackScreen', 'home.packs')])
+
+
+# The fields of each component type that name another object of the tree.
+REFERENCES = {
+    'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
+    'UISpeed': ('text',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
+}
+
+
 def check(tree, keys, where=''):
     """Component references (paths from the root) must name objects of the tree; keys must exist."""
     names = set()
@@ -163,11 +294,10 @@ def check(tree, keys, where=''):
 
     def refs(n, path):
         for c in n['components']:
-            if c['type'] in ('UICoins', 'UIKeys', 'PauseScreen', 'UIDistance', 'UISpeed'):
-                for field in ('UIText', 'countdownTxt', 'text'):
-                    target = c.get('fields', {}).get(field)
-                    if target and target not in names:
-                        raise SystemExit(f'{where}{path}: {field} names {target}, which the layout lacks')
+            for field in REFERENCES.get(c['type'], ()):
+                target = c.get('fields', {}).get(field)
+                if target and target not in names:
+                    raise SystemExit(f'{where}{path}: {field} names {target}, which the layout lacks')
         for child in n['children']:
             refs(child, f'{path}/{child["name"]}' if path else child['name'])
 
@@ -179,7 +309,8 @@ def main() -> None:
     keys = json.loads((content / 'Korvan' / 'Translation' / 'en.json').read_text(encoding='utf-8'))
     folder = content / 'Korvan' / 'UI'
     folder.mkdir(parents=True, exist_ok=True)
-    for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause)):
+    for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
+                        ('Home', home)):
         tree = build()
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')

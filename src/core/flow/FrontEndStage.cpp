@@ -16,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RenderSettings.h"
 #include "engine/scene/Transform.h"
+#include "screens/HomeModels.h"
 
 namespace korvan {
 
@@ -125,6 +126,14 @@ void FrontEndStage::Build(Color tint)
     auto* cam = camObject->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::Skybox;
     cam->farClipPlane = 200.0f;
+}
+
+HomeModels* FrontEndStage::Dress()
+{
+    auto* stage = GameObject::Create("HomeModels");
+    stage->transform()->SetPosition({0.0f, 0.0f, -1.5f});
+    stage->transform()->SetEulerAngles({0.0f, 180.0f, 0.0f});
+    return stage->AddComponent<HomeModels>();
 }
 
 } // namespace korvan

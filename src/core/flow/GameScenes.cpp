@@ -10,6 +10,8 @@
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "screens/HomeModels.h"
+#include "screens/HomeScreen.h"
 
 namespace korvan {
 
@@ -37,8 +39,11 @@ void GameScenes::Register()
             GameObject::Create("Reload")->AddComponent<SceneLoader>()->nextScene = "Splash";
             return;
         }
-        GameObject::Create("FrontEnd")->AddComponent<FrontEnd>();
         FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
+        HomeModels* models = FrontEndStage::Dress();
+        auto* frontEnd = GameObject::Create("FrontEnd")->AddComponent<FrontEnd>();
+        if (frontEnd->BuildScreens())
+            models->Attach(HomeScreen::instance);
     });
     SceneManager::RegisterScene(BRIDGE, "Bridge", [](engine::Scene&) {
         auto* loader = GameObject::Create("Bridge")->AddComponent<SceneLoader>();
