@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/TranslationText.h"
+#include "ui/TweenScale.h"
 
 namespace korvan {
 
@@ -12,6 +13,8 @@ bool RegisterFrameworkKinds()
 {
     if (!engine::ComponentRegistry::Find("TranslationText"))
         engine::ComponentRegistry::Register<TranslationText>("TranslationText");
+    if (!engine::ComponentRegistry::Find("TweenScale"))
+        engine::ComponentRegistry::Register<TweenScale>("TweenScale");
     if (!engine::ComponentRegistry::Find("ScreenManagerMain"))
         engine::ComponentRegistry::Register<ScreenManagerMain>("ScreenManagerMain");
     return true;

@@ -181,8 +181,11 @@ TEST_P(ScreenRender, HudCountersAndDistanceShowTheirNumbers)
     Step(3);
     EXPECT_EQ(hud->transform()->Find("Coins/Value")->gameObject()->GetComponent<engine::Text>()->text(), "1234");
     EXPECT_EQ(hud->transform()->Find("Distance")->gameObject()->GetComponent<engine::Text>()->text(), "987m");
-    for (const char* path : {"Coins", "Keys", "Distance", "Pause"})
+    for (const char* path : {"Coins", "Keys", "Distance", "Pause", "Powerups", "SpeedGauge", "CrashMessage"})
         ExpectInside(BoxOf(hud, path));
+    // No crash effect runs: its timer is hidden; the gauge's fill is drawn.
+    EXPECT_FALSE(hud->transform()->Find("CrashTimer")->gameObject()->activeSelf());
+    EXPECT_GT(Count(BoxOf(hud, "SpeedGauge"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1)), 100);
     const engine::Color white(1, 1, 1, 1);
     bool cut = true;
     EXPECT_GT(Count(BoxOf(hud, "Coins/Value"), white, &cut), 60) << "the coin number is drawn";

@@ -23,6 +23,7 @@ COIN = '#FFD23F'     # Main.Coin
 KEY = '#7FB2E5'      # Main.Key
 WHITE = '#FFFFFF'
 MIDDLE_CENTER, MIDDLE_LEFT = 4, 3
+FILLED, FILL_VERTICAL, FILL_RADIAL360 = 2, 1, 4  # Image type Filled; its fill methods
 PANEL_WIDTH = 560     # fits the narrowest shape (720 wide) inside the margins
 
 
@@ -69,10 +70,30 @@ def counter(name, y, colour, component):
     ])
 
 
+CRASH_ICONS = (('HamsterBall', ACCENT), ('LowGravity', KEY), ('RocketPack', '#E5484D'), ('BombBoost', COIN))
+POWERUPS = (('magnet', '#2F7BFF'), ('shield', '#19B86B'), ('shrink', '#7A3CFF'), ('repel', '#FF5A36'))
+
+
+def radial(colour, vertical=False):
+    """An image drawn filled to a share: radially round its centre, or from the bottom up."""
+    return {'type': 'Image', 'fields': {'color': colour, 'raycastTarget': False, 'type': FILLED,
+                                        'fillMethod': FILL_VERTICAL if vertical else FILL_RADIAL360, 'fillAmount': 1}}
+
+
+def powerups():
+    """A row of powerup slots under the counters; a slot takes room only while its powerup runs."""
+    slots = [node(n, rect((0, 1), (0, 1), size=(72, 72)), [image(PANEL, hit=False), {'type': 'LayoutElement'},
+                                                          {'type': 'UIPowerupTimer', 'fields': {'radial': f'Powerups/{n}/Timer/Radial'}}], [
+        node('Timer', fill(), [], [node('Radial', fill(), [radial(c)])], active=False),
+        node('Activate', fill(), [image(c), {'type': 'Button'}], [
+            label('Label', 'hud.activate', WHITE, 18, fill(), fit=True)], active=False)]) for n, c in POWERUPS]
+    return node('Powerups', rect((0, 1), (0, 1), (MARGIN + 160, -(MARGIN + 196)), (320, 72)),
+                [{'type': 'HorizontalLayoutGroup', 'fields': {'spacing': 8, 'childForceExpandWidth': False,
+                                                                'childForceExpandHeight': False}}], slots)
+
+
 def hud():
-    icons = [node(n, rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)), [image(c)], active=False)
-             for n, c in (('HamsterBall', ACCENT), ('LowGravity', KEY), ('RocketPack', '#E5484D'),
-                          ('BombBoost', COIN))]
+    icons = [node(n, rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)), [image(c)], active=False) for n, c in CRASH_ICONS]
     return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50}}], [
         counter('Coins', 0, COIN, 'UICoins'),
         counter('Keys', 76, KEY, 'UIKeys'),
@@ -91,6 +112,20 @@ def hud():
             node('Text', fill(), [text(WHITE, 26)])], active=False),
         node('Feedback', rect((0.5, 0), (0.5, 0), (0, MARGIN + 140), (800, 48)), [], [
             node('Text', fill(), [text(WHITE, 30)])], active=False),
+        powerups(),
+        node('SpeedGauge', rect((0, 0.5), (0, 0.5), (MARGIN + 16, 0), (32, 240)),
+             [image(PANEL), {'type': 'UISpeedGuage', 'fields': {'fill': 'SpeedGauge/Fill', 'speed': 'SpeedGauge/Marker'}}], [
+                 node('Fill', fill(), [radial(ACCENT, vertical=True)]),
+                 node('Marker', rect((0, 0), (0, 0), (16, 0), (44, 6), pivot=(0.5, 0.5)), [image(WHITE, hit=False)])]),
+        node('CrashTimer', rect((0.5, 0.5), (0.5, 0.5), (0, 180), (120, 120)),
+             [{'type': 'UICrashEffect'}, {'type': 'TweenScale', 'fields': {'from': [1, 1, 1], 'to': [1.3, 1.3, 1.3]}}], [
+                 node('Timer', fill(), [], [
+                     node('Radial', fill(), [radial(ACCENT)]),
+                     node('Icons', rect((0.5, 0.5), (0.5, 0.5), size=(72, 72)), [],
+                          [node(n, fill(), [image(c, hit=False)], active=False) for n, c in CRASH_ICONS])])],
+             active=False),
+        node('CrashMessage', rect((0.5, 0.5), (0.5, 0.5), (0, 60), (PANEL_WIDTH, 60)),
+             [text(WHITE, 34), {'type': 'UICrashMessage'}]),
         node('Tutorial', rect((0.5, 0), (0.5, 0), (0, MARGIN + 80), (800, 96)), [], [
             node('TextBG', fill(), [image(PANEL)], [node('Text', fill(), [text(WHITE, 34)])], active=False)],
              active=False),
@@ -274,7 +309,7 @@ def home():
 # The fields of each component type that name another object of the tree.
 REFERENCES = {
     'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
-    'UISpeed': ('text',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
+    'UISpeed': ('text',), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
 }
 
 
