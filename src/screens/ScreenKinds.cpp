@@ -1,6 +1,7 @@
 // Framework components the screens' layouts name that have no name of
 // their own yet.
 #include "engine/scene/ComponentRegistry.h"
+#include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/TranslationText.h"
 #include "ui/TweenScale.h"
@@ -13,6 +14,8 @@ bool RegisterFrameworkKinds()
 {
     if (!engine::ComponentRegistry::Find("TranslationText"))
         engine::ComponentRegistry::Register<TranslationText>("TranslationText");
+    if (!engine::ComponentRegistry::Find("PopupDialog"))
+        engine::ComponentRegistry::Register<PopupDialog>("PopupDialog");
     if (!engine::ComponentRegistry::Find("TweenScale"))
         engine::ComponentRegistry::Register<TweenScale>("TweenScale");
     if (!engine::ComponentRegistry::Find("ScreenManagerMain"))

@@ -294,6 +294,49 @@ TEST_P(ScreenRender, HomeOpensTheFrontScreenWithPlayAndItsTabs)
     }
 }
 
+TEST_P(ScreenRender, OffersAndTheCrashSkipFitAndShowTheirWords)
+{
+    const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
+    const engine::Color white(1, 1, 1, 1);
+    korvan::GameData::AddPresentKeys(3);
+    engine::GameObject* revive = Show("Revive");
+    ASSERT_TRUE(revive);
+    Step(2);
+    EXPECT_EQ(revive->transform()->Find("Dialog/Keys/Text")->gameObject()->GetComponent<engine::Text>()->text(), "3");
+    EXPECT_TRUE(revive->transform()->Find("Dialog/UseKey")->gameObject()->activeSelf()) << "keys: the key offer";
+    EXPECT_FALSE(revive->transform()->Find("Dialog/WatchAd")->gameObject()->activeSelf());
+    for (const char* path : {"Dialog", "Dialog/Title", "Dialog/UseKey", "Dialog/Skip"})
+        ExpectInside(BoxOf(revive, path));
+    bool cut = true;
+    EXPECT_GT(Count(BoxOf(revive, "Dialog/Title"), white, &cut), 200);
+    EXPECT_FALSE(cut);
+    EXPECT_GT(Count(BoxOf(revive, "Dialog/UseKey/Label"), dark, &cut), 60);
+    EXPECT_FALSE(cut);
+    revive->SetActive(false);
+
+    engine::GameObject* headStart = Show("HeadStart");
+    ASSERT_TRUE(headStart);
+    Step(2);
+    ASSERT_TRUE(headStart->transform()->Find("Dialog")->gameObject()->activeSelf()) << "the offer opens its dialog";
+    const std::string option =
+        headStart->transform()->Find("Dialog/Option/Text")->gameObject()->GetComponent<engine::Text>()->text();
+    EXPECT_TRUE(option == korvan::Translation::Get("powerup.magnet") || option == korvan::Translation::Get("powerup.shield") ||
+                option == korvan::Translation::Get("powerup.shrink") || option == korvan::Translation::Get("powerup.repel"))
+        << option;
+    for (const char* path : {"Dialog", "Dialog/UseKey", "Dialog/NoThanks"})
+        ExpectInside(BoxOf(headStart, path));
+    EXPECT_GT(Count(BoxOf(headStart, "Dialog/Option/Text"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1), &cut), 60);
+    EXPECT_FALSE(cut);
+    headStart->SetActive(false);
+
+    engine::GameObject* crash = Show("Crash");
+    ASSERT_TRUE(crash);
+    Step(2);
+    ExpectInside(BoxOf(crash, "Skip/Label"));
+    EXPECT_GT(Count(BoxOf(crash, "Skip/Label"), white, &cut), 100);
+    EXPECT_FALSE(cut);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));
 
 } // namespace

@@ -306,10 +306,58 @@ def home():
         simple_screen('Shop', 'front.shop'), simple_screen('PackScreen', 'home.packs')])
 
 
+def key_tally(path):
+    """The player's keys: the key swatch and the count, at the top of a dialog."""
+    return node('Keys', rect((0.5, 1), (0.5, 1), (0, -130), (200, 56)), [], [
+        node('Icon', rect((0, 0.5), (0, 0.5), (28, 0), (40, 40)), [image(KEY, hit=False)]),
+        node('Text', rect((0, 0), (1, 1), (30, 0), (-60, 0)), [text(WHITE, 36, MIDDLE_LEFT)])])
+
+
+def revive():
+    box = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 560)), [image(PANEL)], [
+        label('Title', 'revive.title', WHITE, 48, rect((0.5, 1), (0.5, 1), (0, -56), (PANEL_WIDTH - 40, 70)), fit=True),
+        key_tally('Dialog/Keys'),
+        node('Countdown', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (140, 140)), [radial(ACCENT)]),
+        node('UseKey', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), [image(COIN), {'type': 'Button'}], [
+            label('Label', 'revive.usekey', '#24302A', 30, rect((0, 0), (1, 1), (-30, 0), (-90, -8)), fit=True),
+            node('Price', rect((1, 0.5), (1, 0.5), (-40, 0), (60, 60)), [text('#24302A', 34)])]),
+        button('WatchAd', 'revive.watchad', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), colour=KEY, size=28),
+        button('Skip', 'revive.skip', rect((0.5, 0), (0.5, 0), (0, 70), (300, 72)), colour=PANEL, text_colour=WHITE),
+    ])
+    return node('Revive', fill(), [{'type': 'ReviveScreen', 'fields': {
+        'countdownFill': 'Dialog/Countdown', 'keyTallyTxt': 'Dialog/Keys/Text', 'keyPriceTxt': 'Dialog/UseKey/Price'}}],
+                [node('Shade', fill(), [image('#24302A66')]), box], active=False)
+
+
+def head_start():
+    box = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 560)), [image(PANEL), {'type': 'PopupDialog'}], [
+        label('Title', 'headstart.title', WHITE, 48, rect((0.5, 1), (0.5, 1), (0, -56), (PANEL_WIDTH - 40, 70)), fit=True),
+        key_tally('Dialog/Keys'),
+        node('Option', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (PANEL_WIDTH - 40, 120)), [], [
+            node('Icon', rect((0, 0.5), (0, 0.5), (70, 0), (96, 96)), [image(WHITE, hit=False)]),
+            node('Text', rect((0, 0), (1, 1), (60, 0), (-160, 0)), [text(ACCENT, 40, MIDDLE_LEFT)])]),
+        button('UseKey', 'headstart.usekey', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), colour=COIN),
+        button('WatchAd', 'headstart.watchad', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), colour=KEY, size=28),
+        button('NoThanks', 'common.nothanks', rect((0.5, 0), (0.5, 0), (0, 70), (300, 72)), colour=PANEL,
+               text_colour=WHITE),
+    ], active=False)
+    return node('HeadStart', fill(), [{'type': 'CanvasGroup'}, {'type': 'HeadStartDialog', 'fields': {
+        'keyTallyTxt': 'Dialog/Keys/Text', 'headStartTxt': 'Dialog/Option/Text', 'headStartIcon': 'Dialog/Option/Icon',
+        'dialog': 'Dialog'}}], [node('Shade', fill(), [image('#24302A66')]), box], active=False)
+
+
+def crash():
+    return node('Crash', fill(), [{'type': 'CrashScreen'}], [
+        node('Skip', fill(), [image('#00000000'), {'type': 'Button'}], [
+            label('Label', 'crash.skip', WHITE, 34, rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (PANEL_WIDTH, 60)),
+                  fit=True)])], active=False)
+
+
 # The fields of each component type that name another object of the tree.
 REFERENCES = {
     'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
-    'UISpeed': ('text',), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
+    'UISpeed': ('text',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
+    'HeadStartDialog': ('keyTallyTxt', 'headStartTxt', 'headStartIcon', 'dialog'), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
 }
 
 
@@ -345,7 +393,7 @@ def main() -> None:
     folder = content / 'Korvan' / 'UI'
     folder.mkdir(parents=True, exist_ok=True)
     for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
-                        ('Home', home)):
+                        ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash)):
         tree = build()
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')
