@@ -4,7 +4,9 @@
 #include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/TranslationText.h"
+#include "ui/TweenGroupAlpha.h"
 #include "ui/TweenScale.h"
+#include "ui/TweenSet.h"
 
 namespace korvan {
 
@@ -16,6 +18,10 @@ bool RegisterFrameworkKinds()
         engine::ComponentRegistry::Register<TranslationText>("TranslationText");
     if (!engine::ComponentRegistry::Find("PopupDialog"))
         engine::ComponentRegistry::Register<PopupDialog>("PopupDialog");
+    if (!engine::ComponentRegistry::Find("TweenSet"))
+        engine::ComponentRegistry::Register<TweenSet>("TweenSet");
+    if (!engine::ComponentRegistry::Find("TweenGroupAlpha"))
+        engine::ComponentRegistry::Register<TweenGroupAlpha>("TweenGroupAlpha");
     if (!engine::ComponentRegistry::Find("TweenScale"))
         engine::ComponentRegistry::Register<TweenScale>("TweenScale");
     if (!engine::ComponentRegistry::Find("ScreenManagerMain"))

@@ -186,6 +186,14 @@ TEST_P(ScreenRender, HudCountersAndDistanceShowTheirNumbers)
     // No crash effect runs: its timer is hidden; the gauge's fill is drawn.
     EXPECT_FALSE(hud->transform()->Find("CrashTimer")->gameObject()->activeSelf());
     EXPECT_GT(Count(BoxOf(hud, "SpeedGauge"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1)), 100);
+    // The first run's title logo, shown at once: in the accent, whole, inside the margins.
+    hud->GetComponent<korvan::HUDScreen>()->ShowLogo(true, true);
+    Step(2);
+    ASSERT_TRUE(hud->transform()->Find("Logo")->gameObject()->activeSelf());
+    ExpectInside(BoxOf(hud, "Logo"));
+    bool logoCut = true;
+    EXPECT_GT(Count(BoxOf(hud, "Logo/Text"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1), &logoCut), 300);
+    EXPECT_FALSE(logoCut);
     const engine::Color white(1, 1, 1, 1);
     bool cut = true;
     EXPECT_GT(Count(BoxOf(hud, "Coins/Value"), white, &cut), 60) << "the coin number is drawn";

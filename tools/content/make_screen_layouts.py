@@ -113,6 +113,13 @@ def hud():
         node('Feedback', rect((0.5, 0), (0.5, 0), (0, MARGIN + 140), (800, 48)), [], [
             node('Text', fill(), [text(WHITE, 30)])], active=False),
         powerups(),
+        # The title logo of the first run's title shot: fades in and out.
+        node('Logo', rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 190)), (PANEL_WIDTH, 120)), [
+            {'type': 'CanvasGroup', 'fields': {'interactable': False, 'blocksRaycasts': False}},
+            {'type': 'TweenGroupAlpha', 'fields': {'from': 0, 'to': 1, 'duration': 0.4, 'mode': 1,
+                                                   'ignoreTimeScale': True}},
+            {'type': 'TweenSet', 'fields': {'tweens': ['Logo'], 'disableOnHide': True}}], [
+                label('Text', 'front.title', ACCENT, 88, fill(), fit=True)], active=False),
         node('SpeedGauge', rect((0, 0.5), (0, 0.5), (MARGIN + 16, 0), (32, 240)),
              [image(PANEL), {'type': 'UISpeedGuage', 'fields': {'fill': 'SpeedGauge/Fill', 'speed': 'SpeedGauge/Marker'}}], [
                  node('Fill', fill(), [radial(ACCENT, vertical=True)]),
@@ -356,7 +363,7 @@ def crash():
 # The fields of each component type that name another object of the tree.
 REFERENCES = {
     'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
-    'UISpeed': ('text',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
+    'UISpeed': ('text',), 'TweenSet': ('tweens',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
     'HeadStartDialog': ('keyTallyTxt', 'headStartTxt', 'headStartIcon', 'dialog'), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
 }
 
@@ -378,9 +385,10 @@ def check(tree, keys, where=''):
     def refs(n, path):
         for c in n['components']:
             for field in REFERENCES.get(c['type'], ()):
-                target = c.get('fields', {}).get(field)
-                if target and target not in names:
-                    raise SystemExit(f'{where}{path}: {field} names {target}, which the layout lacks')
+                value = c.get('fields', {}).get(field)
+                for target in value if isinstance(value, list) else [value]:
+                    if target and target not in names:
+                        raise SystemExit(f'{where}{path}: {field} names {target}, which the layout lacks')
         for child in n['children']:
             refs(child, f'{path}/{child["name"]}' if path else child['name'])
 
