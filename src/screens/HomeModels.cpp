@@ -11,6 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "screens/HomeScreen.h"
 #include "shop/BoardSkin.h"
+#include "shop/CharacterDataSet.h"
 #include "shop/Costume.h"
 
 namespace korvan {
@@ -100,7 +101,13 @@ void HomeModels::RefreshCostume()
     if (!costume || !GameData::IsLoaded())
         return;
     costume->LoadSavedCostume();
-    costume->SetFace(GameData::GetCharacter());
+    // The face model of the character, when one is packaged (the body's own
+    // head stands in otherwise).
+    const int32_t character = GameData::GetCharacter();
+    const CharacterDataSet::CharacterData* data = CharacterDataSet::GetCharacter(character);
+    if (data && !data->face.empty() &&
+        (engine::Resources::Exists(data->face + ".glb") || engine::Resources::Exists(data->face)))
+        costume->SetFace(character);
 }
 
 glm::vec2 HomeModels::RefreshBoard()

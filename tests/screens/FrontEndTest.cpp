@@ -1,6 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "core/Global.h"
+#include "engine/animation/Gradient.h"
+#include "engine/io/Resources.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Primitives.h"
+#include "engine/scene/Object.h"
 #include "engine/ui/Button.h"
+#include "screens/HomeManager.h"
+#include "screens/HomeModels.h"
+#include "shop/BoardSkin.h"
+#include "shop/Costume.h"
 #include "screens/FrontScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/MeScreen.h"
@@ -123,6 +137,79 @@ TEST_F(FrontEnd, LockedVersionShowsTheLockoutLeadingToTheStore)
     EXPECT_TRUE(lockout->activeSelf());
     lockout->GetComponent<engine::Button>()->onClick().Invoke();
     EXPECT_EQ(storeOpened, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeStage, CloudsAndBackgroundOnlyAbove1024MB)
+{
+    EXPECT_FALSE(korvan::HomeManager::ShowsRichStage(512));
+    EXPECT_FALSE(korvan::HomeManager::ShowsRichStage(1024));
+    EXPECT_TRUE(korvan::HomeManager::ShowsRichStage(1025));
+}
+
+TEST(HomeStage, GroundGradientRunsFromTheNearEdgeToTheFarOne)
+{
+    auto ground = engine::Primitives::Plane(10.0f, 4);
+    std::vector<engine::Color32> shaded(ground->vertices().size(), engine::Color32(255, 255, 255, 255));
+    shaded[0] = engine::Color32(128, 128, 128, 255); // baked shade stays under the tint
+    ground->SetColors32(shaded);
+    engine::Gradient gradient;
+    gradient.SetKeys({{engine::Color(1, 0, 0, 1), 0.0f}, {engine::Color(0, 0, 1, 1), 1.0f}}, {{1.0f, 0.0f}, {1.0f, 1.0f}});
+    korvan::HomeManager::ApplyGroundGradient(*ground, gradient);
+    float nearZ = 1e9f, farZ = -1e9f;
+    for (const glm::vec3& v : ground->vertices()) {
+        nearZ = std::min(nearZ, v.z);
+        farZ = std::max(farZ, v.z);
+    }
+    for (size_t i = 0; i < ground->vertices().size(); ++i) {
+        const float t = (ground->vertices()[i].z - nearZ) / (farZ - nearZ);
+        const float shade = i == 0 ? 128.0f / 255.0f : 1.0f;
+        const engine::Color32 c = ground->colors32()[i];
+        EXPECT_NEAR(c.r / 255.0f, (1.0f - t) * shade, 0.01f) << i;
+        EXPECT_NEAR(c.b / 255.0f, t * shade, 0.01f) << i;
+    }
+}
+
+// The stage models from the shipped rider body and board parts.
+class HomeStageModels : public screenstest::ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+        korvan::Global::ResetCachesForTesting();
+        engine::GltfImporter::Install();
+    }
+};
+
+TEST_F(HomeStageModels, RiderOnTheSavedBoardFollowsTheSelectionAndLiftsTheBoard)
+{
+    auto* homeObject = engine::GameObject::Create("Home");
+    auto* home = homeObject->AddComponent<korvan::HomeScreen>();
+    auto* models = engine::GameObject::Create("HomeModels")->AddComponent<korvan::HomeModels>();
+    ASSERT_TRUE(models->costume) << "the rider body is on the stage";
+    ASSERT_TRUE(models->board);
+    EXPECT_TRUE(models->costume->bones.has_value()) << "dressed in the saved costume";
+    ASSERT_TRUE(models->board->deckObj) << "the saved deck is built";
+    models->Attach(home);
+    EXPECT_EQ(home->boardPreview, models->board->transform());
+    const float lift = korvan::HomeScreen::BoardLift(models->board->deck.height, models->board->trucks.height);
+    EXPECT_NEAR(models->board->transform()->position().y - home->boardZeroPos.y, lift, 1e-4f);
+
+    // Another deck chosen elsewhere (the Me screen, a present): the stage follows on the next frame.
+    const std::string before = models->board->deck.ID;
+    const int32_t other = korvan::GameData::GetBoardPart(korvan::BoardSkin::Deck) == 0 ? 1 : 0;
+    korvan::GameData::SetBoardPart(other, korvan::BoardSkin::Deck);
+    Step();
+    EXPECT_NE(models->board->deck.ID, before);
+    const float newLift = korvan::HomeScreen::BoardLift(models->board->deck.height, models->board->trucks.height);
+    EXPECT_NEAR(models->board->transform()->position().y - home->boardZeroPos.y, newLift, 1e-4f);
+    engine::Object::Destroy(models->gameObject());
+    Step();
+    EXPECT_FALSE(korvan::HomeScreen::refreshBoard.IsSet()) << "the hooks go with the stage";
 }
 
 } // namespace

@@ -217,7 +217,7 @@ def front():
     tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 130), (-2 * MARGIN, 260)), [], [play] + row)
     settings = button('Settings', 'settings.title', rect((1, 1), (1, 1), (-(MARGIN + 100), -(MARGIN + 40)), (200, 72)),
                       colour=PANEL, text_colour=WHITE, size=26)
-    logo = label('Logo', 'front.title', ACCENT, 96, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 190)), (PANEL_WIDTH, 140)),
+    logo = label('Logo', 'front.title', ACCENT, 96, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 80)), (PANEL_WIDTH, 130)),
                  fit=True)
     notes = node('NotificationArea', rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 40)), (220, 72)), [], [])
     return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}],

@@ -11,8 +11,9 @@ class HomeModels;
 // trilight ambient, fog and a sky, seen by a slowly circling camera.
 struct FrontEndStage {
     static void Build(engine::Color tint);
-    // The Home scene's dressing on the stage: the player's rider on the
-    // board in front of the blocks, turned to the camera's start.
+    // The Home scene's dressing: the title plates the home manager dresses
+    // from the theme, and the player's rider on the board on top of the
+    // middle block.
     static HomeModels* Dress();
 };
 
