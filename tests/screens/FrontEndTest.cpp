@@ -11,6 +11,8 @@
 #include "engine/render/Primitives.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "screens/HomeMainScreen.h"
 #include "screens/HomeManager.h"
 #include "screens/HomeModels.h"
 #include "shop/BoardSkin.h"
@@ -210,6 +212,114 @@ TEST_F(HomeStageModels, RiderOnTheSavedBoardFollowsTheSelectionAndLiftsTheBoard)
     engine::Object::Destroy(models->gameObject());
     Step();
     EXPECT_FALSE(korvan::HomeScreen::refreshBoard.IsSet()) << "the hooks go with the stage";
+}
+
+} // namespace
+
+namespace {
+
+// The tabbed front end over a camera rig of five places (each with one sub-view).
+class TabbedFront : public screenstest::ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        auto* rig = engine::GameObject::Create("CamRig");
+        for (int i = 0; i <= korvan::HomeMainScreen::SCREEN_COUNT; ++i) {
+            auto* place = engine::GameObject::Create("Place" + std::to_string(i), rig->transform());
+            place->transform()->SetPosition({10.0f * static_cast<float>(i), 2.0f, 0.0f});
+            auto* sub = engine::GameObject::Create("Sub", place->transform());
+            sub->transform()->SetPosition({10.0f * static_cast<float>(i), 5.0f, 0.0f});
+        }
+        camera = engine::GameObject::Create("Camera")->transform();
+        auto* root = engine::GameObject::Create("Front");
+        root->SetActive(false);
+        auto* home = Child("HomeUI", root);
+        auto* select = Child("ScreenSelect", home);
+        for (int i = 0; i < 4; ++i)
+            Button("Screen" + std::to_string(i), select);
+        play = Button("Play", home);
+        auto* screensUI = Child("ScreensUI", root);
+        screensUI->SetActive(false);
+        auto* screens = Child("Screens", screensUI);
+        for (int i = 0; i < 4; ++i)
+            Child("Tab" + std::to_string(i), screens);
+        auto* tabs = Child("Tabs", screensUI);
+        Child("ScreenIndicator", tabs);
+        for (int i = 0; i < 4; ++i)
+            Button("Tab" + std::to_string(i), tabs)->GetComponent<engine::RectTransform>()->SetAnchoredPosition(
+                {100.0f * static_cast<float>(i), 0.0f});
+        back = Button("BackToMain", screensUI);
+        front = root->AddComponent<korvan::HomeMainScreen>();
+        front->sceneCameraXForm = camera;
+        korvan::HomeMainScreen::openScreenIndex = korvan::HomeMainScreen::MAIN_VIEW;
+        root->SetActive(true);
+        korvan::FrontScreen::startGame.Set([this] { ++started; });
+    }
+    void TearDown() override
+    {
+        korvan::FrontScreen::startGame.Set(nullptr);
+        ScreensFixture::TearDown();
+    }
+    engine::GameObject* Child(const std::string& name, engine::GameObject* parent)
+    {
+        auto* go = engine::GameObject::Create(name, parent->transform());
+        go->AddComponent<engine::RectTransform>();
+        return go;
+    }
+    engine::GameObject* Button(const std::string& name, engine::GameObject* parent)
+    {
+        auto* go = Child(name, parent);
+        go->AddComponent<engine::Image>();
+        go->AddComponent<engine::Button>();
+        return go;
+    }
+    void Press(engine::GameObject* button) { button->GetComponent<engine::Button>()->onClick().Invoke(); }
+
+    korvan::HomeMainScreen* front = nullptr;
+    engine::Transform* camera = nullptr;
+    engine::GameObject* play = nullptr;
+    engine::GameObject* back = nullptr;
+    int started = 0;
+};
+
+TEST_F(TabbedFront, ScreenButtonsGlideTheCameraToTheirPlaceAndBack)
+{
+    EXPECT_EQ(front->currentScreenIndex, korvan::HomeMainScreen::MAIN_VIEW);
+    EXPECT_EQ(korvan::HomeMainScreen::openScreenIndex, 1) << "the next one opens on the first tab";
+    for (engine::GameObject* screen : front->screens)
+        EXPECT_FALSE(screen->activeSelf());
+    Press(front->homeUI->transform()->Find("ScreenSelect")->GetChild(2)->gameObject());
+    EXPECT_FALSE(front->homeUI->activeSelf());
+    EXPECT_TRUE(front->screensUI->activeSelf());
+    EXPECT_TRUE(front->screens[2]->activeSelf());
+    int completed = 0;
+    front->GoToScreen(2, [&] { ++completed; });
+    Step(30);
+    EXPECT_GT(camera->position().x, 0.0f);
+    EXPECT_LT(camera->position().x, 20.0f) << "still on its way";
+    Step(40);
+    EXPECT_NEAR(camera->position().x, 20.0f, 1e-3f) << "at rest on the place";
+    EXPECT_NEAR(camera->position().y, 2.0f, 1e-3f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_NEAR(front->currentTabIndicator->position().x, 200.0f, 1e-3f) << "the indicator moved to the tab";
+
+    // A sub-view moves the camera within the same screen.
+    front->GoToScreenSubView(1, nullptr);
+    Step(70);
+    EXPECT_NEAR(camera->position().y, 5.0f, 1e-3f);
+    EXPECT_EQ(completed, 1) << "the callback runs once";
+
+    // Another tab swaps the screens; Back returns to the main view.
+    Press(front->tabs[0]->gameObject());
+    EXPECT_FALSE(front->screens[2]->activeSelf());
+    EXPECT_TRUE(front->screens[0]->activeSelf());
+    Press(back);
+    EXPECT_TRUE(front->homeUI->activeSelf());
+    EXPECT_FALSE(front->screens[0]->activeSelf());
+    EXPECT_EQ(front->currentScreenIndex, korvan::HomeMainScreen::MAIN_VIEW);
+    Press(play);
+    EXPECT_EQ(started, 1);
 }
 
 } // namespace
