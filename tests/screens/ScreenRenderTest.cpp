@@ -18,7 +18,10 @@
 #include "screens/GameOverScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
+#include "screens/HomeScreen.h"
+#include "screens/SettingsScreen.h"
 #include "ScreenTestSupport.h"
+#include "ui/ScreenManagerMain.h"
 #include "ui/Translation.h"
 
 namespace {
@@ -300,6 +303,39 @@ TEST_P(ScreenRender, HomeOpensTheFrontScreenWithPlayAndItsTabs)
             EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) << tabs[i] << " / " << tabs[j];
         }
     }
+}
+
+TEST_P(ScreenRender, SettingsCreditsAndMeFitTheirScreens)
+{
+    engine::GameObject* screen = Show("Home");
+    ASSERT_TRUE(screen);
+    Step(2);
+    ASSERT_TRUE(korvan::ScreenManagerMain::instance);
+    const engine::Color white(1, 1, 1, 1);
+    bool cut = true;
+    korvan::ScreenManagerMain::instance->Open(0, static_cast<int>(korvan::HomeScreen::Screen::Settings));
+    Step(2);
+    ASSERT_TRUE(screen->transform()->Find("Home/Settings")->gameObject()->activeInHierarchy());
+    for (const char* path : {"Home/Settings/Grid", "Home/Settings/Back", "Home/Settings/Title"})
+        ExpectInside(BoxOf(screen, path));
+    EXPECT_EQ(screen->transform()->Find("Home/Settings/Grid/Version/Text")->gameObject()->GetComponent<engine::Text>()->text(),
+              korvan::Translation::Format("common.version", {korvan::SettingsScreen::appVersion}));
+    for (const char* path : {"Home/Settings/Grid/Audio/Sound/Label", "Home/Settings/Grid/Audio/Music/Label"}) {
+        EXPECT_GT(Count(BoxOf(screen, path), white, &cut), 60) << path;
+        EXPECT_FALSE(cut) << path;
+    }
+    korvan::ScreenManagerMain::instance->Open(0, static_cast<int>(korvan::HomeScreen::Screen::Credits));
+    Step(2);
+    ExpectInside(BoxOf(screen, "Home/Credits/Text (1)"));
+    EXPECT_GT(Count(BoxOf(screen, "Home/Credits/Text (1)/Credits"), white, &cut), 300) << "the credits are drawn";
+    EXPECT_FALSE(cut);
+    korvan::ScreenManagerMain::instance->Open(1, -1);
+    Step(2);
+    ASSERT_TRUE(screen->transform()->Find("Me/Costumes")->gameObject()->activeInHierarchy()) << "Me opens its first tab";
+    for (const char* path : {"Me/Tabs/Costumes", "Me/Tabs/Boards", "Me/Tabs/Boosts", "Me/Back"})
+        ExpectInside(BoxOf(screen, path));
+    EXPECT_TRUE(screen->transform()->Find("Me/Tabs/Costumes/Selected")->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->transform()->Find("Me/Tabs/Boards/Selected")->gameObject()->activeSelf());
 }
 
 TEST_P(ScreenRender, OffersAndTheCrashSkipFitAndShowTheirWords)

@@ -199,8 +199,22 @@ def back_button():
                   colour=PANEL, text_colour=WHITE, size=28)
 
 
-def title(key, y=-(MARGIN + 140)):
-    return label('Title', key, WHITE, 52, rect((0.5, 1), (0.5, 1), (0, y), (PANEL_WIDTH, 80)), fit=True)
+TITLE_HEIGHT = 72
+# The title sits between the Back button (top left) and the right edge's
+# buttons, so it is narrow enough for the 720-wide screen.
+TITLE_WIDTH = 300
+
+
+def title(key):
+    return label('Title', key, WHITE, 52, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + TITLE_HEIGHT / 2)),
+                                                (TITLE_WIDTH, TITLE_HEIGHT)), fit=True)
+
+
+def body_panel(name, components, children):
+    """A panel filling the height under the title down to the bottom margin, PANEL_WIDTH wide."""
+    top, bottom = MARGIN + TITLE_HEIGHT + 16, MARGIN
+    return node(name, rect((0.5, 0), (0.5, 1), (0, (bottom - top) / 2), (PANEL_WIDTH, -(top + bottom))),
+                components, children)
 
 
 def simple_screen(name, title_key, back_path=(0, 1)):
@@ -236,12 +250,12 @@ def settings_screen():
         ])
 
     g = 'Home/Settings/Grid'
-    grid = node('Grid', rect((0.5, 0.5), (0.5, 0.5), (0, -40), (PANEL_WIDTH, 600)), [image(PANEL)], [
-        node('Audio', rect((0.5, 1), (0.5, 1), (0, -90), (PANEL_WIDTH - 40, 160)), [], [
+    grid = body_panel('Grid', [image(PANEL)], [
+        node('Audio', rect((0.5, 1), (0.5, 1), (0, -100), (PANEL_WIDTH - 40, 160)), [], [
             toggle('Sound', 'settings.sound', rect((0, 1), (1, 1), (0, -40), (0, 72)), f'{g}/Audio/Sound'),
             toggle('Music', 'settings.music', rect((0, 0), (1, 0), (0, 40), (0, 72)), f'{g}/Audio/Music'),
         ]),
-        row('Graphics', -220, [
+        row('Graphics', -230, [
             label('Label', 'settings.graphics', WHITE, 28, rect((0, 0.5), (0, 0.5), (90, 0), (180, 60)), MIDDLE_LEFT, fit=True),
             node('Slider', rect((0, 0.5), (1, 0.5), (100, 0), (-220, 40)),
                  [image(PANEL), {'type': 'Slider', 'fields': {'handleRect': f'{g}/Graphics/Slider/Handle',
@@ -249,11 +263,11 @@ def settings_screen():
                      node('Handle', rect((0, 0), (0, 1), size=(40, 0)), [image(ACCENT)])]),
         ]),
         row('RestorePurchases', -320, []),
-        row('Promo', -420, [
+        row('Promo', -410, [
             button('MoreGames', 'settings.moregames', rect((0, 0), (0.5, 1), size=(-12, 0)), size=26),
             button('Credits', 'settings.credits', rect((0.5, 0), (1, 1), size=(-12, 0)), size=26),
         ]),
-        row('Version', -530, [node('Text', fill(), [text(WHITE, 24)])]),
+        row('Version', -495, [node('Text', fill(), [text(WHITE, 24)])]),
     ])
     restore = grid['children'][2]
     restore['components'] += [image(ACCENT), {'type': 'Button'}]
@@ -269,7 +283,7 @@ CREDITS = 'Created By\nZindle Games\n\nProducers\nAda Brenn\nTomas Keel\n\nGame 
 
 
 def credits_screen():
-    body = node('Text (1)', rect((0.5, 0.5), (0.5, 0.5), (0, -40), (PANEL_WIDTH, 640)), [image(PANEL)], [
+    body = body_panel('Text (1)', [image(PANEL)], [
         node('Credits', rect((0, 0), (1, 1), size=(-40, -40)), [text(WHITE, 28, value=CREDITS)])])
     return node('Credits', fill(), [{'type': 'CreditsScreen'}], [title('credits.title'), back_button(), body],
                 active=False)
