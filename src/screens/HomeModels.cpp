@@ -87,6 +87,12 @@ void HomeModels::OnDestroy()
     HomeScreen::refreshBoard.Set(nullptr);
 }
 
+void HomeModels::Start()
+{
+    if (HomeScreen* home = HomeScreen::instance; home && !home->boardPreview)
+        Attach(home);
+}
+
 void HomeModels::Attach(HomeScreen* home)
 {
     if (!home || !board)

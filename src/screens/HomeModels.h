@@ -38,7 +38,8 @@ public:
     Costume* costume = nullptr;
     BoardSkin* board = nullptr;
 
-    // Hands the stage board to the home screen as its preview and lifts it.
+    // Hands the stage board to the home screen as its preview and lifts it
+    // (done at the start for the scene's home screen).
     void Attach(HomeScreen* home);
     // Loads the saved costume and face on the rider.
     void RefreshCostume();
@@ -46,6 +47,7 @@ public:
     glm::vec2 RefreshBoard();
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 

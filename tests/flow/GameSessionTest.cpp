@@ -37,6 +37,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "rider/SkateController.h"
+#include "screens/HomeScreen.h"
 
 namespace korvan {
 namespace {
@@ -320,6 +321,9 @@ TEST_F(GameSessionTest, TheFrontScreensTabsOpenTheirScreensAndPlayStartsTheRun)
     ASSERT_TRUE(frontEnd);
     engine::GameObject* screens = frontEnd->GetComponent<FrontEnd>()->screens;
     ASSERT_TRUE(screens);
+    ASSERT_TRUE(HomeScreen::instance);
+    ASSERT_TRUE(HomeScreen::instance->boardPreview) << "the stage board is the home screen's preview";
+    EXPECT_TRUE(HomeScreen::refreshCostume.IsSet()) << "the stage rider answers the home screen's refresh";
     auto click = [&](const char* path) {
         engine::Transform* t = screens->transform()->Find(path);
         ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;

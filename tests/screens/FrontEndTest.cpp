@@ -196,8 +196,8 @@ TEST_F(HomeStageModels, RiderOnTheSavedBoardFollowsTheSelectionAndLiftsTheBoard)
     ASSERT_TRUE(models->board);
     EXPECT_TRUE(models->costume->bones.has_value()) << "dressed in the saved costume";
     ASSERT_TRUE(models->board->deckObj) << "the saved deck is built";
-    models->Attach(home);
-    EXPECT_EQ(home->boardPreview, models->board->transform());
+    Step();
+    EXPECT_EQ(home->boardPreview, models->board->transform()) << "the stage board is the home screen's preview";
     const float lift = korvan::HomeScreen::BoardLift(models->board->deck.height, models->board->trucks.height);
     EXPECT_NEAR(models->board->transform()->position().y - home->boardZeroPos.y, lift, 1e-4f);
 

@@ -10,8 +10,6 @@
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "screens/HomeModels.h"
-#include "screens/HomeScreen.h"
 
 namespace korvan {
 
@@ -40,10 +38,8 @@ void GameScenes::Register()
             return;
         }
         FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
-        HomeModels* models = FrontEndStage::Dress();
-        auto* frontEnd = GameObject::Create("FrontEnd")->AddComponent<FrontEnd>();
-        if (frontEnd->BuildScreens())
-            models->Attach(HomeScreen::instance);
+        FrontEndStage::Dress();
+        GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();
     });
     SceneManager::RegisterScene(BRIDGE, "Bridge", [](engine::Scene&) {
         auto* loader = GameObject::Create("Bridge")->AddComponent<SceneLoader>();
