@@ -10,6 +10,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Primitives.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "screens/HomeMainScreen.h"
@@ -320,6 +323,56 @@ TEST_F(TabbedFront, ScreenButtonsGlideTheCameraToTheirPlaceAndBack)
     EXPECT_EQ(front->currentScreenIndex, korvan::HomeMainScreen::MAIN_VIEW);
     Press(play);
     EXPECT_EQ(started, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The front screen of the shipped layout shows a server message's popup
+// only while it is shown itself; OK closes it.
+class FrontFromLayout : public screenstest::ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        auto* canvasObject = engine::GameObject::Create("Canvas");
+        canvasObject->AddComponent<engine::RectTransform>();
+        canvasObject->AddComponent<engine::Canvas>();
+        std::string error;
+        engine::GameObject* layout = engine::Templates::Load("Korvan/UI/Home", &error);
+        ASSERT_TRUE(layout) << error;
+        screens = engine::Instantiate(layout, canvasObject->transform());
+        screens->SetActive(true);
+        Step();
+    }
+    void TearDown() override
+    {
+        ScreensFixture::TearDown();
+        engine::Templates::Clear();
+    }
+    engine::GameObject* screens = nullptr;
+};
+
+TEST_F(FrontFromLayout, ServerPopupShowsOnlyOnTheFrontScreen)
+{
+    engine::GameObject* popup = screens->transform()->Find("Home/Front/NotificationDialog")->gameObject();
+    ASSERT_TRUE(screens->transform()->Find("Home/Front")->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(popup->activeSelf());
+    korvan::FrontScreen::serverPopup.Invoke();
+    EXPECT_TRUE(popup->activeSelf());
+    popup->transform()->Find("OK")->gameObject()->GetComponent<engine::Button>()->onClick().Invoke();
+    Step();
+    EXPECT_FALSE(popup->activeSelf()) << "OK closes it";
+    // Away from the front screen the message waits unshown.
+    korvan::ScreenManagerMain::instance->Open(static_cast<int>(korvan::ScreenManagerMain::Screen::Me), -1);
+    korvan::FrontScreen::serverPopup.Invoke();
+    EXPECT_FALSE(popup->activeSelf());
+    int ran = 0;
+    korvan::FrontScreen::runPendingDeepLinks.Set([&] { ++ran; });
+    Step(2);
+    korvan::FrontScreen::runPendingDeepLinks.Set(nullptr);
+    EXPECT_GE(ran, 2) << "the Me screen runs pending deep links each frame";
 }
 
 } // namespace

@@ -234,8 +234,13 @@ def front():
     logo = label('Logo', 'front.title', ACCENT, 96, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 80)), (PANEL_WIDTH, 130)),
                  fit=True)
     notes = node('NotificationArea', rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 40)), (220, 72)), [], [])
+    # A server message's popup: its text is written by the messages service.
+    popup = node('NotificationDialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 320)),
+                 [image(PANEL), {'type': 'PopupDialog'}], [
+                     node('Text', rect((0, 0), (1, 1), (0, 40), (-40, -120)), [text(WHITE, 30)]),
+                     button('OK', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 60), (220, 72)))], active=False)
     return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}],
-                [logo, notes, settings, tabs], active=False)
+                [logo, notes, settings, tabs, popup], active=False)
 
 
 def settings_screen():
