@@ -11,6 +11,7 @@
 #include "screens/PlateAnimatorController.h"
 #include "ui/Fader.h"
 #include "ui/Gamepad.h"
+#include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
 
 namespace korvan {
@@ -23,6 +24,8 @@ engine::Hook<void()> FrontScreen::startGame;
 engine::Hook<void(std::function<void()>)> FrontScreen::showMissions;
 engine::Hook<void(std::function<void()>, std::function<void(const std::string&)>)> FrontScreen::showPrizeWheel;
 engine::Hook<void()> FrontScreen::quitToSystem;
+engine::Event<> FrontScreen::serverPopup;
+engine::Hook<void()> FrontScreen::runPendingDeepLinks;
 
 namespace {
 
@@ -58,6 +61,16 @@ void FrontScreen::Awake()
 {
     if (engine::Transform* area = transform()->Find("NotificationArea"))
         notificationArea = area->gameObject();
+    if (engine::Transform* popup = transform()->Find("NotificationDialog")) {
+        notificationPopup = popup->gameObject()->GetComponent<PopupDialog>();
+        if (engine::Transform* ok = popup->Find("OK")) {
+            if (auto* button = ok->gameObject()->GetComponent<engine::Button>())
+                button->onClick().AddListener([this] {
+                    if (notificationPopup)
+                        notificationPopup->DismissWithResult(0);
+                });
+        }
+    }
     engine::Transform* root = transform();
     Wire(root, "Settings", [this] { OnSettings(); });
     Wire(root, "Tabs/Play", [this] { Exit(); });
@@ -72,6 +85,11 @@ void FrontScreen::Enabled()
     leaving_ = false;
     if (plateAnimator)
         plateAnimator->GotoHome();
+    if (!popupToken_)
+        popupToken_ = serverPopup.Subscribe([this] {
+            if (notificationPopup)
+                notificationPopup->Show();
+        });
     if (notificationArea)
         notificationArea->SetActive(GameData::IsLoaded() && GameData::GetFlag(GameData::GameFlag::ViewedHowToPlay));
 }
@@ -125,8 +143,17 @@ void FrontScreen::Exit()
         start();
 }
 
+void FrontScreen::OnDisable()
+{
+    if (popupToken_) {
+        serverPopup.Unsubscribe(popupToken_);
+        popupToken_ = 0;
+    }
+}
+
 void FrontScreen::Update()
 {
+    runPendingDeepLinks.Invoke();
     if (Gamepad::GetButtonDown(Gamepad::BACK))
         quitToSystem.Invoke();
 }

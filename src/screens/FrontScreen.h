@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/Event.h"
 #include "engine/base/Hook.h"
 #include "engine/scene/Ref.h"
 #include "ui/UIScreen.h"
@@ -14,6 +15,7 @@ class GameObject;
 namespace korvan {
 
 class PlateAnimatorController;
+class PopupDialog;
 
 // The main menu of the front end: Play and the tabs (missions, prize wheel,
 // Me, shop) and the settings button.
@@ -21,6 +23,15 @@ class FrontScreen : public UIScreen {
 public:
     engine::Ref<PlateAnimatorController> plateAnimator;
     engine::GameObject* notificationArea = nullptr;
+    // The popup on child "NotificationDialog" that shows a server message.
+    PopupDialog* notificationPopup = nullptr;
+
+    // Raised by the server messages when one asks for the popup; the front
+    // screen shows it while it is shown itself.
+    static engine::Event<> serverPopup;
+    // Runs the deep links that arrived while the game was busy (the deep
+    // link handler installs it); the front end's screens call it each frame.
+    static engine::Hook<void()> runPendingDeepLinks;
 
     // What the front end's neighbours do for it (installed by the run flow
     // and the shop/mission screens): configure and load the game scene, show
@@ -45,9 +56,11 @@ public:
     void Awake() override;
     void Enabled() override;
     void Update() override;
+    void OnDisable() override;
 
 private:
     bool leaving_ = false;
+    engine::EventToken popupToken_ = 0;
 };
 
 } // namespace korvan

@@ -9,6 +9,8 @@
 #include "engine/base/Color.h"
 #include "engine/io/Prefs.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -26,8 +28,37 @@ const bool HeadStartDialogRegistered = (engine::ComponentRegistry::Register<Head
 std::vector<int> HeadStartDialog::indices;
 int HeadStartDialog::headStartIndex = 0;
 
+std::vector<HeadStartDialog::HeadStartOption> HeadStartDialog::DefaultHeadStarts()
+{
+    std::vector<HeadStartOption> options;
+    for (const char* id : {"magnet", "shield", "shrink", "repel"})
+        options.push_back({id, std::string("powerup.") + id, ""});
+    return options;
+}
+
 void HeadStartDialog::Awake()
 {
+    if (headStarts.empty())
+        headStarts = DefaultHeadStarts();
+    // The buttons under "Dialog" close it with their result: "NoThanks" (0),
+    // "UseKey" (1, also the key offer), "WatchAd" (2).
+    if (engine::Transform* box = transform()->Find("Dialog")) {
+        const char* names[] = {"NoThanks", "UseKey", "WatchAd"};
+        for (int i = 0; i < 3; ++i) {
+            engine::Transform* t = box->Find(names[i]);
+            if (!t)
+                continue;
+            if (auto* button = t->gameObject()->GetComponent<engine::Button>())
+                button->onClick().AddListener([this, i] {
+                    if (dialog)
+                        dialog->DismissWithResult(i);
+                    else
+                        ResolveDialog(i);
+                });
+            if (i == 1 && !useKeyOffer)
+                useKeyOffer = t->gameObject();
+        }
+    }
     if (indices.empty()) {
         for (int i = 0; i < static_cast<int>(headStarts.size()); ++i)
             indices.push_back(i);

@@ -6,6 +6,9 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui/PopupDialog.h"
 
 namespace engine {
 class Text;
@@ -31,6 +34,17 @@ public:
     };
 
     static constexpr const char* SETTING = "HeadStartPowerup";
+
+    static void RegisterFields(engine::ComponentFields<HeadStartDialog>& f)
+    {
+        f.Field("keyTallyTxt", &HeadStartDialog::keyTallyTxt)
+            .Field("headStartTxt", &HeadStartDialog::headStartTxt)
+            .Field("headStartIcon", &HeadStartDialog::headStartIcon)
+            .Field("dialog", &HeadStartDialog::dialog);
+    }
+    // The options when the scene gives none: each powerup, named by its
+    // translation key "powerup.<id>".
+    static std::vector<HeadStartOption> DefaultHeadStarts();
 
     std::vector<HeadStartOption> headStarts;
     HeadStartOption headStart;

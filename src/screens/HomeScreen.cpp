@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "screens/FrontScreen.h"
 
 namespace korvan {
 
@@ -58,6 +59,11 @@ void HomeScreen::Enabled()
     RefreshBoard();
     if (present)
         present->SetActive(presentAvailable.IsSet() && presentAvailable.Invoke());
+}
+
+void HomeScreen::Update()
+{
+    FrontScreen::runPendingDeepLinks.Invoke();
 }
 
 void HomeScreen::RefreshCostume()

@@ -46,6 +46,8 @@ public:
 
     void Awake() override;
     void Enabled() override;
+    // Runs pending deep links.
+    void Update() override;
     void OnDestroy() override;
 };
 

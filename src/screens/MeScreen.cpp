@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "screens/FrontScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/PlateAnimatorController.h"
 #include "screens/ScreenServices.h"
@@ -74,6 +75,7 @@ void MeScreen::Update()
 {
     if (Gamepad::GetButtonDown(Gamepad::BACK))
         Back();
+    FrontScreen::runPendingDeepLinks.Invoke();
 }
 
 } // namespace korvan

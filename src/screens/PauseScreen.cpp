@@ -23,14 +23,6 @@ const bool PauseScreenRegistered = (engine::ComponentRegistry::Register<PauseScr
 
 void PauseScreen::Awake()
 {
-    WireButtons();
-}
-
-void PauseScreen::WireButtons()
-{
-    if (wired_)
-        return;
-    wired_ = true;
     auto wire = [this](std::string_view path, std::function<void()> action) {
         engine::Transform* t = transform()->Find(path);
         if (!t)
@@ -45,7 +37,6 @@ void PauseScreen::WireButtons()
 
 void PauseScreen::Enabled()
 {
-    WireButtons();
     unpausing = false;
     exiting = false;
     if (countdownTxt)

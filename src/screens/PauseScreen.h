@@ -38,11 +38,6 @@ public:
     void Awake() override;
     void Enabled() override;
     void Update() override;
-
-private:
-    // The buttons under "Buttons" call Resume and Exit; done once.
-    void WireButtons();
-    bool wired_ = false;
 };
 
 } // namespace korvan

@@ -7,6 +7,8 @@
 #include "core/GameData.h"
 #include "engine/base/Color.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/AdService.h"
@@ -38,6 +40,25 @@ bool ReviveScreen::IsReviveEligible()
     bool video = AdService::current && AdService::current->IsRewardedVideoAvailable();
     return IsReviveEligible(run->reviveCount(), run->isOnStartSection(), run->travelledDistance(),
                             GameData::GetTravelledDistanceMax(), video, GameData::GetTotalKeyCount());
+}
+
+void ReviveScreen::Awake()
+{
+    engine::Transform* box = transform()->Find("Dialog");
+    if (!box)
+        return;
+    const char* names[] = {"Skip", "UseKey", "WatchAd"};
+    for (int i = 0; i < 3; ++i) {
+        engine::Transform* t = box->Find(names[i]);
+        if (!t)
+            continue;
+        if (auto* button = t->gameObject()->GetComponent<engine::Button>())
+            button->onClick().AddListener([this, i] { ResolveDialog(i); });
+        if (i == 1 && !useKeyOffer)
+            useKeyOffer = t->gameObject();
+        if (i == 2 && !watchAdOffer)
+            watchAdOffer = t->gameObject();
+    }
 }
 
 void ReviveScreen::Show()

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "engine/scene/Ref.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui/BaseTween.h"
 #include "ui/UIScreen.h"
 
 namespace engine {
@@ -22,6 +25,14 @@ class BaseTween;
 class ReviveScreen : public UIScreen {
 public:
     static constexpr float COUNTDOWN_SECONDS = 5.0f;
+
+    static void RegisterFields(engine::ComponentFields<ReviveScreen>& f)
+    {
+        f.Field("dialogTween", &ReviveScreen::dialogTween)
+            .Field("countdownFill", &ReviveScreen::countdownFill)
+            .Field("keyTallyTxt", &ReviveScreen::keyTallyTxt)
+            .Field("keyPriceTxt", &ReviveScreen::keyPriceTxt);
+    }
 
     engine::Ref<BaseTween> dialogTween;
     engine::Ref<engine::Image> countdownFill;
@@ -48,6 +59,9 @@ public:
     float UpdateWaitTime(float waitTime);
     void RushTime() { timeRush = true; }
 
+    // The buttons under "Dialog": "Skip" (0), "UseKey" (1, also the key
+    // offer) and "WatchAd" (2, also the video offer).
+    void Awake() override;
     // The screen's shown hook is the offer's set-up, not the base refresh.
     void Enabled() override {}
     void OnEnable() override { Show(); }

@@ -32,4 +32,10 @@ void ScreenManagerMain::Awake()
     openTreeOnLoad.reset();
 }
 
+void ScreenManagerMain::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
 } // namespace korvan

@@ -25,7 +25,8 @@ public:
         f.Field("defaultOpenTree", &ScreenManagerMain::defaultOpenTree);
     }
 
-    // The manager of the current Home scene (set when created, never cleared).
+    // The manager of the current Home scene (set when created, cleared when
+    // it goes with its scene).
     static ScreenManagerMain* instance;
     // The path the next Home scene opens; consumed once.
     static std::optional<std::vector<int>> openTreeOnLoad;
@@ -43,6 +44,7 @@ public:
     void Open(Screen screen, int subIndex) { Open(static_cast<int>(screen), subIndex); }
 
     void Awake() override;
+    void OnDestroy() override;
 };
 
 } // namespace korvan

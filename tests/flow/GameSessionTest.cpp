@@ -12,6 +12,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
+#include "core/flow/FrontEnd.h"
 #include "core/flow/GameScenes.h"
 #include "core/flow/KorvanGlobal.h"
 #include "engine/audio/AudioListener.h"
@@ -34,7 +35,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "rider/SkateController.h"
+#include "screens/HomeScreen.h"
 
 namespace korvan {
 namespace {
@@ -305,6 +308,40 @@ TEST_F(GameSessionTest, MutingFreezesAndSilencesTheRunAndUnmutingRestoresIt)
     EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "paused before the mute, paused after";
     RunStateMachine::instance->Pause(false);
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+// The front end by the pointer: a tab opens its screen and stays home; Back
+// returns; Play on the front screen starts the run.
+TEST_F(GameSessionTest, TheFrontScreensTabsOpenTheirScreensAndPlayStartsTheRun)
+{
+    auto inHome = [] { return engine::SceneManager::ActiveScene().name() == "Home"; };
+    ASSERT_TRUE(StepUntil(inHome, 60 * 10, false));
+    StepUntil([] { return false; }, 40, false); // past the front end's input grace
+    engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
+    ASSERT_TRUE(frontEnd);
+    engine::GameObject* screens = frontEnd->GetComponent<FrontEnd>()->screens;
+    ASSERT_TRUE(screens);
+    ASSERT_TRUE(HomeScreen::instance);
+    ASSERT_TRUE(HomeScreen::instance->boardPreview) << "the stage board is the home screen's preview";
+    EXPECT_TRUE(HomeScreen::refreshCostume.IsSet()) << "the stage rider answers the home screen's refresh";
+    auto click = [&](const char* path) {
+        engine::Transform* t = screens->transform()->Find(path);
+        ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
+        const auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+        const uint64_t at = input().frame();
+        input().AtFrame(at + 1).MouseMove(centre).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+        StepUntil([] { return false; }, 5, false);
+    };
+    click("Home/Front/Tabs/Me");
+    EXPECT_TRUE(screens->transform()->Find("Me")->gameObject()->activeSelf()) << "Me opens";
+    EXPECT_FALSE(screens->transform()->Find("Home")->gameObject()->activeSelf());
+    EXPECT_TRUE(inHome()) << "a tab does not start a run";
+    click("Me/Back");
+    ASSERT_TRUE(screens->transform()->Find("Home/Front")->gameObject()->activeInHierarchy()) << "Back returns to the front";
+    click("Home/Front/Tabs/Play");
+    EXPECT_TRUE(StepUntil([] { return engine::SceneManager::ActiveScene().name() == "Level"; }, 60 * 5, false));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "Home", "Bridge", "Level"}));
 }
 
 TEST(KorvanGlobalUnits, TheGamesUnitAndMetresConvertBothWays)

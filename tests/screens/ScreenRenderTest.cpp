@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -16,7 +18,10 @@
 #include "screens/GameOverScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
+#include "screens/HomeScreen.h"
+#include "screens/SettingsScreen.h"
 #include "ScreenTestSupport.h"
+#include "ui/ScreenManagerMain.h"
 #include "ui/Translation.h"
 
 namespace {
@@ -179,8 +184,19 @@ TEST_P(ScreenRender, HudCountersAndDistanceShowTheirNumbers)
     Step(3);
     EXPECT_EQ(hud->transform()->Find("Coins/Value")->gameObject()->GetComponent<engine::Text>()->text(), "1234");
     EXPECT_EQ(hud->transform()->Find("Distance")->gameObject()->GetComponent<engine::Text>()->text(), "987m");
-    for (const char* path : {"Coins", "Keys", "Distance", "Pause"})
+    for (const char* path : {"Coins", "Keys", "Distance", "Pause", "Powerups", "SpeedGauge", "CrashMessage"})
         ExpectInside(BoxOf(hud, path));
+    // No crash effect runs: its timer is hidden; the gauge's fill is drawn.
+    EXPECT_FALSE(hud->transform()->Find("CrashTimer")->gameObject()->activeSelf());
+    EXPECT_GT(Count(BoxOf(hud, "SpeedGauge"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1)), 100);
+    // The first run's title logo, shown at once: in the accent, whole, inside the margins.
+    hud->GetComponent<korvan::HUDScreen>()->ShowLogo(true, true);
+    Step(2);
+    ASSERT_TRUE(hud->transform()->Find("Logo")->gameObject()->activeSelf());
+    ExpectInside(BoxOf(hud, "Logo"));
+    bool logoCut = true;
+    EXPECT_GT(Count(BoxOf(hud, "Logo/Text"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1), &logoCut), 300);
+    EXPECT_FALSE(logoCut);
     const engine::Color white(1, 1, 1, 1);
     bool cut = true;
     EXPECT_GT(Count(BoxOf(hud, "Coins/Value"), white, &cut), 60) << "the coin number is drawn";
@@ -250,6 +266,119 @@ TEST_P(ScreenRender, GameOverShowsDistanceCoinsAndTabs)
     const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
     for (const char* tab : {"Main/Tabs/Restart", "Main/Tabs/RaceGhost", "Main/Tabs/Home", "Main/Tabs/Me"})
         EXPECT_GT(Count(BoxOf(screen, tab), dark), 40) << tab;
+}
+
+TEST_P(ScreenRender, HomeOpensTheFrontScreenWithPlayAndItsTabs)
+{
+    engine::GameObject* screen = Show("Home");
+    ASSERT_TRUE(screen);
+    Step(3);
+    ASSERT_TRUE(screen->transform()->Find("Home/Front")->gameObject()->activeInHierarchy()) << "Home opens on Front";
+    EXPECT_FALSE(screen->transform()->Find("Me")->gameObject()->activeSelf());
+    EXPECT_EQ(screen->transform()->Find("Home/Front/Tabs/Play/Label")->gameObject()->GetComponent<engine::Text>()->text(),
+              korvan::Translation::Get("front.play"));
+    const char* tabs[] = {"Home/Front/Tabs/Play", "Home/Front/Tabs/Missions", "Home/Front/Tabs/PrizeWheel",
+                          "Home/Front/Tabs/Me", "Home/Front/Tabs/Shop"};
+    for (const char* path : tabs)
+        ExpectInside(BoxOf(screen, path));
+    ExpectInside(BoxOf(screen, "Home/Front/Settings"));
+    ExpectInside(BoxOf(screen, "Home/Front/Logo"));
+    // Every button's word is drawn, dark over its face, and none is cut.
+    const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
+    for (const char* path : tabs) {
+        bool cut = true;
+        EXPECT_GT(Count(BoxOf(screen, (std::string(path) + "/Label").c_str()), dark, &cut), 40) << path;
+        EXPECT_FALSE(cut) << path;
+    }
+    // Play's face is the coin colour; the logo is drawn in the accent.
+    EXPECT_GT(Count(BoxOf(screen, "Home/Front/Tabs/Play"), engine::Color(1, 0xD2 / 255.0f, 0x3F / 255.0f, 1)), 10000);
+    bool cut = true;
+    EXPECT_GT(Count(BoxOf(screen, "Home/Front/Logo"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1), &cut),
+              300);
+    EXPECT_FALSE(cut);
+    // The buttons do not overlap one another.
+    for (size_t i = 0; i < std::size(tabs); ++i) {
+        for (size_t j = i + 1; j < std::size(tabs); ++j) {
+            const Box a = BoxOf(screen, tabs[i]), b = BoxOf(screen, tabs[j]);
+            EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) << tabs[i] << " / " << tabs[j];
+        }
+    }
+}
+
+TEST_P(ScreenRender, SettingsCreditsAndMeFitTheirScreens)
+{
+    engine::GameObject* screen = Show("Home");
+    ASSERT_TRUE(screen);
+    Step(2);
+    ASSERT_TRUE(korvan::ScreenManagerMain::instance);
+    const engine::Color white(1, 1, 1, 1);
+    bool cut = true;
+    korvan::ScreenManagerMain::instance->Open(0, static_cast<int>(korvan::HomeScreen::Screen::Settings));
+    Step(2);
+    ASSERT_TRUE(screen->transform()->Find("Home/Settings")->gameObject()->activeInHierarchy());
+    for (const char* path : {"Home/Settings/Grid", "Home/Settings/Back", "Home/Settings/Title"})
+        ExpectInside(BoxOf(screen, path));
+    EXPECT_EQ(screen->transform()->Find("Home/Settings/Grid/Version/Text")->gameObject()->GetComponent<engine::Text>()->text(),
+              korvan::Translation::Format("common.version", {korvan::SettingsScreen::appVersion}));
+    for (const char* path : {"Home/Settings/Grid/Audio/Sound/Label", "Home/Settings/Grid/Audio/Music/Label"}) {
+        EXPECT_GT(Count(BoxOf(screen, path), white, &cut), 60) << path;
+        EXPECT_FALSE(cut) << path;
+    }
+    korvan::ScreenManagerMain::instance->Open(0, static_cast<int>(korvan::HomeScreen::Screen::Credits));
+    Step(2);
+    ExpectInside(BoxOf(screen, "Home/Credits/Text (1)"));
+    EXPECT_GT(Count(BoxOf(screen, "Home/Credits/Text (1)/Credits"), white, &cut), 300) << "the credits are drawn";
+    EXPECT_FALSE(cut);
+    korvan::ScreenManagerMain::instance->Open(1, -1);
+    Step(2);
+    ASSERT_TRUE(screen->transform()->Find("Me/Costumes")->gameObject()->activeInHierarchy()) << "Me opens its first tab";
+    for (const char* path : {"Me/Tabs/Costumes", "Me/Tabs/Boards", "Me/Tabs/Boosts", "Me/Back"})
+        ExpectInside(BoxOf(screen, path));
+    EXPECT_TRUE(screen->transform()->Find("Me/Tabs/Costumes/Selected")->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->transform()->Find("Me/Tabs/Boards/Selected")->gameObject()->activeSelf());
+}
+
+TEST_P(ScreenRender, OffersAndTheCrashSkipFitAndShowTheirWords)
+{
+    const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
+    const engine::Color white(1, 1, 1, 1);
+    korvan::GameData::AddPresentKeys(3);
+    engine::GameObject* revive = Show("Revive");
+    ASSERT_TRUE(revive);
+    Step(2);
+    EXPECT_EQ(revive->transform()->Find("Dialog/Keys/Text")->gameObject()->GetComponent<engine::Text>()->text(), "3");
+    EXPECT_TRUE(revive->transform()->Find("Dialog/UseKey")->gameObject()->activeSelf()) << "keys: the key offer";
+    EXPECT_FALSE(revive->transform()->Find("Dialog/WatchAd")->gameObject()->activeSelf());
+    for (const char* path : {"Dialog", "Dialog/Title", "Dialog/UseKey", "Dialog/Skip"})
+        ExpectInside(BoxOf(revive, path));
+    bool cut = true;
+    EXPECT_GT(Count(BoxOf(revive, "Dialog/Title"), white, &cut), 200);
+    EXPECT_FALSE(cut);
+    EXPECT_GT(Count(BoxOf(revive, "Dialog/UseKey/Label"), dark, &cut), 60);
+    EXPECT_FALSE(cut);
+    revive->SetActive(false);
+
+    engine::GameObject* headStart = Show("HeadStart");
+    ASSERT_TRUE(headStart);
+    Step(2);
+    ASSERT_TRUE(headStart->transform()->Find("Dialog")->gameObject()->activeSelf()) << "the offer opens its dialog";
+    const std::string option =
+        headStart->transform()->Find("Dialog/Option/Text")->gameObject()->GetComponent<engine::Text>()->text();
+    EXPECT_TRUE(option == korvan::Translation::Get("powerup.magnet") || option == korvan::Translation::Get("powerup.shield") ||
+                option == korvan::Translation::Get("powerup.shrink") || option == korvan::Translation::Get("powerup.repel"))
+        << option;
+    for (const char* path : {"Dialog", "Dialog/UseKey", "Dialog/NoThanks"})
+        ExpectInside(BoxOf(headStart, path));
+    EXPECT_GT(Count(BoxOf(headStart, "Dialog/Option/Text"), engine::Color(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1), &cut), 60);
+    EXPECT_FALSE(cut);
+    headStart->SetActive(false);
+
+    engine::GameObject* crash = Show("Crash");
+    ASSERT_TRUE(crash);
+    Step(2);
+    ExpectInside(BoxOf(crash, "Skip/Label"));
+    EXPECT_GT(Count(BoxOf(crash, "Skip/Label"), white, &cut), 100);
+    EXPECT_FALSE(cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));

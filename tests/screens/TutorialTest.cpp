@@ -1,8 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
+#include "course/KorvanThemeInfo.h"
+#include "engine/base/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "rider/InputManager.h"
 #include "rider/TimeScaleController.h"
+#include "screens/TutorialColorSwapper.h"
 #include "screens/TutorialInputTrigger.h"
+#include "screens/TutorialLogoTrigger.h"
 #include "ScreenTestSupport.h"
 
 namespace {
@@ -106,6 +117,108 @@ TEST_F(Tutorial, SeenLessonSwitchesItsVolumeOff)
     lesson->gameObject()->SetActive(false);
     lesson->gameObject()->SetActive(true);
     EXPECT_FALSE(input->blockJump);
+}
+
+} // namespace
+
+namespace {
+
+class LogoShot : public Tutorial {
+protected:
+    void SetUp() override
+    {
+        Tutorial::SetUp();
+        korvan::TutorialLogoTrigger::setCameraTargetOffset.Set([this](const glm::vec3& o) {
+            offsets.push_back(o);
+            offsetAt = engine::Time::UnscaledTime();
+        });
+        korvan::TutorialLogoTrigger::clearCameraTargetOffset.Set([this](float seconds, const engine::AnimationCurve&) {
+            clearSeconds = seconds;
+            clearedAt = engine::Time::UnscaledTime();
+        });
+        auto* go = engine::GameObject::Create("logo");
+        go->SetActive(false);
+        volume = go->AddComponent<engine::BoxCollider>();
+        volume->SetTrigger(true);
+        logo = go->AddComponent<korvan::TutorialLogoTrigger>();
+        go->SetActive(true);
+    }
+    void TearDown() override
+    {
+        korvan::TutorialLogoTrigger::setCameraTargetOffset.Set(nullptr);
+        korvan::TutorialLogoTrigger::clearCameraTargetOffset.Set(nullptr);
+        Tutorial::TearDown();
+    }
+    engine::BoxCollider* volume = nullptr;
+    korvan::TutorialLogoTrigger* logo = nullptr;
+    std::vector<glm::vec3> offsets;
+    float offsetAt = -1.0f, clearedAt = -1.0f, clearSeconds = -1.0f;
+};
+
+TEST_F(LogoShot, SlowsTimeThenHoldsTheCameraOffsetForThreeSecondsOfGameTime)
+{
+    ASSERT_TRUE(volume->enabled()) << "a run with the lesson to come arms the logo";
+    const float start = engine::Time::UnscaledTime();
+    logo->OnTriggerEnter(*volume);
+    EXPECT_FALSE(volume->enabled()) << "the volume fires once";
+    Step(30);
+    EXPECT_NEAR(engine::Time::TimeScale(), korvan::TutorialLogoTrigger::SLOW_SCALE, 0.05f) << "slow motion";
+    EXPECT_TRUE(offsets.empty());
+    Step(70);
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_EQ(offsets[0], glm::vec3(-2.0f, -0.75f, 0.0f));
+    EXPECT_NEAR(offsetAt - start, korvan::TutorialLogoTrigger::CAMERA_WAIT, 0.05f);
+    Step(60 * 4);
+    EXPECT_EQ(clearSeconds, korvan::TutorialLogoTrigger::CLEAR_SECONDS);
+    // The slow motion is over by then: three seconds of game time are three of real time.
+    EXPECT_NEAR(clearedAt - offsetAt, 3.0f, 0.05f);
+    EXPECT_EQ(offsets.size(), 1u);
+}
+
+TEST_F(LogoShot, SeenLessonOrAReplayLeavesTheVolumeOff)
+{
+    logo->gameObject()->SetActive(false);
+    GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay);
+    logo->gameObject()->SetActive(true);
+    EXPECT_FALSE(volume->enabled());
+    GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay, false);
+    TutorialInputTrigger::replayActive = [] { return true; };
+    logo->gameObject()->SetActive(false);
+    volume->SetEnabled(true);
+    logo->gameObject()->SetActive(true);
+    TutorialInputTrigger::replayActive = nullptr;
+    EXPECT_FALSE(volume->enabled());
+}
+
+TEST_F(Tutorial, ColourSwapperTintsTextAndImageWithTheThemesColour)
+{
+    korvan::ThemeInfo::SetTheme(korvan::KorvanThemeInfo::LA);
+    const engine::Color keep(0.1f, 0.2f, 0.3f, 1.0f);
+    struct Case {
+        int index;
+        std::optional<engine::Color> expected;
+    } cases[] = {{2, engine::Color(0x39 / 255.0f, 0xD1 / 255.0f, 0xC4 / 255.0f, 1)}, {0, std::nullopt}, {4, std::nullopt}};
+    for (const Case& c : cases) {
+        auto* go = engine::GameObject::Create("prompt");
+        go->SetActive(false);
+        go->AddComponent<engine::RectTransform>();
+        auto* text = go->AddComponent<engine::Text>();
+        text->SetColor(keep);
+        go->AddComponent<korvan::TutorialColorSwapper>()->colorIndex = c.index;
+        auto* pictureObject = engine::GameObject::Create("picture", go->transform());
+        pictureObject->AddComponent<engine::RectTransform>();
+        auto* image = pictureObject->AddComponent<engine::Image>();
+        image->SetColor(keep);
+        pictureObject->AddComponent<korvan::TutorialColorSwapper>()->colorIndex = c.index;
+        go->SetActive(true);
+        Step();
+        const engine::Color want = c.expected.value_or(keep);
+        for (engine::Color got : {text->color(), image->color()}) {
+            EXPECT_NEAR(got.r, want.r, 1e-3f) << c.index;
+            EXPECT_NEAR(got.g, want.g, 1e-3f) << c.index;
+            EXPECT_NEAR(got.b, want.b, 1e-3f) << c.index;
+        }
+    }
 }
 
 } // namespace

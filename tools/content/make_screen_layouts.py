@@ -23,6 +23,7 @@ COIN = '#FFD23F'     # Main.Coin
 KEY = '#7FB2E5'      # Main.Key
 WHITE = '#FFFFFF'
 MIDDLE_CENTER, MIDDLE_LEFT = 4, 3
+FILLED, FILL_VERTICAL, FILL_RADIAL360 = 2, 1, 4  # Image type Filled; its fill methods
 PANEL_WIDTH = 560     # fits the narrowest shape (720 wide) inside the margins
 
 
@@ -69,10 +70,30 @@ def counter(name, y, colour, component):
     ])
 
 
+CRASH_ICONS = (('HamsterBall', ACCENT), ('LowGravity', KEY), ('RocketPack', '#E5484D'), ('BombBoost', COIN))
+POWERUPS = (('magnet', '#2F7BFF'), ('shield', '#19B86B'), ('shrink', '#7A3CFF'), ('repel', '#FF5A36'))
+
+
+def radial(colour, vertical=False):
+    """An image drawn filled to a share: radially round its centre, or from the bottom up."""
+    return {'type': 'Image', 'fields': {'color': colour, 'raycastTarget': False, 'type': FILLED,
+                                        'fillMethod': FILL_VERTICAL if vertical else FILL_RADIAL360, 'fillAmount': 1}}
+
+
+def powerups():
+    """A row of powerup slots under the counters; a slot takes room only while its powerup runs."""
+    slots = [node(n, rect((0, 1), (0, 1), size=(72, 72)), [image(PANEL, hit=False), {'type': 'LayoutElement'},
+                                                          {'type': 'UIPowerupTimer', 'fields': {'radial': f'Powerups/{n}/Timer/Radial'}}], [
+        node('Timer', fill(), [], [node('Radial', fill(), [radial(c)])], active=False),
+        node('Activate', fill(), [image(c), {'type': 'Button'}], [
+            label('Label', 'hud.activate', WHITE, 18, fill(), fit=True)], active=False)]) for n, c in POWERUPS]
+    return node('Powerups', rect((0, 1), (0, 1), (MARGIN + 160, -(MARGIN + 196)), (320, 72)),
+                [{'type': 'HorizontalLayoutGroup', 'fields': {'spacing': 8, 'childForceExpandWidth': False,
+                                                                'childForceExpandHeight': False}}], slots)
+
+
 def hud():
-    icons = [node(n, rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)), [image(c)], active=False)
-             for n, c in (('HamsterBall', ACCENT), ('LowGravity', KEY), ('RocketPack', '#E5484D'),
-                          ('BombBoost', COIN))]
+    icons = [node(n, rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)), [image(c)], active=False) for n, c in CRASH_ICONS]
     return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50}}], [
         counter('Coins', 0, COIN, 'UICoins'),
         counter('Keys', 76, KEY, 'UIKeys'),
@@ -91,6 +112,27 @@ def hud():
             node('Text', fill(), [text(WHITE, 26)])], active=False),
         node('Feedback', rect((0.5, 0), (0.5, 0), (0, MARGIN + 140), (800, 48)), [], [
             node('Text', fill(), [text(WHITE, 30)])], active=False),
+        powerups(),
+        # The title logo of the first run's title shot: fades in and out.
+        node('Logo', rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 190)), (PANEL_WIDTH, 120)), [
+            {'type': 'CanvasGroup', 'fields': {'interactable': False, 'blocksRaycasts': False}},
+            {'type': 'TweenGroupAlpha', 'fields': {'from': 0, 'to': 1, 'duration': 0.4, 'mode': 1,
+                                                   'ignoreTimeScale': True}},
+            {'type': 'TweenSet', 'fields': {'tweens': ['Logo'], 'disableOnHide': True}}], [
+                label('Text', 'front.title', ACCENT, 88, fill(), fit=True)], active=False),
+        node('SpeedGauge', rect((0, 0.5), (0, 0.5), (MARGIN + 16, 0), (32, 240)),
+             [image(PANEL), {'type': 'UISpeedGuage', 'fields': {'fill': 'SpeedGauge/Fill', 'speed': 'SpeedGauge/Marker'}}], [
+                 node('Fill', fill(), [radial(ACCENT, vertical=True)]),
+                 node('Marker', rect((0, 0), (0, 0), (16, 0), (44, 6), pivot=(0.5, 0.5)), [image(WHITE, hit=False)])]),
+        node('CrashTimer', rect((0.5, 0.5), (0.5, 0.5), (0, 180), (120, 120)),
+             [{'type': 'UICrashEffect'}, {'type': 'TweenScale', 'fields': {'from': [1, 1, 1], 'to': [1.3, 1.3, 1.3]}}], [
+                 node('Timer', fill(), [], [
+                     node('Radial', fill(), [radial(ACCENT)]),
+                     node('Icons', rect((0.5, 0.5), (0.5, 0.5), size=(72, 72)), [],
+                          [node(n, fill(), [image(c, hit=False)], active=False) for n, c in CRASH_ICONS])])],
+             active=False),
+        node('CrashMessage', rect((0.5, 0.5), (0.5, 0.5), (0, 60), (PANEL_WIDTH, 60)),
+             [text(WHITE, 34), {'type': 'UICrashMessage'}]),
         node('Tutorial', rect((0.5, 0), (0.5, 0), (0, MARGIN + 80), (800, 96)), [], [
             node('TextBG', fill(), [image(PANEL)], [node('Text', fill(), [text(WHITE, 34)])], active=False)],
              active=False),
@@ -147,6 +189,204 @@ def pause():
     ], active=False)
 
 
+def button(name, key, r, colour=ACCENT, text_colour='#24302A', size=30):
+    return node(name, r, [image(colour), {'type': 'Button'}],
+                [label('Label', key, text_colour, size, rect((0, 0), (1, 1), size=(-16, -8)), fit=True)])
+
+
+def back_button():
+    return button('Back', 'common.back', rect((0, 1), (0, 1), (MARGIN + 90, -(MARGIN + 40)), (180, 72)),
+                  colour=PANEL, text_colour=WHITE, size=28)
+
+
+TITLE_HEIGHT = 72
+# The title sits between the Back button (top left) and the right edge's
+# buttons, so it is narrow enough for the 720-wide screen.
+TITLE_WIDTH = 300
+
+
+def title(key):
+    return label('Title', key, WHITE, 52, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + TITLE_HEIGHT / 2)),
+                                                (TITLE_WIDTH, TITLE_HEIGHT)), fit=True)
+
+
+def body_panel(name, components, children):
+    """A panel filling the height under the title down to the bottom margin, PANEL_WIDTH wide."""
+    top, bottom = MARGIN + TITLE_HEIGHT + 16, MARGIN
+    return node(name, rect((0.5, 0), (0.5, 1), (0, (bottom - top) / 2), (PANEL_WIDTH, -(top + bottom))),
+                components, children)
+
+
+def simple_screen(name, title_key, back_path=(0, 1)):
+    """A sub-screen whose content another screen draws into: its title and a way back."""
+    return node(name, fill(), [{'type': 'SimpleScreen', 'fields': {'backPath': list(back_path)}}],
+                [title(title_key), back_button()], active=False)
+
+
+def front():
+    row = [button(n, k, rect((i / 4, 0), ((i + 1) / 4, 0), (0, 50), (-12, 100)), size=26)
+           for i, (n, k) in enumerate((('Missions', 'front.missions'), ('PrizeWheel', 'front.prizewheel'),
+                                        ('Me', 'front.me'), ('Shop', 'front.shop')))]
+    play = button('Play', 'front.play', rect((0.5, 1), (0.5, 1), (0, -60), (420, 120)), colour=COIN, size=48)
+    tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 130), (-2 * MARGIN, 260)), [], [play] + row)
+    settings = button('Settings', 'settings.title', rect((1, 1), (1, 1), (-(MARGIN + 100), -(MARGIN + 40)), (200, 72)),
+                      colour=PANEL, text_colour=WHITE, size=26)
+    logo = label('Logo', 'front.title', ACCENT, 96, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 80)), (PANEL_WIDTH, 130)),
+                 fit=True)
+    notes = node('NotificationArea', rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 40)), (220, 72)), [], [])
+    # A server message's popup: its text is written by the messages service.
+    popup = node('NotificationDialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 320)),
+                 [image(PANEL), {'type': 'PopupDialog'}], [
+                     node('Text', rect((0, 0), (1, 1), (0, 40), (-40, -120)), [text(WHITE, 30)]),
+                     button('OK', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 60), (220, 72)))], active=False)
+    return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}],
+                [logo, notes, settings, tabs, popup], active=False)
+
+
+def settings_screen():
+    def row(name, y, children):
+        return node(name, rect((0.5, 1), (0.5, 1), (0, y), (PANEL_WIDTH - 40, 80)), [], children)
+
+    def toggle(name, key, r, path):
+        return node(name, r, [image(PANEL), {'type': 'Toggle', 'fields': {'graphic': f'{path}/Check'}}], [
+            node('Box', rect((0, 0.5), (0, 0.5), (44, 0), (48, 48)), [image(WHITE)]),
+            node('Check', rect((0, 0.5), (0, 0.5), (44, 0), (30, 30)), [image(ACCENT)]),
+            label('Label', key, WHITE, 30, rect((0, 0), (1, 1), (40, 0), (-100, 0)), MIDDLE_LEFT, fit=True),
+        ])
+
+    g = 'Home/Settings/Grid'
+    grid = body_panel('Grid', [image(PANEL)], [
+        node('Audio', rect((0.5, 1), (0.5, 1), (0, -100), (PANEL_WIDTH - 40, 160)), [], [
+            toggle('Sound', 'settings.sound', rect((0, 1), (1, 1), (0, -40), (0, 72)), f'{g}/Audio/Sound'),
+            toggle('Music', 'settings.music', rect((0, 0), (1, 0), (0, 40), (0, 72)), f'{g}/Audio/Music'),
+        ]),
+        row('Graphics', -230, [
+            label('Label', 'settings.graphics', WHITE, 28, rect((0, 0.5), (0, 0.5), (90, 0), (180, 60)), MIDDLE_LEFT, fit=True),
+            node('Slider', rect((0, 0.5), (1, 0.5), (100, 0), (-220, 40)),
+                 [image(PANEL), {'type': 'Slider', 'fields': {'handleRect': f'{g}/Graphics/Slider/Handle',
+                                                              'wholeNumbers': True, 'maxValue': 4}}], [
+                     node('Handle', rect((0, 0), (0, 1), size=(40, 0)), [image(ACCENT)])]),
+        ]),
+        row('RestorePurchases', -320, []),
+        row('Promo', -410, [
+            button('MoreGames', 'settings.moregames', rect((0, 0), (0.5, 1), size=(-12, 0)), size=26),
+            button('Credits', 'settings.credits', rect((0.5, 0), (1, 1), size=(-12, 0)), size=26),
+        ]),
+        row('Version', -495, [node('Text', fill(), [text(WHITE, 24)])]),
+    ])
+    restore = grid['children'][2]
+    restore['components'] += [image(ACCENT), {'type': 'Button'}]
+    restore['children'] = [label('Label', 'settings.restore', '#24302A', 28, rect((0, 0), (1, 1), size=(-16, -8)), fit=True),
+                           node('Note', rect((0.5, 0), (0.5, 0), (0, -30), (PANEL_WIDTH - 40, 40)), [], [
+                               label('Text', 'settings.restorepurchasesnote', WHITE, 22, fill(), fit=True)], active=False)]
+    return node('Settings', fill(), [{'type': 'SettingsScreen'}], [title('settings.title'), back_button(), grid],
+                active=False)
+
+
+CREDITS = 'Created By\nZindle Games\n\nProducers\nAda Brenn\nTomas Keel\n\nGame Director\nMira Solberg\n\n' \
+          'Technical Director\nJon Achterberg\n\nMusic\nThe Gravel Band'
+
+
+def credits_screen():
+    body = body_panel('Text (1)', [image(PANEL)], [
+        node('Credits', rect((0, 0), (1, 1), size=(-40, -40)), [text(WHITE, 28, value=CREDITS)])])
+    return node('Credits', fill(), [{'type': 'CreditsScreen'}], [title('credits.title'), back_button(), body],
+                active=False)
+
+
+def zindle_screen():
+    content = node('Scroll View', rect((0.5, 0.5), (0.5, 0.5), (0, 0), (PANEL_WIDTH, 380)), [image(PANEL)], [
+        node('Viewport', fill(), [], [node('Content', fill(), [], [])])])
+    return node('Zindle', fill(), [{'type': 'ZindleScreen'}], [
+        title('settings.moregames'), back_button(), content,
+        button('Twitter', 'zindle.follow', rect((0.5, 0), (0.5, 0), (-140, MARGIN + 60), (260, 90)), size=26),
+        button('Facebook', 'zindle.like', rect((0.5, 0), (0.5, 0), (140, MARGIN + 60), (260, 90)), size=26),
+    ], active=False)
+
+
+def home():
+    splash = node('Splash', fill(), [{'type': 'SimpleScreen', 'fields': {'backPath': [0, 1]}}], [
+        node('Back', fill(), [image('#00000000'), {'type': 'Button'}], [
+            label('Label', 'home.taptostart', WHITE, 44, rect((0.5, 0), (0.5, 0), (0, MARGIN + 200), (PANEL_WIDTH, 80)),
+                  fit=True)])], active=False)
+    lockout = node('Lockout', fill(), [image('#24302AF0'), {'type': 'Button'}], [
+        label('Label', 'home.lockout', WHITE, 40, rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 200)), fit=True)],
+                   active=False)
+    home_screen = node('Home', fill(), [{'type': 'HomeScreen'}], [
+        splash, front(), simple_screen('Missions', 'front.missions'), settings_screen(), credits_screen(),
+        zindle_screen(), simple_screen('Present', 'home.present'), lockout], active=False)
+    tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 50), (-2 * MARGIN, 100)), [], [
+        node(n, rect((i / 3, 0), ((i + 1) / 3, 1), size=(-12, 0)), [image(PANEL), {'type': 'Button'}], [
+            node('Selected', fill(), [image(ACCENT, hit=False)], active=False),
+            label('Label', k, WHITE, 28, rect((0, 0), (1, 1), size=(-12, -8)), fit=True)])
+        for i, (n, k) in enumerate((('Costumes', 'mescreen.costumes'), ('Boards', 'mescreen.boards'),
+                                     ('Boosts', 'mescreen.boosts')))])
+    me = node('Me', fill(), [{'type': 'MeScreen'}], [
+        simple_screen('Costumes', 'mescreen.costumes'), simple_screen('Boards', 'mescreen.boards'),
+        simple_screen('Boosts', 'mescreen.boosts'), tabs, back_button()], active=False)
+    # The tab screens keep their title; Back belongs to the Me screen.
+    for screen in me['children'][:3]:
+        screen['children'] = screen['children'][:1]
+    return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 1]}}], [
+        home_screen, me, simple_screen('PrizeWheel', 'front.prizewheel'), simple_screen('Social', 'home.social'),
+        simple_screen('Shop', 'front.shop'), simple_screen('PackScreen', 'home.packs')])
+
+
+def key_tally(path):
+    """The player's keys: the key swatch and the count, at the top of a dialog."""
+    return node('Keys', rect((0.5, 1), (0.5, 1), (0, -130), (200, 56)), [], [
+        node('Icon', rect((0, 0.5), (0, 0.5), (28, 0), (40, 40)), [image(KEY, hit=False)]),
+        node('Text', rect((0, 0), (1, 1), (30, 0), (-60, 0)), [text(WHITE, 36, MIDDLE_LEFT)])])
+
+
+def revive():
+    box = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 560)), [image(PANEL)], [
+        label('Title', 'revive.title', WHITE, 48, rect((0.5, 1), (0.5, 1), (0, -56), (PANEL_WIDTH - 40, 70)), fit=True),
+        key_tally('Dialog/Keys'),
+        node('Countdown', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (140, 140)), [radial(ACCENT)]),
+        node('UseKey', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), [image(COIN), {'type': 'Button'}], [
+            label('Label', 'revive.usekey', '#24302A', 30, rect((0, 0), (1, 1), (-30, 0), (-90, -8)), fit=True),
+            node('Price', rect((1, 0.5), (1, 0.5), (-40, 0), (60, 60)), [text('#24302A', 34)])]),
+        button('WatchAd', 'revive.watchad', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), colour=KEY, size=28),
+        button('Skip', 'revive.skip', rect((0.5, 0), (0.5, 0), (0, 70), (300, 72)), colour=PANEL, text_colour=WHITE),
+    ])
+    return node('Revive', fill(), [{'type': 'ReviveScreen', 'fields': {
+        'countdownFill': 'Dialog/Countdown', 'keyTallyTxt': 'Dialog/Keys/Text', 'keyPriceTxt': 'Dialog/UseKey/Price'}}],
+                [node('Shade', fill(), [image('#24302A66')]), box], active=False)
+
+
+def head_start():
+    box = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 560)), [image(PANEL), {'type': 'PopupDialog'}], [
+        label('Title', 'headstart.title', WHITE, 48, rect((0.5, 1), (0.5, 1), (0, -56), (PANEL_WIDTH - 40, 70)), fit=True),
+        key_tally('Dialog/Keys'),
+        node('Option', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (PANEL_WIDTH - 40, 120)), [], [
+            node('Icon', rect((0, 0.5), (0, 0.5), (70, 0), (96, 96)), [image(WHITE, hit=False)]),
+            node('Text', rect((0, 0), (1, 1), (60, 0), (-160, 0)), [text(ACCENT, 40, MIDDLE_LEFT)])]),
+        button('UseKey', 'headstart.usekey', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), colour=COIN),
+        button('WatchAd', 'headstart.watchad', rect((0.5, 0), (0.5, 0), (0, 190), (400, 88)), colour=KEY, size=28),
+        button('NoThanks', 'common.nothanks', rect((0.5, 0), (0.5, 0), (0, 70), (300, 72)), colour=PANEL,
+               text_colour=WHITE),
+    ], active=False)
+    return node('HeadStart', fill(), [{'type': 'CanvasGroup'}, {'type': 'HeadStartDialog', 'fields': {
+        'keyTallyTxt': 'Dialog/Keys/Text', 'headStartTxt': 'Dialog/Option/Text', 'headStartIcon': 'Dialog/Option/Icon',
+        'dialog': 'Dialog'}}], [node('Shade', fill(), [image('#24302A66')]), box], active=False)
+
+
+def crash():
+    return node('Crash', fill(), [{'type': 'CrashScreen'}], [
+        node('Skip', fill(), [image('#00000000'), {'type': 'Button'}], [
+            label('Label', 'crash.skip', WHITE, 34, rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (PANEL_WIDTH, 60)),
+                  fit=True)])], active=False)
+
+
+# The fields of each component type that name another object of the tree.
+REFERENCES = {
+    'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
+    'UISpeed': ('text',), 'TweenSet': ('tweens',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
+    'HeadStartDialog': ('keyTallyTxt', 'headStartTxt', 'headStartIcon', 'dialog'), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
+}
+
+
 def check(tree, keys, where=''):
     """Component references (paths from the root) must name objects of the tree; keys must exist."""
     names = set()
@@ -163,9 +403,9 @@ def check(tree, keys, where=''):
 
     def refs(n, path):
         for c in n['components']:
-            if c['type'] in ('UICoins', 'UIKeys', 'PauseScreen', 'UIDistance', 'UISpeed'):
-                for field in ('UIText', 'countdownTxt', 'text'):
-                    target = c.get('fields', {}).get(field)
+            for field in REFERENCES.get(c['type'], ()):
+                value = c.get('fields', {}).get(field)
+                for target in value if isinstance(value, list) else [value]:
                     if target and target not in names:
                         raise SystemExit(f'{where}{path}: {field} names {target}, which the layout lacks')
         for child in n['children']:
@@ -180,7 +420,8 @@ def main() -> None:
     folder = content / 'Korvan' / 'UI'
     folder.mkdir(parents=True, exist_ok=True)
     from replay_screen_layouts import LAYOUTS as REPLAY_LAYOUTS
-    for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause)) + REPLAY_LAYOUTS:
+    for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
+                        ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash)) + REPLAY_LAYOUTS:
         tree = build()
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')

@@ -16,6 +16,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RenderSettings.h"
 #include "engine/scene/Transform.h"
+#include "screens/HomeManager.h"
+#include "screens/HomeModels.h"
 
 namespace korvan {
 
@@ -125,6 +127,27 @@ void FrontEndStage::Build(Color tint)
     auto* cam = camObject->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::Skybox;
     cam->farClipPlane = 200.0f;
+}
+
+HomeModels* FrontEndStage::Dress()
+{
+    // The title plates: the ground under the skyline, the clouds' and the
+    // background's anchors, dressed from the theme by the home manager.
+    auto* plates = GameObject::Create("FrontEndCamera");
+    auto* skyline = GameObject::Create("Skyline", GameObject::Create("Plates", plates->transform())->transform());
+    GameObject::Create("Image", skyline->transform());
+    if (GameObject* ground = GameObject::Find("Ground"))
+        ground->transform()->SetParent(skyline->transform(), true);
+    auto* clouds = GameObject::Create("Clouds", skyline->transform()->parent());
+    clouds->transform()->SetPosition({0.0f, 14.0f, 30.0f});
+    GameObject::Create("Background", plates->transform())->transform()->SetPosition({0.0f, 0.0f, 45.0f});
+    plates->AddComponent<HomeManager>();
+
+    // The rider stands on top of the middle block, turned to the camera's start.
+    auto* stage = GameObject::Create("HomeModels");
+    stage->transform()->SetPosition({0.0f, 2.0f, 2.0f});
+    stage->transform()->SetEulerAngles({0.0f, 180.0f, 0.0f});
+    return stage->AddComponent<HomeModels>();
 }
 
 } // namespace korvan

@@ -4,11 +4,17 @@
 
 namespace korvan {
 
+class HomeModels;
+
 // The front end's backdrop: a vertex-coloured ground with baked light and
 // shade, three lit blocks (the middle one turning, in the tint), the sun,
 // trilight ambient, fog and a sky, seen by a slowly circling camera.
 struct FrontEndStage {
     static void Build(engine::Color tint);
+    // The Home scene's dressing: the title plates the home manager dresses
+    // from the theme, and the player's rider on the board on top of the
+    // middle block.
+    static HomeModels* Dress();
 };
 
 } // namespace korvan

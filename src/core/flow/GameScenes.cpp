@@ -37,8 +37,9 @@ void GameScenes::Register()
             GameObject::Create("Reload")->AddComponent<SceneLoader>()->nextScene = "Splash";
             return;
         }
-        GameObject::Create("FrontEnd")->AddComponent<FrontEnd>();
         FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
+        FrontEndStage::Dress();
+        GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();
     });
     SceneManager::RegisterScene(BRIDGE, "Bridge", [](engine::Scene&) {
         auto* loader = GameObject::Create("Bridge")->AddComponent<SceneLoader>();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "engine/EngineTestSupport.h"
@@ -250,6 +251,47 @@ TEST_F(TemplateTest, InstantiatePlacesTheCopyBeforeItWakes)
     EXPECT_TRUE(Vector::Approximately(kept->transform()->lossyScale(), {1, 1, 1}));
     GameObject* local = Instantiate(tpl, scaled->transform());
     EXPECT_TRUE(Vector::Approximately(local->transform()->position(), {1, 0, 6}));
+}
+
+// A layout read with its root hidden, copied under a live parent and shown
+// later: every component of the copy wakes exactly once when it is shown
+// (the root's before its children's, each before its own OnEnable), and
+// references between them already point into the copy.
+TEST_F(TemplateTest, AHiddenRootWakesWhenShownLater)
+{
+    static std::vector<std::string> hooks;
+    class Hooked : public Component {
+    public:
+        Ref<GameObject> other;
+        static void RegisterFields(ComponentFields<Hooked>& f) { f.Field("other", &Hooked::other); }
+        void Awake() override { hooks.push_back("Awake " + gameObject()->name() + (other ? " sees " + other->name() : "")); }
+        void OnEnable() override { hooks.push_back("OnEnable " + gameObject()->name()); }
+    };
+    ComponentRegistry::Register<Hooked>("Hooked");
+    hooks.clear();
+    Write("Panel.json", R"({"name": "Panel", "active": false,
+        "components": [{"type": "Hooked", "fields": {"other": "Button"}}],
+        "children": [{"name": "Button", "components": [{"type": "Hooked"}]},
+                     {"name": "Hidden", "active": false, "components": [{"type": "Hooked"}]}]})");
+    std::string error;
+    GameObject* tpl = Templates::Load("Panel", &error);
+    ASSERT_TRUE(tpl) << error;
+    EXPECT_TRUE(hooks.empty()) << "a template never wakes";
+    GameObject* parent = GameObject::Create("Canvas");
+    GameObject* copy = Instantiate(tpl, parent->transform());
+    Step();
+    EXPECT_TRUE(hooks.empty()) << "a hidden copy does not wake";
+    copy->SetActive(true);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"Awake Panel(Clone) sees Button", "OnEnable Panel(Clone)", "Awake Button",
+                                               "OnEnable Button"}));
+    EXPECT_EQ(copy->GetComponent<Hooked>()->other.Get(), copy->transform()->Find("Button")->gameObject());
+    copy->SetActive(false);
+    copy->SetActive(true);
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "Awake Panel(Clone) sees Button"), 1);
+    copy->transform()->Find("Hidden")->gameObject()->SetActive(true);
+    EXPECT_EQ(hooks.back(), "OnEnable Hidden");
+    Object::Destroy(copy);
+    Step();
 }
 
 // Templates name the engine's own components without any game code having
