@@ -10,7 +10,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "rider/BoardRiderAttachment.h"
-#include "rider/IKController.h"
 #include "rider/Korvan.h"
 #include "rider/PhysicsTools.h"
 #include "rider/SkateController.h"
@@ -157,10 +156,7 @@ void Board::UpdatePosition(float deltaTime)
                                                        std::numeric_limits<float>::infinity(), deltaTime));
         f.node->SetRotation(Nlerp(f.node->rotation(), goalRot, std::min(1.0f, deltaTime * IK_TARGET_ROTATE_SPEED)));
     }
-    // The legs follow the feet in the same step.
-    for (IKController* solver : legSolvers)
-        if (solver)
-            solver->Resolve();
+    // The controller solves the legs after this in the same step.
 }
 
 void Board::SetTurn(float turnRate)
@@ -210,10 +206,8 @@ void Board::Reset(engine::Transform* boardSpawn)
     transform()->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     transform()->SetLocalPosition(glm::vec3(0.0f));
     transform()->SetLocalScale(glm::vec3(1.0f));
-    if (legSolvers[0])
-        legSolvers[0]->target = footIKFront;
-    if (legSolvers[1])
-        legSolvers[1]->target = footIKRear;
+    if (SkateController* c = korvan ? korvan->movement() : nullptr)
+        c->SetIKTargets(footIKFront, footIKRear);
     resetToggles.Invoke(*this);
     SetEnabled(true);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@ class Transform;
 
 namespace korvan {
 
-class IKController;
 class Korvan;
 class SkateController;
 
@@ -87,8 +85,6 @@ public:
     engine::Collider* collider = nullptr;
     glm::vec3 leftFootVelocity{0.0f};
     glm::vec3 rightFootVelocity{0.0f};
-    // The rider's leg solvers (front foot, rear foot).
-    std::array<IKController*, 2> legSolvers{};
     bool sparks = false;
 
     // ISkateBoard.

@@ -5,8 +5,8 @@ meshes "MESH_Head", "MESH_Torso", "MESH_Legs", "MESH_Feet" and the five
 faces "Face_*" under the head; one costume model per costume of the item
 data sets (Korvan/Costumes/<character>/<file name>: four skinned part
 meshes in part order over the same rig); and the board parts (decks under
-Korvan/Boards/Decks, trucks with their "Front" and "Rear" nodes under
-Korvan/Boards/Trucks).
+Korvan/Boards/Decks, trucks with their "Front" and "Rear" nodes, each a
+hanger with two wheels, under Korvan/Boards/Trucks).
 
 Each part mesh is a set of boxes, one per bone of the part, every vertex
 bound to its box's bone with full weight. Colours come from a costume's
@@ -60,7 +60,19 @@ def world_positions():
 WORLD = world_positions()
 
 
+# The default costume's own colours (orange shirt, navy trousers); every
+# other costume takes colours from its id.
+FIXED_COLOURS = {
+    ("m.default", "Head"): (235, 189, 153, 255),
+    ("m.default", "Torso"): (242, 115, 38, 255),
+    ("m.default", "Legs"): (46, 64, 115, 255),
+    ("m.default", "Feet"): (40, 40, 46, 255),
+}
+
+
 def colour(seed, part):
+    if (seed, part) in FIXED_COLOURS:
+        return FIXED_COLOURS[(seed, part)]
     digest = hashlib.md5(f"{seed}/{part}".encode()).digest()
     return tuple(80 + digest[i] % 160 for i in range(3)) + (255,)
 
@@ -169,8 +181,19 @@ def board_parts(content):
         h = entry["height"]
         ends = []
         for end in ("Front", "Rear"):
-            p, n, i = box((0.0, h * 0.5, 0.0), (0.1, h * 0.5, 0.03))
-            mesh = MeshData(end, positions=p, normals=n, colors=[colour(entry["ID"], end)] * len(p), submeshes=[i])
+            # The board's origin rides the trucks' height above the ground:
+            # the hanger and riser reach up to the deck, the wheels down to
+            # the ground.
+            p, n, i = box((0.0, (0.07 - h * 0.45) * 0.5, 0.0), (0.07, (0.07 + h * 0.45) * 0.5, 0.025))
+            wheel = colour(entry["ID"], "wheels")
+            for side in (-1, 1):
+                wp, wn, wi = box((side * 0.09, -h * 0.72, 0.0), (0.025, h * 0.28, h * 0.28))
+                start = len(p)
+                p += wp
+                n += wn
+                i += [start + k for k in wi]
+            colours = [colour(entry["ID"], end)] * 24 + [wheel] * (len(p) - 24)
+            mesh = MeshData(end, positions=p, normals=n, colors=colours, submeshes=[i])
             mat = gltf.add_material(end, shader="VertexLit")
             ends.append(gltf.add_node(end, mesh=gltf.add_mesh(mesh, [mat])))
         root = gltf.add_node(entry["fileName"], children=ends)
