@@ -7,6 +7,7 @@
 #include "engine/base/Vector.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "rider/BoardRiderAttachment.h"
@@ -157,6 +158,20 @@ void Board::UpdatePosition(float deltaTime)
         f.node->SetRotation(Nlerp(f.node->rotation(), goalRot, std::min(1.0f, deltaTime * IK_TARGET_ROTATE_SPEED)));
     }
     // The controller solves the legs after this in the same step.
+}
+
+void Board::StartSparks()
+{
+    sparks = true;
+    if (grindSparks && !grindSparks->isEmitting())
+        grindSparks->Play();
+}
+
+void Board::StopSparks()
+{
+    sparks = false;
+    if (grindSparks)
+        grindSparks->Stop();
 }
 
 void Board::SetTurn(float turnRate)

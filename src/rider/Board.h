@@ -15,6 +15,7 @@
 
 namespace engine {
 class Collider;
+class ParticleSystem;
 class Rigidbody;
 class Transform;
 } // namespace engine
@@ -86,6 +87,8 @@ public:
     glm::vec3 leftFootVelocity{0.0f};
     glm::vec3 rightFootVelocity{0.0f};
     bool sparks = false;
+    // Played while the board grinds (none: no sparks).
+    engine::ParticleSystem* grindSparks = nullptr;
 
     // ISkateBoard.
     bool bGhost() const override { return ghost; }
@@ -93,8 +96,8 @@ public:
     float rearTruckOffset() const override;
     float truckHeight() const override { return geometry.truckHeight; }
     float deckHeight() const override { return geometry.deckHeight; }
-    void StartSparks() override { sparks = true; }
-    void StopSparks() override { sparks = false; }
+    void StartSparks() override;
+    void StopSparks() override;
     void Jump(float) override {}
     void UpdatePosition(float deltaTime) override;
     void SetTurn(float turnRate) override;

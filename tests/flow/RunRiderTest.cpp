@@ -10,6 +10,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/io/Resources.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "rider/Board.h"
@@ -134,6 +135,17 @@ TEST_F(RunRiderTest, TheRunsRiderRidesItsSavedBoardInARidingPose)
     }
     EXPECT_FALSE(IsBackground(pixel(Bone(r, "MiddleSpine")->position())));
     EXPECT_FALSE(IsBackground(pixel(at + glm::vec3(0.0f, 0.05f, 0.0f)))) << "the board under the feet";
+
+    // A grind sprays sparks from under the board for as long as it lasts.
+    ASSERT_NE(r.board->grindSparks, nullptr);
+    EXPECT_FALSE(r.board->grindSparks->isEmitting());
+    r.board->StartSparks();
+    Step(20);
+    EXPECT_GT(r.board->grindSparks->particleCount(), 10);
+    r.board->StopSparks();
+    EXPECT_FALSE(r.board->grindSparks->isEmitting());
+    Step(60);
+    EXPECT_EQ(r.board->grindSparks->particleCount(), 0);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Templates.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "rider/Board.h"
@@ -30,10 +32,14 @@
 #include "shop/BoardSkin.h"
 #include "shop/CharacterDataSet.h"
 #include "shop/Costume.h"
+#include "world/FXManager.h"
 
 namespace korvan {
 
 namespace {
+
+// Sparks a second while grinding.
+constexpr float GRIND_SPARKS_RATE = 120.0f;
 
 // A ragdoll limb on a bone of the rider body: its box (centred along the
 // bone), mass and the limb it hangs from.
@@ -147,6 +153,28 @@ Board* MakeBoard(engine::Transform* parent)
     Board* board = boardNode->AddComponent<Board>();
     // The ankles above the deck by the soles' thickness.
     board->ikTargetFootOffset = {0.0f, RunRider::ANKLE_HEIGHT, 0.0f};
+    // Landing dust where the wheels touch down.
+    board->groundedFX = RunRider::LANDING_DUST;
+    board->groundedFXPos = boardNode->transform();
+    // Sparks from under the trucks while grinding: the sparks effect, made
+    // to spray for as long as it plays.
+    std::string error;
+    const engine::GameObject* sparks = engine::Templates::Load(Global::ResourceRoot() + "/" + RunRider::GRIND_SPARKS, &error);
+    engine::GameObject* emitter = sparks ? engine::Instantiate(sparks) : nullptr;
+    if (auto* ps = emitter ? emitter->GetComponent<engine::ParticleSystem>() : nullptr) {
+        emitter->transform()->SetParent(boardNode->transform(), false);
+        emitter->transform()->SetLocalPosition({0.0f, -0.08f, 0.0f});
+        ps->main.loop = true;
+        ps->main.playOnAwake = false;
+        ps->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+        ps->emission.rateOverTime = engine::MinMaxValue(GRIND_SPARKS_RATE);
+        ps->emission.bursts.clear();
+        board->grindSparks = ps;
+    } else {
+        engine::Log::Error("the grind sparks: " + (sparks ? std::string("no particle system") : error));
+        if (emitter)
+            engine::Object::Destroy(emitter);
+    }
     return board;
 }
 
@@ -205,6 +233,11 @@ void RunRider::InstallHooks()
             return static_cast<int32_t>(Costume::NO_CRASH_EFFECT);
         costume->LoadCostume(parts);
         return costume->GetCrashEffect();
+    });
+    // The board's effects (landing dust) through the world's particle manager.
+    Board::spawnFx.Set([](const std::string& fx, const glm::vec3& position, const glm::quat& rotation) {
+        if (FXManager::instance)
+            FXManager::instance->CreateFX(fx, position, rotation);
     });
     Board::loadSavedBoard.Set([](Board& board) {
         BoardSkin* skin = board.GetComponent<BoardSkin>();

@@ -31,6 +31,10 @@ struct RunRider {
     static constexpr int LAYER_ATTACH = 23;
     // The rider body model, below the resource root.
     static constexpr const char* BODY_MODEL = "Riders/Body";
+    // The particle effects of the board (the landing dust by its effect
+    // name, the grind sparks' template below the resource root).
+    static constexpr const char* LANDING_DUST = "Dust";
+    static constexpr const char* GRIND_SPARKS = "ParticleFX/Templates/Sparks";
     // The body's ankles above its soles.
     static constexpr float ANKLE_HEIGHT = 0.06f;
 
