@@ -9,6 +9,7 @@
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "rider/Board.h"
 #include "rider/IWorldSection.h"
@@ -241,8 +242,9 @@ void Korvan::Detatch()
     transform()->SetParent(nullptr, true);
     if (movement_)
         movement_->EnableMovement(true);
-    // An unparented object stays in the scene of its object; parentScene
-    // names it for the carriers that live in another scene.
+    // A carrier from another scene took the rider object into its scene.
+    if (parentScene && gameObject()->scene() != parentScene)
+        engine::SceneManager::MoveGameObjectToScene(gameObject(), *parentScene);
 }
 
 void Korvan::Load()

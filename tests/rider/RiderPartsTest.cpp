@@ -82,6 +82,18 @@ TEST_F(RiderPartsTest, CarriedRiderBlendsToTheAttachPointAndStopsWhenDetached)
     rider.korvan->Detatch();
     RunSeconds(1.0f);
     EXPECT_LT(glm::distance(rider.root->transform()->position(), halfway), 1e-4f);
+
+    // A carrier kept in another scene takes the rider into it; let go, the
+    // rider is back in its own scene.
+    engine::Scene* own = rider.root->scene();
+    engine::Object::DontDestroyOnLoad(carrier);
+    ASSERT_NE(carrier->scene(), own);
+    rider.korvan->Attach(carrier->transform(), 0.0f, {0.0f, -1.0f, 0.0f}, false);
+    EXPECT_EQ(rider.root->scene(), carrier->scene());
+    rider.korvan->Detatch();
+    EXPECT_EQ(rider.root->scene(), own);
+    EXPECT_TRUE(rider.root->activeInHierarchy());
+    engine::Object::Destroy(carrier);
 }
 
 TEST_F(RiderPartsTest, TrickHintFadesInWithinRangeAndOutPastItsPivot)
