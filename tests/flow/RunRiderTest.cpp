@@ -134,7 +134,11 @@ TEST_F(RunRiderTest, TheRunsRiderRidesItsSavedBoardInARidingPose)
         EXPECT_FALSE(IsBackground(pixel(hand))) << side;
     }
     EXPECT_FALSE(IsBackground(pixel(Bone(r, "MiddleSpine")->position())));
-    EXPECT_FALSE(IsBackground(pixel(at + glm::vec3(0.0f, 0.05f, 0.0f)))) << "the board under the feet";
+    // The deck's nose ahead of the feet, and a front wheel below it.
+    const float deckTop = r.board->deckHeight();
+    EXPECT_FALSE(IsBackground(pixel(at + glm::vec3(0.0f, deckTop - 0.01f, 0.36f)))) << "the deck";
+    EXPECT_FALSE(IsBackground(pixel(r.board->frontTruck->TransformPoint({0.09f, -0.75f * r.board->truckHeight(), 0.0f}))))
+        << "a wheel";
 
     // A grind sprays sparks from under the board for as long as it lasts.
     ASSERT_NE(r.board->grindSparks, nullptr);

@@ -4,6 +4,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/io/Resources.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/MeshRenderer.h"
 #include "shop/BoardSkin.h"
 #include "shop/DeckDataSet.h"
 #include "shop/GraphicDataSet.h"
@@ -56,7 +57,11 @@ TEST_F(BoardSkinTest, PartsAreBuiltFromTheirModelsAndTrucksPlacedByTheDeck)
     EXPECT_FLOAT_EQ(skin->frontTruck->localPosition().z, decks->values()[static_cast<size_t>(last)].frontTruckOffset);
     EXPECT_FLOAT_EQ(skin->rearTruck->localPosition().z, -decks->values()[static_cast<size_t>(last)].rearTruckOffset);
     EXPECT_EQ(skin->truckGraphics.size(), 2u);
-    EXPECT_NE(skin->deckGraphic, nullptr);
+    ASSERT_NE(skin->deckGraphic, nullptr);
+    // A graphic whose picture is not packaged leaves the parts as modelled.
+    EXPECT_EQ(skin->deckGraphic->sharedMaterial()->mainTexture, nullptr);
+    for (engine::MeshRenderer* truck : skin->truckGraphics)
+        EXPECT_EQ(truck->sharedMaterial()->mainTexture, nullptr);
     // A new deck replaces the old model.
     engine::GameObject* old = skin->deckObj;
     skin->SetPart(BoardSkin::Deck, 0);
