@@ -13,6 +13,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/audio/AudioSource.h"
+#include "rider/AudioZone.h"
 #include "rider/Board.h"
 #include "rider/Korvan.h"
 #include "rider/Rider.h"
@@ -96,6 +98,11 @@ TEST_F(RunRiderTest, TheRunsRiderRidesItsSavedBoardInARidingPose)
     // The dressed body: skinned parts on its own bones, a ragdoll limb per body box.
     EXPECT_GE(r.riderSpawn->gameObject()->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true).size(), 4u);
     EXPECT_EQ(r.riderSpawn->GetComponentInChildren<Rider>(true)->limbs.size(), 11u);
+    // The crowd ambience carries the theme's clip, silent with nobody near.
+    Rider* body = r.riderSpawn->GetComponentInChildren<Rider>(true);
+    ASSERT_NE(body->ambientAudio, nullptr);
+    ASSERT_TRUE(body->ambientAudio->audioSource->clip());
+    EXPECT_EQ(body->ambientAudio->audioSource->volume(), 0.0f);
 
     Step(30);
     EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Skate"));

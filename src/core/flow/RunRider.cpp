@@ -14,10 +14,14 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "course/TriggerZone.h"
+#include "rider/AudioZone.h"
 #include "rider/Board.h"
 #include "rider/Head.h"
 #include "rider/IKController.h"
@@ -129,6 +133,18 @@ engine::GameObject* MakeBody(engine::Transform* parent)
         engine::GameObject::Create("Stars")->transform()->SetParent(head, false);
         head->gameObject()->AddComponent<RiderHead>();
     }
+    // The crowd ambience: louder while pedestrians are near the rider.
+    engine::GameObject* ambience = engine::GameObject::Create("AmbientAudio");
+    ambience->SetLayer(RunRider::LAYER_ATTACH);
+    ambience->transform()->SetParent(body->transform(), false);
+    auto* sphere = ambience->AddComponent<engine::SphereCollider>();
+    sphere->SetRadius(RunRider::AMBIENCE_RADIUS);
+    sphere->SetTrigger(true);
+    ambience->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+    ambience->AddComponent<TriggerZone>()->detectionLayer =
+        engine::LayerMask(engine::LayerMask::GetMask({RunRider::PEDESTRIAN_LAYER}));
+    ambience->AddComponent<engine::AudioSource>();
+    ambience->AddComponent<AudioZone>();
     body->AddComponent<Costume>();
     body->AddComponent<Rider>();
     return body;

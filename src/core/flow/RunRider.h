@@ -35,6 +35,10 @@ struct RunRider {
     // name, the grind sparks' template below the resource root).
     static constexpr const char* LANDING_DUST = "Dust";
     static constexpr const char* GRIND_SPARKS = "ParticleFX/Templates/Sparks";
+    // The crowd ambience hears pedestrians (on the layer of that name) this
+    // close to the rider.
+    static constexpr float AMBIENCE_RADIUS = 15.0f;
+    static constexpr const char* PEDESTRIAN_LAYER = "Pedestrian";
     // The body's ankles above its soles.
     static constexpr float ANKLE_HEIGHT = 0.06f;
 
