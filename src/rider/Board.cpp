@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "rider/BoardRiderAttachment.h"
 #include "rider/Korvan.h"
@@ -32,6 +33,17 @@ glm::quat Nlerp(const glm::quat& a, const glm::quat& b, float t)
     // The shorter way round.
     const glm::quat bb = glm::dot(a, b) < 0.0f ? -b : b;
     return glm::normalize(a * (1.0f - t) + bb * t);
+}
+
+// Every node of that name below `root`, depth first.
+void CollectNamed(engine::Transform* root, const char* name, std::vector<engine::Transform*>& out)
+{
+    for (size_t i = 0; i < root->childCount(); ++i) {
+        engine::Transform* child = root->GetChild(i);
+        if (child->gameObject()->name() == name)
+            out.push_back(child);
+        CollectNamed(child, name, out);
+    }
 }
 
 } // namespace
@@ -209,6 +221,18 @@ void Board::ConfigureSkin()
     // Skin parts bound to the rider follow the rider object.
     for (BoardRiderAttachment* part : GetComponentsInChildren<BoardRiderAttachment>(true))
         part->target = korvan ? korvan->transform() : nullptr;
+    // A new set of wheel effects, one at every wheel effect point.
+    if (!wheelEffectPrefab)
+        return;
+    std::vector<engine::Transform*> points;
+    CollectNamed(transform(), WHEEL_EFFECT_POINT, points);
+    for (engine::Transform* point : points) {
+        engine::GameObject* effect = engine::Instantiate(wheelEffectPrefab, point->position(), point->rotation());
+        if (!effect)
+            continue;
+        effect->transform()->SetParent(point, true);
+        wheelEffects.push_back(effect);
+    }
 }
 
 void Board::Reset(engine::Transform* boardSpawn)

@@ -15,6 +15,7 @@
 
 namespace engine {
 class Collider;
+class GameObject;
 class ParticleSystem;
 class Rigidbody;
 class Transform;
@@ -87,6 +88,12 @@ public:
     glm::vec3 leftFootVelocity{0.0f};
     glm::vec3 rightFootVelocity{0.0f};
     bool sparks = false;
+    // Marks a wheel effect point of the skin (a node of this name).
+    static constexpr const char* WHEEL_EFFECT_POINT = "WheelEffectPoint";
+    // The wheel effect template placed at every wheel effect point of the
+    // skin (none: no wheel effects), and the copies placed.
+    const engine::GameObject* wheelEffectPrefab = nullptr;
+    std::vector<engine::GameObject*> wheelEffects;
     // Played while the board grinds (none: no sparks).
     engine::ParticleSystem* grindSparks = nullptr;
 

@@ -6,7 +6,8 @@ faces "Face_*" under the head; one costume model per costume of the item
 data sets (Korvan/Costumes/<character>/<file name>: four skinned part
 meshes in part order over the same rig); and the board parts (decks under
 Korvan/Boards/Decks, trucks with their "Front" and "Rear" nodes, each a
-hanger with two wheels, under Korvan/Boards/Trucks).
+hanger with two wheels and a "WheelEffectPoint" where they touch the
+ground, under Korvan/Boards/Trucks).
 
 Each part mesh is a set of boxes, one per bone of the part, every vertex
 bound to its box's bone with full weight. Colours come from a costume's
@@ -195,7 +196,9 @@ def board_parts(content):
             colours = [colour(entry["ID"], end)] * 24 + [wheel] * (len(p) - 24)
             mesh = MeshData(end, positions=p, normals=n, colors=colours, submeshes=[i])
             mat = gltf.add_material(end, shader="VertexLit")
-            ends.append(gltf.add_node(end, mesh=gltf.add_mesh(mesh, [mat])))
+            # Where the wheels touch the ground: the board's wheel effects go there.
+            point = gltf.add_node("WheelEffectPoint", translation=(0.0, -h, 0.0))
+            ends.append(gltf.add_node(end, mesh=gltf.add_mesh(mesh, [mat]), children=[point]))
         root = gltf.add_node(entry["fileName"], children=ends)
         gltf.add_scene([root])
         gltf.write(os.path.join(content, ROOT, "Boards", "Trucks", entry["fileName"] + ".glb"))
