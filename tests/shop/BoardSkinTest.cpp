@@ -58,10 +58,18 @@ TEST_F(BoardSkinTest, PartsAreBuiltFromTheirModelsAndTrucksPlacedByTheDeck)
     EXPECT_FLOAT_EQ(skin->rearTruck->localPosition().z, -decks->values()[static_cast<size_t>(last)].rearTruckOffset);
     EXPECT_EQ(skin->truckGraphics.size(), 2u);
     ASSERT_NE(skin->deckGraphic, nullptr);
-    // A graphic whose picture is not packaged leaves the parts as modelled.
-    EXPECT_EQ(skin->deckGraphic->sharedMaterial()->mainTexture, nullptr);
-    for (engine::MeshRenderer* truck : skin->truckGraphics)
-        EXPECT_EQ(truck->sharedMaterial()->mainTexture, nullptr);
+    // The graphic paints the deck and the trucks, each on its own material.
+    ASSERT_TRUE(skin->deckGraphic->sharedMaterial()->mainTexture);
+    EXPECT_EQ(skin->deckGraphic->sharedMaterial()->mainTexture->width(), 64);
+    for (engine::MeshRenderer* truck : skin->truckGraphics) {
+        EXPECT_EQ(truck->sharedMaterial()->mainTexture, skin->deckGraphic->sharedMaterial()->mainTexture);
+        EXPECT_NE(truck->sharedMaterial(), skin->deckGraphic->sharedMaterial());
+    }
+    // A graphic whose picture cannot be read leaves the parts as they are.
+    const auto painted = skin->deckGraphic->sharedMaterial()->mainTexture;
+    skin->graphic.texture = "Boards/Graphics/NoSuchPicture";
+    skin->UpdateGraphic();
+    EXPECT_EQ(skin->deckGraphic->sharedMaterial()->mainTexture, painted);
     // A new deck replaces the old model.
     engine::GameObject* old = skin->deckObj;
     skin->SetPart(BoardSkin::Deck, 0);

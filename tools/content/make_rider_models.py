@@ -5,7 +5,8 @@ meshes "MESH_Head", "MESH_Torso", "MESH_Legs", "MESH_Feet" and the five
 faces "Face_*" under the head; one costume model per costume of the item
 data sets (Korvan/Costumes/<character>/<file name>: four skinned part
 meshes in part order over the same rig); and the board parts (decks under
-Korvan/Boards/Decks, trucks with their "Front" and "Rear" nodes, each a
+Korvan/Boards/Decks, their top face mapped for the board graphics, whose
+pictures are written too; trucks with their "Front" and "Rear" nodes, each a
 hanger with two wheels and a "WheelEffectPoint" where they touch the
 ground, under Korvan/Boards/Trucks).
 
@@ -22,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 
-from gltf_writer import Gltf, MeshData  # noqa: E402
+from gltf_writer import Gltf, MeshData, png_rgba  # noqa: E402
 from make_animation import RIG  # noqa: E402
 import make_item_datasets as items  # noqa: E402
 
@@ -167,12 +168,51 @@ def skinned_model(path, root_name, seed, with_faces):
     gltf.write(path)
 
 
+def graphic_picture(seed, width=64, height=32):
+    """A board graphic: two colours from the seed in a pattern chosen by it
+    (stripes, checks, bands or a centre disc), rows from the top."""
+    digest = hashlib.md5(f"{seed}/graphic".encode()).digest()
+    a = tuple(60 + digest[k] % 196 for k in range(3)) + (255,)
+    b = tuple(60 + digest[3 + k] % 196 for k in range(3)) + (255,)
+    kind = digest[6] % 4
+    pixels = []
+    for y in range(height):
+        for x in range(width):
+            if kind == 0:
+                on = (x // 8) % 2 == 0
+            elif kind == 1:
+                on = (x // 8 + y // 8) % 2 == 0
+            elif kind == 2:
+                on = (y // 6) % 2 == 0
+            else:
+                on = (x - width / 2) ** 2 / 4 + (y - height / 2) ** 2 < (height * 0.4) ** 2
+            pixels.append(a if on else b)
+    return png_rgba(width, height, pixels)
+
+
+def board_graphics(content):
+    """The pictures the board graphics and special boards name."""
+    paths = [g["texture"] for g in items.graphics()]
+    paths += [s["graphicTexture"] for s in items.special_boards() if s.get("graphicTexture")]
+    for path in paths:
+        out = os.path.join(content, ROOT, path + ".png")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "wb") as f:
+            f.write(graphic_picture(path))
+
+
 def board_parts(content):
     for entry in items.decks():
         gltf = Gltf()
         h = entry["height"]
         p, n, i = box((0.0, h - 0.01, 0.0), (0.11, 0.01, 0.4))
-        mesh = MeshData("Deck", positions=p, normals=n, colors=[colour(entry["ID"], "deck")] * len(p), submeshes=[i])
+        # The graphic covers the top face end to end (u along the board);
+        # the edges take the deck's own colour and the picture's middle.
+        deck = colour(entry["ID"], "deck")
+        colours = [(255, 255, 255, 255) if k // 4 == 2 else deck for k in range(len(p))]
+        uvs = [((z + 0.4) / 0.8, (x + 0.11) / 0.22) if k // 4 == 2 else (0.5, 0.5)
+               for k, (x, _y, z) in enumerate(p)]
+        mesh = MeshData("Deck", positions=p, normals=n, colors=colours, uv0=uvs, submeshes=[i])
         mat = gltf.add_material("Deck", shader="VertexLit")
         root = gltf.add_node(entry["fileName"], mesh=gltf.add_mesh(mesh, [mat]))
         gltf.add_scene([root])
@@ -194,7 +234,7 @@ def board_parts(content):
                 n += wn
                 i += [start + k for k in wi]
             colours = [colour(entry["ID"], end)] * 24 + [wheel] * (len(p) - 24)
-            mesh = MeshData(end, positions=p, normals=n, colors=colours, submeshes=[i])
+            mesh = MeshData(end, positions=p, normals=n, colors=colours, uv0=[(0.5, 0.5)] * len(p), submeshes=[i])
             mat = gltf.add_material(end, shader="VertexLit")
             # Where the wheels touch the ground: the board's wheel effects go there.
             point = gltf.add_node("WheelEffectPoint", translation=(0.0, -h, 0.0))
@@ -213,6 +253,7 @@ def main():
         path = os.path.join(content, ROOT, "Costumes", entry["character"], entry["fileName"] + ".glb")
         skinned_model(path, entry["fileName"], entry["ID"], False)
     board_parts(content)
+    board_graphics(content)
 
 
 if __name__ == "__main__":
