@@ -104,6 +104,9 @@ TEST_F(RunRiderTest, TheRunsRiderRidesItsSavedBoardInARidingPose)
     ASSERT_TRUE(body->ambientAudio->audioSource->clip());
     EXPECT_EQ(body->ambientAudio->audioSource->volume(), 0.0f);
 
+    // The rider faces +z: its left side is at -x (the engine's left-handed frame).
+    EXPECT_LT(Bone(r, "MiddleSpine/UpperArmLeft")->position().x, Bone(r, "MiddleSpine/UpperArmRight")->position().x);
+    EXPECT_LT(Bone(r, "Pelvis/UpperLegLeft")->position().x, Bone(r, "Pelvis/UpperLegRight")->position().x);
     Step(30);
     EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Skate"));
     // Arms hang: each hand below its shoulder and nearer the body than a

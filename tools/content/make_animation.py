@@ -46,15 +46,15 @@ CHARACTERS = ["Zuda", "Minty"]
 UPPER_BODY = ["MiddleSpine", "Head", "UpperArmLeft", "LowerArmLeft", "HandLeft", "UpperArmRight", "LowerArmRight",
               "HandRight"]
 
-# Poses are authored in the models' frame (glTF's: right-handed, +y up, the
-# rider facing +z, the rig's left side at -x), Euler angles applied z first,
-# then x, then y. The arms rest straight out to the sides (a T pose), so a
-# left arm (along -x) hangs down with a positive z angle and swings forward
-# with a positive y angle; a right arm (along +x) takes the opposite signs. A
-# leg (along -y) swings forward with a negative x angle; a knee bends back
-# with a positive one. The engine is left-handed and imports the models with
-# x mirrored, so the rig and the clips are written mirrored the same way
-# (`to_engine`).
+# Poses are authored in the engine's frame (left-handed: +x to the rider's
+# right, +y up, the rider facing +z), Euler angles applied z first, then x,
+# then y. The arms rest straight out to the sides (a T pose), so a left arm
+# (along -x) hangs down with a positive z angle and swings forward with a
+# positive y angle; a right arm (along +x) takes the opposite signs. A leg
+# (along -y) swings forward with a negative x angle; a knee bends back with
+# a positive one. The rig and the clips are written in this frame; the
+# models (make_rider_models) are written mirrored into glTF's right-handed
+# frame, which the engine's importer mirrors back.
 
 
 def arm(side, drop, swing=0.0, tilt=0.0):
@@ -82,17 +82,6 @@ STANCE = {
 }
 
 
-def to_engine_position(p):
-    """A position of the models' frame in the engine's (x mirrored)."""
-    return [-p[0], p[1], p[2]]
-
-
-def to_engine_rotation(r):
-    """Euler angles of the models' frame in the engine's: mirroring x keeps
-    a turn about x and reverses turns about y and z (the order stays)."""
-    return [r[0], -r[1], -r[2]]
-
-
 def pose(**changes):
     """The stance with some bones changed: bone=dict(position=..., rotation=...)."""
     out = {bone: dict(keys) for bone, keys in STANCE.items()}
@@ -112,10 +101,10 @@ def clip(name, length, loop, keys, events=()):
             k = p.get(bone, {})
             times.append(round(t, 4))
             positions.append(list(k.get("position", REST[bone])))
-            rotations.append(to_engine_rotation(k.get("rotation", (0, 0, 0))))
+            rotations.append(list(k.get("rotation", (0, 0, 0))))
         track = {"times": times, "rotation": rotations}
         if any(tuple(pp) != REST[bone] for pp in positions):
-            track["position"] = [to_engine_position(pp) for pp in positions]
+            track["position"] = positions
         bones[bone] = track
     out = {"name": name, "length": length, "loop": loop, "bones": bones}
     if events:
@@ -327,7 +316,7 @@ def controller():
 
 def rig():
     return {"name": "Humanoid", "bones": [
-        {"name": n, "parent": p, "position": to_engine_position(pos)} for n, p, pos in RIG]}
+        {"name": n, "parent": p, "position": list(pos)} for n, p, pos in RIG]}
 
 
 def curves():

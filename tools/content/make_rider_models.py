@@ -99,6 +99,19 @@ def box(centre, half):
     return positions, normals, indices
 
 
+# The rig and the boxes are laid out in the engine's frame (left-handed,
+# +x to the rider's right); glTF is right-handed, so the rider's models are
+# written with x mirrored (and their triangles turned back over), and the
+# engine's importer mirrors them back.
+def mirrored(positions, normals, indices):
+    positions = [(-x, y, z) for x, y, z in positions]
+    normals = [(-x, y, z) for x, y, z in normals]
+    turned = []
+    for k in range(0, len(indices), 3):
+        turned += [indices[k], indices[k + 2], indices[k + 1]]
+    return positions, normals, turned
+
+
 def part_mesh(name, bones, rgba):
     positions, normals, colors, joints, weights, indices = [], [], [], [], [], []
     for bone, half, offset in bones:
@@ -111,6 +124,7 @@ def part_mesh(name, bones, rgba):
         joints += [(BONE_INDEX[bone], 0, 0, 0)] * len(p)
         weights += [(1.0, 0.0, 0.0, 0.0)] * len(p)
         indices += [start + k for k in i]
+    positions, normals, indices = mirrored(positions, normals, indices)
     return MeshData(name, positions=positions, normals=normals, colors=colors, joints=joints, weights=weights,
                     submeshes=[indices])
 
@@ -129,8 +143,8 @@ def skeleton(gltf, extra_children=None):
     def make(name):
         kids = [make(c) for c in children[name]]
         kids += (extra_children or {}).get(name, [])
-        _n, _parent, pos = RIG[BONE_INDEX[name]]
-        index[name] = gltf.add_node(name, translation=pos, children=kids)
+        _n, _parent, (x, y, z) = RIG[BONE_INDEX[name]]
+        index[name] = gltf.add_node(name, translation=(-x, y, z), children=kids)
         return index[name]
 
     root_nodes = [make(r) for r in roots]
@@ -141,7 +155,7 @@ def inverse_binds():
     mats = []
     for name, _p, _x in RIG:
         x, y, z = WORLD[name]
-        mats.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -x, -y, -z, 1))
+        mats.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, -y, -z, 1))
     return mats
 
 
@@ -151,7 +165,7 @@ def skinned_model(path, root_name, seed, with_faces):
     if with_faces:
         for k, face in enumerate(FACES):
             tint = (255, 230, 200, 255) if k != 3 else (255, 160, 160, 255)
-            p, n, i = box((0.0, 0.13, 0.105), (0.07, 0.05, 0.01))
+            p, n, i = mirrored(*box((0.0, 0.13, 0.105), (0.07, 0.05, 0.01)))
             mesh = MeshData(face, positions=p, normals=n, colors=[tint] * len(p), submeshes=[i])
             mat = gltf.add_material(face, shader="VertexLit")
             faces.append(gltf.add_node(face, mesh=gltf.add_mesh(mesh, [mat]),
