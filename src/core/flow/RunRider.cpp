@@ -5,22 +5,22 @@
 #include <vector>
 
 #include "core/Global.h"
+#include "course/TriggerZone.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/Log.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/scene/Templates.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
-#include "course/TriggerZone.h"
 #include "rider/AudioZone.h"
 #include "rider/Board.h"
 #include "rider/Head.h"
@@ -194,7 +194,8 @@ Board* MakeBoard(engine::Transform* parent)
     return board;
 }
 
-// The sizes of the board a skin wears.
+// The sizes of the board a skin wears (a special board's deck and trucks
+// entries carry its own sizes).
 Board::Geometry GeometryOf(const BoardSkin& skin)
 {
     Board::Geometry g;
@@ -204,18 +205,6 @@ Board::Geometry GeometryOf(const BoardSkin& skin)
     g.frontTruckOffset = skin.deck.frontTruckOffset;
     g.rearTruckOffset = skin.deck.rearTruckOffset;
     g.truckHeight = skin.trucks.height;
-    if (const auto& special = skin.specialData) {
-        // A special board's own sizes stand for parts it does not borrow.
-        if (special->deckOverrideID.empty()) {
-            g.deckHeight = special->deckHeight;
-            g.frontFootOffset = special->frontFootOffset;
-            g.rearFootOffset = special->rearFootOffset;
-            g.frontTruckOffset = special->frontTruckOffset;
-            g.rearTruckOffset = special->rearTruckOffset;
-        }
-        if (special->truckOverrideID.empty())
-            g.truckHeight = special->truckHeight;
-    }
     return g;
 }
 
