@@ -7,10 +7,11 @@
 #include "engine/base/Vector.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "rider/BoardRiderAttachment.h"
-#include "rider/IKController.h"
 #include "rider/Korvan.h"
 #include "rider/PhysicsTools.h"
 #include "rider/SkateController.h"
@@ -32,6 +33,17 @@ glm::quat Nlerp(const glm::quat& a, const glm::quat& b, float t)
     // The shorter way round.
     const glm::quat bb = glm::dot(a, b) < 0.0f ? -b : b;
     return glm::normalize(a * (1.0f - t) + bb * t);
+}
+
+// Every node of that name below `root`, depth first.
+void CollectNamed(engine::Transform* root, const char* name, std::vector<engine::Transform*>& out)
+{
+    for (size_t i = 0; i < root->childCount(); ++i) {
+        engine::Transform* child = root->GetChild(i);
+        if (child->gameObject()->name() == name)
+            out.push_back(child);
+        CollectNamed(child, name, out);
+    }
 }
 
 } // namespace
@@ -157,10 +169,21 @@ void Board::UpdatePosition(float deltaTime)
                                                        std::numeric_limits<float>::infinity(), deltaTime));
         f.node->SetRotation(Nlerp(f.node->rotation(), goalRot, std::min(1.0f, deltaTime * IK_TARGET_ROTATE_SPEED)));
     }
-    // The legs follow the feet in the same step.
-    for (IKController* solver : legSolvers)
-        if (solver)
-            solver->Resolve();
+    // The controller solves the legs after this in the same step.
+}
+
+void Board::StartSparks()
+{
+    sparks = true;
+    if (grindSparks && !grindSparks->isEmitting())
+        grindSparks->Play();
+}
+
+void Board::StopSparks()
+{
+    sparks = false;
+    if (grindSparks)
+        grindSparks->Stop();
 }
 
 void Board::SetTurn(float turnRate)
@@ -198,6 +221,18 @@ void Board::ConfigureSkin()
     // Skin parts bound to the rider follow the rider object.
     for (BoardRiderAttachment* part : GetComponentsInChildren<BoardRiderAttachment>(true))
         part->target = korvan ? korvan->transform() : nullptr;
+    // A new set of wheel effects, one at every wheel effect point.
+    if (!wheelEffectPrefab)
+        return;
+    std::vector<engine::Transform*> points;
+    CollectNamed(transform(), WHEEL_EFFECT_POINT, points);
+    for (engine::Transform* point : points) {
+        engine::GameObject* effect = engine::Instantiate(wheelEffectPrefab, point->position(), point->rotation());
+        if (!effect)
+            continue;
+        effect->transform()->SetParent(point, true);
+        wheelEffects.push_back(effect);
+    }
 }
 
 void Board::Reset(engine::Transform* boardSpawn)
@@ -210,10 +245,8 @@ void Board::Reset(engine::Transform* boardSpawn)
     transform()->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     transform()->SetLocalPosition(glm::vec3(0.0f));
     transform()->SetLocalScale(glm::vec3(1.0f));
-    if (legSolvers[0])
-        legSolvers[0]->target = footIKFront;
-    if (legSolvers[1])
-        legSolvers[1]->target = footIKRear;
+    if (SkateController* c = korvan ? korvan->movement() : nullptr)
+        c->SetIKTargets(footIKFront, footIKRear);
     resetToggles.Invoke(*this);
     SetEnabled(true);
 }

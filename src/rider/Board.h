@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,14 @@
 
 namespace engine {
 class Collider;
+class GameObject;
+class ParticleSystem;
 class Rigidbody;
 class Transform;
 } // namespace engine
 
 namespace korvan {
 
-class IKController;
 class Korvan;
 class SkateController;
 
@@ -87,9 +87,15 @@ public:
     engine::Collider* collider = nullptr;
     glm::vec3 leftFootVelocity{0.0f};
     glm::vec3 rightFootVelocity{0.0f};
-    // The rider's leg solvers (front foot, rear foot).
-    std::array<IKController*, 2> legSolvers{};
     bool sparks = false;
+    // Marks a wheel effect point of the skin (a node of this name).
+    static constexpr const char* WHEEL_EFFECT_POINT = "WheelEffectPoint";
+    // The wheel effect template placed at every wheel effect point of the
+    // skin (none: no wheel effects), and the copies placed.
+    const engine::GameObject* wheelEffectPrefab = nullptr;
+    std::vector<engine::GameObject*> wheelEffects;
+    // Played while the board grinds (none: no sparks).
+    engine::ParticleSystem* grindSparks = nullptr;
 
     // ISkateBoard.
     bool bGhost() const override { return ghost; }
@@ -97,8 +103,8 @@ public:
     float rearTruckOffset() const override;
     float truckHeight() const override { return geometry.truckHeight; }
     float deckHeight() const override { return geometry.deckHeight; }
-    void StartSparks() override { sparks = true; }
-    void StopSparks() override { sparks = false; }
+    void StartSparks() override;
+    void StopSparks() override;
     void Jump(float) override {}
     void UpdatePosition(float deltaTime) override;
     void SetTurn(float turnRate) override;

@@ -5,9 +5,11 @@
 
 #include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "engine/animation/Animator.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "rider/Board.h"
 #include "rider/IWorldSection.h"
@@ -31,6 +33,7 @@ engine::Hook<void(Korvan&, bool)> Korvan::bindCoinPickups;
 engine::Hook<void(Korvan&, float)> Korvan::activateRevivePowerup;
 engine::Hook<std::optional<float>(const Korvan&)> Korvan::revivePowerupRemaining;
 engine::Hook<void()> Korvan::storeSpecialBoardPowerup;
+engine::Hook<std::shared_ptr<const engine::AnimatorController>()> Korvan::runAnimationSet;
 
 bool Korvan::isPlayer() const
 {
@@ -50,12 +53,32 @@ void Korvan::Awake()
     rider_ = GetComponentInChildren<Rider>(true);
     board_ = GetComponentInChildren<Board>(true);
     rBody = GetComponent<engine::Rigidbody>();
+    if (GameData::IsLoaded())
+        ApplyRunAnimationSet();
+    else
+        gameLoadedToken_ = GameData::gameLoaded.Subscribe([this] {
+            GameData::gameLoaded.Unsubscribe(gameLoadedToken_);
+            gameLoadedToken_ = 0;
+            ApplyRunAnimationSet();
+        });
     xForm = transform();
     parentScene = gameObject()->scene();
 }
 
+void Korvan::ApplyRunAnimationSet()
+{
+    engine::Transform* character = transform()->Find("Character");
+    engine::Animator* animator = character ? character->gameObject()->GetComponent<engine::Animator>() : nullptr;
+    if (!animator)
+        return;
+    if (std::shared_ptr<const engine::AnimatorController> set = runAnimationSet.Invoke())
+        animator->SetController(std::move(set));
+}
+
 void Korvan::OnDestroy()
 {
+    if (gameLoadedToken_)
+        GameData::gameLoaded.Unsubscribe(gameLoadedToken_);
     if (SkateController* c = grindSource_.Get())
         c->onGrind.Unsubscribe(grindToken_);
     if (Instance == this)
@@ -219,8 +242,9 @@ void Korvan::Detatch()
     transform()->SetParent(nullptr, true);
     if (movement_)
         movement_->EnableMovement(true);
-    // An unparented object stays in the scene of its object; parentScene
-    // names it for the carriers that live in another scene.
+    // A carrier from another scene took the rider object into its scene.
+    if (parentScene && gameObject()->scene() != parentScene)
+        engine::SceneManager::MoveGameObjectToScene(gameObject(), *parentScene);
 }
 
 void Korvan::Load()

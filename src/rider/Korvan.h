@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "rider/ISkateRider.h"
 
 namespace engine {
+class AnimatorController;
 class GameObject;
 class Rigidbody;
 class Scene;
@@ -77,6 +79,8 @@ public:
     static engine::Hook<std::optional<float>(const Korvan&)> revivePowerupRemaining;
     // A special board's powerup stored for later use.
     static engine::Hook<void()> storeSpecialBoardPowerup;
+    // The selected character's run animation set (null: none).
+    static engine::Hook<std::shared_ptr<const engine::AnimatorController>()> runAnimationSet;
 
     IWorldSection* currentSection_ = nullptr;
     engine::Transform* xForm = nullptr;
@@ -118,6 +122,10 @@ public:
     void AdvanceSection();
     // Whether the rider body is hidden by the revive blink at `remaining` s.
     static bool BlinkHidden(float remaining);
+    // The animation controller of the child "Character" takes the selected
+    // character's run animation set (done when created, or once the player
+    // data is loaded).
+    void ApplyRunAnimationSet();
 
     void Awake() override;
     void OnEnable() override;
@@ -136,6 +144,7 @@ private:
     bool enabledOnce_ = false;
     engine::EventToken crashToken_ = 0;
     engine::EventToken grindToken_ = 0;
+    engine::EventToken gameLoadedToken_ = 0;
     engine::Ref<SkateController> grindSource_;
     engine::TaskHandle attachTask_;
 };

@@ -1,8 +1,14 @@
 #include "rider/Rider.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "core/AudioManager.h"
+#include "core/Global.h"
+#include "course/KorvanThemeInfo.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/base/Log.h"
 #include "engine/base/Quaternion.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
@@ -10,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "rider/AttachPoint.h"
+#include "rider/AudioZone.h"
 #include "rider/Korvan.h"
 #include "rider/KorvanAttachable.h"
 #include "rider/PhysicsTools.h"
@@ -114,6 +121,7 @@ void Rider::Awake()
         if (engine::Rigidbody* rb = bone->GetComponent<engine::Rigidbody>())
             limbs.push_back(rb);
     head = GetComponentInChildren<RiderHead>(true);
+    ambientAudio = GetComponentInChildren<AudioZone>(true);
     headXForm = head ? head->transform() : nullptr;
     if (headXForm) {
         if (engine::Transform* s = headXForm->Find("Stars")) {
@@ -244,6 +252,18 @@ void Rider::LoadSkin()
     if (loadSavedCostume)
         crashEffect = loadSavedCostume.Invoke(*this);
     bindCrashEffectPickups.Invoke(*this, true);
+    // The current theme's crowd ambience (none without a theme or clip).
+    if (ambientAudio) {
+        const auto* theme = dynamic_cast<const KorvanThemeInfo*>(ThemeInfo::current());
+        std::shared_ptr<const engine::AudioClip> clip;
+        if (theme && !theme->ambientPedestrianAudio.empty()) {
+            std::string error;
+            clip = engine::AudioClip::Load(Global::ResourceRoot() + "/" + theme->ambientPedestrianAudio, &error);
+            if (!clip)
+                engine::Log::Warning("the rider's ambience: " + error);
+        }
+        ambientAudio->SetClip(std::move(clip));
+    }
 }
 
 void Rider::Load(const std::vector<int32_t>& costumeParts)

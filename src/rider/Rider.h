@@ -22,6 +22,7 @@ class Transform;
 namespace korvan {
 
 class AttachPoint;
+class AudioZone;
 class Korvan;
 class RiderHead;
 class SkateController;
@@ -80,6 +81,8 @@ public:
     std::vector<engine::Rigidbody*> limbs;
     engine::Transform* headXForm = nullptr;
     RiderHead* head = nullptr;
+    // The crowd ambience around the rider (the first below the body).
+    AudioZone* ambientAudio = nullptr;
     engine::GameObject* stars = nullptr;
     bool starsShowing = false;
     std::vector<AttachPoint*> attachPoints;

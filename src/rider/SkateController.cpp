@@ -193,7 +193,12 @@ void SkateController::Reset()
     grind = GrindState{};
     isGrounded_ = true;
     isSkiddingOut_ = false;
-    isCrashed_ = false;
+    // Listeners that reacted to the crash (pedestrians, the crash state's
+    // animation flags) hear that it is over.
+    if (isCrashed_) {
+        isCrashed_ = false;
+        onCrashSet.Invoke(*this, false);
+    }
 }
 
 void SkateController::Load(const void* /*boardSkin*/)

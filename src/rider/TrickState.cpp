@@ -24,6 +24,13 @@ void TrickState::RegisterType()
         engine::AnimatorStateBehaviour::Register<TrickState>(TYPE_NAME);
 }
 
+namespace {
+
+// Known before any animator takes a controller that names it.
+const bool registeredByName = (TrickState::RegisterType(), true);
+
+} // namespace
+
 TrickController* TrickState::Find(engine::Animator& animator)
 {
     return animator.GetComponentInParent<TrickController>(true);

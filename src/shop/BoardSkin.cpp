@@ -308,7 +308,9 @@ void BoardSkin::UpdateGraphic()
     if (graphic.texture.empty())
         return;
     const std::shared_ptr<engine::Texture> picture = engine::Texture::Load(Global::ResourceRoot() + "/" + graphic.texture);
-    if (!picture)
+    // A picture that cannot be read leaves the parts as modelled (painting
+    // its empty stand-in made the whole board invisible).
+    if (!picture || !picture->error().empty() || picture->width() <= 0)
         return;
     std::vector<engine::MeshRenderer*> painted = truckGraphics;
     if (deckGraphic)

@@ -1,9 +1,12 @@
 #include "shop/Costume.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/GameData.h"
 #include "core/Global.h"
+#include "course/VertexFilter.h"
+#include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/render/GltfImporter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -154,7 +157,9 @@ void Costume::SetFace(int32_t characterIndex)
     if (characterIndex == faceIndex)
         return;
     const CharacterDataSet::CharacterData* character = CharacterDataSet::GetCharacter(characterIndex);
-    engine::GameObject* made = character && !character->face.empty() ? LoadModel(character->face) : nullptr;
+    // The character data names its face below the resource root.
+    engine::GameObject* made =
+        character && !character->face.empty() ? LoadModel(Global::ResourceRoot() + "/" + character->face) : nullptr;
     if (!made)
         return;
     made->transform()->SetParent(face ? face->transform()->parent() : transform(), false);
@@ -162,6 +167,52 @@ void Costume::SetFace(int32_t characterIndex)
         engine::Object::Destroy(face);
     face = made;
     faceIndex = characterIndex;
+}
+
+bool Costume::Bake()
+{
+    if (!bones)
+        Setup();
+    engine::SkinnedMeshRenderer* baked = partRenderers[PART_COUNT];
+    if (!baked) {
+        engine::Log::Error("Costume::Bake: the body has no \"MESH_Bake\" renderer");
+        return false;
+    }
+    std::vector<std::shared_ptr<const engine::Mesh>> meshes;
+    std::vector<engine::Ref<engine::Transform>> joined;
+    std::vector<engine::MaterialRef> materials;
+    for (int32_t p = 0; p < PART_COUNT; ++p) {
+        engine::SkinnedMeshRenderer* part = partRenderers[static_cast<size_t>(p)];
+        if (!part || !part->sharedMesh())
+            continue;
+        meshes.push_back(part->sharedMesh());
+        // Each part's bones follow the previous parts', as the merged
+        // mesh's bind poses do; a part with fewer bones than bind poses is
+        // padded so the later parts' indices still line up.
+        std::vector<engine::Ref<engine::Transform>> own = part->bones();
+        own.resize(std::max(own.size(), part->sharedMesh()->bindposes().size()));
+        joined.insert(joined.end(), own.begin(), own.end());
+        if (materials.empty())
+            materials = part->sharedMaterials();
+    }
+    if (meshes.empty()) {
+        engine::Log::Error("Costume::Bake: no part is worn");
+        return false;
+    }
+    std::shared_ptr<engine::Mesh> mesh =
+        VertexFilter::CombineSkinnedMeshes(meshes, 0, VertexChannels::Colors | VertexChannels::Normals);
+    mesh->name = "CostumeBake";
+    for (int32_t p = 0; p < PART_COUNT; ++p)
+        if (engine::SkinnedMeshRenderer* part = partRenderers[static_cast<size_t>(p)])
+            part->SetEnabled(false);
+    baked->SetSharedMesh(mesh);
+    baked->SetBones(std::move(joined));
+    if (bones->count("Pelvis"))
+        baked->SetRootBone(bones->at("Pelvis"));
+    if (baked->sharedMaterials().empty())
+        baked->SetSharedMaterials(std::move(materials));
+    baked->SetEnabled(true);
+    return true;
 }
 
 int32_t Costume::GetCrashEffect() const

@@ -87,6 +87,11 @@ public:
     void SetFace(int32_t characterIndex);
     // The crash effect of a costume worn on all four parts; -1 otherwise.
     int32_t GetCrashEffect() const;
+    // Merges the four worn parts into one skinned mesh ("CostumeBake") on
+    // the body's "MESH_Bake" renderer, bound to the parts' bones in part
+    // order, and hides the parts. False (nothing changed) without that
+    // renderer or without any part mesh.
+    bool Bake();
 
     // An instance of the model at a resource path (without extension).
     static engine::GameObject* LoadModel(const std::string& path);

@@ -117,6 +117,35 @@ TEST_F(BoardTest, RiderBoundSkinPartsFollowTheRiderObject)
     EXPECT_LT(glm::distance(part->transform()->position(), r.root->transform()->position()), 1e-5f);
 }
 
+TEST_F(BoardTest, EachSkinConfigurationPlacesWheelEffectsAtEveryWheelPoint)
+{
+    Road(-50.0f, 100.0f);
+    WholeRider r = MakeWholeRider({0, 0, 0}, config);
+    r.board->ConfigureSkin();
+    EXPECT_TRUE(r.board->wheelEffects.empty()) << "no template, no effects";
+    std::vector<engine::Transform*> points;
+    for (float z : {0.3f, -0.3f}) {
+        engine::GameObject* truck = engine::GameObject::Create("Truck");
+        truck->transform()->SetParent(r.board->transform(), false);
+        truck->transform()->SetLocalPosition({0.0f, 0.0f, z});
+        engine::GameObject* point = engine::GameObject::Create(korvan::Board::WHEEL_EFFECT_POINT);
+        point->transform()->SetParent(truck->transform(), false);
+        point->transform()->SetLocalPosition({0.0f, -0.1f, 0.0f});
+        points.push_back(point->transform());
+    }
+    engine::GameObject* trail = engine::GameObject::Create("Trail");
+    r.board->wheelEffectPrefab = trail;
+    r.board->ConfigureSkin();
+    ASSERT_EQ(r.board->wheelEffects.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.board->wheelEffects[i]->transform()->parent(), points[i]);
+        EXPECT_LT(glm::distance(r.board->wheelEffects[i]->transform()->position(), points[i]->position()), 1e-5f);
+    }
+    // Each configuration adds a new set.
+    r.board->ConfigureSkin();
+    EXPECT_EQ(r.board->wheelEffects.size(), 4u);
+}
+
 TEST_F(BoardTest, TiltFollowsLeanWithTrucksInOppositeDirections)
 {
     engine::GameObject* go = engine::GameObject::Create("Model");

@@ -1,6 +1,10 @@
 #include "BodyTestSupport.h"
 
+#include "course/TriggerZone.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
+#include "rider/AudioZone.h"
 #include "rider/ILookAtConstraint.h"
 #include "rider/RiderLookAt.h"
 #include "rider/TrickHint.h"
@@ -82,6 +86,18 @@ TEST_F(RiderPartsTest, CarriedRiderBlendsToTheAttachPointAndStopsWhenDetached)
     rider.korvan->Detatch();
     RunSeconds(1.0f);
     EXPECT_LT(glm::distance(rider.root->transform()->position(), halfway), 1e-4f);
+
+    // A carrier kept in another scene takes the rider into it; let go, the
+    // rider is back in its own scene.
+    engine::Scene* own = rider.root->scene();
+    engine::Object::DontDestroyOnLoad(carrier);
+    ASSERT_NE(carrier->scene(), own);
+    rider.korvan->Attach(carrier->transform(), 0.0f, {0.0f, -1.0f, 0.0f}, false);
+    EXPECT_EQ(rider.root->scene(), carrier->scene());
+    rider.korvan->Detatch();
+    EXPECT_EQ(rider.root->scene(), own);
+    EXPECT_TRUE(rider.root->activeInHierarchy());
+    engine::Object::Destroy(carrier);
 }
 
 TEST_F(RiderPartsTest, TrickHintFadesInWithinRangeAndOutPastItsPivot)
@@ -119,6 +135,35 @@ TEST_F(RiderPartsTest, TrickHintFadesInWithinRangeAndOutPastItsPivot)
     rider.root->transform()->SetPosition({0.0f, 0.1f, 100.5f});
     hint->Step(0.25f);
     EXPECT_FLOAT_EQ(hint->time, 0.5f);
+}
+
+} // namespace
+
+namespace {
+
+// The crowd ambience swells while its zone holds anything and fades after.
+TEST_F(RiderPartsTest, AmbienceFadesInWhileItsZoneIsOccupiedAndOutAfter)
+{
+    engine::GameObject* node = engine::GameObject::Create("AmbientAudio");
+    auto* source = node->AddComponent<engine::AudioSource>();
+    auto* zone = node->AddComponent<korvan::TriggerZone>();
+    auto* ambience = node->AddComponent<korvan::AudioZone>();
+    ambience->SetClip(nullptr);
+    EXPECT_FALSE(source->clip());
+    EXPECT_FALSE(source->isPlaying());
+    ambience->SetClip(engine::AudioClip::Create("Crowd", 1, 8000, std::vector<float>(8000, 0.1f)));
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->loop());
+    EXPECT_EQ(source->volume(), 0.0f);
+    RunSeconds(0.5f);
+    EXPECT_EQ(source->volume(), 0.0f) << "nothing near";
+    zone->detectedEntities[node] = 1;
+    RunSeconds(1.0f);
+    EXPECT_GT(source->volume(), 0.98f);
+    zone->detectedEntities.clear();
+    RunSeconds(1.0f);
+    // Falling at 1 a second: about e^-1 of full after a second.
+    EXPECT_NEAR(source->volume(), 0.37f, 0.04f);
 }
 
 } // namespace

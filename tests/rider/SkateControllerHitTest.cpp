@@ -274,6 +274,12 @@ TEST_F(SkateControllerHitTest, OneCrashOnlyAndGodModeNone)
     EXPECT_EQ(crashes, 1);
     EXPECT_EQ(sets, std::vector<bool>{true});
     EXPECT_EQ(korvan::GameData::crashTypes, std::vector<CrashType>{CrashType::Vehicle});
+    // The revive's reset tells the listeners once that the crash is over;
+    // resetting a controller that is not crashed tells nothing.
+    r.controller->Reset();
+    EXPECT_FALSE(r.controller->isCrashed());
+    r.controller->Reset();
+    EXPECT_EQ(sets, (std::vector<bool>{true, false}));
 }
 
 TEST_F(SkateControllerHitTest, HazardTriggersCrash)

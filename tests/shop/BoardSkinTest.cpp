@@ -4,6 +4,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/io/Resources.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/MeshRenderer.h"
 #include "shop/BoardSkin.h"
 #include "shop/DeckDataSet.h"
 #include "shop/GraphicDataSet.h"
@@ -56,7 +57,19 @@ TEST_F(BoardSkinTest, PartsAreBuiltFromTheirModelsAndTrucksPlacedByTheDeck)
     EXPECT_FLOAT_EQ(skin->frontTruck->localPosition().z, decks->values()[static_cast<size_t>(last)].frontTruckOffset);
     EXPECT_FLOAT_EQ(skin->rearTruck->localPosition().z, -decks->values()[static_cast<size_t>(last)].rearTruckOffset);
     EXPECT_EQ(skin->truckGraphics.size(), 2u);
-    EXPECT_NE(skin->deckGraphic, nullptr);
+    ASSERT_NE(skin->deckGraphic, nullptr);
+    // The graphic paints the deck and the trucks, each on its own material.
+    ASSERT_TRUE(skin->deckGraphic->sharedMaterial()->mainTexture);
+    EXPECT_EQ(skin->deckGraphic->sharedMaterial()->mainTexture->width(), 64);
+    for (engine::MeshRenderer* truck : skin->truckGraphics) {
+        EXPECT_EQ(truck->sharedMaterial()->mainTexture, skin->deckGraphic->sharedMaterial()->mainTexture);
+        EXPECT_NE(truck->sharedMaterial(), skin->deckGraphic->sharedMaterial());
+    }
+    // A graphic whose picture cannot be read leaves the parts as they are.
+    const auto painted = skin->deckGraphic->sharedMaterial()->mainTexture;
+    skin->graphic.texture = "Boards/Graphics/NoSuchPicture";
+    skin->UpdateGraphic();
+    EXPECT_EQ(skin->deckGraphic->sharedMaterial()->mainTexture, painted);
     // A new deck replaces the old model.
     engine::GameObject* old = skin->deckObj;
     skin->SetPart(BoardSkin::Deck, 0);

@@ -85,6 +85,54 @@ TEST_F(CostumeTest, PartsAreRebuiltOnTheBodysOwnBones)
     EXPECT_EQ(costume->selection[1], ASTRONAUT);
 }
 
+TEST_F(CostumeTest, BakeMergesTheWornPartsIntoOneMeshOnTheirOwnBones)
+{
+    // Without a bake renderer nothing changes.
+    Costume* plain = Body();
+    ASSERT_NE(plain, nullptr);
+    plain->SetCostume(HOODIE, Costume::All);
+    EXPECT_FALSE(plain->Bake());
+    EXPECT_TRUE(plain->partRenderers[0]->enabled());
+
+    Costume* costume = Body({2.0f, 0.0f, 0.0f});
+    ASSERT_NE(costume, nullptr);
+    engine::GameObject* bakeNode = engine::GameObject::Create("MESH_Bake");
+    bakeNode->transform()->SetParent(costume->transform(), false);
+    auto* bakeRenderer = bakeNode->AddComponent<engine::SkinnedMeshRenderer>();
+    bakeRenderer->SetEnabled(false);
+    costume->SetCostume(ASTRONAUT, Costume::All);
+    ASSERT_EQ(costume->partRenderers[4], bakeRenderer);
+    size_t vertices = 0;
+    std::vector<engine::Transform*> boneOfVertex; // each part vertex's bone, in part order
+    for (int p = 0; p < Costume::PART_COUNT; ++p) {
+        engine::SkinnedMeshRenderer* part = costume->partRenderers[static_cast<size_t>(p)];
+        vertices += static_cast<size_t>(part->sharedMesh()->vertexCount());
+        for (const engine::BoneWeight& w : part->sharedMesh()->boneWeights())
+            boneOfVertex.push_back(part->bones()[static_cast<size_t>(w.boneIndex0)].Get());
+    }
+
+    ASSERT_TRUE(costume->Bake());
+    const auto& mesh = bakeRenderer->sharedMesh();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->name, "CostumeBake");
+    EXPECT_TRUE(bakeRenderer->enabled());
+    for (int p = 0; p < Costume::PART_COUNT; ++p)
+        EXPECT_FALSE(costume->partRenderers[static_cast<size_t>(p)]->enabled()) << p;
+    ASSERT_EQ(static_cast<size_t>(mesh->vertexCount()), vertices);
+    EXPECT_EQ(mesh->colors().size(), vertices);
+    EXPECT_EQ(mesh->normals().size(), vertices);
+    // Every merged vertex still follows the bone it followed in its part.
+    ASSERT_EQ(mesh->boneWeights().size(), vertices);
+    EXPECT_EQ(bakeRenderer->bones().size(), mesh->bindposes().size());
+    for (size_t v = 0; v < vertices; ++v) {
+        const auto index = static_cast<size_t>(mesh->boneWeights()[v].boneIndex0);
+        ASSERT_LT(index, bakeRenderer->bones().size());
+        ASSERT_EQ(bakeRenderer->bones()[index].Get(), boneOfVertex[v]) << v;
+        ASSERT_TRUE(boneOfVertex[v]->IsChildOf(costume->transform()));
+    }
+    EXPECT_FALSE(bakeRenderer->sharedMaterials().empty());
+}
+
 // The dressed rider on a deck, drawn off-screen and checked by pixels.
 class DressedRiderRenderTest : public enginetest::GlFixture {
 protected:

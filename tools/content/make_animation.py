@@ -40,10 +40,31 @@ RIG = [
 ]
 REST = {name: pos for name, _, pos in RIG}
 
+# The playable characters, in character order.
+CHARACTERS = ["Zuda", "Minty"]
+
 UPPER_BODY = ["MiddleSpine", "Head", "UpperArmLeft", "LowerArmLeft", "HandLeft", "UpperArmRight", "LowerArmRight",
               "HandRight"]
 
-# A skating stance: knees bent, arms a little out. Every pose below starts from it.
+# Poses are authored in the engine's frame (left-handed: +x to the rider's
+# right, +y up, the rider facing +z), Euler angles applied z first, then x,
+# then y. The arms rest straight out to the sides (a T pose), so a left arm
+# (along -x) hangs down with a positive z angle and swings forward with a
+# positive y angle; a right arm (along +x) takes the opposite signs. A leg
+# (along -y) swings forward with a negative x angle; a knee bends back with
+# a positive one. The rig and the clips are written in this frame; the
+# models (make_rider_models) are written mirrored into glTF's right-handed
+# frame, which the engine's importer mirrors back.
+
+
+def arm(side, drop, swing=0.0, tilt=0.0):
+    """An upper or lower arm's rotation: `drop` degrees below the horizontal
+    (negative raises it), `swing` degrees forward, `tilt` about the arm."""
+    s = 1 if side == "Left" else -1
+    return (tilt, s * swing, s * drop)
+
+
+# A skating stance: knees bent, arms hanging a little out. Every pose below starts from it.
 STANCE = {
     "Pelvis": {"position": (0.0, 0.88, 0.0), "rotation": (0, 20, 0)},
     "UpperLegLeft": {"rotation": (-25, 0, -4)},
@@ -54,10 +75,10 @@ STANCE = {
     "FootRight": {"rotation": (-15, 0, 0)},
     "MiddleSpine": {"position": (0.0, 1.18, 0.02), "rotation": (10, 20, 0)},
     "Head": {"rotation": (-5, -15, 0)},
-    "UpperArmLeft": {"rotation": (0, 0, -60)},
-    "LowerArmLeft": {"rotation": (0, -20, 0)},
-    "UpperArmRight": {"rotation": (0, 0, 60)},
-    "LowerArmRight": {"rotation": (0, 20, 0)},
+    "UpperArmLeft": {"rotation": arm("Left", 65, 5)},
+    "LowerArmLeft": {"rotation": arm("Left", 0, 25)},
+    "UpperArmRight": {"rotation": arm("Right", 65, 5)},
+    "LowerArmRight": {"rotation": arm("Right", 0, 25)},
 }
 
 
@@ -97,8 +118,8 @@ def lean(side):
     return pose(
         Pelvis={"position": (0.04 * side, 0.86, 0.0), "rotation": (0, 20, roll * 0.6)},
         MiddleSpine={"position": (0.07 * side, 1.16, 0.02), "rotation": (10, 20 + 6 * side, roll)},
-        UpperArmLeft={"rotation": (0, 0, -60 + 15 * side)},
-        UpperArmRight={"rotation": (0, 0, 60 + 15 * side)},
+        UpperArmLeft={"rotation": arm("Left", 65 - 20 * side, 5)},
+        UpperArmRight={"rotation": arm("Right", 65 + 20 * side, 5)},
     )
 
 
@@ -111,8 +132,8 @@ def crouch(depth):
         UpperLegRight={"rotation": (-25 - 45 * depth, 0, 4)},
         LowerLegRight={"rotation": (40 + 70 * depth, 0, 0)},
         MiddleSpine={"position": (0.0, 1.18 - 0.25 * depth, 0.05 * depth), "rotation": (10 + 25 * depth, 20, 0)},
-        UpperArmLeft={"rotation": (0, 0, -60 + 20 * depth)},
-        UpperArmRight={"rotation": (0, 0, 60 - 20 * depth)},
+        UpperArmLeft={"rotation": arm("Left", 65 - 30 * depth, 5 + 25 * depth)},
+        UpperArmRight={"rotation": arm("Right", 65 - 30 * depth, 5 + 25 * depth)},
     )
 
 
@@ -132,15 +153,15 @@ def clips():
         "Jump": clip("Jump", 0.35, False, [(0.0, pose()), (0.12, crouch(0.6)), (0.35, crouch(0.0))]),
         "Air_Rise": clip("Air_Rise", 1.0, True, [(0.0, crouch(0.7)), (1.0, crouch(0.7))]),
         "Air_Fall": clip("Air_Fall", 1.0, True, [
-            (0.0, pose(UpperArmLeft={"rotation": (0, 0, -100)}, UpperArmRight={"rotation": (0, 0, 100)})),
-            (1.0, pose(UpperArmLeft={"rotation": (0, 0, -100)}, UpperArmRight={"rotation": (0, 0, 100)})),
+            (0.0, pose(UpperArmLeft={"rotation": arm("Left", -30)}, UpperArmRight={"rotation": arm("Right", -30)})),
+            (1.0, pose(UpperArmLeft={"rotation": arm("Left", -30)}, UpperArmRight={"rotation": arm("Right", -30)})),
         ]),
         "Land": clip("Land", 0.3, False, [(0.0, crouch(0.2)), (0.1, crouch(0.9)), (0.3, pose())]),
         "LandSoft": clip("LandSoft", 0.2, False, [(0.0, pose()), (0.08, crouch(0.4)), (0.2, pose())]),
         "Upper_None": clip("Upper_None", 1.0, True, []),
         "CoverFace": clip("CoverFace", 0.5, True, [
-            (t, pose(UpperArmLeft={"rotation": (-80, 40, -20)}, LowerArmLeft={"rotation": (0, -110, 0)},
-                     UpperArmRight={"rotation": (-80, -40, 20)}, LowerArmRight={"rotation": (0, 110, 0)},
+            (t, pose(UpperArmLeft={"rotation": arm("Left", -20, 70)}, LowerArmLeft={"rotation": arm("Left", -110)},
+                     UpperArmRight={"rotation": arm("Right", -20, 70)}, LowerArmRight={"rotation": arm("Right", -110)},
                      Head={"rotation": (20, 0, 0)}))
             for t in (0.0, 0.5)
         ]),
@@ -152,17 +173,21 @@ def clips():
 # tricks loop their pose, one-shot tricks play it once and go back.
 def trick_pose(name):
     grabs = {
-        "IndieGrab": pose(UpperArmRight={"rotation": (-60, 0, 20)}, LowerArmRight={"rotation": (0, 60, 0)}),
-        "MelonGrab": pose(UpperArmLeft={"rotation": (-60, 0, -20)}, LowerArmLeft={"rotation": (0, -60, 0)}),
-        "CrossboneGrab": pose(UpperArmLeft={"rotation": (-70, 0, -30)}, UpperArmRight={"rotation": (-70, 0, 30)},
+        "IndieGrab": pose(UpperArmRight={"rotation": arm("Right", 75, 20)}, LowerArmRight={"rotation": arm("Right", 0, 30)}),
+        "MelonGrab": pose(UpperArmLeft={"rotation": arm("Left", 75, 20)}, LowerArmLeft={"rotation": arm("Left", 0, 30)}),
+        "CrossboneGrab": pose(UpperArmLeft={"rotation": arm("Left", 70, 30)}, UpperArmRight={"rotation": arm("Right", 70, 30)},
                               UpperLegLeft={"rotation": (-60, 0, -10)}),
-        "Heligrab": pose(UpperArmLeft={"rotation": (0, 0, -170)}, UpperArmRight={"rotation": (0, 0, 170)},
+        # Hanging from the helicopter: both arms straight up.
+        "Heligrab": pose(UpperArmLeft={"rotation": arm("Left", -80)}, UpperArmRight={"rotation": arm("Right", -80)},
+                         LowerArmLeft={"rotation": arm("Left", 0)}, LowerArmRight={"rotation": arm("Right", 0)},
                          Pelvis={"position": (0.0, 1.1, 0.0), "rotation": (0, 0, 0)}),
+        # Upside down, the arms along the body towards the deck.
         "Handstand": pose(Pelvis={"position": (0.0, 1.3, 0.0), "rotation": (180, 20, 0)},
-                          UpperArmLeft={"rotation": (0, 0, -170)}, UpperArmRight={"rotation": (0, 0, 170)}),
+                          UpperArmLeft={"rotation": arm("Left", -85)}, UpperArmRight={"rotation": arm("Right", -85)},
+                          LowerArmLeft={"rotation": arm("Left", 0)}, LowerArmRight={"rotation": arm("Right", 0)}),
         "Airwalk": pose(UpperLegLeft={"rotation": (-50, 0, -4)}, UpperLegRight={"rotation": (30, 0, 4)}),
         "Cannonball": crouch(1.0),
-        "SuperZuda": pose(UpperArmLeft={"rotation": (0, 0, -150)}, UpperArmRight={"rotation": (0, 0, 150)},
+        "SuperZuda": pose(UpperArmLeft={"rotation": arm("Left", -50)}, UpperArmRight={"rotation": arm("Right", -50)},
                           Head={"rotation": (-30, 0, 0)}),
         "Manual": pose(Pelvis={"position": (0.0, 0.86, -0.08), "rotation": (-8, 20, 0)}),
         "NoseManual": pose(Pelvis={"position": (0.0, 0.86, 0.08), "rotation": (8, 20, 0)}),
@@ -175,7 +200,7 @@ def trick_pose(name):
     if name.startswith("Grind") or name == "Darkside":
         side = -1 if ("Left" in name) else 1
         return pose(Pelvis={"position": (0.02 * side, 0.84, 0.0), "rotation": (0, 20 + 60 * side, 5 * side)},
-                    UpperArmLeft={"rotation": (0, 0, -80)}, UpperArmRight={"rotation": (0, 0, 80)})
+                    UpperArmLeft={"rotation": arm("Left", 10)}, UpperArmRight={"rotation": arm("Right", 10)})
     # Flip tricks: a hop with the arms out; the board's spin is its own.
     return crouch(0.5)
 
@@ -322,6 +347,12 @@ def main():
     for name, data in list(clips().items()) + list(trick_clips().items()):
         write(os.path.join(out, "Clips", "Rider", name + ".json"), data)
     write(os.path.join(out, "Controllers", "Rider.json"), controller())
+    # Each character's run animation set (the character data set's
+    # "gameController"): the rider controller under the character's name.
+    for character in CHARACTERS:
+        data = controller()
+        data["name"] = character + "GameController"
+        write(os.path.join(content, ROOT, "Riders", character, "GameController.json"), data)
     for name, data in curves().items():
         write(os.path.join(out, "Curves", name + ".json"), data)
 

@@ -5,8 +5,10 @@ meshes "MESH_Head", "MESH_Torso", "MESH_Legs", "MESH_Feet" and the five
 faces "Face_*" under the head; one costume model per costume of the item
 data sets (Korvan/Costumes/<character>/<file name>: four skinned part
 meshes in part order over the same rig); and the board parts (decks under
-Korvan/Boards/Decks, trucks with their "Front" and "Rear" nodes under
-Korvan/Boards/Trucks).
+Korvan/Boards/Decks, their top face mapped for the board graphics, whose
+pictures are written too; trucks with their "Front" and "Rear" nodes, each a
+hanger with two wheels and a "WheelEffectPoint" where they touch the
+ground, under Korvan/Boards/Trucks).
 
 Each part mesh is a set of boxes, one per bone of the part, every vertex
 bound to its box's bone with full weight. Colours come from a costume's
@@ -21,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 
-from gltf_writer import Gltf, MeshData  # noqa: E402
+from gltf_writer import Gltf, MeshData, png_rgba  # noqa: E402
 from make_animation import RIG  # noqa: E402
 import make_item_datasets as items  # noqa: E402
 
@@ -60,7 +62,19 @@ def world_positions():
 WORLD = world_positions()
 
 
+# The default costume's own colours (orange shirt, navy trousers); every
+# other costume takes colours from its id.
+FIXED_COLOURS = {
+    ("m.default", "Head"): (235, 189, 153, 255),
+    ("m.default", "Torso"): (242, 115, 38, 255),
+    ("m.default", "Legs"): (46, 64, 115, 255),
+    ("m.default", "Feet"): (40, 40, 46, 255),
+}
+
+
 def colour(seed, part):
+    if (seed, part) in FIXED_COLOURS:
+        return FIXED_COLOURS[(seed, part)]
     digest = hashlib.md5(f"{seed}/{part}".encode()).digest()
     return tuple(80 + digest[i] % 160 for i in range(3)) + (255,)
 
@@ -85,6 +99,19 @@ def box(centre, half):
     return positions, normals, indices
 
 
+# The rig and the boxes are laid out in the engine's frame (left-handed,
+# +x to the rider's right); glTF is right-handed, so the rider's models are
+# written with x mirrored (and their triangles turned back over), and the
+# engine's importer mirrors them back.
+def mirrored(positions, normals, indices):
+    positions = [(-x, y, z) for x, y, z in positions]
+    normals = [(-x, y, z) for x, y, z in normals]
+    turned = []
+    for k in range(0, len(indices), 3):
+        turned += [indices[k], indices[k + 2], indices[k + 1]]
+    return positions, normals, turned
+
+
 def part_mesh(name, bones, rgba):
     positions, normals, colors, joints, weights, indices = [], [], [], [], [], []
     for bone, half, offset in bones:
@@ -97,6 +124,7 @@ def part_mesh(name, bones, rgba):
         joints += [(BONE_INDEX[bone], 0, 0, 0)] * len(p)
         weights += [(1.0, 0.0, 0.0, 0.0)] * len(p)
         indices += [start + k for k in i]
+    positions, normals, indices = mirrored(positions, normals, indices)
     return MeshData(name, positions=positions, normals=normals, colors=colors, joints=joints, weights=weights,
                     submeshes=[indices])
 
@@ -115,8 +143,8 @@ def skeleton(gltf, extra_children=None):
     def make(name):
         kids = [make(c) for c in children[name]]
         kids += (extra_children or {}).get(name, [])
-        _n, _parent, pos = RIG[BONE_INDEX[name]]
-        index[name] = gltf.add_node(name, translation=pos, children=kids)
+        _n, _parent, (x, y, z) = RIG[BONE_INDEX[name]]
+        index[name] = gltf.add_node(name, translation=(-x, y, z), children=kids)
         return index[name]
 
     root_nodes = [make(r) for r in roots]
@@ -127,7 +155,7 @@ def inverse_binds():
     mats = []
     for name, _p, _x in RIG:
         x, y, z = WORLD[name]
-        mats.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -x, -y, -z, 1))
+        mats.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, -y, -z, 1))
     return mats
 
 
@@ -137,7 +165,7 @@ def skinned_model(path, root_name, seed, with_faces):
     if with_faces:
         for k, face in enumerate(FACES):
             tint = (255, 230, 200, 255) if k != 3 else (255, 160, 160, 255)
-            p, n, i = box((0.0, 0.13, 0.105), (0.07, 0.05, 0.01))
+            p, n, i = mirrored(*box((0.0, 0.13, 0.105), (0.07, 0.05, 0.01)))
             mesh = MeshData(face, positions=p, normals=n, colors=[tint] * len(p), submeshes=[i])
             mat = gltf.add_material(face, shader="VertexLit")
             faces.append(gltf.add_node(face, mesh=gltf.add_mesh(mesh, [mat]),
@@ -154,12 +182,51 @@ def skinned_model(path, root_name, seed, with_faces):
     gltf.write(path)
 
 
+def graphic_picture(seed, width=64, height=32):
+    """A board graphic: two colours from the seed in a pattern chosen by it
+    (stripes, checks, bands or a centre disc), rows from the top."""
+    digest = hashlib.md5(f"{seed}/graphic".encode()).digest()
+    a = tuple(60 + digest[k] % 196 for k in range(3)) + (255,)
+    b = tuple(60 + digest[3 + k] % 196 for k in range(3)) + (255,)
+    kind = digest[6] % 4
+    pixels = []
+    for y in range(height):
+        for x in range(width):
+            if kind == 0:
+                on = (x // 8) % 2 == 0
+            elif kind == 1:
+                on = (x // 8 + y // 8) % 2 == 0
+            elif kind == 2:
+                on = (y // 6) % 2 == 0
+            else:
+                on = (x - width / 2) ** 2 / 4 + (y - height / 2) ** 2 < (height * 0.4) ** 2
+            pixels.append(a if on else b)
+    return png_rgba(width, height, pixels)
+
+
+def board_graphics(content):
+    """The pictures the board graphics and special boards name."""
+    paths = [g["texture"] for g in items.graphics()]
+    paths += [s["graphicTexture"] for s in items.special_boards() if s.get("graphicTexture")]
+    for path in paths:
+        out = os.path.join(content, ROOT, path + ".png")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "wb") as f:
+            f.write(graphic_picture(path))
+
+
 def board_parts(content):
     for entry in items.decks():
         gltf = Gltf()
         h = entry["height"]
         p, n, i = box((0.0, h - 0.01, 0.0), (0.11, 0.01, 0.4))
-        mesh = MeshData("Deck", positions=p, normals=n, colors=[colour(entry["ID"], "deck")] * len(p), submeshes=[i])
+        # The graphic covers the top face end to end (u along the board);
+        # the edges take the deck's own colour and the picture's middle.
+        deck = colour(entry["ID"], "deck")
+        colours = [(255, 255, 255, 255) if k // 4 == 2 else deck for k in range(len(p))]
+        uvs = [((z + 0.4) / 0.8, (x + 0.11) / 0.22) if k // 4 == 2 else (0.5, 0.5)
+               for k, (x, _y, z) in enumerate(p)]
+        mesh = MeshData("Deck", positions=p, normals=n, colors=colours, uv0=uvs, submeshes=[i])
         mat = gltf.add_material("Deck", shader="VertexLit")
         root = gltf.add_node(entry["fileName"], mesh=gltf.add_mesh(mesh, [mat]))
         gltf.add_scene([root])
@@ -169,10 +236,23 @@ def board_parts(content):
         h = entry["height"]
         ends = []
         for end in ("Front", "Rear"):
-            p, n, i = box((0.0, h * 0.5, 0.0), (0.1, h * 0.5, 0.03))
-            mesh = MeshData(end, positions=p, normals=n, colors=[colour(entry["ID"], end)] * len(p), submeshes=[i])
+            # The board's origin rides the trucks' height above the ground:
+            # the hanger and riser reach up to the deck, the wheels down to
+            # the ground.
+            p, n, i = box((0.0, (0.07 - h * 0.45) * 0.5, 0.0), (0.07, (0.07 + h * 0.45) * 0.5, 0.025))
+            wheel = colour(entry["ID"], "wheels")
+            for side in (-1, 1):
+                wp, wn, wi = box((side * 0.09, -h * 0.72, 0.0), (0.025, h * 0.28, h * 0.28))
+                start = len(p)
+                p += wp
+                n += wn
+                i += [start + k for k in wi]
+            colours = [colour(entry["ID"], end)] * 24 + [wheel] * (len(p) - 24)
+            mesh = MeshData(end, positions=p, normals=n, colors=colours, uv0=[(0.5, 0.5)] * len(p), submeshes=[i])
             mat = gltf.add_material(end, shader="VertexLit")
-            ends.append(gltf.add_node(end, mesh=gltf.add_mesh(mesh, [mat])))
+            # Where the wheels touch the ground: the board's wheel effects go there.
+            point = gltf.add_node("WheelEffectPoint", translation=(0.0, -h, 0.0))
+            ends.append(gltf.add_node(end, mesh=gltf.add_mesh(mesh, [mat]), children=[point]))
         root = gltf.add_node(entry["fileName"], children=ends)
         gltf.add_scene([root])
         gltf.write(os.path.join(content, ROOT, "Boards", "Trucks", entry["fileName"] + ".glb"))
@@ -187,6 +267,7 @@ def main():
         path = os.path.join(content, ROOT, "Costumes", entry["character"], entry["fileName"] + ".glb")
         skinned_model(path, entry["fileName"], entry["ID"], False)
     board_parts(content)
+    board_graphics(content)
 
 
 if __name__ == "__main__":

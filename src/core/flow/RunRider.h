@@ -16,8 +16,10 @@ class TrickController;
 
 // The player's rider object of a run, built in the game scene: the rider
 // object with its collider, board controller, trick component and rider
-// component; below it the jointed body on "Character/Korvan/Rider" and the
-// board on "Character/Board/Board", each limb drawn as a lit block.
+// component; below it the animation controller on "Character", the skinned
+// rider body with its ragdoll on "Character/Korvan/Rider" (dressed in the
+// saved costume) and the board on "Character/Board/Board" (built from the
+// saved board's parts).
 struct RunRider {
     // Layers of the rider's parts and of the course it rides on.
     static constexpr int LAYER_ENVIRONMENT = 8;
@@ -27,6 +29,18 @@ struct RunRider {
     static constexpr int LAYER_RIDER = 21;
     static constexpr int LAYER_BOARD = 22;
     static constexpr int LAYER_ATTACH = 23;
+    // The rider body model, below the resource root.
+    static constexpr const char* BODY_MODEL = "Riders/Body";
+    // The particle effects of the board (the landing dust by its effect
+    // name, the grind sparks' template below the resource root).
+    static constexpr const char* LANDING_DUST = "Dust";
+    static constexpr const char* GRIND_SPARKS = "ParticleFX/Templates/Sparks";
+    // The crowd ambience hears pedestrians (on the layer of that name) this
+    // close to the rider.
+    static constexpr float AMBIENCE_RADIUS = 15.0f;
+    static constexpr const char* PEDESTRIAN_LAYER = "Pedestrian";
+    // The body's ankles above its soles.
+    static constexpr float ANKLE_HEIGHT = 0.06f;
 
     engine::GameObject* root = nullptr;
     Korvan* korvan = nullptr;
@@ -38,6 +52,9 @@ struct RunRider {
 
     // Names the layers above (once per process).
     static void NameLayers();
+    // Ties the rider's parts to the run: the character's run animation set,
+    // the saved costume and the saved board (done by Build).
+    static void InstallHooks();
     // Builds, activates and loads the rider standing at `feet`.
     static RunRider Build(const glm::vec3& feet);
 };

@@ -12,6 +12,7 @@
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Templates.h"
+#include "engine/scene/Transform.h"
 #include "engine/base/ThreadPool.h"
 #include "engine/scene/internal/Runtime.h"
 
@@ -305,6 +306,24 @@ Scene& SceneManager::PersistentScene()
 {
     EnsureScenes();
     return *S().persistent;
+}
+
+bool SceneManager::MoveGameObjectToScene(GameObject* go, Scene& scene)
+{
+    if (!go || go->transform()->parent())
+        return false;
+    Scene* current = go->scene();
+    Scene& templates = SceneAccess::TemplateScene();
+    if (current == &templates || &scene == &templates)
+        return false;
+    if (current == &scene)
+        return true;
+    if (current)
+        SceneAccess::RemoveRoot(*current, go);
+    SceneAccess::AddRoot(scene, go);
+    GameObjectAccess::SetSceneRecursive(*go, &scene);
+    GameObjectAccess::RefreshActiveState(*go);
+    return true;
 }
 
 bool SceneManager::HasPendingWork() { return !S().loads.empty(); }

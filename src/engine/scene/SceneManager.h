@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class GameObject;
 class Scene;
 
 // The scenes of the build list, by index and by name. A scene is filled by a
@@ -50,6 +51,9 @@ public:
     static Scene& CreationScene();
     // The scene of objects kept across loads.
     static Scene& PersistentScene();
+    // Moves a root object (with its children) into another scene; false for
+    // a child object or a template, or into the template store.
+    static bool MoveGameObjectToScene(GameObject* go, Scene& scene);
 
     // Raised after a scene was activated and its objects woke.
     static Event<Scene&> sceneLoaded;
