@@ -18,6 +18,7 @@
 #include "engine/base/SeededRandom.h"
 #include "engine/io/Resources.h"
 #include "engine/render/Light.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
@@ -546,11 +547,25 @@ void WorldBuilder::NewRunSeed()
     axiom = GameData::GetFlag(GameData::GameFlag::CompletedEasySections) ? "Level" : "Level_Easy";
 }
 
-void WorldBuilder::ResetStatics()
+void WorldBuilder::ReleaseHeldTemplates()
 {
     if (sectionsPool)
         engine::Object::Destroy(sectionsPool->gameObject());
     sectionsPool.Reset();
+    sectionsPoolTheme = -1;
+    sections1.reset();
+    sections1ThemeIndex = -1;
+    props1.reset();
+    props2.reset();
+}
+
+namespace {
+const bool heldTemplatesReleasedAtShutdown = (engine::Engine::AtShutdown(&WorldBuilder::ReleaseHeldTemplates), true);
+}
+
+void WorldBuilder::ResetStatics()
+{
+    ReleaseHeldTemplates();
     instance = nullptr;
     axiom = "Level";
     rngSeed = -1;

@@ -145,6 +145,9 @@ public:
     static void NewRunSeed();
     // Forgets every process-wide value (tests; a new program run).
     static void ResetStatics();
+    // Lets go of the section pool and the templates held between scenes
+    // (the engine destroys every object when it shuts down).
+    static void ReleaseHeldTemplates();
 
     // Adds the next section of the sequence; false when none was added.
     bool AddSection();

@@ -356,3 +356,33 @@ TEST_F(WorldBuilderTest, CleanUpReturnsTheCourseAndFindsSectionsByDistance)
 
 } // namespace
 } // namespace korvan
+
+namespace korvan {
+namespace {
+
+// The templates a builder holds between scenes are let go when the engine
+// shuts down: the next engine's builder loads them afresh, never reading
+// the destroyed ones.
+TEST_F(WorldBuilderTest, HeldTemplatesAreLetGoWhenTheEngineShutsDown)
+{
+    MakeStartSection();
+    MakeBuilder(1234, "Level");
+    Step();
+    ASSERT_TRUE(WorldBuilder::props1.has_value() && WorldBuilder::props2.has_value());
+    ASSERT_FALSE(WorldBuilder::props1->empty() && WorldBuilder::props2->empty());
+    ASSERT_TRUE(WorldBuilder::sectionsPool);
+    engine::Engine::Shutdown();
+    EXPECT_FALSE(WorldBuilder::props1.has_value());
+    EXPECT_FALSE(WorldBuilder::props2.has_value());
+    EXPECT_FALSE(WorldBuilder::sections1.has_value());
+    EXPECT_FALSE(WorldBuilder::sectionsPool);
+    engine::Engine::Init();
+    MakeStartSection();
+    WorldBuilder* again = MakeBuilder(1234, "Level");
+    rider = engine::GameObject::Create("Rider");
+    again->StartBuild(rider->transform());
+    EXPECT_NE(again->GetLastSection(), nullptr) << "a second engine's builder builds from fresh templates";
+}
+
+} // namespace
+} // namespace korvan

@@ -97,12 +97,27 @@ void Engine::Init(const Options& options)
     SceneManager::Reset();
 }
 
+static std::vector<void (*)()>& ShutdownReleases()
+{
+    static std::vector<void (*)()> releases;
+    return releases;
+}
+
+void Engine::AtShutdown(void (*release)())
+{
+    auto& releases = ShutdownReleases();
+    if (release != nullptr && std::find(releases.begin(), releases.end(), release) == releases.end())
+        releases.push_back(release);
+}
+
 void Engine::Shutdown()
 {
     auto& s = S();
     if (!s.running)
         return;
     ForSystems([](EngineSystem& sys) { sys.OnShutdown(); });
+    for (void (*release)() : ShutdownReleases())
+        release();
     internal::ClearTasks();
     SceneManager::Shutdown();
     internal::ClearTasks();

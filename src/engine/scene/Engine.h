@@ -79,6 +79,12 @@ public:
 
     // Raised at the end of every frame, after deferred destruction.
     static Event<> frameEnded;
+
+    // Called at every shutdown, before any object is destroyed, for the
+    // program's lifetime: where a static holds objects (templates kept
+    // between scenes), it lets them go here, so the next Init never finds
+    // them dangling. Register once, from a static initialiser or before Init.
+    static void AtShutdown(void (*release)());
 };
 
 } // namespace engine
