@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/GameManager.h"
+
 namespace korvan {
 
 InterstitialPacing::Limits InterstitialPacing::limits;
@@ -10,7 +12,6 @@ int InterstitialPacing::gamesSinceAd = 0;
 double InterstitialPacing::secondsSinceAd = 0.0;
 engine::UtcDateTime InterstitialPacing::lastAdTime = engine::Clock::UtcNow();
 bool InterstitialPacing::firstAd = true;
-bool InterstitialPacing::firstTimePlayerAds = false;
 bool InterstitialPacing::showAdNow = false;
 bool InterstitialPacing::delayInterstitial = false;
 
@@ -20,7 +21,7 @@ void InterstitialPacing::Reset(engine::UtcDateTime now, bool firstTimePlayer)
     secondsSinceAd = 0.0;
     lastAdTime = now;
     firstAd = true;
-    firstTimePlayerAds = firstTimePlayer;
+    GameManager::firstTimePlayerAds = firstTimePlayer;
     showAdNow = false;
     delayInterstitial = false;
 }
@@ -40,7 +41,7 @@ bool InterstitialPacing::Decide(engine::UtcDateTime now)
     AddElapsed(now);
     int games = 0;
     int seconds = 0;
-    if (firstTimePlayerAds) {
+    if (GameManager::firstTimePlayerAds) {
         games = limits.maximumGamesFirstTime;
         seconds = limits.maximumSecondsFirstTime;
     } else if (!firstAd) {
@@ -58,7 +59,7 @@ void InterstitialPacing::AdShown()
     gamesSinceAd = 0;
     secondsSinceAd = 0.0;
     firstAd = false;
-    firstTimePlayerAds = false;
+    GameManager::firstTimePlayerAds = false;
     showAdNow = false;
 }
 

@@ -28,14 +28,14 @@ public:
     static double secondsSinceAd;
     static engine::UtcDateTime lastAdTime;
     static bool firstAd;
-    // The save was made new in this process: the first-time limits apply
-    // until the first interstitial.
-    static bool firstTimePlayerAds;
     static bool showAdNow;
     // A rewarded video paid out since the last restart.
     static bool delayInterstitial;
 
-    // Back to the state of a fresh process, its clock starting at `now`.
+    // Back to the state of a fresh process, its clock starting at `now`
+    // (the first-time flag is the start-up load's: the save was made new
+    // in this process, so the first-time limits apply until the first
+    // interstitial).
     static void Reset(engine::UtcDateTime now, bool firstTimePlayer);
 
     // Counts one more run left at `now` and decides whether an interstitial

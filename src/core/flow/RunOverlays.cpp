@@ -14,6 +14,7 @@
 #include "screens/UITricks.h"
 #include "ui/PopupDialog.h"
 #include "ui/TranslationText.h"
+#include "ui/UICircle.h"
 
 namespace korvan {
 
@@ -23,6 +24,7 @@ const engine::Color kShade(0.0f, 0.0f, 0.0f, 0.55f);
 const engine::Color kCard(0.13f, 0.15f, 0.2f, 0.94f);
 const engine::Color kGrey(0.45f, 0.47f, 0.52f, 1.0f);
 const engine::Color kBlue(0.2f, 0.55f, 0.95f, 1.0f);
+const char* const kDisc = "Common/UI/Sdf/Circle.png";
 
 } // namespace
 
@@ -103,13 +105,21 @@ ReviveScreen* RunOverlays::BuildRevive(engine::Transform* canvas)
     engine::GameObject* title = Panel("Title", c, {0.5f, 0.88f}, {520.0f, 60.0f}, engine::Color(0, 0, 0, 0));
     Label("Text", title->transform(), 40, "revive.title");
 
+    // The countdown ring: a disc filled round as the time runs out, with
+    // the key tally on a dark middle.
     engine::GameObject* ring = Panel("Ring", c, {0.5f, 0.6f}, {150.0f, 150.0f}, kBlue);
     auto* fill = ring->GetComponent<engine::Image>();
+    fill->SetTexture(kDisc);
     fill->SetType(engine::Image::Type::Filled);
     fill->SetFillMethod(engine::Image::FillMethod::Radial360);
     fill->SetFillAmount(0.0f);
     screen->countdownFill = fill;
-    engine::GameObject* tally = Panel("Keys", c, {0.5f, 0.6f}, {150.0f, 60.0f}, engine::Color(0, 0, 0, 0));
+    engine::GameObject* middle = Panel("Middle", c, {0.5f, 0.6f}, {0.0f, 0.0f}, engine::Color(0, 0, 0, 0));
+    middle->GetComponent<engine::RectTransform>()->SetSizeDelta({112.0f, 112.0f});
+    auto* disc = middle->AddComponent<UICircle>();
+    disc->SetColor(kCard);
+    disc->SetRaycastTarget(false);
+    engine::GameObject* tally = Panel("Keys", c, {0.5f, 0.6f}, {112.0f, 60.0f}, engine::Color(0, 0, 0, 0));
     screen->keyTallyTxt = Label("Text", tally->transform(), 44);
 
     engine::GameObject* useKey = Button("UseKey", c, {0.5f, 0.3f}, {420.0f, 72.0f}, "revive.usekey",
