@@ -40,7 +40,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "screens/CrashScreen.h"
+#include "engine/io/Prefs.h"
 #include "screens/GameOverScreen.h"
+#include "screens/HeadStartDialog.h"
 #include "screens/HUDScreen.h"
 #include "screens/PauseScreen.h"
 #include "screens/ReviveScreen.h"
@@ -187,6 +189,13 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     EXPECT_NEAR(Now() - resumeFrom, 1.5, 0.1);
     EXPECT_FALSE(Shown(Screens().pause()));
     EXPECT_EQ(Run()->runDistance(), heldAt);
+    // P does the same: pause, then the count-down.
+    PressKey(KeyCode::P);
+    ASSERT_TRUE(Shown(Screens().pause()));
+    PressKey(KeyCode::P);
+    EXPECT_TRUE(Run()->paused());
+    ASSERT_TRUE(StepUntil([] { return !Run()->paused(); }, 60 * 3, false));
+    EXPECT_FALSE(Shown(Screens().pause()));
 
     // The first crash: the crash screen, then the revive offer; a key pays.
     GameData::AddPresentKeys(1);
@@ -269,6 +278,50 @@ TEST_F(RunScreensSession, TheReviveCountdownStandsWhileMutedAndItsEndIsTheGameOv
     EXPECT_LT(Now() - from, 1.3);
     EXPECT_FALSE(Shown(Screens().revive()));
     EXPECT_TRUE(Shown(Screens().gameOver()));
+
+    // With a key, Restart offers a head start first; spending the key keeps
+    // the power-up for the next run, which then loads.
+    GameOverScreen* gameOver = Screens().gameOver();
+    ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
+    GameData::AddPresentKeys(1);
+    const int keys = GameData::GetTotalKeyCount();
+    engine::Prefs::DeleteKey(HeadStartDialog::SETTING);
+    Click(gameOver, "Main/Tabs/Restart");
+    ASSERT_TRUE(Shown(Screens().headStart()));
+    EXPECT_EQ(Scene(), "Level");
+    Click(Screens().headStart(), "Dialog/UseKey");
+    EXPECT_EQ(GameData::GetTotalKeyCount(), keys - 1);
+    const std::string powerup = engine::Prefs::GetString(HeadStartDialog::SETTING, "");
+    bool offered = false;
+    for (const auto& option : Screens().headStart()->headStarts)
+        offered = offered || option.ID == powerup;
+    EXPECT_TRUE(offered) << powerup;
+    EXPECT_TRUE(RunStateMachine::restartedLevel);
+    EXPECT_TRUE(StepUntil([] { return Scene() == "Bridge"; }, 60, false));
+    EXPECT_TRUE(StepUntil([] { return Scene() == "Level"; }, 60 * 10, false));
+}
+
+// Without a key the offer is a video: the game is muted while it plays,
+// the key it earns is spent at once on the revive, and the paid-out video
+// holds back the next interstitial.
+TEST_F(RunScreensSession, AVideoEarnsTheKeyThatPaysForTheRevive)
+{
+    GameData::current->travelledDistanceMax = 0.0f;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    RideToCrash();
+    ASSERT_TRUE(StepUntil([] { return Shown(Screens().revive()); }, 60 * 8, false));
+    const int keys = GameData::GetTotalKeyCount();
+    InterstitialPacing::delayInterstitial = false;
+    Click(Screens().revive(), "Dialog/WatchAd");
+    EXPECT_TRUE(RunStateMachine::muted());
+    EXPECT_TRUE(StandInAds::instance->showing());
+    EXPECT_TRUE(InState(LevelState::Revive));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 5, false));
+    EXPECT_FALSE(RunStateMachine::muted());
+    EXPECT_TRUE(Run()->revived());
+    EXPECT_EQ(GameData::GetTotalKeyCount(), keys);
+    EXPECT_TRUE(InterstitialPacing::delayInterstitial);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f);
 }
 
 // A frame of a run drawn off-screen: the HUD over it, its counters and

@@ -10,8 +10,6 @@
 
 namespace korvan {
 
-bool RunGameOverServices::restartedLevel = false;
-
 bool RunGameOverServices::PlayingReplay() const
 {
     return KorvanReplayManager::PlayingReplay();
@@ -86,7 +84,7 @@ bool RunGameOverServices::boardHasShield() const
 
 void RunGameOverServices::SetRestartedLevel(bool restarted)
 {
-    restartedLevel = restarted;
+    RunStateMachine::restartedLevel = restarted;
 }
 
 std::string RunGameOverServices::themeName() const

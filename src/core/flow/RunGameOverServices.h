@@ -42,9 +42,6 @@ public:
     bool ProductGranted(const std::string& product) const override;
 
     int GetRewardAmount(const std::string& placement, int amount) const override;
-
-    // Whether the next run skips its intro (set when the screen leaves).
-    static bool restartedLevel;
 };
 
 } // namespace korvan

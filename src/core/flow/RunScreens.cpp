@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/GameData.h"
+#include "core/Global.h"
+#include "core/flow/InterstitialPacing.h"
 #include "core/flow/RunOverlays.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/StandInAds.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "replay/KorvanReplayManager.h"
 #include "rider/TrickController.h"
 #include "rider/TrickData.h"
 #include "screens/AdService.h"
@@ -74,6 +77,14 @@ void RunScreens::Awake()
     stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { OnState(s); });
     pausedToken_ = RunStateMachine::onPaused.Subscribe([this](bool p) { OnPaused(p); });
     RunStateMachine::pauseKey.Set([this] { return OnPauseKey(); });
+    // The replay controller's notes show on the HUD.
+    feedbackToken_ = KorvanReplayManager::OnFeedback.Subscribe([](const std::string& text) {
+        HUDScreen::onFeedback.Invoke(text);
+    });
+    // Time in the background does not count towards the next interstitial.
+    appPauseToken_ = Global::onApplicationPause.Subscribe([](bool paused) {
+        InterstitialPacing::OnApplicationPause(paused, engine::Clock::UtcNow());
+    });
 }
 
 void RunScreens::OnDestroy()
@@ -81,6 +92,8 @@ void RunScreens::OnDestroy()
     RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
     RunStateMachine::onPaused.Unsubscribe(pausedToken_);
     RunStateMachine::pauseKey.Clear();
+    KorvanReplayManager::OnFeedback.Unsubscribe(feedbackToken_);
+    Global::onApplicationPause.Unsubscribe(appPauseToken_);
     if (TrickController* t = boundTricks_.Get()) {
         t->onReward.Unsubscribe(rewardToken_);
         t->onFinalize.Unsubscribe(finalizeToken_);

@@ -39,6 +39,9 @@ public:
 
     // The next runs' course seed (below 0: a fresh one per run).
     static int32_t courseSeed;
+    // The game-over screen left for another run (true) or for home
+    // (false): a restarted run skips its intro.
+    static inline bool restartedLevel = false;
     // The scene run after the game over.
     static constexpr const char* HOME_SCENE = "Home";
     // How long the crash is shown (real seconds) and the game-over card.

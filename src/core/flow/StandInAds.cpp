@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Global.h"
+#include "core/flow/InterstitialPacing.h"
 #include "core/flow/RunOverlays.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -131,6 +132,9 @@ void StandInAds::Close()
     auto closed = std::move(onClosed_);
     onResult_ = nullptr;
     onClosed_ = nullptr;
+    // A video that paid out holds back the next interstitial.
+    if (rewardAmount_ > 0)
+        InterstitialPacing::DelayInterstitialAd();
     if (result)
         result(rewardName_, rewardAmount_);
     if (closed)
