@@ -31,6 +31,7 @@
 #include "rider/Korvan.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
+#include "world/CrashEffect.h"
 
 namespace korvan {
 
@@ -142,6 +143,10 @@ engine::Task RunStateMachine::Run()
 
         Enter(LevelState::Crash);
         playing_ = false;
+        if (screenshotMode_)
+            ScreenshotMode();
+        if (AudioManager::instance)
+            AudioManager::instance->StopMusic();
         respawn_ = RespawnAfterCrash();
         respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
         if (timeScale_)
@@ -174,6 +179,7 @@ engine::Task RunStateMachine::Run()
             co_await screens->ReviveOffer(*this);
             actionCamera_->Deactivate();
             if (revived_) {
+                CrashEffect::Cancel();
                 Enter(LevelState::Play);
                 continue;
             }
@@ -390,6 +396,10 @@ bool RunStateMachine::Revive()
     if (!CanRevive())
         return false;
     revived_ = true;
+    if (AudioManager* audio = AudioManager::instance) {
+        audio->StartMusic();
+        audio->IntroSkipped();
+    }
     engine::GameObject* point = engine::GameObject::Create("RespawnPoint");
     point->transform()->SetPosition(respawn_ + glm::vec3(0.0f, 0.1f, 0.0f));
     point->transform()->SetRotation(respawnRotation_);
