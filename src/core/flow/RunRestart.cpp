@@ -5,6 +5,7 @@
 #include "core/flow/InterstitialPacing.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/StandInAds.h"
+#include "course/ThemeInfo.h"
 #include "course/WorldBuilder.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -24,6 +25,10 @@ void RunRestart::Unload()
         run->rider().korvan->Cleanup();
     if (run->builder())
         run->builder()->CleanUpScene();
+    if (Global::systemMemorySize() <= LOW_MEMORY_THRESHOLD) {
+        WorldBuilder::ThemeTearDown();
+        WorldBuilder::UnloadSectionMeshes(ThemeInfo::currentIndex());
+    }
 }
 
 void RunRestart::ToGame()

@@ -17,6 +17,9 @@ public:
     // The longest wait for an interstitial to close (real seconds); then it
     // is taken down and the game goes on.
     static constexpr float INTERSTITIAL_WAIT_LIMIT = 30.0f;
+    // Devices with this much memory (megabytes) or less also free the
+    // pooled sections' theme and the other themes' baked meshes.
+    static constexpr int LOW_MEMORY_THRESHOLD = 512;
 
     // Restart(toHome, noAd, resetSeed): tears the run down and leaves for
     // Home or another run; noAd skips the pacing decision.
