@@ -20,6 +20,7 @@
 #include "core/flow/ServiceWiring.h"
 #include "core/flow/StandInAds.h"
 #include "course/WorldBuilder.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/base/Color.h"
 #include "engine/base/Time.h"
 #include "engine/input/ScriptedInput.h"
@@ -248,6 +249,7 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     EXPECT_EQ(InterstitialPacing::gamesSinceAd, 0);
     ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 5, false));
     EXPECT_FALSE(RunStateMachine::muted());
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f) << "the sound faded out with the run comes back";
     EXPECT_EQ(GameData::current->runCount, 1u) << "a run left from the pause screen is not a finished run";
 }
 

@@ -11,6 +11,7 @@
 #include "engine/base/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "rider/Korvan.h"
+#include "ui/Fader.h"
 #include "world/VehicleSpawner.h"
 
 namespace korvan {
@@ -33,12 +34,16 @@ void RunRestart::Unload()
 
 void RunRestart::ToGame()
 {
+    // The screens' fade out took the sound with it; the next scene has no
+    // fade of its own to bring it back.
+    Fader::RestoreAudio();
     engine::SceneManager::LoadScene(BRIDGE_SCENE);
 }
 
 void RunRestart::ToHome()
 {
     WorldBuilder::rngSeed = -1;
+    Fader::RestoreAudio();
     engine::SceneManager::LoadScene(HOME_SCENE);
 }
 
