@@ -233,6 +233,7 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     states.clear();
     ASSERT_TRUE(StepUntil([] { return Scene() == "Bridge"; }, 60, false));
     EXPECT_EQ(InterstitialPacing::gamesSinceAd, 1) << "a new player's first restart shows no interstitial";
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f) << "the sound faded out with the run comes back";
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
     EXPECT_EQ(Run()->reviveCount(), 0);
     Frames(30);
@@ -249,7 +250,7 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     EXPECT_EQ(InterstitialPacing::gamesSinceAd, 0);
     ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 5, false));
     EXPECT_FALSE(RunStateMachine::muted());
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f) << "the sound faded out with the run comes back";
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
     EXPECT_EQ(GameData::current->runCount, 1u) << "a run left from the pause screen is not a finished run";
 }
 
