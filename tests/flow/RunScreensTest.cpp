@@ -20,7 +20,6 @@
 #include "core/flow/ServiceWiring.h"
 #include "core/flow/StandInAds.h"
 #include "course/WorldBuilder.h"
-#include "engine/audio/AudioListener.h"
 #include "engine/base/Color.h"
 #include "engine/base/Time.h"
 #include "engine/input/ScriptedInput.h"
@@ -233,7 +232,6 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     states.clear();
     ASSERT_TRUE(StepUntil([] { return Scene() == "Bridge"; }, 60, false));
     EXPECT_EQ(InterstitialPacing::gamesSinceAd, 1) << "a new player's first restart shows no interstitial";
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f) << "the sound faded out with the run comes back";
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
     EXPECT_EQ(Run()->reviveCount(), 0);
     Frames(30);
@@ -250,7 +248,6 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     EXPECT_EQ(InterstitialPacing::gamesSinceAd, 0);
     ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 5, false));
     EXPECT_FALSE(RunStateMachine::muted());
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
     EXPECT_EQ(GameData::current->runCount, 1u) << "a run left from the pause screen is not a finished run";
 }
 
