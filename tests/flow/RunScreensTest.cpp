@@ -46,6 +46,9 @@
 #include "screens/HUDScreen.h"
 #include "screens/PauseScreen.h"
 #include "screens/ReviveScreen.h"
+#include "screens/UITricks.h"
+#include "rider/TrickController.h"
+#include "rider/TrickData.h"
 #include "world/VehicleSpawner.h"
 
 namespace korvan {
@@ -374,6 +377,36 @@ TEST_F(RunScreensSession, TheHUDIsDrawnOverTheRunWithItsCounters)
     EXPECT_GT(count(W - 60, H - 50, W - 10, H - 10, white), 60) << "the pause button";
     // Below the HUD's top band the run itself: the road, not the HUD.
     EXPECT_LT(count(0, 0, W, H / 3, white), W * H / 30);
+}
+
+// The rider's trick chain reaches the HUD's trick line: titles newest
+// first with the chain's coins, then the payout half a second after the
+// chain ends, into the run's coins.
+TEST_F(RunScreensSession, TheRidersTrickChainShowsOnTheHUDAndPaysIntoTheRun)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    Frames(2);
+    TrickController* tricks = Run()->rider().tricks;
+    ASSERT_TRUE(tricks);
+    UITricks* line = Screens().tricks();
+    ASSERT_TRUE(line && line->gameObject()->activeInHierarchy());
+    TrickData ollie;
+    ollie.title = "Ollie";
+    TrickData kickflip;
+    kickflip.title = "Kickflip";
+    const std::vector<TrickController::TrickState> chain{{1, &ollie, 0.0f, true}, {2, &kickflip, 0.0f, true}};
+    tricks->onReward.Invoke(chain, 12, 1);
+    EXPECT_EQ(line->chainTxt->text(), "Kickflip + Ollie");
+    EXPECT_EQ(line->coinTxt->text(), "12");
+    const int coins = GameData::coinsCollected;
+    const int trickCoins = GameData::trickCoinsCollected;
+    tricks->onFinalize.Invoke(24);
+    EXPECT_EQ(line->coinTxt->text(), "+24");
+    Frames(20);
+    EXPECT_EQ(GameData::coinsCollected, coins);
+    Frames(20);
+    EXPECT_EQ(GameData::coinsCollected, coins + 24);
+    EXPECT_EQ(GameData::trickCoinsCollected, trickCoins + 24);
 }
 
 // Leaving a run in its order: the next course is drawn afresh, traffic
