@@ -247,6 +247,10 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     Click(Screens().pause(), "Buttons/Home");
     ASSERT_TRUE(StepUntil([] { return RunRestart::waitingOnAd(); }, 60, false));
     EXPECT_TRUE(RunStateMachine::muted());
+    const size_t stateCount = states.size();
+    Frames(30);
+    EXPECT_EQ(states.size(), stateCount) << "the run left stays where it was behind the interstitial";
+    EXPECT_EQ(GameData::travelledDistance, 0.0f);
     EXPECT_EQ(StandInAds::instance->interstitialsShown, interstitials + 1);
     EXPECT_EQ(InterstitialPacing::gamesSinceAd, 0);
     ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 5, false));

@@ -22,6 +22,9 @@ void RunRestart::Unload()
     if (!run)
         return;
     run->Pause(false);
+    // The run's states and counters stop here: the scene may stay up a
+    // while longer behind an interstitial.
+    run->SetEnabled(false);
     if (run->rider().korvan)
         run->rider().korvan->Cleanup();
     if (run->builder())
