@@ -3,8 +3,9 @@
 // the restart's order and interstitial pacing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,13 +24,8 @@
 #include "engine/base/Color.h"
 #include "engine/base/Time.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/io/AppFolders.h"
-#include "engine/render/GLUICanvas.h"
-#include "engine/render/GlRenderer.h"
+#include "engine/scene/UICanvas.h"
 #include "engine/render/GltfImporter.h"
-#include "engine/render/Shader.h"
-#include "engine/render/Texture.h"
-#include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -58,19 +54,10 @@ using engine::KeyCode;
 
 class RunScreensSession : public ::testing::Test {
 protected:
-    static std::filesystem::path& Folder()
-    {
-        static std::filesystem::path folder;
-        return folder;
-    }
-
-    // One engine and one fresh save for the suite's process.
+    // One engine and one fresh save for the suite's process (the test main
+    // gives every process folders of its own).
     static void SetUpTestSuite()
     {
-        Folder() = std::filesystem::temp_directory_path() /
-                   ("korvan_runscreens_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(Folder());
-        engine::AppFolders::SetBase(Folder());
         engine::Engine::Options options;
         options.clock = engine::Engine::Clock::Stepped;
         options.steppedDeltaTime = 1.0f / 60.0f;
@@ -87,9 +74,6 @@ protected:
     {
         engine::Engine::Shutdown();
         engine::SceneManager::ClearBuildList();
-        engine::AppFolders::ResetBase();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
     }
 
     static engine::ScriptedInput& input()
@@ -331,56 +315,106 @@ TEST_F(RunScreensSession, AVideoEarnsTheKeyThatPaysForTheRevive)
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f);
 }
 
+// The UI of one frame drawn in software, off-screen: each submitted
+// triangle filled with its vertex colour times the alpha of the picture it
+// carries (a glyph atlas; packaged textures count as opaque), blended over
+// a clear background; rows count from the bottom.
+class SoftwareCanvas : public engine::UICanvas {
+public:
+    SoftwareCanvas(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w * h)) {}
+    glm::vec2 size() const override { return {static_cast<float>(w_), static_cast<float>(h_)}; }
+    void BeginFrame() override { std::fill(pixels_.begin(), pixels_.end(), engine::Color(0, 0, 0, 0)); }
+    void Submit(const engine::UIDrawItem& item) override
+    {
+        for (size_t t = 0; t + 2 < item.indices.size(); t += 3) {
+            const engine::UIVertex* v[3] = {&item.vertices[item.indices[t]], &item.vertices[item.indices[t + 1]],
+                                            &item.vertices[item.indices[t + 2]]};
+            glm::vec2 p[3];
+            for (int i = 0; i < 3; ++i)
+                p[i] = glm::vec2(item.transform * glm::vec4(v[i]->position, 1.0f));
+            Fill(p, v, item);
+        }
+    }
+    engine::Color At(int x, int y) const { return pixels_[static_cast<size_t>(y * w_ + x)]; }
+
+private:
+    void Fill(const glm::vec2 (&p)[3], const engine::UIVertex* const (&v)[3], const engine::UIDrawItem& item)
+    {
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (std::fabs(area) < 1e-6f)
+            return;
+        const glm::vec4& clip = item.clipRect;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+        const int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+        const int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const glm::vec2 c(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                if (clip.z > 0.0f && (c.x < clip.x || c.y < clip.y || c.x > clip.x + clip.z || c.y > clip.y + clip.w))
+                    continue;
+                const float w0 = ((p[1].x - c.x) * (p[2].y - c.y) - (p[2].x - c.x) * (p[1].y - c.y)) / area;
+                const float w1 = ((p[2].x - c.x) * (p[0].y - c.y) - (p[0].x - c.x) * (p[2].y - c.y)) / area;
+                const float w2 = 1.0f - w0 - w1;
+                if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f)
+                    continue;
+                engine::Color src = v[0]->color * w0 + v[1]->color * w1 + v[2]->color * w2;
+                if (item.image && item.image->width > 0) {
+                    const glm::vec2 uv = v[0]->uv0 * w0 + v[1]->uv0 * w1 + v[2]->uv0 * w2;
+                    const int tx = std::clamp(static_cast<int>(uv.x * item.image->width), 0, item.image->width - 1);
+                    const int ty =
+                        std::clamp(static_cast<int>((1.0f - uv.y) * item.image->height), 0, item.image->height - 1);
+                    src.a *= item.image->rgba[(static_cast<size_t>(ty) * item.image->width + tx) * 4 + 3] / 255.0f;
+                }
+                engine::Color& dst = pixels_[static_cast<size_t>(y * w_ + x)];
+                dst = engine::Color(src.r * src.a + dst.r * (1 - src.a), src.g * src.a + dst.g * (1 - src.a),
+                                    src.b * src.a + dst.b * (1 - src.a), src.a + dst.a * (1 - src.a));
+            }
+        }
+    }
+    int w_, h_;
+    std::vector<engine::Color> pixels_;
+};
+
 // A frame of a run drawn off-screen: the HUD over it, its counters and
 // pause button where the layout puts them, reading the run's distance.
 TEST_F(RunScreensSession, TheHUDIsDrawnOverTheRunWithItsCounters)
 {
     constexpr int W = 640, H = 360;
-    static engine::Window* window = [] {
-        auto* w = new engine::Window();
-        if (!w->Open("run screens render test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
-            delete w;
-            return static_cast<engine::Window*>(nullptr);
-        }
-        return w;
-    }();
-    if (!window)
-        GTEST_SKIP() << "no GL context";
-    static engine::GLUICanvas canvas;
-    canvas.AttachTo(window->glRenderer());
+    SoftwareCanvas ui(W, H);
     engine::Screen::SetSize(W, H);
-    engine::Shader::ResetGlobals();
-    engine::Engine::SetRenderer(&window->renderer());
-    engine::Engine::SetCanvas(&canvas);
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
     StepUntil([] { return false; }, 120);
     ASSERT_GT(Run()->runDistance(), 10.0f);
-    const auto* distance = Screens().hud()->transform()->Find("Distance")->gameObject()->GetComponent<engine::Text>();
-    EXPECT_EQ(distance->text(), std::to_string(static_cast<int>(GameData::travelledDistance)) + "m");
-    window->glRenderer().RequestCapture();
+    engine::Engine::SetCanvas(&ui);
     StepUntil([] { return false; }, 1, false);
-    auto frame = window->glRenderer().TakeCapture();
-    engine::Engine::SetRenderer(nullptr);
     engine::Engine::SetCanvas(nullptr);
     engine::Screen::Reset();
-    ASSERT_TRUE(frame);
-    auto count = [&frame](int x0, int y0, int x1, int y1, const std::function<bool(engine::Color32)>& is) {
+    const auto* distance = Screens().hud()->transform()->Find("Distance")->gameObject()->GetComponent<engine::Text>();
+    // The readout shows whole metres of the run's distance (a frame behind
+    // at most).
+    ASSERT_FALSE(distance->text().empty());
+    EXPECT_EQ(distance->text().back(), 'm');
+    EXPECT_NEAR(std::stof(distance->text()), GameData::travelledDistance, 1.5f);
+
+    auto count = [&ui](int x0, int y0, int x1, int y1, const std::function<bool(engine::Color)>& is) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                n += is(frame->GetPixel(x, y)) ? 1 : 0;
+                n += is(ui.At(x, y)) ? 1 : 0;
         return n;
     };
-    auto white = [](engine::Color32 c) { return c.r > 230 && c.g > 230 && c.b > 230; };
-    auto yellow = [](engine::Color32 c) { return c.r > 220 && c.g > 170 && c.b < 110; };
-    // Rows count from the bottom. The coin icon at the top left.
+    auto white = [](engine::Color c) { return c.a > 0.9f && c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+    auto yellow = [](engine::Color c) { return c.a > 0.9f && c.r > 0.85f && c.g > 0.65f && c.b < 0.45f; };
+    auto drawn = [](engine::Color c) { return c.a > 0.05f; };
+    // The coin icon at the top left.
     EXPECT_GT(count(10, H - 45, 45, H - 10, yellow), 100) << "the coin counter's icon";
     // The distance in white at the top middle.
     EXPECT_GT(count(W / 2 - 60, H - 45, W / 2 + 60, H - 5, white), 40) << "the distance readout";
     // The pause button's two bars at the top right.
     EXPECT_GT(count(W - 60, H - 50, W - 10, H - 10, white), 60) << "the pause button";
-    // Below the HUD's top band the run itself: the road, not the HUD.
-    EXPECT_LT(count(0, 0, W, H / 3, white), W * H / 30);
+    // The middle and bottom of the screen are left to the run.
+    EXPECT_LT(count(0, 0, W, H / 2, drawn), W * H / 50);
 }
 
 // The rider's trick chain reaches the HUD's trick line: titles newest
