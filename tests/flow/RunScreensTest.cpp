@@ -519,8 +519,9 @@ TEST_F(RunScreensSession, TheRestartTearsDownThenPacesTheInterstitialThenLoads)
         EXPECT_FALSE(RunStateMachine::muted());
         EXPECT_TRUE(ads->IsInterstitialClosed());
         // The bridge goes on to the game scene before the next row.
-        if (std::string(r.scene) == "Bridge")
+        if (std::string(r.scene) == "Bridge") {
             ASSERT_TRUE(StepUntil([] { return Scene() == "Level"; }, 60 * 10, false));
+        }
     }
     GameData::adsRemoved = false;
 }
