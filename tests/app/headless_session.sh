@@ -45,11 +45,12 @@ for dir in "$empty/missing" "$empty" "$empty/named"; do
   grep -q -- '--content ".*" \(is not a folder\|holds no resource root\)' <<<"$refused"
 done
 
-# The session plays a run through its states to the crash and back home,
+# The session plays a run through its states to the crash, declines the
+# revive offer and goes back home from the game-over screen,
 # the same with the same seed and script.
 one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$data" --content "$content")
 echo "$one"
-grep -q 'states Load WaitForSectionPools Intro Play Crash GameOver$' <<<"$one"
+grep -q 'states Load WaitForSectionPools Intro Play Crash Revive GameOver$' <<<"$one"
 distance=$(sed -n 's/.*run distance \([0-9.]*\),.*/\1/p' <<<"$one")
 awk -v d="$distance" 'BEGIN { exit !(d > 100) }'
 two=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$data" --content "$content")

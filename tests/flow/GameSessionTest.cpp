@@ -146,8 +146,11 @@ TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
     const float distance = PlaySession();
 
     EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "Home", "Bridge", "Level", "Home"}));
+    // The first crash of the run offers a revive; the scripted player
+    // declines it.
     EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::Intro,
-                                               LevelState::Play, LevelState::Crash, LevelState::GameOver}));
+                                               LevelState::Play, LevelState::Crash, LevelState::Revive,
+                                               LevelState::GameOver}));
     EXPECT_GT(distance, 100.0f) << "the scripted player rode a fair way before the crash";
     ASSERT_TRUE(GameData::current);
     EXPECT_EQ(GameData::current->runCount, runsBefore + 1);
@@ -174,11 +177,13 @@ TEST_F(GameSessionTest, APausedRunStandsStillForTenSecondsOfRealTime)
     EXPECT_EQ(RiderPosition(), at);
     EXPECT_EQ(run.runDistance(), distance);
     EXPECT_EQ(run.state(), LevelState::Play);
-    // The escape key resumes it, and the rider moves on.
+    // The escape key resumes it after the pause screen's 3-2-1, and the
+    // rider moves on.
     input().FeedKey(KeyCode::Escape, true);
     StepUntil([] { return false; }, 1, false);
     input().FeedKey(KeyCode::Escape, false);
-    EXPECT_FALSE(run.paused());
+    EXPECT_TRUE(run.paused()) << "the count-down runs first";
+    EXPECT_TRUE(StepUntil([&run] { return !run.paused(); }, 60 * 3, false));
     StepUntil([] { return false; }, 30);
     EXPECT_GT(glm::length(RiderPosition() - at), 1.0f);
 }

@@ -3,6 +3,7 @@
 #include "core/flow/DeviceIdentifier.h"
 #include "core/flow/FrontEnd.h"
 #include "core/flow/FrontEndStage.h"
+#include "core/flow/RunScreens.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/SceneLoader.h"
 #include "core/flow/Splash.h"
@@ -31,6 +32,7 @@ void GameScenes::Register()
         }
         GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
+        GameObject::Create("Screens")->AddComponent<RunScreens>();
     });
     SceneManager::RegisterScene(HOME, "Home", [](engine::Scene&) {
         if (!GameData::IsLoaded()) {

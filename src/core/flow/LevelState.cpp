@@ -13,6 +13,7 @@ std::string_view ToString(LevelState state)
     case LevelState::Play: return "Play";
     case LevelState::Replay: return "Replay";
     case LevelState::Crash: return "Crash";
+    case LevelState::Revive: return "Revive";
     case LevelState::GameOver: return "GameOver";
     case LevelState::Settings: return "Settings";
     case LevelState::Credits: return "Credits";

@@ -14,6 +14,7 @@ enum class LevelState {
     Play,
     Replay,
     Crash,
+    Revive,
     GameOver,
     Settings,
     Credits,

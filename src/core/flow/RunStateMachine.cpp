@@ -10,6 +10,7 @@
 #include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
 #include "core/flow/RunReplay.h"
+#include "core/flow/RunScreens.h"
 #include "core/flow/RunTouchControls.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -31,6 +32,7 @@
 #include "rider/Korvan.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
+#include "world/CrashEffect.h"
 
 namespace korvan {
 
@@ -40,6 +42,7 @@ engine::Event<LevelState> RunStateMachine::onStateChanged;
 engine::Event<> RunStateMachine::onRunStarted;
 engine::Event<float> RunStateMachine::onRunEnded;
 engine::Event<bool> RunStateMachine::onPaused;
+engine::Hook<bool()> RunStateMachine::pauseKey;
 
 void RunStateMachine::Awake()
 {
@@ -147,6 +150,7 @@ engine::Task RunStateMachine::Run()
         camera_->onSecondShot.Unsubscribe(shot);
         Enter(LevelState::Play);
     }
+    startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
     StartGameplay();
     while (true) {
         bool crashed = false;
@@ -158,31 +162,65 @@ engine::Task RunStateMachine::Run()
 
         Enter(LevelState::Crash);
         playing_ = false;
+        if (screenshotMode_)
+            ScreenshotMode();
+        if (AudioManager::instance)
+            AudioManager::instance->StopMusic();
         respawn_ = RespawnAfterCrash();
-    respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
+        respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
         if (timeScale_)
             timeScale_->SetTimescale(0.3f, 1.0f);
         actionCamera_->Activate();
-        // The crash is shown in real time (the game runs slowed meanwhile);
-        // a revive asked for during it continues the run.
+        // The crash is shown in real time (the game runs slowed meanwhile)
+        // until it has been seen or the crash screen is skipped; a revive
+        // asked for during it continues the run.
+        RunScreens* screens = RunScreens::instance;
         const double shownFrom = engine::Time::UnscaledTimeAsDouble();
-        engine::WaitUntil over([this, shownFrom] {
-            return reviveRequested || engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_SHOW_TIME;
+        engine::WaitUntil over([this, screens, shownFrom] {
+            return reviveRequested || (screens && screens->CrashSkipped()) ||
+                   engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_SHOW_TIME;
         });
         co_await over;
-        actionCamera_->Deactivate();
-        if (reviveRequested && Revive()) {
+        if (reviveRequested) {
             reviveRequested = false;
-            Enter(LevelState::Play);
-            continue;
+            reviveCount_ += 1;
+            actionCamera_->Deactivate();
+            if (Revive()) {
+                Enter(LevelState::Play);
+                continue;
+            }
+            replay_->OnRested();
+            break;
         }
-        reviveRequested = false;
+        // The revive offer, once per run when the run qualifies.
+        if (screens && screens->ReviveEligible()) {
+            reviveCount_ += 1;
+            Enter(LevelState::Revive);
+            co_await screens->ReviveOffer(*this);
+            actionCamera_->Deactivate();
+            if (revived_) {
+                CrashEffect::Cancel();
+                Enter(LevelState::Play);
+                continue;
+            }
+            replay_->OnRested();
+            break;
+        }
+        actionCamera_->Deactivate();
         replay_->OnRested();
         break;
     }
 
     Enter(LevelState::GameOver);
-    EndRun();
+    reviveCount_ = 0;
+    reviveRequested = false;
+    // The game-over screen takes it from here: it saves the run and leaves
+    // the scene for another run or home.
+    if (RunScreens::instance && RunScreens::instance->gameOver()) {
+        EndRun(false);
+        co_return;
+    }
+    EndRun(true);
     co_await engine::WaitRealSeconds(GAME_OVER_TIME);
     engine::SceneManager::LoadScene(HOME_SCENE);
 }
@@ -370,7 +408,7 @@ void RunStateMachine::ScreenshotMode()
 
 bool RunStateMachine::CanRevive() const
 {
-    return state_ == LevelState::Crash && !revived_;
+    return (state_ == LevelState::Crash || state_ == LevelState::Revive) && !revived_;
 }
 
 glm::vec3 RunStateMachine::RespawnAfterCrash() const
@@ -419,6 +457,10 @@ bool RunStateMachine::Revive()
     if (!CanRevive())
         return false;
     revived_ = true;
+    if (AudioManager* audio = AudioManager::instance) {
+        audio->StartMusic();
+        audio->IntroSkipped();
+    }
     engine::GameObject* point = engine::GameObject::Create("RespawnPoint");
     point->transform()->SetPosition(respawn_ + glm::vec3(0.0f, 0.1f, 0.0f));
     point->transform()->SetRotation(respawnRotation_);
@@ -446,12 +488,13 @@ bool RunStateMachine::Revive()
     return true;
 }
 
-void RunStateMachine::EndRun()
+void RunStateMachine::EndRun(bool save)
 {
     playing_ = false;
     running_ = false;
     engine::Time::SetTimeScale(1.0f);
-    if (GameData* data = GameData::current.get()) {
+    GameData* data = save ? GameData::current.get() : nullptr;
+    if (data) {
         data->runCount += 1;
         data->travelledDistanceTotal += runDistance_;
         data->travelledDistanceMax = std::max(data->travelledDistanceMax, runDistance_);

@@ -10,6 +10,7 @@
 #include "core/flow/LevelState.h"
 #include "core/flow/RunRider.h"
 #include "engine/base/Event.h"
+#include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Task.h"
 
@@ -39,6 +40,9 @@ public:
 
     // The next runs' course seed (below 0: a fresh one per run).
     static int32_t courseSeed;
+    // The game-over screen left for another run (true) or for home
+    // (false): a restarted run skips its intro.
+    static inline bool restartedLevel = false;
     // The scene run after the game over.
     static constexpr const char* HOME_SCENE = "Home";
     // How long the crash is shown (real seconds) and the game-over card.
@@ -78,7 +82,14 @@ public:
 
     // Pauses or resumes game time.
     void Pause(bool paused);
-    void PauseToggle() { Pause(!paused_); }
+    // The pause key: the screens take it when they are up (true), else it
+    // toggles the pause.
+    void PauseToggle()
+    {
+        if (!pauseKey.InvokeOr(false))
+            Pause(!paused_);
+    }
+    static engine::Hook<bool()> pauseKey;
     // Photo mode: the run stands still and the controls hide (toggles).
     void ScreenshotMode();
     bool screenshotMode() const { return screenshotMode_; }
@@ -89,8 +100,12 @@ public:
     static void UnmuteGame();
     static bool muted() { return muted_; }
 
-    // The revive rule: once per run, while the crash is shown.
+    // The revive rule: once per run, while the crash or the offer is shown.
     bool CanRevive() const;
+    // Revive offers made in this run (at most one).
+    int reviveCount() const { return reviveCount_; }
+    // The player's best distance when the run began.
+    float startingBestDistance() const { return startingBestDistance_; }
     // Brings the rider back on the course at the respawn point and plays on.
     bool Revive();
     // Asked during the crash: revive instead of ending the run.
@@ -109,7 +124,9 @@ private:
     engine::Task LoadState();
     void SetupGameStart();
     void StartGameplay();
-    void EndRun();
+    // The run is over; without the game-over screen (which folds the run
+    // into the player data itself) the counters are saved here.
+    void EndRun(bool save);
     engine::Task ReplayState();
     glm::vec3 RespawnAfterCrash() const;
     WorldSection* FirstSection() const;
@@ -135,6 +152,8 @@ private:
     glm::vec3 respawn_{0.0f};
     glm::quat respawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float runDistance_ = 0.0f;
+    float startingBestDistance_ = 0.0f;
+    int reviveCount_ = 0;
     bool running_ = false;
     bool crashed_ = false;
     bool paused_ = false;

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "core/flow/RunScreens.h"
 #include "core/flow/RunStateMachine.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/GameOverScreen.h"
+#include "screens/ReviveScreen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -20,14 +24,60 @@ void ScriptedPlayer::Set(engine::KeyCode key, bool down)
     input_.FeedKey(key, down);
 }
 
+bool ScriptedPlayer::Click(engine::GameObject* screen, const char* path)
+{
+    engine::Transform* t = screen ? screen->transform()->Find(path) : nullptr;
+    auto* rect = t && t->gameObject()->activeInHierarchy() ? t->gameObject()->GetComponent<engine::RectTransform>()
+                                                           : nullptr;
+    if (!rect)
+        return false;
+    const auto corners = rect->GetWorldCorners();
+    input_.FeedMouseMove({(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f});
+    input_.FeedMouseButton(0, true);
+    mouseDown_ = true;
+    return true;
+}
+
+bool ScriptedPlayer::OnScreens()
+{
+    const RunScreens* screens = RunScreens::instance;
+    if (!screens)
+        return false;
+    engine::GameObject* up = nullptr;
+    const char* button = nullptr;
+    if (screens->revive() && screens->revive()->gameObject()->activeInHierarchy()) {
+        up = screens->revive()->gameObject();
+        button = REVIVE_DECLINE;
+    } else if (screens->gameOver() && screens->gameOver()->mainRoot &&
+               screens->gameOver()->mainRoot->activeInHierarchy()) {
+        up = screens->gameOver()->gameObject();
+        button = GAME_OVER_HOME;
+    }
+    if (up != screen_) {
+        screen_ = up;
+        screenFrames_ = 0;
+    }
+    if (!up)
+        return false;
+    if (++screenFrames_ == READ_FRAMES)
+        Click(up, button);
+    return true;
+}
+
 void ScriptedPlayer::Feed()
 {
     ++frame_;
+    // A click lasts one frame.
+    if (mouseDown_) {
+        input_.FeedMouseButton(0, false);
+        mouseDown_ = false;
+    }
     engine::Scene& scene = engine::SceneManager::ActiveScene();
     const std::string& name = scene.name();
     if (name != scene_) {
         scene_ = name;
         sceneFrames_ = 0;
+        screen_ = nullptr;
     }
     ++sceneFrames_;
     using K = engine::KeyCode;
@@ -39,6 +89,12 @@ void ScriptedPlayer::Feed()
         return;
     }
     RunStateMachine* run = RunStateMachine::instance;
+    if (name == "Level" && OnScreens()) {
+        Set(K::Space, false);
+        Set(K::LeftArrow, false);
+        Set(K::RightArrow, false);
+        return;
+    }
     if (name != "Level" || !run || run->state() != LevelState::Play || !run->rider().root) {
         Set(K::Space, false);
         Set(K::LeftArrow, false);

@@ -5,13 +5,19 @@
 
 #include "engine/input/ScriptedInput.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace korvan {
 
 // A player made of a script, for headless sessions and tests: on the front
 // end it presses space after a moment; on a run it keeps the rider pointed
-// down the course, weaves now and then and jumps every few seconds. It
-// feeds the scripted input backend before each frame, so a session with the
-// same seed and the same script plays the same.
+// down the course, weaves now and then and jumps every few seconds; after a
+// crash it declines the revive offer and on the game-over screen it clicks
+// Home, as a person would with the mouse. It feeds the scripted input
+// backend before each frame, so a session with the same seed and the same
+// script plays the same.
 class ScriptedPlayer {
 public:
     explicit ScriptedPlayer(engine::ScriptedInput& input) : input_(input) {}
@@ -19,14 +25,28 @@ public:
     // Feeds this frame's keys (call before the engine steps).
     void Feed();
 
+    // The screens' buttons it presses (paths below each screen's object).
+    static constexpr const char* REVIVE_DECLINE = "Dialog/Skip";
+    static constexpr const char* GAME_OVER_HOME = "Main/Tabs/Home";
+    // Frames a screen is up before the player presses its button.
+    static constexpr uint64_t READ_FRAMES = 45;
+
 private:
     void Set(engine::KeyCode key, bool down);
+    // Clicks the middle of the button at `path` below `screen` (the press
+    // this frame, the release the next); false when it is not there.
+    bool Click(engine::GameObject* screen, const char* path);
+    // Drives the run's screens; true while one of them has the input.
+    bool OnScreens();
 
     engine::ScriptedInput& input_;
     uint64_t frame_ = 0;
     uint64_t sceneFrames_ = 0;
     std::string scene_;
     bool left_ = false, right_ = false, space_ = false;
+    bool mouseDown_ = false;
+    engine::GameObject* screen_ = nullptr;
+    uint64_t screenFrames_ = 0;
 };
 
 } // namespace korvan

@@ -1,0 +1,137 @@
+#include "core/flow/RunGameOverServices.h"
+
+#include "core/GameData.h"
+#include "core/flow/RunStateMachine.h"
+#include "course/ThemeInfo.h"
+#include "engine/base/Log.h"
+#include "missions/MissionsSystem.h"
+#include "replay/KorvanReplay.h"
+#include "replay/KorvanReplayManager.h"
+
+namespace korvan {
+
+bool RunGameOverServices::PlayingReplay() const
+{
+    return KorvanReplayManager::PlayingReplay();
+}
+
+bool RunGameOverServices::ChallengingReplay() const
+{
+    return KorvanReplayManager::ChallengingReplay();
+}
+
+std::optional<float> RunGameOverServices::CurrentReplayDistance() const
+{
+    const KorvanReplay* replay = KorvanReplayManager::currentReplay();
+    return replay ? std::optional<float>(replay->distance) : std::nullopt;
+}
+
+std::optional<float> RunGameOverServices::GhostReplayDistance() const
+{
+    const KorvanReplay* replay = KorvanReplayManager::ghostReplay();
+    return replay ? std::optional<float>(replay->distance) : std::nullopt;
+}
+
+std::string RunGameOverServices::GhostReplayName() const
+{
+    const KorvanReplay* replay = KorvanReplayManager::ghostReplay();
+    return replay ? replay->name : std::string(KorvanReplay::DefaultGhostName);
+}
+
+bool RunGameOverServices::CurrentReplayWasDownloaded() const
+{
+    const KorvanReplay* replay = KorvanReplayManager::currentReplay();
+    return replay && replay->WasDownloaded;
+}
+
+void RunGameOverServices::ChallengeThisReplayNext(bool ghost)
+{
+    KorvanReplayManager* manager = KorvanReplayManager::instance();
+    KorvanReplayManager::ChallengeThisReplayNext(ghost ? manager->ghost : manager->current);
+}
+
+void RunGameOverServices::ViewThisReplayNext()
+{
+    KorvanReplayManager* manager = KorvanReplayManager::instance();
+    KorvanReplayManager::ViewThisReplayNext(manager->current);
+}
+
+void RunGameOverServices::ShowMissionUpdates(std::function<void()> done)
+{
+    // No mission overlay is in the game scene yet: the round's notices stay
+    // queued for the home screen and the results show at once.
+    if (done)
+        done();
+}
+
+void RunGameOverServices::EndRound()
+{
+    MissionsSystem::EndRound();
+}
+
+float RunGameOverServices::startingBestDistance() const
+{
+    const RunStateMachine* run = RunStateMachine::instance;
+    return run ? run->startingBestDistance() : 0.0f;
+}
+
+bool RunGameOverServices::boardHasShield() const
+{
+    // The run's board carries no power-up of its own (special boards are
+    // not loaded into a run yet).
+    return false;
+}
+
+void RunGameOverServices::SetRestartedLevel(bool restarted)
+{
+    RunStateMachine::restartedLevel = restarted;
+}
+
+std::string RunGameOverServices::themeName() const
+{
+    const ThemeInfo* theme = ThemeInfo::current();
+    return theme ? theme->name : std::string();
+}
+
+void RunGameOverServices::ReportScore(const std::string& leaderboard, int64_t score)
+{
+    engine::Log::Info("score " + std::to_string(score) + " for " + leaderboard + " not reported: not signed in");
+}
+
+void RunGameOverServices::ShowLeaderboard(const std::string& leaderboard)
+{
+    engine::Log::Info("leaderboard " + leaderboard + " not shown: no game services on this platform");
+}
+
+void RunGameOverServices::LogEvent(const std::string& name, const std::string& params)
+{
+    engine::Log::Info("event " + name + " " + params);
+}
+
+void RunGameOverServices::GetStoreProduct(const std::string& product,
+                                          std::function<void(std::optional<std::string> price)> answer)
+{
+    // No store answers: the product is missing from the answer (the
+    // purchase then ends through its time-out).
+    engine::Log::Info("store product " + product + " not offered: no store on this platform");
+    if (answer)
+        answer(std::nullopt);
+}
+
+void RunGameOverServices::RequestProductPayment(const std::string& product)
+{
+    engine::Log::Info("payment for " + product + " not requested: no store on this platform");
+}
+
+bool RunGameOverServices::ProductGranted(const std::string& product) const
+{
+    return product == "korvan.removeads" && GameData::HasPaidToRemoveAds();
+}
+
+int RunGameOverServices::GetRewardAmount(const std::string& placement, int amount) const
+{
+    (void)placement;
+    return amount;
+}
+
+} // namespace korvan

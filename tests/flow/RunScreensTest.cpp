@@ -1,0 +1,591 @@
+// The run's screens in the real game scene: a session played through them
+// by pointer and key, the revive countdown, the HUD drawn over a run, and
+// the restart's order and interstitial pacing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "core/flow/GameScenes.h"
+#include "core/flow/InterstitialPacing.h"
+#include "core/flow/RunRestart.h"
+#include "core/flow/RunScreens.h"
+#include "core/flow/RunStateMachine.h"
+#include "core/flow/ScriptedPlayer.h"
+#include "core/flow/ServiceWiring.h"
+#include "core/flow/StandInAds.h"
+#include "course/WorldBuilder.h"
+#include "engine/base/Color.h"
+#include "engine/base/Time.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/scene/UICanvas.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Screen.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "screens/CrashScreen.h"
+#include "engine/io/Prefs.h"
+#include "screens/GameOverScreen.h"
+#include "screens/HeadStartDialog.h"
+#include "screens/HUDScreen.h"
+#include "screens/PauseScreen.h"
+#include "screens/ReviveScreen.h"
+#include "screens/UITricks.h"
+#include "rider/TrickController.h"
+#include "rider/TrickData.h"
+#include "world/VehicleSpawner.h"
+
+namespace korvan {
+namespace {
+
+using engine::KeyCode;
+
+class RunScreensSession : public ::testing::Test {
+protected:
+    // One engine and one fresh save for the suite's process (the test main
+    // gives every process folders of its own).
+    static void SetUpTestSuite()
+    {
+        engine::Engine::Options options;
+        options.clock = engine::Engine::Clock::Stepped;
+        options.steppedDeltaTime = 1.0f / 60.0f;
+        engine::Engine::Init(options);
+        engine::GltfImporter::Install();
+        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
+        engine::Engine::SetInput(&input());
+        GameManager::LoadGameData();
+        ServiceWiring::WireAtStartup();
+        GameScenes::Register();
+    }
+
+    static void TearDownTestSuite()
+    {
+        engine::Engine::Shutdown();
+        engine::SceneManager::ClearBuildList();
+    }
+
+    static engine::ScriptedInput& input()
+    {
+        static engine::ScriptedInput in;
+        return in;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ServiceWiring::IsWired());
+        RunStateMachine::courseSeed = 20915;
+        input().ReleaseAll();
+        token = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
+        engine::SceneManager::LoadScene(GameScenes::SPLASH);
+        engine::Engine::Step();
+    }
+
+    void TearDown() override
+    {
+        RunStateMachine::onStateChanged.Unsubscribe(token);
+        RunStateMachine::courseSeed = -1;
+        engine::Time::SetTimeScale(1.0f);
+    }
+
+    static std::string Scene() { return engine::SceneManager::ActiveScene().name(); }
+    static RunStateMachine* Run() { return RunStateMachine::instance; }
+    static bool InState(LevelState s) { return Run() && Run()->state() == s; }
+    static RunScreens& Screens() { return *RunScreens::instance; }
+    static bool Shown(const engine::Component* screen) { return screen && screen->gameObject()->activeInHierarchy(); }
+
+    // Frames until `done` holds; the scripted player rides while the run is
+    // in play (and presses start on the front end) when `ride` is set.
+    bool StepUntil(const std::function<bool()>& done, int limit, bool ride = true)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            if (ride && (Scene() != "Level" || InState(LevelState::Play)))
+                player.Feed();
+            engine::Engine::Step();
+        }
+        return done();
+    }
+    void Frames(int n) { StepUntil([] { return false; }, n, false); }
+    double Now() const { return engine::Time::UnscaledTimeAsDouble(); }
+
+    // A mouse click in the middle of the object at `path` below `root`,
+    // through the input backend and the event system.
+    void Click(engine::Component* root, const char* path, glm::vec2 at = {0.5f, 0.5f})
+    {
+        ASSERT_TRUE(root);
+        engine::Transform* t = root->transform()->Find(path);
+        ASSERT_TRUE(t) << path;
+        ASSERT_TRUE(t->gameObject()->activeInHierarchy()) << path << " is not shown";
+        const auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        input().FeedMouseMove({corners[0].x + (corners[2].x - corners[0].x) * at.x,
+                               corners[0].y + (corners[2].y - corners[0].y) * at.y});
+        Frames(1);
+        input().FeedMouseButton(0, true);
+        Frames(1);
+        input().FeedMouseButton(0, false);
+        Frames(1);
+    }
+    void PressKey(KeyCode key)
+    {
+        input().FeedKey(key, true);
+        Frames(1);
+        input().FeedKey(key, false);
+        Frames(1);
+    }
+    // Rides until the rider crashes.
+    void RideToCrash() { ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300)); }
+
+    ScriptedPlayer player{input()};
+    std::vector<LevelState> states;
+    engine::EventToken token = 0;
+};
+
+// Play, pause by key and resume by pointer (3-2-1), crash, revive with a
+// key, crash again, game over, restart, then pause by the HUD's button and
+// go home (through the interstitial that is due by then).
+TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_TRUE(Shown(Screens().hud()));
+    EXPECT_FALSE(Shown(Screens().gameOver()));
+    Frames(30);
+
+    // Escape pauses and shows the pause screen; Resume counts down first.
+    PressKey(KeyCode::Escape);
+    ASSERT_TRUE(Shown(Screens().pause()));
+    EXPECT_TRUE(Run()->paused());
+    const float heldAt = Run()->runDistance();
+    Click(Screens().pause(), "Buttons/Resume");
+    EXPECT_TRUE(Run()->paused()) << "the count-down runs before the game does";
+    EXPECT_TRUE(Screens().pause()->transform()->Find("Countdown")->gameObject()->activeSelf());
+    const double resumeFrom = Now();
+    ASSERT_TRUE(StepUntil([] { return !Run()->paused(); }, 60 * 3, false));
+    EXPECT_NEAR(Now() - resumeFrom, 1.5, 0.1);
+    EXPECT_FALSE(Shown(Screens().pause()));
+    EXPECT_EQ(Run()->runDistance(), heldAt);
+    // P does the same: pause, then the count-down.
+    PressKey(KeyCode::P);
+    ASSERT_TRUE(Shown(Screens().pause()));
+    PressKey(KeyCode::P);
+    EXPECT_TRUE(Run()->paused());
+    ASSERT_TRUE(StepUntil([] { return !Run()->paused(); }, 60 * 3, false));
+    EXPECT_FALSE(Shown(Screens().pause()));
+
+    // The first crash: the crash screen, then the revive offer; a key pays.
+    GameData::AddPresentKeys(1);
+    const int keys = GameData::GetTotalKeyCount();
+    RideToCrash();
+    EXPECT_TRUE(Shown(Screens().crash()));
+    EXPECT_FALSE(Shown(Screens().hud()));
+    ASSERT_TRUE(StepUntil([] { return Shown(Screens().revive()); }, 60 * 8, false));
+    EXPECT_TRUE(InState(LevelState::Revive));
+    EXPECT_EQ(Run()->reviveCount(), 1);
+    EXPECT_FALSE(Shown(Screens().crash()));
+    Click(Screens().revive(), "Dialog/UseKey");
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 10, false));
+    EXPECT_TRUE(Run()->revived());
+    EXPECT_EQ(GameData::GetTotalKeyCount(), keys - 1);
+    EXPECT_TRUE(Shown(Screens().hud()));
+    EXPECT_FALSE(Shown(Screens().revive()));
+
+    // The second crash offers nothing: a tap skips it into the game over.
+    RideToCrash();
+    Frames(10);
+    Click(Screens().crash(), "Skip");
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 5, false));
+    GameOverScreen* gameOver = Screens().gameOver();
+    ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
+    const std::string shown = gameOver->distanceValue->text();
+    EXPECT_EQ(shown, std::to_string(static_cast<int>(GameData::GetTravelledDistanceMax())) + "m");
+    EXPECT_EQ(GameData::current->runCount, 1u) << "the run was folded into the save once";
+
+    // Restart (no key left, so no head-start offer): a new run skips
+    // nothing of the game scene and starts in play again.
+    EXPECT_EQ(GameData::GetTotalKeyCount(), 0);
+    Click(gameOver, "Main/Tabs/Restart");
+    states.clear();
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Bridge"; }, 60, false));
+    EXPECT_EQ(InterstitialPacing::gamesSinceAd, 1) << "a new player's first restart shows no interstitial";
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    EXPECT_EQ(Run()->reviveCount(), 0);
+    Frames(30);
+
+    // The HUD's pause button, then Home: the second restart is due an
+    // interstitial, which holds the game muted before home loads.
+    Click(Screens().hud(), "Pause");
+    ASSERT_TRUE(Shown(Screens().pause()));
+    const int interstitials = StandInAds::instance->interstitialsShown;
+    Click(Screens().pause(), "Buttons/Home");
+    ASSERT_TRUE(StepUntil([] { return RunRestart::waitingOnAd(); }, 60, false));
+    EXPECT_TRUE(RunStateMachine::muted());
+    const size_t stateCount = states.size();
+    Frames(30);
+    EXPECT_EQ(states.size(), stateCount) << "the run left stays where it was behind the interstitial";
+    EXPECT_EQ(GameData::travelledDistance, 0.0f);
+    EXPECT_EQ(StandInAds::instance->interstitialsShown, interstitials + 1);
+    EXPECT_EQ(InterstitialPacing::gamesSinceAd, 0);
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 5, false));
+    EXPECT_FALSE(RunStateMachine::muted());
+    EXPECT_EQ(GameData::current->runCount, 1u) << "a run left from the pause screen is not a finished run";
+}
+
+// The offer's countdown stands still while an ad covers the game, a tap
+// cuts what is left to a quarter, and its end is the game over.
+TEST_F(RunScreensSession, TheReviveCountdownStandsWhileMutedAndItsEndIsTheGameOver)
+{
+    // Any crash away from the start qualifies against no best distance.
+    GameData::current->travelledDistanceMax = 0.0f;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    RideToCrash();
+    ASSERT_TRUE(StepUntil([] { return Shown(Screens().revive()); }, 60 * 8, false));
+    ReviveScreen* revive = Screens().revive();
+    EXPECT_TRUE(revive->watchAdOffer->activeSelf()) << "no key: the video offer";
+    EXPECT_FALSE(revive->useKeyOffer->activeSelf());
+    Frames(30);
+    RunStateMachine::MuteGame();
+    const float fill = revive->countdownFill->fillAmount();
+    Frames(60 * 10);
+    EXPECT_TRUE(InState(LevelState::Revive));
+    EXPECT_FLOAT_EQ(revive->countdownFill->fillAmount(), fill);
+    RunStateMachine::UnmuteGame();
+    // About 4.5 s were left: a tap leaves a little over one.
+    Click(revive, "Hurry", {0.1f, 0.1f});
+    EXPECT_LT(revive->countdownFill->fillAmount(), 0.25f);
+    const double from = Now();
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 3, false));
+    EXPECT_LT(Now() - from, 1.3);
+    EXPECT_FALSE(Shown(Screens().revive()));
+    EXPECT_TRUE(Shown(Screens().gameOver()));
+
+    // With a key, Restart offers a head start first; spending the key keeps
+    // the power-up for the next run, which then loads.
+    GameOverScreen* gameOver = Screens().gameOver();
+    ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
+    GameData::AddPresentKeys(1);
+    const int keys = GameData::GetTotalKeyCount();
+    engine::Prefs::DeleteKey(HeadStartDialog::SETTING);
+    Click(gameOver, "Main/Tabs/Restart");
+    ASSERT_TRUE(Shown(Screens().headStart()));
+    EXPECT_EQ(Scene(), "Level");
+    Click(Screens().headStart(), "Dialog/UseKey");
+    EXPECT_EQ(GameData::GetTotalKeyCount(), keys - 1);
+    const std::string powerup = engine::Prefs::GetString(HeadStartDialog::SETTING, "");
+    bool offered = false;
+    for (const auto& option : Screens().headStart()->headStarts)
+        offered = offered || option.ID == powerup;
+    EXPECT_TRUE(offered) << powerup;
+    EXPECT_TRUE(RunStateMachine::restartedLevel);
+    EXPECT_TRUE(StepUntil([] { return Scene() == "Bridge"; }, 60, false));
+    EXPECT_TRUE(StepUntil([] { return Scene() == "Level"; }, 60 * 10, false));
+}
+
+// Without a key the offer is a video: the game is muted while it plays,
+// the key it earns is spent at once on the revive, and the paid-out video
+// holds back the next interstitial.
+TEST_F(RunScreensSession, AVideoEarnsTheKeyThatPaysForTheRevive)
+{
+    GameData::current->travelledDistanceMax = 0.0f;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    RideToCrash();
+    ASSERT_TRUE(StepUntil([] { return Shown(Screens().revive()); }, 60 * 8, false));
+    const int keys = GameData::GetTotalKeyCount();
+    InterstitialPacing::delayInterstitial = false;
+    Click(Screens().revive(), "Dialog/WatchAd");
+    EXPECT_TRUE(RunStateMachine::muted());
+    EXPECT_TRUE(StandInAds::instance->showing());
+    EXPECT_TRUE(InState(LevelState::Revive));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 5, false));
+    EXPECT_FALSE(RunStateMachine::muted());
+    EXPECT_TRUE(Run()->revived());
+    EXPECT_EQ(GameData::GetTotalKeyCount(), keys);
+    EXPECT_TRUE(InterstitialPacing::delayInterstitial);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+// The UI of one frame drawn in software, off-screen: each submitted
+// triangle filled with its vertex colour times the alpha of the picture it
+// carries (a glyph atlas; packaged textures count as opaque), blended over
+// a clear background; rows count from the bottom.
+class SoftwareCanvas : public engine::UICanvas {
+public:
+    SoftwareCanvas(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w * h)) {}
+    glm::vec2 size() const override { return {static_cast<float>(w_), static_cast<float>(h_)}; }
+    void BeginFrame() override { std::fill(pixels_.begin(), pixels_.end(), engine::Color(0, 0, 0, 0)); }
+    void Submit(const engine::UIDrawItem& item) override
+    {
+        for (size_t t = 0; t + 2 < item.indices.size(); t += 3) {
+            const engine::UIVertex* v[3] = {&item.vertices[item.indices[t]], &item.vertices[item.indices[t + 1]],
+                                            &item.vertices[item.indices[t + 2]]};
+            glm::vec2 p[3];
+            for (int i = 0; i < 3; ++i)
+                p[i] = glm::vec2(item.transform * glm::vec4(v[i]->position, 1.0f));
+            Fill(p, v, item);
+        }
+    }
+    engine::Color At(int x, int y) const { return pixels_[static_cast<size_t>(y * w_ + x)]; }
+
+private:
+    void Fill(const glm::vec2 (&p)[3], const engine::UIVertex* const (&v)[3], const engine::UIDrawItem& item)
+    {
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (std::fabs(area) < 1e-6f)
+            return;
+        const glm::vec4& clip = item.clipRect;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+        const int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+        const int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const glm::vec2 c(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                if (clip.z > 0.0f && (c.x < clip.x || c.y < clip.y || c.x > clip.x + clip.z || c.y > clip.y + clip.w))
+                    continue;
+                const float w0 = ((p[1].x - c.x) * (p[2].y - c.y) - (p[2].x - c.x) * (p[1].y - c.y)) / area;
+                const float w1 = ((p[2].x - c.x) * (p[0].y - c.y) - (p[0].x - c.x) * (p[2].y - c.y)) / area;
+                const float w2 = 1.0f - w0 - w1;
+                if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f)
+                    continue;
+                engine::Color src = v[0]->color * w0 + v[1]->color * w1 + v[2]->color * w2;
+                if (item.image && item.image->width > 0) {
+                    const glm::vec2 uv = v[0]->uv0 * w0 + v[1]->uv0 * w1 + v[2]->uv0 * w2;
+                    const int tx = std::clamp(static_cast<int>(uv.x * item.image->width), 0, item.image->width - 1);
+                    const int ty =
+                        std::clamp(static_cast<int>((1.0f - uv.y) * item.image->height), 0, item.image->height - 1);
+                    src.a *= item.image->rgba[(static_cast<size_t>(ty) * item.image->width + tx) * 4 + 3] / 255.0f;
+                }
+                engine::Color& dst = pixels_[static_cast<size_t>(y * w_ + x)];
+                dst = engine::Color(src.r * src.a + dst.r * (1 - src.a), src.g * src.a + dst.g * (1 - src.a),
+                                    src.b * src.a + dst.b * (1 - src.a), src.a + dst.a * (1 - src.a));
+            }
+        }
+    }
+    int w_, h_;
+    std::vector<engine::Color> pixels_;
+};
+
+// A frame of a run drawn off-screen: the HUD over it, its counters and
+// pause button where the layout puts them, reading the run's distance.
+TEST_F(RunScreensSession, TheHUDIsDrawnOverTheRunWithItsCounters)
+{
+    constexpr int W = 640, H = 360;
+    SoftwareCanvas ui(W, H);
+    engine::Screen::SetSize(W, H);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    StepUntil([] { return false; }, 120);
+    ASSERT_GT(Run()->runDistance(), 10.0f);
+    engine::Engine::SetCanvas(&ui);
+    StepUntil([] { return false; }, 1, false);
+    engine::Engine::SetCanvas(nullptr);
+    engine::Screen::Reset();
+    const auto* distance = Screens().hud()->transform()->Find("Distance")->gameObject()->GetComponent<engine::Text>();
+    // The readout shows whole metres of the run's distance (a frame behind
+    // at most).
+    ASSERT_FALSE(distance->text().empty());
+    EXPECT_EQ(distance->text().back(), 'm');
+    EXPECT_NEAR(std::stof(distance->text()), GameData::travelledDistance, 1.5f);
+
+    auto count = [&ui](int x0, int y0, int x1, int y1, const std::function<bool(engine::Color)>& is) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += is(ui.At(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto white = [](engine::Color c) { return c.a > 0.9f && c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+    auto yellow = [](engine::Color c) { return c.a > 0.9f && c.r > 0.85f && c.g > 0.65f && c.b < 0.45f; };
+    auto drawn = [](engine::Color c) { return c.a > 0.05f; };
+    // The coin icon at the top left.
+    EXPECT_GT(count(10, H - 45, 45, H - 10, yellow), 100) << "the coin counter's icon";
+    // The distance in white at the top middle.
+    EXPECT_GT(count(W / 2 - 60, H - 45, W / 2 + 60, H - 5, white), 40) << "the distance readout";
+    // The pause button's two bars at the top right.
+    EXPECT_GT(count(W - 60, H - 50, W - 10, H - 10, white), 60) << "the pause button";
+    // The middle and bottom of the screen are left to the run.
+    EXPECT_LT(count(0, 0, W, H / 2, drawn), W * H / 50);
+}
+
+// The rider's trick chain reaches the HUD's trick line: titles newest
+// first with the chain's coins, then the payout half a second after the
+// chain ends, into the run's coins.
+TEST_F(RunScreensSession, TheRidersTrickChainShowsOnTheHUDAndPaysIntoTheRun)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    Frames(2);
+    TrickController* tricks = Run()->rider().tricks;
+    ASSERT_TRUE(tricks);
+    UITricks* line = Screens().tricks();
+    ASSERT_TRUE(line && line->gameObject()->activeInHierarchy());
+    TrickData ollie;
+    ollie.title = "Ollie";
+    TrickData kickflip;
+    kickflip.title = "Kickflip";
+    const std::vector<TrickController::TrickState> chain{{1, &ollie, 0.0f, true}, {2, &kickflip, 0.0f, true}};
+    tricks->onReward.Invoke(chain, 12, 1);
+    EXPECT_EQ(line->chainTxt->text(), "Kickflip + Ollie");
+    EXPECT_EQ(line->coinTxt->text(), "12");
+    const int coins = GameData::coinsCollected;
+    const int trickCoins = GameData::trickCoinsCollected;
+    tricks->onFinalize.Invoke(24);
+    EXPECT_EQ(line->coinTxt->text(), "+24");
+    Frames(20);
+    EXPECT_EQ(GameData::coinsCollected, coins);
+    Frames(20);
+    EXPECT_EQ(GameData::coinsCollected, coins + 24);
+    EXPECT_EQ(GameData::trickCoinsCollected, trickCoins + 24);
+}
+
+// Leaving a run in its order: the next course is drawn afresh, traffic
+// stops, the run's counters are cleared before anything loads; then an
+// interstitial when one is due (ads not removed, one loaded), and the next
+// scene once it has closed, or after the wait's limit when it never does.
+TEST_F(RunScreensSession, TheRestartTearsDownThenPacesTheInterstitialThenLoads)
+{
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 30, false));
+    StandInAds* ads = StandInAds::Ensure();
+    ASSERT_TRUE(ads);
+    struct Row {
+        bool toHome, noAd, adsRemoved, loaded;
+        float adSeconds;
+        bool firstAd;
+        int gamesBefore;
+        bool shown;
+        const char* scene;
+        double waitAtLeast;
+    };
+    const float never = -1.0f;
+    const std::vector<Row> rows{
+        // A returning player's first restart of the process: shown at once.
+        {false, false, false, true, 1.0f, true, 0, true, "Bridge", 1.0},
+        {true, false, false, true, 1.0f, true, 0, true, "Home", 1.0},
+        // Not due yet (one restart after the last ad, limit 2).
+        {true, false, false, true, 1.0f, false, 0, false, "Home", 0.0},
+        // Due at the second restart.
+        {true, false, false, true, 1.0f, false, 1, true, "Home", 1.0},
+        // No ad asked for, ads removed, or none loaded: straight on.
+        {true, true, false, true, 1.0f, true, 5, false, "Home", 0.0},
+        {true, false, true, true, 1.0f, true, 5, false, "Home", 0.0},
+        {false, false, false, false, 1.0f, true, 5, false, "Bridge", 0.0},
+        // An interstitial that never closes is taken down after the limit.
+        {true, false, false, true, never, true, 0, true, "Home", RunRestart::INTERSTITIAL_WAIT_LIMIT},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        if (Scene() != "Home") {
+            engine::SceneManager::LoadScene("Home");
+            Frames(2);
+        }
+        InterstitialPacing::Reset(engine::Clock::UtcNow(), false);
+        InterstitialPacing::firstAd = r.firstAd;
+        InterstitialPacing::gamesSinceAd = r.gamesBefore;
+        GameData::adsRemoved = r.adsRemoved;
+        ads->interstitialLoaded = r.loaded;
+        ads->interstitialSeconds = r.adSeconds;
+        WorldBuilder::rngSeed = 1234;
+        VehicleSpawner::bAllowUpdates = true;
+        GameData::travelledDistance = 99.0f;
+        const int shownBefore = ads->interstitialsShown;
+        std::string loaded;
+        const engine::EventToken load =
+            engine::SceneManager::sceneLoaded.Subscribe([&loaded](engine::Scene& s) { loaded = s.name(); });
+        const double from = Now();
+        RunRestart::Restart(r.toHome, r.noAd, true);
+        EXPECT_EQ(WorldBuilder::rngSeed, -1);
+        EXPECT_FALSE(VehicleSpawner::bAllowUpdates);
+        EXPECT_EQ(GameData::travelledDistance, 0.0f);
+        EXPECT_EQ(ads->interstitialsShown - shownBefore, r.shown ? 1 : 0);
+        EXPECT_EQ(InterstitialPacing::gamesSinceAd, r.shown ? 0 : r.gamesBefore + (r.noAd ? 0 : 1));
+        EXPECT_EQ(RunRestart::waitingOnAd(), r.shown);
+        EXPECT_EQ(RunStateMachine::muted(), r.shown);
+        const bool reached = StepUntil([&loaded] { return !loaded.empty(); }, 60 * 40, false);
+        engine::SceneManager::sceneLoaded.Unsubscribe(load);
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(loaded, r.scene);
+        EXPECT_GE(Now() - from, r.waitAtLeast);
+        EXPECT_LT(Now() - from, r.waitAtLeast + 0.5);
+        EXPECT_FALSE(RunStateMachine::muted());
+        EXPECT_TRUE(ads->IsInterstitialClosed());
+        // The bridge goes on to the game scene before the next row.
+        if (std::string(r.scene) == "Bridge") {
+            ASSERT_TRUE(StepUntil([] { return Scene() == "Level"; }, 60 * 10, false));
+        }
+    }
+    GameData::adsRemoved = false;
+}
+
+// The pacing rule over its inputs.
+TEST(InterstitialPacingRule, DecidesByRunsAndForegroundTimeWithinTheLimits)
+{
+    using namespace std::chrono_literals;
+    const engine::UtcDateTime t0 = engine::Clock::UtcNow();
+    struct Row {
+        bool firstTime, firstAd;
+        int gamesBefore;
+        std::chrono::seconds elapsed;
+        InterstitialPacing::Limits limits;
+        bool due;
+    };
+    const InterstitialPacing::Limits start{};
+    InterstitialPacing::Limits minimums = start;
+    minimums.minimumGames = 3;
+    minimums.minimumSeconds = 30;
+    const std::vector<Row> rows{
+        {false, true, 0, 1s, start, true},     // first restart of a returning player's process
+        {true, true, 0, 1s, start, false},     // a new player: two restarts or 90 s first
+        {true, true, 1, 1s, start, true},      // ... the second restart
+        {true, true, 0, 90s, start, true},     // ... or 90 s
+        {false, false, 0, 89s, start, false},  // after an ad: one restart, under 90 s
+        {false, false, 1, 10s, start, true},   // the second restart
+        {false, false, 0, 90s, start, true},   // 90 s of play
+        {false, true, 5, 10s, minimums, false}, // under the minimum seconds
+        {false, true, 1, 60s, minimums, false}, // under the minimum games
+        {false, true, 2, 60s, minimums, true},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        InterstitialPacing::Reset(t0, r.firstTime);
+        InterstitialPacing::firstAd = r.firstAd;
+        InterstitialPacing::gamesSinceAd = r.gamesBefore;
+        InterstitialPacing::limits = r.limits;
+        InterstitialPacing::delayInterstitial = true;
+        EXPECT_EQ(InterstitialPacing::Decide(t0 + r.elapsed), r.due);
+        EXPECT_EQ(InterstitialPacing::gamesSinceAd, r.gamesBefore + 1);
+        EXPECT_FALSE(InterstitialPacing::delayInterstitial);
+    }
+    InterstitialPacing::limits = start;
+
+    // Time in the background does not count; a clock set back adds nothing.
+    InterstitialPacing::Reset(t0, false);
+    InterstitialPacing::firstAd = false;
+    InterstitialPacing::OnApplicationPause(true, t0 + 30s);
+    InterstitialPacing::OnApplicationPause(false, t0 + 600s);
+    EXPECT_FALSE(InterstitialPacing::Decide(t0 + 650s));
+    EXPECT_DOUBLE_EQ(InterstitialPacing::secondsSinceAd, 80.0);
+    InterstitialPacing::Decide(t0 + 500s);
+    EXPECT_DOUBLE_EQ(InterstitialPacing::secondsSinceAd, 80.0);
+    // A shown ad starts the counts again and ends the first-time rule.
+    InterstitialPacing::Reset(t0, true);
+    InterstitialPacing::AdShown();
+    EXPECT_FALSE(GameManager::firstTimePlayerAds);
+    EXPECT_FALSE(InterstitialPacing::firstAd);
+    EXPECT_EQ(InterstitialPacing::DebugText(),
+              "runs = 2(2)\ngamesSinceAd = 0\ntime = 90(90)\ntimeSinceAd = m0::s0\nshowAdNow = False");
+    InterstitialPacing::Reset(engine::Clock::UtcNow(), false);
+}
+
+} // namespace
+} // namespace korvan
