@@ -2,6 +2,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "core/Layers.h"
+
 namespace engine {
 class GameObject;
 class Transform;
@@ -19,14 +21,15 @@ class TrickController;
 // component; below it the jointed body on "Character/Korvan/Rider" and the
 // board on "Character/Board/Board", each limb drawn as a lit block.
 struct RunRider {
-    // Layers of the rider's parts and of the course it rides on.
-    static constexpr int LAYER_ENVIRONMENT = 8;
-    static constexpr int LAYER_HAZARD = 9;
-    static constexpr int LAYER_GRIND = 16;
-    static constexpr int LAYER_KORVAN = 20;
-    static constexpr int LAYER_RIDER = 21;
-    static constexpr int LAYER_BOARD = 22;
-    static constexpr int LAYER_ATTACH = 23;
+    // Layers of the rider's parts and of the course it rides on (the
+    // game's layer table).
+    static constexpr int LAYER_ENVIRONMENT = Layers::ENVIRONMENT;
+    static constexpr int LAYER_HAZARD = Layers::HAZARD;
+    static constexpr int LAYER_GRIND = Layers::GRIND;
+    static constexpr int LAYER_KORVAN = Layers::KORVAN;
+    static constexpr int LAYER_RIDER = Layers::RIDER;
+    static constexpr int LAYER_BOARD = Layers::BOARD;
+    static constexpr int LAYER_ATTACH = Layers::KORVAN_ATTACH;
 
     engine::GameObject* root = nullptr;
     Korvan* korvan = nullptr;
