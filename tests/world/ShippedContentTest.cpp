@@ -39,7 +39,7 @@ TEST_F(ShippedContentTest, VehiclesCarryTheirPartsAndDriveAlongAPath)
     for (const char* kind : {"Sedan", "Hatch", "Taxi", "Bus", "Tram", "Scooter"}) {
         SCOPED_TRACE(kind);
         std::string error;
-        engine::GameObject* tpl = engine::Templates::Load(std::string("Korvan/Traffic/Traffic_") + kind, &error);
+        engine::GameObject* tpl = engine::Templates::Load(std::string("Korvan/Props/Traffic_") + kind, &error);
         ASSERT_NE(tpl, nullptr) << error;
         engine::GameObject* prop = engine::Instantiate(tpl);
         engine::Transform* body = prop->transform()->Find("Body");
@@ -79,8 +79,9 @@ TEST_F(ShippedContentTest, CrashEffectsPickupsAndPowerupsLoad)
     engine::GameObject* powerups = engine::Instantiate(engine::Templates::Load("Korvan/Powerups/Powerups"));
     auto* manager = powerups->GetComponent<korvan::PowerupManager>();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->powerups.size(), 4u);
-    for (const char* id : {"repel", "magnet", "shrink", "shield"})
+    // The four of the shop and the revive's invulnerability.
+    EXPECT_EQ(manager->powerups.size(), 5u);
+    for (const char* id : {"repel", "magnet", "shrink", "shield", "revive"})
         EXPECT_EQ(manager->powerups.count(id), 1u) << id;
 }
 
