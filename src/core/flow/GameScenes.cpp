@@ -4,6 +4,7 @@
 #include "core/flow/FrontEnd.h"
 #include "core/flow/FrontEndStage.h"
 #include "core/flow/RunStateMachine.h"
+#include "core/flow/RunWorld.h"
 #include "core/flow/SceneLoader.h"
 #include "core/flow/Splash.h"
 #include "core/GameData.h"
@@ -30,6 +31,7 @@ void GameScenes::Register()
             return;
         }
         GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
+        RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
     });
     SceneManager::RegisterScene(HOME, "Home", [](engine::Scene&) {
