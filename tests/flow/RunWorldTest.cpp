@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -19,16 +20,25 @@
 #include "core/flow/ServiceWiring.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/base/Color.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
 #include "world/Pickup.h"
 #include "world/PickupManager.h"
 #include "world/Powerup.h"
 #include "world/PowerupManager.h"
 #include "world/Vehicle.h"
+#include "rider/Korvan.h"
+#include "rider/SkateController.h"
+#include "rider/SkateMovementData.h"
 #include "world/VehicleSpawner.h"
 
 namespace korvan {
@@ -162,6 +172,66 @@ TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
     for (const auto& [vehicle, track] : driven)
         drove += track.second > 10.0f;
     EXPECT_GE(drove, 2);
+}
+
+// A revive runs the rider's invulnerability (a shield of its own) for the
+// board's revive time; the rider's blink follows its remaining time.
+TEST_F(RunWorldTest, AReviveRunsTheInvulnerabilityPowerup)
+{
+    RunStateMachine::courseSeed = 1;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+    RunStateMachine& run = *RunStateMachine::instance;
+    Powerup* revive = RunWorld::instance->powerups()->Find(RunWorld::REVIVE_POWERUP);
+    ASSERT_NE(revive, nullptr);
+    EXPECT_FALSE(revive->isActivated());
+    run.reviveRequested = true;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 10));
+    EXPECT_TRUE(revive->isActivated());
+    const float time = run.rider().controller->config->reviveInvulnerabilityTime;
+    EXPECT_NEAR(revive->remaining, time, 0.05f);
+    const std::optional<float> remaining = Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan);
+    ASSERT_TRUE(remaining.has_value());
+    EXPECT_FLOAT_EQ(*remaining, revive->remaining);
+    // It ends after its time, and the hook then reports nothing.
+    StepUntil([&] { return !revive->isActivated(); }, static_cast<int>(60 * (time + 1.0f)));
+    EXPECT_FALSE(revive->isActivated());
+    EXPECT_FALSE(Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan).has_value());
+}
+
+// A frame early in a run drawn off-screen: the first coin line shines gold
+// on the road ahead of the rider.
+TEST_F(RunWorldTest, TheCoinsAheadAreOnScreen)
+{
+    constexpr int W = 320, H = 180;
+    static engine::Window* window = [] {
+        auto* w = new engine::Window();
+        if (!w->Open("run world render test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
+            delete w;
+            return static_cast<engine::Window*>(nullptr);
+        }
+        return w;
+    }();
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    RunStateMachine::courseSeed = 1;
+    engine::Screen::SetSize(W, H);
+    engine::Shader::ResetGlobals();
+    engine::Engine::SetRenderer(&window->renderer());
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    StepUntil([] { return false; }, 10);
+    window->glRenderer().RequestCapture();
+    StepUntil([] { return false; }, 1);
+    auto frame = window->glRenderer().TakeCapture();
+    engine::Engine::SetRenderer(nullptr);
+    engine::Screen::Reset();
+    ASSERT_TRUE(frame);
+    int gold = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const engine::Color32 c = frame->GetPixel(x, y);
+            gold += c.r > 190 && c.g > 140 && c.g < 230 && c.b < 90;
+        }
+    EXPECT_GT(gold, 20) << "the coin line ahead is drawn";
 }
 
 } // namespace
