@@ -31,6 +31,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
+#include "world/CrashEffect.h"
+#include "world/CrashEffectPickup.h"
 #include "world/Pickup.h"
 #include "world/PickupManager.h"
 #include "world/Powerup.h"
@@ -172,6 +174,27 @@ TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
     for (const auto& [vehicle, track] : driven)
         drove += track.second > 10.0f;
     EXPECT_GE(drove, 2);
+}
+
+// Seed 6 passes a crash-effect pickup some 420 units on: the crash that ends
+// the run plays the effect it held.
+TEST_F(RunWorldTest, ACollectedCrashEffectPlaysAtTheCrash)
+{
+    RunStateMachine::courseSeed = 6;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    int crashPickups = 0;
+    RunWorld::instance->pickups()->RegisterHandler([&crashPickups](Pickup& pickup, engine::GameObject*) {
+        crashPickups += pickup.pickupType == CrashEffectPickup::TYPE_CRASH_EFFECT;
+    });
+    EXPECT_FALSE(CrashEffect::active);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+    ASSERT_EQ(crashPickups, 1);
+    StepUntil([] { return false; }, 2);
+    EXPECT_TRUE(CrashEffect::active);
+    int playing = 0;
+    for (CrashEffect* effect : CrashEffect::crashEffectInstances)
+        playing += effect && effect->gameObject()->activeSelf();
+    EXPECT_EQ(playing, 1);
 }
 
 // A revive runs the rider's invulnerability (a shield of its own) for the

@@ -11,6 +11,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
 #include "rider/Korvan.h"
+#include "rider/Rider.h"
 #include "rider/SkateController.h"
 #include "world/CoinBlinger.h"
 #include "world/CrashEffect.h"
@@ -139,6 +140,11 @@ void RunWorld::AttachToRider()
         controller->vehicleMask = 1 << Layers::VEHICLE;
         controller->pedestrianMask = 1 << Layers::PEDESTRIAN;
     }
+    // The body keeps the crash effect of a crash-effect pickup for its crash
+    // (bound again, once, should the rider load its skin later).
+    if (Korvan* korvan = run->rider().korvan)
+        if (Rider* body = korvan->rider())
+            Rider::bindCrashEffectPickups.Invoke(*body, true);
     // The coin-collection volume: coins that it touches fly to the rider.
     // A body of its own: its contacts are its own, not the rider object's
     // (whose board controller takes a trigger touching a hazard for a crash).
