@@ -14,7 +14,10 @@ colliders lie on layer 8 (road, pavements, ramps, ledges), rail bars on layer
 fields on layer 2 (ignored by rays). Gaps carry a fall zone in the pit and
 obstacles a crash zone around them. Lengths and jumps fit the board's ground
 speed of 17.5 units per second (35 at most); launch pieces raise it with a
-speed override.
+speed override. Every section fills its coin slots and its powerup slot when
+generated (SectionPickups); the crossings carry traffic spawners on their
+cross street (the tram crossing its tram). Layer numbers come from the game's
+layer table (src/core/Layers.h, read by layers.py).
 
     python3 tools/content/make_course.py [content folder]
 """
