@@ -14,6 +14,7 @@
 #include "course/VertexBakeConfig.h"
 #include "course/VertexFilter.h"
 #include "course/WorldBuilder.h"
+#include "world/WorldComponents.h"
 #include "engine/base/Log.h"
 #include "engine/io/AppFolders.h"
 #include "engine/io/Resources.h"
@@ -38,6 +39,8 @@ public:
         engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
         korvan::Global::ResetCachesForTesting();
         korvan::RegisterCourseComponents();
+        // The shipped sections carry the world's pickups and traffic.
+        korvan::RegisterWorldComponents();
         engine::GltfImporter::Install();
         engine::Engine::Init();
         korvan::ThemeInfo::themeOverride = 0;

@@ -116,6 +116,9 @@ engine::Task VehicleSpawner::Spawn()
 {
     while (!bAllowUpdates || !path || !path->isInitialized())
         co_await engine::NextFrame{};
+    // The path does not follow its object by itself: its placement is the
+    // one of the section in place now, not where the section's copy was made.
+    path->RefreshTransform();
     InitPool();
     LoadNodes();
     bool prewarm = !vehicles.empty();

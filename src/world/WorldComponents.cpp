@@ -137,7 +137,8 @@ void InstallWorldHooks()
             CoinBlinger::instance->SpawnBling(*camera, worldPosition, 1);
     });
     Korvan::vehicleHandbrake.Set([](engine::GameObject& entity, bool handbrake) {
-        Vehicle* v = entity.GetComponent<Vehicle>();
+        // The board hits a vehicle's collision shapes, below its body.
+        Vehicle* v = entity.GetComponentInParent<Vehicle>();
         if (!v)
             return false;
         v->EnableHandbrake(handbrake);

@@ -1,6 +1,10 @@
+#include <functional>
+#include <set>
 #include <string>
 
 #include "core/Global.h"
+#include "core/Layers.h"
+#include "engine/io/Resources.h"
 #include "course/CourseComponents.h"
 #include "engine/render/GltfImporter.h"
 #include "engine/render/Mesh.h"
@@ -39,7 +43,7 @@ TEST_F(ShippedContentTest, VehiclesCarryTheirPartsAndDriveAlongAPath)
     for (const char* kind : {"Sedan", "Hatch", "Taxi", "Bus", "Tram", "Scooter"}) {
         SCOPED_TRACE(kind);
         std::string error;
-        engine::GameObject* tpl = engine::Templates::Load(std::string("Korvan/Traffic/Traffic_") + kind, &error);
+        engine::GameObject* tpl = engine::Templates::Load(std::string("Korvan/Props/Traffic_") + kind, &error);
         ASSERT_NE(tpl, nullptr) << error;
         engine::GameObject* prop = engine::Instantiate(tpl);
         engine::Transform* body = prop->transform()->Find("Body");
@@ -79,9 +83,47 @@ TEST_F(ShippedContentTest, CrashEffectsPickupsAndPowerupsLoad)
     engine::GameObject* powerups = engine::Instantiate(engine::Templates::Load("Korvan/Powerups/Powerups"));
     auto* manager = powerups->GetComponent<korvan::PowerupManager>();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->powerups.size(), 4u);
-    for (const char* id : {"repel", "magnet", "shrink", "shield"})
+    // The four of the shop and the revive's invulnerability.
+    EXPECT_EQ(manager->powerups.size(), 5u);
+    for (const char* id : {"repel", "magnet", "shrink", "shield", "revive"})
         EXPECT_EQ(manager->powerups.count(id), 1u) << id;
+}
+
+// Every object of the shipped course and world templates is on a layer of
+// the game's layer table (or a built-in one).
+TEST_F(ShippedContentTest, TemplatesUseTheGamesLayerTable)
+{
+    std::set<int> known = {0, 1, 2, 4, 5};
+    for (const korvan::Layers::Entry& e : korvan::Layers::TABLE)
+        known.insert(e.layer);
+    std::set<int> seen;
+    int objects = 0;
+    std::function<void(const engine::Transform*, const std::string&)> walk = [&](const engine::Transform* t,
+                                                                                const std::string& where) {
+        ++objects;
+        seen.insert(t->gameObject()->layer());
+        EXPECT_EQ(known.count(t->gameObject()->layer()), 1u) << where << "/" << t->gameObject()->name() << " is on layer "
+                                                           << t->gameObject()->layer();
+        for (size_t i = 0; i < t->childCount(); ++i)
+            walk(t->GetChild(i), where + "/" + t->gameObject()->name());
+    };
+    for (const char* folder : {"Sections", "Props", "Pickups", "Powerups", "CrashEffects"}) {
+        for (const auto& path : engine::Resources::ListFolder(std::string("Korvan/") + folder)) {
+            auto located = engine::Resources::Locate(path, {".json"});
+            if (!located || located->extension() != ".json")
+                continue;
+            std::string error;
+            engine::GameObject* tpl = engine::Templates::Load(path, &error);
+            ASSERT_NE(tpl, nullptr) << path << ": " << error;
+            walk(tpl->transform(), folder);
+        }
+    }
+    EXPECT_GT(objects, 1000);
+    // The table's rider, traffic and powerup layers are the ones in use.
+    for (int layer : {korvan::Layers::ENVIRONMENT, korvan::Layers::HAZARD, korvan::Layers::VEHICLE,
+                      korvan::Layers::PEDESTRIAN, korvan::Layers::GRIND, korvan::Layers::POWERUP_REPEL,
+                      korvan::Layers::POWERUP_RESIZE, korvan::Layers::HAMSTER_BALL})
+        EXPECT_EQ(seen.count(layer), 1u) << layer;
 }
 
 } // namespace

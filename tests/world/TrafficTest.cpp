@@ -167,8 +167,9 @@ TEST_F(TrafficTest, VehicleStatesOnAScriptedApproach)
     Step(3 * 64);
     EXPECT_EQ(v->state, Vehicle::VehicleState::Physics);
 
-    // The rider crashes into it: the handbrake freezes it within a second.
-    ASSERT_TRUE(korvan::Korvan::vehicleHandbrake.Invoke(*v->gameObject(), true));
+    // The rider crashes into it (the board hits its collision shape, below
+    // the body): the handbrake freezes it within a second.
+    ASSERT_TRUE(korvan::Korvan::vehicleHandbrake.Invoke(*v->transform()->Find("Collision")->gameObject(), true));
     Step();
     EXPECT_EQ(v->state, Vehicle::VehicleState::Stopped);
     Step(70);

@@ -14,7 +14,10 @@ colliders lie on layer 8 (road, pavements, ramps, ledges), rail bars on layer
 fields on layer 2 (ignored by rays). Gaps carry a fall zone in the pit and
 obstacles a crash zone around them. Lengths and jumps fit the board's ground
 speed of 17.5 units per second (35 at most); launch pieces raise it with a
-speed override.
+speed override. Every section fills its coin slots and its powerup slot when
+generated (SectionPickups); the crossings carry traffic spawners on their
+cross street (the tram crossing its tram). Layer numbers come from the game's
+layer table (src/core/Layers.h, read by layers.py).
 
     python3 tools/content/make_course.py [content folder]
 """
@@ -26,14 +29,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from flat_mesh import FlatMesh as MeshBuilder, write_glb, _add, _sub  # noqa: E402
+from layers import LAYERS  # noqa: E402
 
 ROOT = "Korvan"
 
-LAYER_DEFAULT = 0
-LAYER_IGNORE_RAYCAST = 2
-LAYER_GROUND = 8
-LAYER_WALL = 9
-LAYER_GROUND_PROPS = 16
+# Layers: the game's layer table (src/core/Layers.h).
+LAYER_DEFAULT = LAYERS["DEFAULT"]
+LAYER_IGNORE_RAYCAST = LAYERS["IGNORE_RAYCAST"]
+LAYER_GROUND = LAYERS["ENVIRONMENT"]
+LAYER_WALL = LAYERS["HAZARD"]
+LAYER_GROUND_PROPS = LAYERS["GRIND"]
 
 ROAD_HALF = 6.0
 KERB_H = 0.15
@@ -244,7 +249,9 @@ class Section:
         comp = {"type": "KorvanWorldSection"}
         if fields:
             comp["fields"] = fields
-        return obj(self.name, components=[comp], children=children)
+        # The coins on the coin slots and one pickup drawn for the powerup
+        # slot (a powerup or the crash-effect pickup) at every generation.
+        return obj(self.name, components=[comp, {"type": "SectionPickups"}], children=children)
 
     def height_at(self, z):
         return 0.0 if self.end_y == 0 else self.end_y * max(0.0, min(1.0, z / self.length))
@@ -356,6 +363,37 @@ def coins_line(s, z0, z1, lane=0.0, step=2.0):
     while z <= z1:
         s.coin_rows.append((z, lane))
         z += step
+
+
+def traffic(s, name, points, nodes, axiom="DrivingCars", speed=6.0, torque=400.0, max_active=1, delays=(2.0, 5.0)):
+    """A traffic spawner along `points` (section space, in driving order):
+    `nodes` are (position along the path from its start, prewarm spawn,
+    respawn point); vehicles take the speed and motor torque of the last
+    node they passed."""
+    a, b = points[0], points[-1]
+    length = math.sqrt(sum((b[i] - a[i]) ** 2 for i in range(3)))
+    children = [obj("Path", components=[{"type": "Spline", "fields": {"points": [r3(p) for p in points]}}])]
+    for i, (d, prewarm, respawn) in enumerate(nodes):
+        t = d / length
+        at = tuple(a[k] + (b[k] - a[k]) * t for k in range(3))
+        fields = {"targetVelocity": speed, "motorTorque": torque}
+        if prewarm:
+            fields["allowPrewarmSpawn"] = True
+        if respawn:
+            fields["respawnPoint"] = True
+        children.append(obj("Node_%d" % i, at, components=[{"type": "VehicleControlNode", "fields": fields}]))
+    s.extra.append(obj(name, components=[{"type": "VehicleSpawner", "fields": {
+        "axiom": axiom, "maxActiveVehicles": max_active, "minSpawnDelay": delays[0], "maxSpawnDelay": delays[1]}}],
+        children=children))
+
+
+def cross_traffic(s, z_centre, axiom="DrivingCars"):
+    """Both lanes of a cross street at z_centre: +x on the near lane, -x on
+    the far one; a vehicle may wait at either end or half-way across."""
+    ends = 28.0
+    for i, (z, sign) in enumerate(((z_centre - 2.5, 1), (z_centre + 2.5, -1))):
+        traffic(s, "Traffic_%d" % i, [(-sign * ends, 0.05, z), (sign * ends, 0.05, z)],
+                [(2.0, True, True), (16.0, True, False), (2 * ends - 1.0, False, False)], axiom=axiom)
 
 
 def straight(name, length=40, seed=0, narrow=False, cars=True):
@@ -550,8 +588,10 @@ def crossing_section(name, kind):
             s.road.box((0.0, 0.03, 15.0 + x), (60.0, 0.06, 0.12), C["tram_rail"])
         for x in (-3.0, 3.0):
             s.road.box((0.0, 0.02, 15.0 + x * 0.5), (60.0, 0.04, 0.1), C["tram_rail"])
-        s.extra.append(obj("TramPath", (0, 0, 15.0), components=[
-            {"type": "Spline", "fields": {"points": [[-40, 0.1, 0], [40, 0.1, 0]]}}]))
+        # The tram runs along its rails, one way, now and then.
+        traffic(s, "Tram", [(-28.0, 0.05, 15.0), (28.0, 0.05, 15.0)],
+                [(2.0, True, True), (54.0, False, False)], axiom="Trams", speed=7.0, torque=3000.0,
+                delays=(4.0, 8.0))
     else:  # junction
         for z in (9.0, 21.0):
             s.road.quad((-ROAD_HALF, 0.01, z - 0.2), (-ROAD_HALF, 0.01, z + 0.2), (ROAD_HALF, 0.01, z + 0.2),
@@ -562,7 +602,8 @@ def crossing_section(name, kind):
         for i, (z0, z1) in enumerate(((0.0, 9.0), (21.0, L))):
             s.extra.append(obj("Wall_%d_%d" % (side, i), (side * (WALK_OUT + 0.5), 3.0, (z0 + z1) / 2),
                                layer=LAYER_WALL, components=[box_collider((1.0, 10.0, z1 - z0))]))
-    s.extra.append(obj("Traffic", (0, 0, 15.0), components=[]))
+    if kind != "tram":
+        cross_traffic(s, 15.0)
     coins_line(s, 4, 26, step=2.0)
     s.respawns = [4.0, 24.0]
     return s
@@ -825,12 +866,6 @@ def prop_planter(mb):
     return (1.0, 1.45, 1.0)
 
 
-def prop_bus(mb):
-    car(mb, (0.9, 0.75, 0.15), length=10.0, width=2.5, height=3.0, cab=1.2)
-    mb.box((0, 1.9, 0), (2.5, 1.4, 9.6), (0.9, 0.75, 0.15), top=(0.85, 0.85, 0.85))
-    return (2.5, 3.0, 10.0)
-
-
 def prop_van(mb):
     mb.box((0, 1.2, 0.3), (2.0, 1.8, 4.2), (0.9, 0.9, 0.92))
     mb.box((0, 0.75, -2.2), (2.0, 0.9, 1.0), (0.9, 0.9, 0.92))
@@ -861,10 +896,8 @@ PROPS = {
     "Prop_Car_Sedan": (prop_car((0.7, 0.15, 0.15)), "vehicle"),
     "Prop_Car_Hatch": (prop_car((0.2, 0.45, 0.75), length=3.6), "vehicle"),
     "Prop_Car_Taxi": (prop_car((0.95, 0.8, 0.1)), "vehicle"),
-    "Prop_Car_Police": (prop_car((0.1, 0.12, 0.2)), "vehicle"),
     "Prop_Car_Wreck": (prop_car((0.35, 0.3, 0.25)), "obstacle"),
     "Prop_Van": (prop_van, "vehicle"),
-    "Prop_Bus": (prop_bus, "vehicle"),
     "Prop_Bench_Wood": (prop_bench(C["wood"]), "ledge"),
     "Prop_Bench_Metal": (prop_bench(C["metal"]), "ledge"),
     "Prop_Bench_Snowy": (prop_snowy_bench, "ledge"),
@@ -984,7 +1017,9 @@ def main():
     missing = [n for n in section_names if n not in SECTION_MAKERS]
     if missing:
         sys.exit("no section maker for: " + ", ".join(missing))
-    prop_names = sorted({t.lstrip("|*-^+~") for t in terminals(os.path.join(root, "prop_rules.txt"))})
+    # Traffic (Traffic_*) is made by make_world.py.
+    prop_names = sorted({t.lstrip("|*-^+~") for t in terminals(os.path.join(root, "prop_rules.txt"))} - {
+        n for n in terminals(os.path.join(root, "prop_rules.txt")) if n.startswith("Traffic_")})
     missing = [n for n in prop_names if n not in PROPS]
     if missing:
         sys.exit("no prop maker for: " + ", ".join(missing))

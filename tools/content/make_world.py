@@ -8,10 +8,12 @@ Writes under <content>/Korvan:
   ParticleFX/Templates/<Name>.json  their emitter templates
   Pickups/<Name>.json               coins, keys, the four powerup pickups and the
                                     crash-effect pickup with its four icons
-  Powerups/Powerups.json            the powerup manager with its four powerups
-  Traffic/Traffic_<Kind>.json       driving vehicles (cars, taxis, a bus, the tram, a
-                                    scooter with its rider) with wheels and sensors
-  Traffic/Meshes/<Kind>.glb         their low-poly, vertex-coloured meshes
+  Powerups/Powerups.json            the powerup manager with its four powerups and
+                                    the revive's invulnerability
+  Props/Traffic_<Kind>.json         driving vehicles (cars, taxis, a bus, the tram, a
+                                    scooter with its rider) with wheels and sensors,
+                                    in the course builder's prop pool
+  Props/Meshes/Traffic_<Kind>.glb   their low-poly, vertex-coloured meshes
   CrashEffects/<Kind>.json          the rocket pack, the bomb with its fuse, low gravity
 
 Python standard library only; the output is deterministic.
@@ -24,22 +26,21 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from flat_mesh import FlatMesh, write_glb  # noqa: E402
+from layers import LAYERS  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "content")
 ROOT = os.path.join(CONTENT, "Korvan")
 
-# Layers (the section templates' table): the rider's coin-collection volume
-# and the powerups' volumes.
-LAYER_PICKUP = 2  # trigger volumes, ignored by rays
-LAYER_MAGNET = 24
-LAYER_REPEL = 25
-LAYER_RESIZE = 26
-LAYER_TRIGGER = 2     # sensors, ignored by rays
-LAYER_VEHICLE = 10    # the board controller's vehicle layer
-LAYER_PASSENGER = 11  # pedestrians and passengers
-LAYER_KORVAN = 20     # the rider object ("Korvan" in the scenes' layer table)
-LAYER_HAMSTER = 21    # the hamster ball and the limbs it holds ("HamsterBall")
+# Layers: the game's layer table (src/core/Layers.h).
+LAYER_PICKUP = LAYERS["IGNORE_RAYCAST"]   # trigger volumes, ignored by rays
+LAYER_REPEL = LAYERS["POWERUP_REPEL"]
+LAYER_RESIZE = LAYERS["POWERUP_RESIZE"]
+LAYER_TRIGGER = LAYERS["IGNORE_RAYCAST"]  # sensors, ignored by rays
+LAYER_VEHICLE = LAYERS["VEHICLE"]
+LAYER_PASSENGER = LAYERS["PEDESTRIAN"]    # pedestrians and passengers
+LAYER_KORVAN = LAYERS["KORVAN"]           # the rider object
+LAYER_HAMSTER = LAYERS["HAMSTER_BALL"]    # the hamster ball and the limbs it holds
 
 
 def write(path, document):
@@ -220,9 +221,15 @@ def make_powerups():
              components=[trigger_sphere(5.0), comp("PowerupResize", pickupId="shrink", korvanAnimation=4,
                                                    scale=0.35, time=0.6)]),
         node("Shield", active=False, components=[comp("PowerupShield", pickupId="shield")]),
+        # The blinking invulnerability after a revive: a shield of its own,
+        # run for the board's revive time (no pickup carries its id).
+        node("Revive", active=False, components=[comp("PowerupShield", pickupId="revive")]),
     ]
+    # A kinematic body of its own: riding under the rider object, the
+    # volumes' contacts stay theirs and never reach the rider's board.
     write(os.path.join(ROOT, "Powerups", "Powerups.json"),
-          node("Powerups", components=[comp("PowerupManager")], children=powerups))
+          node("Powerups", components=[comp("PowerupManager"), comp("Rigidbody", isKinematic=True)],
+               children=powerups))
 
 
 # ---- meshes ----
@@ -268,7 +275,7 @@ def trigger_box(size, centre=(0.0, 0.0, 0.0)):
 
 def make_vehicle(kind, spec):
     length, width, height, colour, cabin, wheel_r, mass, torque, pose = spec
-    glb = "Korvan/Traffic/Meshes/" + kind + ".glb"
+    glb = "Korvan/Props/Meshes/Traffic_" + kind + ".glb"
     body_mesh, wheel_mesh = Mesh(), Mesh()
     deck = wheel_r
     if kind == "Scooter":
@@ -327,8 +334,10 @@ def make_vehicle(kind, spec):
         comp("Rigidbody", mass=mass),
         comp("Vehicle", motorTorque=torque, lookAheadDistance=max(4.0, length / 2 + 2.0), crashOnCollision=pose is not None),
     ], children=children)
-    write_glb(os.path.join(ROOT, "Traffic", "Meshes", kind + ".glb"), meshes)
-    write(os.path.join(ROOT, "Traffic", "Traffic_" + kind + ".json"), node("Traffic_" + kind, children=[body]))
+    # Beside the course's props: the course builder's prop pool hands them
+    # to the traffic spawners.
+    write_glb(os.path.join(ROOT, "Props", "Meshes", "Traffic_" + kind + ".glb"), meshes)
+    write(os.path.join(ROOT, "Props", "Traffic_" + kind + ".json"), node("Traffic_" + kind, children=[body]))
 
 
 # ---- crash effects ----

@@ -5,6 +5,7 @@
 #include "core/flow/FrontEndStage.h"
 #include "core/flow/RunScreens.h"
 #include "core/flow/RunStateMachine.h"
+#include "core/flow/RunWorld.h"
 #include "core/flow/SceneLoader.h"
 #include "core/flow/Splash.h"
 #include "core/GameData.h"
@@ -31,6 +32,7 @@ void GameScenes::Register()
             return;
         }
         GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
+        RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
         GameObject::Create("Screens")->AddComponent<RunScreens>();
     });

@@ -258,16 +258,7 @@ void RunRider::InstallHooks()
 
 void RunRider::NameLayers()
 {
-    engine::LayerMask::SetLayerName(LAYER_ENVIRONMENT, "Environment");
-    engine::LayerMask::SetLayerName(LAYER_HAZARD, "Hazard");
-    engine::LayerMask::SetLayerName(LAYER_GRIND, "Grind");
-    engine::LayerMask::SetLayerName(LAYER_KORVAN, Korvan::LAYER_KORVAN);
-    engine::LayerMask::SetLayerName(LAYER_RIDER, Korvan::LAYER_RIDER);
-    engine::LayerMask::SetLayerName(LAYER_BOARD, Korvan::LAYER_BOARD);
-    engine::LayerMask::SetLayerName(LAYER_ATTACH, Korvan::LAYER_ATTACHMENT);
-    // The rider object's collider never stands on its own body or board.
-    engine::Physics::IgnoreLayerCollision(LAYER_KORVAN, LAYER_RIDER);
-    engine::Physics::IgnoreLayerCollision(LAYER_KORVAN, LAYER_BOARD);
+    Layers::NameAll();
 }
 
 RunRider RunRider::Build(const glm::vec3& feet)

@@ -2,6 +2,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "core/Layers.h"
+
 namespace engine {
 class GameObject;
 class Transform;
@@ -21,14 +23,15 @@ class TrickController;
 // saved costume) and the board on "Character/Board/Board" (built from the
 // saved board's parts).
 struct RunRider {
-    // Layers of the rider's parts and of the course it rides on.
-    static constexpr int LAYER_ENVIRONMENT = 8;
-    static constexpr int LAYER_HAZARD = 9;
-    static constexpr int LAYER_GRIND = 16;
-    static constexpr int LAYER_KORVAN = 20;
-    static constexpr int LAYER_RIDER = 21;
-    static constexpr int LAYER_BOARD = 22;
-    static constexpr int LAYER_ATTACH = 23;
+    // Layers of the rider's parts and of the course it rides on (the
+    // game's layer table).
+    static constexpr int LAYER_ENVIRONMENT = Layers::ENVIRONMENT;
+    static constexpr int LAYER_HAZARD = Layers::HAZARD;
+    static constexpr int LAYER_GRIND = Layers::GRIND;
+    static constexpr int LAYER_KORVAN = Layers::KORVAN;
+    static constexpr int LAYER_RIDER = Layers::RIDER;
+    static constexpr int LAYER_BOARD = Layers::BOARD;
+    static constexpr int LAYER_ATTACH = Layers::KORVAN_ATTACH;
     // The rider body model, below the resource root.
     static constexpr const char* BODY_MODEL = "Riders/Body";
     // The particle effects of the board (the landing dust by its effect

@@ -102,10 +102,10 @@ PhysicsWorld* PhysicsWorld::ForScene(Scene* scene, bool create) {
     if (scene == nullptr) {
         return nullptr;
     }
-    for (PhysicsWorld* w : Worlds()) {
-        if (w->scene_ == scene) {
-            return w;
-        }
+    // Every loaded scene shares one world: objects kept across scene loads
+    // (pools, managers) touch the objects of the scene loaded after them.
+    if (!Worlds().empty()) {
+        return Worlds().front();
     }
     if (!create) {
         return nullptr;
@@ -607,7 +607,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         // Colliders still in play go back as static scenery or join the next body up.
         if (body.gameObject()->activeInHierarchy()) {
             for (Collider* c : released) {
-                if (c->isActiveAndEnabled() && c->gameObject()->scene() == scene_) {
+                if (c->isActiveAndEnabled() && Holds(*c->gameObject())) {
                     AddCollider(*c);
                 }
             }
@@ -915,33 +915,37 @@ void PhysicsWorld::DestroyJoint(Joint& j) {
 // ---------------------------------------------------------------------------
 // Syncing and stepping.
 
+bool PhysicsWorld::Holds(const GameObject& go) const {
+    return ForScene(go.scene()) == this;
+}
+
 void PhysicsWorld::MigrateStrays() {
     std::vector<Collider*> strayColliders;
     for (Collider* c : colliders_) {
-        if (c->gameObject()->scene() != scene_) {
+        if (!Holds(*c->gameObject())) {
             strayColliders.push_back(c);
         }
     }
     for (Collider* c : attached_) {
-        if (c->gameObject()->scene() != scene_) {
+        if (!Holds(*c->gameObject())) {
             strayColliders.push_back(c);
         }
     }
     std::vector<Rigidbody*> strayBodies;
     for (Rigidbody* b : bodies_) {
-        if (b->gameObject()->scene() != scene_) {
+        if (!Holds(*b->gameObject())) {
             strayBodies.push_back(b);
         }
     }
     std::vector<Joint*> strayJoints;
     for (Joint* j : joints_) {
-        if (j->gameObject()->scene() != scene_) {
+        if (!Holds(*j->gameObject())) {
             strayJoints.push_back(j);
         }
     }
     std::vector<WheelCollider*> strayWheels;
     for (WheelCollider* w : wheels_) {
-        if (w->gameObject()->scene() != scene_) {
+        if (!Holds(*w->gameObject())) {
             strayWheels.push_back(w);
         }
     }

@@ -20,6 +20,7 @@ namespace engine {
 
 class CharacterController;
 class Collider;
+class GameObject;
 class Joint;
 class Rigidbody;
 class Scene;
@@ -53,7 +54,8 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The world of a scene (created when asked to); nullptr for none.
+    // The world of a scene (created when asked to); nullptr for none. All
+    // scenes share the one world.
     static PhysicsWorld* ForScene(Scene* scene, bool create = false);
     // The worlds in creation order.
     static const std::vector<PhysicsWorld*>& All();
@@ -154,6 +156,8 @@ private:
     void ReleaseIfEmpty();
     void RefreshSyncedMatrices(Rigidbody& body);
     void MigrateStrays();
+    // Whether the object's components belong in this world.
+    bool Holds(const GameObject& go) const;
 
     void Substep(float h, int index, int count);
     void GatherContacts();

@@ -1,0 +1,23 @@
+#include "core/Layers.h"
+
+#include <string>
+
+#include "engine/base/LayerMask.h"
+#include "engine/physics/Physics.h"
+
+namespace korvan {
+
+void Layers::NameAll()
+{
+    for (const Entry& e : TABLE)
+        engine::LayerMask::SetLayerName(e.layer, std::string(e.name));
+    // The rider object's collider never stands on its own body or board.
+    engine::Physics::IgnoreLayerCollision(KORVAN, RIDER);
+    engine::Physics::IgnoreLayerCollision(KORVAN, BOARD);
+    // The rider's own sensing volumes never touch the rider.
+    for (int volume : {COIN_MAGNET, POWERUP_REPEL, POWERUP_RESIZE, POWERUP_SHIELD})
+        for (int own : {KORVAN, RIDER, BOARD})
+            engine::Physics::IgnoreLayerCollision(volume, own);
+}
+
+} // namespace korvan

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace korvan {
+
+// The game's physics layer table: every layer number the code and the
+// packaged templates use, with the name the scenes look it up by. The
+// content scripts (tools/content) read their layer numbers from this table,
+// so a number lives here and nowhere else.
+struct Layers {
+    static constexpr int DEFAULT = 0;
+    static constexpr int IGNORE_RAYCAST = 2;    // trigger volumes and sensors, ignored by rays
+    static constexpr int ENVIRONMENT = 8;       // the ground the board rides on
+    static constexpr int HAZARD = 9;            // walls and solid things that end a run
+    static constexpr int VEHICLE = 10;          // traffic bodies
+    static constexpr int PEDESTRIAN = 11;       // pedestrians and vehicle passengers
+    static constexpr int GRIND = 16;            // rail bars, the second ground layer
+    static constexpr int KORVAN = 20;           // the rider object
+    static constexpr int RIDER = 21;            // the rider body's limbs
+    static constexpr int BOARD = 22;            // the board
+    static constexpr int KORVAN_ATTACH = 23;    // the rider's attach points
+    static constexpr int COIN_MAGNET = 24;      // the rider's coin-collection volume
+    static constexpr int POWERUP_REPEL = 25;    // the push powerup's volume
+    static constexpr int POWERUP_RESIZE = 26;   // the resize powerup's volume
+    static constexpr int HAMSTER_BALL = 27;     // the hamster ball and the limbs it holds
+    static constexpr int POWERUP_SHIELD = 28;   // the shield powerup's volume
+    static constexpr int VEHICLE_DESPAWN = 29;  // volumes that take traffic off the road
+
+    struct Entry {
+        int layer;
+        std::string_view name;
+    };
+
+    // Layers 0 to 5 keep the engine's built-in names.
+    static constexpr std::array<Entry, 15> TABLE = {{
+        {ENVIRONMENT, "Environment"},
+        {HAZARD, "Hazard"},
+        {VEHICLE, "Vehicle"},
+        {PEDESTRIAN, "Pedestrian"},
+        {GRIND, "Grind"},
+        {KORVAN, "Korvan"},
+        {RIDER, "Rider"},
+        {BOARD, "Board"},
+        {KORVAN_ATTACH, "KorvanAttach"},
+        {COIN_MAGNET, "PowerupCoinMagnet"},
+        {POWERUP_REPEL, "PowerupRepel"},
+        {POWERUP_RESIZE, "PowerupResize"},
+        {HAMSTER_BALL, "HamsterBall"},
+        {POWERUP_SHIELD, "PowerupShield"},
+        {VEHICLE_DESPAWN, "VehicleDespawn"},
+    }};
+
+    // Names every layer of the table and keeps the rider object's collider
+    // and sensing volumes off its own body and board; safe to call again.
+    static void NameAll();
+};
+
+} // namespace korvan

@@ -1,0 +1,261 @@
+// A run of the game scene with what the course holds: the coins of the
+// section templates, their powerup slots and the traffic of the crossings,
+// ridden by the scripted player.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "core/flow/GameScenes.h"
+#include "core/flow/RunStateMachine.h"
+#include "core/flow/RunWorld.h"
+#include "core/flow/ScriptedPlayer.h"
+#include "core/flow/ServiceWiring.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/base/Color.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Screen.h"
+#include "engine/scene/Transform.h"
+#include "world/CrashEffect.h"
+#include "world/CrashEffectPickup.h"
+#include "world/Pickup.h"
+#include "world/PickupManager.h"
+#include "world/Powerup.h"
+#include "world/PowerupManager.h"
+#include "world/Vehicle.h"
+#include "rider/Korvan.h"
+#include "rider/SkateController.h"
+#include "rider/SkateMovementData.h"
+#include "world/VehicleSpawner.h"
+
+namespace korvan {
+namespace {
+
+using engine::KeyCode;
+
+class RunWorldTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        engine::Engine::Options options;
+        options.clock = engine::Engine::Clock::Stepped;
+        options.steppedDeltaTime = 1.0f / 60.0f;
+        engine::Engine::Init(options);
+        engine::GltfImporter::Install();
+        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
+        engine::Engine::SetInput(&input());
+        if (!GameData::IsLoaded())
+            GameManager::LoadGameData();
+        if (!ServiceWiring::IsWired())
+            ServiceWiring::WireAtStartup();
+        GameScenes::Register();
+    }
+
+    static void TearDownTestSuite()
+    {
+        engine::Engine::Shutdown();
+        engine::SceneManager::ClearBuildList();
+    }
+
+    static engine::ScriptedInput& input()
+    {
+        static engine::ScriptedInput in;
+        return in;
+    }
+
+    void SetUp() override
+    {
+        input().ReleaseAll();
+        engine::SceneManager::LoadScene(GameScenes::SPLASH);
+        engine::Engine::Step();
+    }
+
+    void TearDown() override { RunStateMachine::courseSeed = -1; }
+
+    bool StepUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            player.Feed();
+            engine::Engine::Step();
+        }
+        return done();
+    }
+
+    static bool InState(LevelState s) { return RunStateMachine::instance && RunStateMachine::instance->state() == s; }
+
+    ScriptedPlayer player{input()};
+};
+
+// A run on seed 1 of the shipped course, ridden by the scripted player: it
+// passes coin lines, two powerup slots and a light-controlled crossing with
+// traffic before it crashes into a parked car some 650 units on.
+TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
+{
+    RunStateMachine::courseSeed = 1;
+    // The pickup rules follow the run's state: before the run plays only
+    // coins react.
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    EXPECT_FALSE(Pickup::runInPlay.InvokeOr(true));
+    EXPECT_FALSE(VehicleSpawner::gameStartedAndIntroOver.InvokeOr(true));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    EXPECT_TRUE(Pickup::runInPlay.InvokeOr(false));
+    EXPECT_TRUE(VehicleSpawner::gameStartedAndIntroOver.InvokeOr(false));
+
+    RunWorld* world = RunWorld::instance;
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->pickups(), nullptr);
+    ASSERT_NE(world->powerups(), nullptr);
+    ASSERT_NE(world->collectVolume(), nullptr);
+    // The rider's volume and the powerups ride with the rider.
+    engine::Transform* rider = RunStateMachine::instance->rider().root->transform();
+    EXPECT_EQ(world->collectVolume()->transform()->parent(), rider);
+    EXPECT_EQ(world->powerups()->transform()->parent(), rider);
+
+    std::map<std::string, int> collected;
+    int coinsFromSlots = 0;
+    world->pickups()->RegisterHandler([&](Pickup& pickup, engine::GameObject*) {
+        collected[pickup.pickupType] += 1;
+        engine::Transform* slot = pickup.transform()->parent();
+        if (pickup.pickupType == Pickup::TYPE_COIN && slot && slot->gameObject()->name().starts_with("CoinSlot_"))
+            ++coinsFromSlots;
+    });
+    std::set<std::string> activated;
+    for (const auto& [id, powerup] : world->powerups()->powerups) {
+        const std::string key = id;
+        powerup->onActivate.Subscribe([&activated, key] { activated.insert(key); });
+    }
+    // How far each vehicle on the road drove along its street.
+    std::map<const Vehicle*, std::pair<glm::vec3, float>> driven;
+    ASSERT_TRUE(StepUntil([&] {
+        for (Vehicle* v : engine::GameObject::FindObjectsOfType<Vehicle>()) {
+            const glm::vec3 p = v->transform()->position();
+            auto [it, fresh] = driven.try_emplace(v, p, 0.0f);
+            if (!fresh) {
+                it->second.second += glm::length(p - it->second.first);
+                it->second.first = p;
+            }
+        }
+        return !InState(LevelState::Play);
+    }, 60 * 300));
+    EXPECT_FALSE(Pickup::runInPlay.InvokeOr(true)) << "the crash ends what the pickups may do";
+
+    // Coins from the sections' coin lines, each counted once.
+    EXPECT_GE(collected[Pickup::TYPE_COIN], 50);
+    EXPECT_EQ(coinsFromSlots, collected[Pickup::TYPE_COIN]);
+    EXPECT_GT(GameData::coinsCollected, 0);
+    EXPECT_LE(GameData::coinsCollected, collected[Pickup::TYPE_COIN]) << "a coin during a trick pays the trick";
+    // Powerups from the slots, each collected one run.
+    int powerupPickups = 0;
+    for (const char* id : {"repel", "magnet", "shrink", "shield"}) {
+        powerupPickups += collected[id];
+        if (collected[id] > 0)
+            EXPECT_EQ(activated.count(id), 1u) << id;
+    }
+    EXPECT_GE(powerupPickups, 1);
+    // Traffic drove across the crossing.
+    int drove = 0;
+    for (const auto& [vehicle, track] : driven)
+        drove += track.second > 10.0f;
+    EXPECT_GE(drove, 2);
+}
+
+// Seed 6 passes a crash-effect pickup some 420 units on: the crash that ends
+// the run plays the effect it held.
+TEST_F(RunWorldTest, ACollectedCrashEffectPlaysAtTheCrash)
+{
+    RunStateMachine::courseSeed = 6;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    int crashPickups = 0;
+    RunWorld::instance->pickups()->RegisterHandler([&crashPickups](Pickup& pickup, engine::GameObject*) {
+        crashPickups += pickup.pickupType == CrashEffectPickup::TYPE_CRASH_EFFECT;
+    });
+    EXPECT_FALSE(CrashEffect::active);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+    ASSERT_EQ(crashPickups, 1);
+    StepUntil([] { return false; }, 2);
+    EXPECT_TRUE(CrashEffect::active);
+    int playing = 0;
+    for (CrashEffect* effect : CrashEffect::crashEffectInstances)
+        playing += effect && effect->gameObject()->activeSelf();
+    EXPECT_EQ(playing, 1);
+}
+
+// A revive runs the rider's invulnerability (a shield of its own) for the
+// board's revive time; the rider's blink follows its remaining time.
+TEST_F(RunWorldTest, AReviveRunsTheInvulnerabilityPowerup)
+{
+    RunStateMachine::courseSeed = 1;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+    RunStateMachine& run = *RunStateMachine::instance;
+    Powerup* revive = RunWorld::instance->powerups()->Find(RunWorld::REVIVE_POWERUP);
+    ASSERT_NE(revive, nullptr);
+    EXPECT_FALSE(revive->isActivated());
+    run.reviveRequested = true;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 10));
+    EXPECT_TRUE(revive->isActivated());
+    const float time = run.rider().controller->config->reviveInvulnerabilityTime;
+    EXPECT_NEAR(revive->remaining, time, 0.05f);
+    const std::optional<float> remaining = Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan);
+    ASSERT_TRUE(remaining.has_value());
+    EXPECT_FLOAT_EQ(*remaining, revive->remaining);
+    // It ends after its time, and the hook then reports nothing.
+    StepUntil([&] { return !revive->isActivated(); }, static_cast<int>(60 * (time + 1.0f)));
+    EXPECT_FALSE(revive->isActivated());
+    EXPECT_FALSE(Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan).has_value());
+}
+
+// A frame early in a run drawn off-screen: the first coin line shines gold
+// on the road ahead of the rider.
+TEST_F(RunWorldTest, TheCoinsAheadAreOnScreen)
+{
+    constexpr int W = 320, H = 180;
+    static engine::Window* window = [] {
+        auto* w = new engine::Window();
+        if (!w->Open("run world render test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
+            delete w;
+            return static_cast<engine::Window*>(nullptr);
+        }
+        return w;
+    }();
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    RunStateMachine::courseSeed = 1;
+    engine::Screen::SetSize(W, H);
+    engine::Shader::ResetGlobals();
+    engine::Engine::SetRenderer(&window->renderer());
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    StepUntil([] { return false; }, 10);
+    window->glRenderer().RequestCapture();
+    StepUntil([] { return false; }, 1);
+    auto frame = window->glRenderer().TakeCapture();
+    engine::Engine::SetRenderer(nullptr);
+    engine::Screen::Reset();
+    ASSERT_TRUE(frame);
+    int gold = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const engine::Color32 c = frame->GetPixel(x, y);
+            gold += c.r > 190 && c.g > 140 && c.g < 230 && c.b < 90;
+        }
+    EXPECT_GT(gold, 20) << "the coin line ahead is drawn";
+}
+
+} // namespace
+} // namespace korvan
