@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/base/Quaternion.h"
+#include "engine/base/Vector.h"
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -84,13 +85,31 @@ void FollowCamera::Snap()
     lean_ = 0.0f;
     dip_ = 0.0f;
     Step(0.0f);
+    lastPosition_ = transform()->position();
 }
 
-void FollowCamera::PlayIntroShots()
+void FollowCamera::PlayIntroShots(bool introSkipped)
 {
     Snap();
-    introTimer_ = 0.0f;
+    introTimer_ = introSkipped ? introShotTime : 0.0f;
     Step(0.0f);
+    if (introSkipped)
+        onSecondShot.Invoke();
+}
+
+void FollowCamera::OrientStreakPivot()
+{
+    // The streaks lean toward where the rig is going, a third of the way
+    // from where the camera looks.
+    const glm::vec3 p = transform()->position();
+    const glm::vec3 moved = p - lastPosition_;
+    lastPosition_ = p;
+    if (!pivot_ || glm::length(moved) < 1e-6f)
+        return;
+    const glm::vec3 fw = camera_->forward();
+    const glm::vec3 f = engine::Vector::Slerp(fw, glm::normalize(moved), 0.3f);
+    if (glm::length(f) > 1e-6f)
+        pivot_->SetRotation(engine::Quaternion::LookRotation(glm::normalize(f), camera_->up()));
 }
 
 void FollowCamera::ReclaimCamera()
@@ -168,7 +187,7 @@ void FollowCamera::Step(float h)
         introTimer_ += h;
         const float blend = SmoothStep01((introTimer_ - introShotTime) / std::max(shotBlendTime, 1e-3f));
         place = introOffset + (offset - introOffset) * blend;
-        if (before < introShotTime && introTimer_ >= introShotTime)
+        if (before < introShotTime && introTimer_ >= introShotTime && h > 0.0f)
             onSecondShot.Invoke();
         if (blend >= 1.0f)
             introTimer_ = -1.0f;
@@ -181,6 +200,8 @@ void FollowCamera::Step(float h)
     glm::quat aim = engine::Quaternion::LookRotation(glm::normalize(look));
     aim = aim * glm::angleAxis(glm::radians(lean_), glm::vec3(0, 0, 1));
     camera_->SetLocalRotation(aim);
+
+    OrientStreakPivot();
 
     if (cameraComponent_) {
         const float speed = movement ? glm::length(movement->velocity) : 0.0f;

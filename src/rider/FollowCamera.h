@@ -65,14 +65,17 @@ public:
     void BuildRig();
     // Jumps to the target's ride-behind placement.
     void Snap();
-    // Begins the two-shot opening of a run.
-    void PlayIntroShots();
+    // Begins the two-shot opening of a run; after a skipped intro it starts
+    // at the second shot (raised at once).
+    void PlayIntroShots(bool introSkipped = false);
     // Takes the camera node back under the rig (after the action camera).
     void ReclaimCamera();
     // A landing: the view dips by `strength` (0..1) and recovers.
     void Dip(float strength);
     // A node the view is held at instead of following (nullptr: follow).
     void SetOverride(engine::Transform* node) { override_ = node; }
+    // Turns the streak pivot toward the rig's motion since the last call.
+    void OrientStreakPivot();
     // The field of view for a speed.
     float FieldOfViewFor(float speed) const;
 
@@ -94,6 +97,7 @@ private:
     engine::Camera* cameraComponent_ = nullptr;
     engine::Transform* override_ = nullptr;
     glm::vec3 followed_{0.0f};
+    glm::vec3 lastPosition_{0.0f};
     glm::vec3 heading_{0.0f, 0.0f, 1.0f};
     float lean_ = 0.0f;
     float dip_ = 0.0f;

@@ -114,6 +114,8 @@ protected:
     {
         return RunStateMachine::instance && RunStateMachine::instance->state() == s;
     }
+    // In play with the player's input allowed (after the opening shots).
+    static bool Riding() { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }
     static glm::vec3 RiderPosition() { return RunStateMachine::instance->rider().root->transform()->position(); }
 
     // Plays from here to the end of the session (back home after a run).
@@ -159,7 +161,7 @@ TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
 
 TEST_F(GameSessionTest, APausedRunStandsStillForTenSecondsOfRealTime)
 {
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
     StepUntil([] { return false; }, 60);
     RunStateMachine& run = *RunStateMachine::instance;
     run.Pause(true);
@@ -252,7 +254,7 @@ TEST_F(GameSessionTest, TheRiderAndTheRoadAreOnScreenDuringARun)
     engine::Screen::SetSize(W, H);
     engine::Shader::ResetGlobals();
     engine::Engine::SetRenderer(&window->renderer());
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
     StepUntil([] { return false; }, 90);
     window->glRenderer().RequestCapture();
     StepUntil([] { return false; }, 1);
@@ -285,7 +287,7 @@ namespace {
 // a pause from before the overlay included.
 TEST_F(GameSessionTest, MutingFreezesAndSilencesTheRunAndUnmutingRestoresIt)
 {
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
     const int fps = engine::Time::TargetFrameRate();
     Global::instance()->MuteGame("ad");
     Global::instance()->MuteGame("ad"); // a second mute changes nothing

@@ -9,6 +9,7 @@
 #include "core/GameData.h"
 #include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
+#include "core/flow/RunIntro.h"
 #include "core/flow/RunTouchControls.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -119,15 +120,20 @@ engine::Task RunStateMachine::Run()
     co_await filled;
 
     Enter(LevelState::Intro);
+    RunIntro::Result intro;
+    co_await RunIntro::Play(introRoot, input_, restartedLevel, intro);
+    introSkipped = intro.skipped;
+
+    // The opening shots (from the second one after a skipped intro); play
+    // is allowed as the second shot begins.
+    Enter(LevelState::Play);
     SetupGameStart();
-    camera_->PlayIntroShots();
     bool secondShot = false;
     const engine::EventToken shot = camera_->onSecondShot.Subscribe([&secondShot] { secondShot = true; });
+    camera_->PlayIntroShots(introSkipped);
     engine::WaitUntil shown([&secondShot] { return secondShot; });
     co_await shown;
     camera_->onSecondShot.Unsubscribe(shot);
-
-    Enter(LevelState::Play);
     StartGameplay();
     while (true) {
         bool crashed = false;
@@ -233,6 +239,14 @@ void RunStateMachine::SetupGameStart()
 
 void RunStateMachine::StartGameplay()
 {
+    allowInput = true;
+    // Jumping at once, turning a moment later (game time).
+    if (input_) {
+        input_->blockJump = false;
+        turnDelay_ = turnInputDelay;
+        if (turnDelay_ <= 0.0f)
+            input_->blockTurn = false;
+    }
     rider_.korvan->EnableMovement(true);
     playing_ = true;
     running_ = true;
@@ -243,6 +257,11 @@ void RunStateMachine::Update()
 {
     if (!rider_.root)
         return;
+    if (turnDelay_ > 0.0f) {
+        turnDelay_ -= engine::Time::DeltaTime();
+        if (turnDelay_ <= 0.0f && input_)
+            input_->blockTurn = false;
+    }
     const glm::vec3 p = rider_.root->transform()->position();
     // The course is built ahead of the rider.
     if (viewpoint_)

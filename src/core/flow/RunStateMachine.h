@@ -14,8 +14,9 @@
 #include "engine/scene/Task.h"
 
 namespace engine {
+class GameObject;
 class Transform;
-}
+} // namespace engine
 
 namespace korvan {
 
@@ -53,6 +54,18 @@ public:
     // clear this far ahead.
     static constexpr float RESPAWN_SEARCH = 60.0f;
     static constexpr float RESPAWN_CLEARANCE = 8.0f;
+
+    // The game-over screen leaves for another run (true: the intro is
+    // skipped) or for home.
+    static inline bool restartedLevel = false;
+    // Game seconds between allowing jumps and allowing turns after the intro.
+    float turnInputDelay = 1.5f;
+    // Play input is allowed (from the second opening shot on).
+    bool allowInput = false;
+    // This run's intro was skipped (or not played after a restart).
+    bool introSkipped = false;
+    // The intro cut-scene object (built by the Intro state when absent).
+    engine::GameObject* introRoot = nullptr;
 
     // Every change of state (tests and the replay follow it).
     static engine::Event<LevelState> onStateChanged;
@@ -130,6 +143,7 @@ private:
     glm::vec3 respawn_{0.0f};
     glm::quat respawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float runDistance_ = 0.0f;
+    float turnDelay_ = 0.0f;
     bool running_ = false;
     bool crashed_ = false;
     bool paused_ = false;
