@@ -20,6 +20,10 @@ public:
     // interstitial follows the first-time pacing.
     static bool firstTimePlayerAds;
 
+    // The remote version check named this version blacklisted: the home
+    // screen shows its lock-out cover.
+    static inline bool gameVersionLocked = false;
+
     // Analytics reports of the start-up load. Empty until the online
     // services install them; an empty hook reports nothing.
     static std::function<void()> analyticsLogOnline;
