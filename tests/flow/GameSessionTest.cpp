@@ -159,6 +159,43 @@ TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
     EXPECT_FLOAT_EQ(GameData::current->travelledDistanceTotal, saved.travelledDistanceTotal);
 }
 
+TEST_F(GameSessionTest, ARestartSkipsTheIntroAndAMenuStateReturnsToPlay)
+{
+    // Leaving the game over for another run: no cut-scene, the rider starts
+    // at the skip position and play is allowed from the second shot on.
+    RunStateMachine::restartedLevel = true;
+    int setUp = 0;
+    const auto token = RunStateMachine::onGameStarted.Subscribe([&setUp] { ++setUp; });
+    bool sawIntro = false;
+    const bool riding = StepUntil([&] {
+        sawIntro = sawIntro || engine::GameObject::Find("introRoot") != nullptr;
+        return Riding();
+    }, 60 * 30);
+    RunStateMachine::restartedLevel = false;
+    RunStateMachine::onGameStarted.Unsubscribe(token);
+    ASSERT_TRUE(riding);
+    RunStateMachine& run = *RunStateMachine::instance;
+    EXPECT_TRUE(run.introSkipped);
+    EXPECT_FALSE(sawIntro);
+    EXPECT_EQ(setUp, 1);
+    EXPECT_NEAR(RiderPosition().z, RunStateMachine::START_SKIP_Z, 1.0f);
+
+    // Settings over the run, then back where it was.
+    run.ChangeState(LevelState::Settings);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(run.state(), LevelState::Settings);
+    run.ChangeState(LevelState::Credits);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(run.state(), LevelState::Credits);
+    run.ChangeState(LevelState::Play);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(run.state(), LevelState::Play);
+    EXPECT_EQ(std::vector<LevelState>(states.end() - 3, states.end()),
+              (std::vector<LevelState>{LevelState::Settings, LevelState::Credits, LevelState::Play}));
+    // The run goes on to its crash.
+    EXPECT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+}
+
 TEST_F(GameSessionTest, APausedRunStandsStillForTenSecondsOfRealTime)
 {
     ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));

@@ -9,6 +9,16 @@
 #include "core/GameData.h"
 #include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
+#include "core/flow/RunMenuState.h"
+#include "core/flow/RunSetup.h"
+#include "core/GameManager.h"
+#include "core/Global.h"
+#include "course/RespawnPoint.h"
+#include "missions/MissionsSystem.h"
+#include "replay/KorvanReplayManager.h"
+#include "screens/CreditsScreen.h"
+#include "screens/SettingsScreen.h"
+#include "world/PowerupManager.h"
 #include "core/flow/RunIntro.h"
 #include "core/flow/RunTouchControls.h"
 #include "engine/input/Input.h"
@@ -58,7 +68,39 @@ void RunStateMachine::OnDestroy()
 
 void RunStateMachine::Start()
 {
+    GameManager::RefreshCoins();
     StartTask(Run());
+}
+
+void RunStateMachine::ChangeState(LevelState state)
+{
+    if (state == state_)
+        return;
+    if (state != LevelState::Settings && state != LevelState::Credits) {
+        Enter(state);
+        return;
+    }
+    // A menu over the run: back to the state before it when it ends.
+    if (state_ != LevelState::Settings && state_ != LevelState::Credits)
+        beforeMenu_ = state_;
+    Enter(state);
+    UIScreen* screen = nullptr;
+    if (state == LevelState::Settings)
+        screen = engine::GameObject::FindObjectOfType<SettingsScreen>(true);
+    else
+        screen = engine::GameObject::FindObjectOfType<CreditsScreen>(true);
+    StartTask(RunMenuState::Show(
+        screen, [this, state] { return state_ == state; },
+        [this, state] {
+            if (state_ == state)
+                Enter(beforeMenu_);
+        }));
+}
+
+void RunStateMachine::OnApplicationQuit()
+{
+    // What the run has changed reaches the disk.
+    GameData::Save();
 }
 
 void RunStateMachine::Enter(LevelState state)
@@ -192,15 +234,15 @@ engine::Task RunStateMachine::LoadState()
 
     start_ = {0.0f, 0.0f, START_Z};
     rider_ = RunRider::Build(start_);
+    startSkip_ = engine::GameObject::Create("StartSkipPosition")->transform();
+    startSkip_->SetPosition({0.0f, 0.0f, START_SKIP_Z});
     engine::GameObject* rig = engine::GameObject::Create("FollowCamera");
     camera_ = rig->AddComponent<FollowCamera>();
     camera_->BuildRig();
     camera_->target = rider_.root->transform();
     camera_->movement = rider_.controller;
     // Distant small things are not drawn.
-    std::vector<float> cull(32, 0.0f);
-    cull[RunRider::LAYER_HAZARD] = 150.0f;
-    camera_->camera()->SetLayerCullDistances(cull);
+    camera_->camera()->SetLayerCullDistances(RunSetup::CullDistances());
     camera_->Snap();
     engine::GameObject* action = engine::GameObject::Create("ActionCamera");
     actionCamera_ = action->AddComponent<ActionCamera>();
@@ -224,16 +266,33 @@ WorldSection* RunStateMachine::FirstSection() const
 
 void RunStateMachine::SetupGameStart()
 {
-    GameData::travelledDistance = 0.0f;
-    GameData::travelledTime = 0.0f;
-    GameData::coinsCollected = 0;
-    GameData::keysCollected = 0;
-    GameData::grindsCompleted = 0;
-    GameData::tricksCompleted = 0;
-    GameData::crashTypes.clear();
+    // The respawn marker starts at the skip position; the rider is loaded
+    // standing at the start, grounded, still.
+    RespawnPoint::ResetRespawn(startSkip_);
+    GameData::ResetSessionStats();
     runDistance_ = 0.0f;
     revived_ = false;
     crashed_ = false;
+    rider_.korvan->EnableMovement(false);
+    camera_->Snap();
+    actionCamera_->Deactivate();
+    gameStarted = true;
+    gameStartedAndIntroOver = true;
+    if (introSkipped && !revived_) {
+        auto* collider = rider_.root->GetComponent<engine::CharacterController>();
+        if (collider)
+            collider->SetEnabled(false);
+        rider_.root->transform()->SetPosition(startSkip_->position());
+        if (collider)
+            collider->SetEnabled(true);
+        rider_.controller->Ground();
+        camera_->Snap();
+    }
+    if (!KorvanReplayManager::PlayingReplay())
+        MissionsSystem::StartRound();
+    onGameStarted.Invoke();
+    // Releases the hold taken while the game scene loaded.
+    Global::EnableScreenDimmer();
     lastPosition_ = rider_.root->transform()->position();
 }
 
@@ -250,7 +309,9 @@ void RunStateMachine::StartGameplay()
     rider_.korvan->EnableMovement(true);
     playing_ = true;
     running_ = true;
+    onGameplayStarted.Invoke();
     onRunStarted.Invoke();
+    RunSetup::ApplyHeadstart(PowerupManager::instance);
 }
 
 void RunStateMachine::Update()

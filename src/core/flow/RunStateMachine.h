@@ -50,6 +50,8 @@ public:
     static constexpr float SECTION_WAIT_LIMIT = 10.0f;
     // The run's start on the start section and the head start's push.
     static constexpr float START_Z = 2.0f;
+    // Where the rider starts after a skipped intro (the push-off is not shown).
+    static constexpr float START_SKIP_Z = 6.0f;
     // A revive looks this far down the course for open road, which must be
     // clear this far ahead.
     static constexpr float RESPAWN_SEARCH = 60.0f;
@@ -86,6 +88,17 @@ public:
     // The respawn point of the last crash.
     glm::vec3 respawnPoint() const { return respawn_; }
 
+    // Enters a state from a scene control: Settings and Credits show their
+    // screen over the run and go back to the state before when they end.
+    void ChangeState(LevelState state);
+
+    // Set when the run is set up (the distance is measured from then).
+    bool gameStarted = false;
+    bool gameStartedAndIntroOver = false;
+    // The run is set up; play input is allowed.
+    static inline engine::Event<> onGameStarted;
+    static inline engine::Event<> onGameplayStarted;
+
     // Pauses or resumes game time.
     void Pause(bool paused);
     void PauseToggle() { Pause(!paused_); }
@@ -110,6 +123,7 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+    void OnApplicationQuit() override;
 
 private:
     void Enter(LevelState state);
@@ -139,6 +153,8 @@ private:
     InputManager* input_ = nullptr;
     TimeScaleController* timeScale_ = nullptr;
     glm::vec3 start_{0.0f};
+    engine::Transform* startSkip_ = nullptr;
+    LevelState beforeMenu_ = LevelState::None;
     glm::vec3 lastPosition_{0.0f};
     glm::vec3 respawn_{0.0f};
     glm::quat respawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
