@@ -92,6 +92,12 @@ void FollowCamera::PlayIntroShots(bool introSkipped)
 {
     Snap();
     introTimer_ = introSkipped ? introShotTime : 0.0f;
+    introSkipped_ = introSkipped;
+    // The rider hides its face from the close opening shot.
+    if (movement)
+        movement->coverFace = !introSkipped;
+    if (cameraComponent_)
+        cameraComponent_->fieldOfView = introSkipped ? shotBFOV : shotAFOV;
     Step(0.0f);
     if (introSkipped)
         onSecondShot.Invoke();
@@ -206,8 +212,19 @@ void FollowCamera::Step(float h)
     if (cameraComponent_) {
         const float speed = movement ? glm::length(movement->velocity) : 0.0f;
         const float fov = FieldOfViewFor(speed);
-        cameraComponent_->fieldOfView += (fov - cameraComponent_->fieldOfView) * Approach(3.0f, h);
+        if (introTimer_ >= 0.0f && introTimer_ < introShotTime) {
+            // The opening shot narrows as it holds.
+            const float t = std::clamp(introTimer_ / std::max(introShotTime, 1e-3f), 0.0f, 1.0f);
+            cameraComponent_->fieldOfView = shotAFOV + (shotAFOVEnd - shotAFOV) * t;
+        } else if (introTimer_ >= introShotTime) {
+            const float blend = SmoothStep01((introTimer_ - introShotTime) / std::max(shotBlendTime, 1e-3f));
+            cameraComponent_->fieldOfView = shotBFOV + (fov - shotBFOV) * blend;
+        } else {
+            cameraComponent_->fieldOfView += (fov - cameraComponent_->fieldOfView) * Approach(3.0f, h);
+        }
     }
+    if (movement && movement->coverFace && (introSkipped_ || introTimer_ < 0.0f || introTimer_ >= unblockFaceTime))
+        movement->coverFace = false;
 }
 
 } // namespace korvan

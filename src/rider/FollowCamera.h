@@ -50,6 +50,14 @@ public:
     glm::vec3 introOffset{3.5f, 1.4f, 4.0f};
     float introShotTime = 1.2f;
     float shotBlendTime = 0.8f;
+    // The opening shot's field of view at its start and end, the second
+    // shot's as it begins (it then eases into the follow view's).
+    float shotAFOV = 35.0f;
+    float shotAFOVEnd = 25.0f;
+    float shotBFOV = 65.0f;
+    // Game seconds after the opening starts at which the rider stops
+    // covering its face (at once when the intro was skipped).
+    float unblockFaceTime = 3.0f;
 
     engine::Event<> onSecondShot;
 
@@ -102,6 +110,7 @@ private:
     float lean_ = 0.0f;
     float dip_ = 0.0f;
     float introTimer_ = -1.0f;
+    bool introSkipped_ = false;
     bool manual_ = false;
     bool steppedThisFrame_ = false;
 };

@@ -123,6 +123,27 @@ TEST_F(CameraHelpersTest, TheStreakPivotLeansTowardTheRigsMotion)
     EXPECT_NEAR(glm::dot(follow->pivotNode()->up(), follow->cameraNode()->up()), 1.0f, 0.1f);
 }
 
+TEST_F(CameraHelpersTest, AnOpeningAfterASkippedIntroStartsAtTheSecondShot)
+{
+    int second = 0;
+    follow->onSecondShot.Subscribe([&second] { ++second; });
+    follow->PlayIntroShots(false);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(follow->camera()->fieldOfView, follow->shotAFOV);
+    RunSeconds(follow->introShotTime * 0.5f);
+    EXPECT_LT(follow->camera()->fieldOfView, follow->shotAFOV);
+    EXPECT_GT(follow->camera()->fieldOfView, follow->shotAFOVEnd);
+
+    follow->PlayIntroShots(true);
+    EXPECT_EQ(second, 1) << "raised at once, exactly once";
+    EXPECT_EQ(follow->camera()->fieldOfView, follow->shotBFOV);
+    EXPECT_TRUE(follow->inIntroShot()) << "the blend into the follow view still plays";
+    RunSeconds(follow->shotBlendTime + 0.1f);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(follow->inIntroShot());
+    EXPECT_LT(follow->camera()->fieldOfView, follow->shotBFOV);
+}
+
 TEST_F(CameraHelpersTest, DynamicFieldOfViewFramesItsHeightWithinBounds)
 {
     engine::GameObject* go = engine::GameObject::Create("Cam");
