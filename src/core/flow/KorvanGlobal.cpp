@@ -19,6 +19,7 @@
 #include "online/ZindleHttp.h"
 #include "online/ZindleMessages.h"
 #include "replay/BaseReplay.h"
+#include "replay/KorvanReplayManager.h"
 #include "screens/StatsTicker.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/ItemDataSets.h"
@@ -53,6 +54,9 @@ void KorvanGlobal::Awake()
     ZindleHttp::SetLanguageProvider([] { return Translation::Language(); });
     // The player data reads costume indices, riders and counts through these.
     ItemDataSets::InstallGameDataServices();
+    // The replay controller lives on the global object and installs its
+    // course-seed, traffic-seed and crash-effect hooks.
+    KorvanReplayManager::Create(*gameObject());
     Gamepad::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {
