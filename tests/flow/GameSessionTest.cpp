@@ -19,6 +19,7 @@
 #include "core/flow/RunTouchControls.h"
 #include "core/flow/ScriptedPlayer.h"
 #include "core/flow/ServiceWiring.h"
+#include "core/flow/Splash.h"
 #include "engine/base/Color.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/Time.h"
@@ -157,6 +158,35 @@ TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
     ASSERT_TRUE(GameData::Load());
     EXPECT_EQ(GameData::current->runCount, saved.runCount);
     EXPECT_FLOAT_EQ(GameData::current->travelledDistanceTotal, saved.travelledDistanceTotal);
+}
+
+TEST_F(GameSessionTest, TheSplashBarRisesAFrameAtATimeAndHomeWaitsForTheAnimation)
+{
+    Splash* splash = engine::GameObject::FindObjectOfType<Splash>();
+    ASSERT_NE(splash, nullptr);
+    float last = splash->fill();
+    int soundFrames = 0;
+    bool animationDoneBeforeHome = false;
+    const bool home = StepUntil([&] {
+        if (engine::SceneManager::ActiveScene().name() == "Home")
+            return true;
+        Splash* s = engine::GameObject::FindObjectOfType<Splash>();
+        if (!s)
+            return false;
+        // One full bar per second of game time at most, never past the target.
+        EXPECT_LE(s->fill() - last, 1.0f / 60.0f + 1e-4f);
+        EXPECT_LE(s->fill(), std::min(1.0f, s->fillTarget()) + 1e-6f);
+        EXPECT_GE(s->fill(), last);
+        soundFrames += s->soundPlayed() ? 1 : 0;
+        if (s->soundPlayed() && soundFrames == 1)
+            EXPECT_GT(last, 0.5f) << "the sound starts on the first frame that begins above half";
+        last = s->fill();
+        animationDoneBeforeHome = s->animComplete();
+        return false;
+    }, 60 * 20, false);
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(animationDoneBeforeHome);
+    EXPECT_GT(soundFrames, 0);
 }
 
 TEST_F(GameSessionTest, ARestartSkipsTheIntroAndAMenuStateReturnsToPlay)
