@@ -20,8 +20,6 @@ void GameScenes::Register()
     using engine::GameObject;
     using engine::SceneManager;
     SceneManager::RegisterScene(SPLASH, "Splash", [](engine::Scene&) {
-        engine::Time::SetTargetFrameRate(60);
-        engine::Time::SetFixedDeltaTime(1.0f / 60.0f);
         GameObject* splash = GameObject::Create("Splash");
         GameObject::Create("SplashSound")->transform()->SetParent(splash->transform(), false);
         splash->transform()->GetChild(0)->gameObject()->AddComponent<engine::AudioSource>();

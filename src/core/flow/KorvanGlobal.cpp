@@ -46,6 +46,9 @@ void KorvanGlobal::Awake()
 {
     Global::Awake();
     engine::Time::SetTargetFrameRate(60);
+    // Physics steps 30 times a second; the board controller steps itself
+    // 60 times a second of real time.
+    engine::Time::SetFixedDeltaTime(1.0f / 30.0f);
     LoadSettings();
     // Texts of the core and the replay files pass through the translation;
     // requests name the language the texts are shown in.
