@@ -274,8 +274,9 @@ void RunStateMachine::SetupGameStart()
     revived_ = false;
     crashed_ = false;
     rider_.korvan->EnableMovement(false);
-    camera_->Snap();
+    actionCamera_->Init(actionCamera_->cameraTarget);
     actionCamera_->Deactivate();
+    camera_->Snap();
     gameStarted = true;
     gameStartedAndIntroOver = true;
     if (introSkipped && !revived_) {
