@@ -189,6 +189,37 @@ TEST_F(GameSessionTest, TheSplashBarRisesAFrameAtATimeAndHomeWaitsForTheAnimatio
     EXPECT_GT(soundFrames, 0);
 }
 
+TEST_F(GameSessionTest, AFirstIntroPlaysThroughAndAWatchedOneSkipsAfterHalfASecond)
+{
+    auto press = [this] {
+        input().FeedKey(KeyCode::LeftControl, true);
+        StepUntil([] { return false; }, 1, false);
+        input().FeedKey(KeyCode::LeftControl, false);
+        StepUntil([] { return false; }, 1, false);
+    };
+    GameData::ClearFlag(GameData::GameFlag::WatchedCutscene);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    EXPECT_NE(engine::GameObject::Find("introRoot"), nullptr);
+    StepUntil([] { return false; }, 60, false);
+    press(); // never watched: no skip
+    EXPECT_TRUE(InState(LevelState::Intro));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 10, false));
+    EXPECT_FALSE(RunStateMachine::instance->introSkipped);
+    EXPECT_TRUE(GameData::GetFlag(GameData::GameFlag::WatchedCutscene));
+    EXPECT_EQ(engine::GameObject::Find("introRoot"), nullptr) << "gone once play starts";
+    PlaySession();
+
+    // Watched before: a press in the first half second is ignored, a later one skips.
+    engine::SceneManager::LoadScene(GameScenes::SPLASH);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    press();
+    EXPECT_TRUE(InState(LevelState::Intro));
+    StepUntil([] { return false; }, 30, false);
+    press();
+    EXPECT_TRUE(InState(LevelState::Play));
+    EXPECT_TRUE(RunStateMachine::instance->introSkipped);
+}
+
 TEST_F(GameSessionTest, ARestartSkipsTheIntroAndAMenuStateReturnsToPlay)
 {
     // Leaving the game over for another run: no cut-scene, the rider starts
