@@ -10,6 +10,9 @@
 #include "core/IWarmable.h"
 #include "core/ObjectPool.h"
 #include "core/flow/RunSetup.h"
+#include "course/ThemeInfo.h"
+#include "engine/render/Light.h"
+#include "engine/render/Shader.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/SeededRandom.h"
@@ -40,6 +43,31 @@ TEST_F(RunSetupTest, CullDistancesFollowTheLayerNames)
     EXPECT_EQ(others, 0.0f) << "unnamed layers are drawn to the far plane";
     // A table layer the project lacks is reported.
     EXPECT_FALSE(warnings.empty());
+}
+
+TEST_F(RunSetupTest, AThemeThatOverridesTheLightingTurnsAndColoursTheMainLight)
+{
+    engine::GameObject* sun = engine::GameObject::Create("Sun");
+    sun->transform()->SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
+    auto* light = sun->AddComponent<engine::Light>();
+    engine::Shader::SetGlobalColor("globalColor", engine::Color{0.2f, 0.2f, 0.2f, 1.0f});
+
+    ThemeInfo plain;
+    RunSetup::ApplyLighting(&plain, sun->transform());
+    EXPECT_NEAR(sun->transform()->localEulerAngles().x, 50.0f, 1e-3f) << "no override: the light stays";
+    EXPECT_EQ(engine::Shader::GetGlobalColor("globalColor"), engine::Color::White());
+
+    ThemeInfo night;
+    night.overrideLighting = true;
+    night.lightRotation = {20.0f, 90.0f, 0.0f};
+    night.lightColor = {0.3f, 0.4f, 0.9f, 1.0f};
+    night.lightIntensity = 0.5f;
+    RunSetup::ApplyLighting(&night, sun->transform());
+    const glm::vec3 e = sun->transform()->localEulerAngles();
+    EXPECT_NEAR(e.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(e.y, 90.0f, 1e-3f);
+    EXPECT_EQ(light->color, night.lightColor);
+    EXPECT_EQ(light->intensity, 0.5f);
 }
 
 TEST_F(RunSetupTest, TheHeadStartRunsOnceForItsLongestAndUnknownNamesAreCleared)

@@ -101,7 +101,9 @@ engine::GameObject* IntroStage::Build(engine::Transform* mainLights)
     Actors(board, {0.0f, 0.0f, 6.0f}, false, true);
     engine::GameObject* rider = Take(root->transform(), "Take_Rider", {-397.0f, 1.6f, 11.0f}, {0.0f, 1.2f, 8.0f}, 40.0f);
     Actors(rider, {0.0f, 0.0f, 8.0f}, true, false);
-    sequence->takes = {{wide, 1.5f, false}, {board, 1.0f, false}, {rider, 1.5f, true}};
+    // No take turns the main light: the course is still being built (and
+    // its sections baked against that light) while the intro plays.
+    sequence->takes = {{wide, 1.5f, false}, {board, 1.0f, false}, {rider, 1.5f, false}};
     return root;
 }
 

@@ -2,6 +2,10 @@
 
 #include "core/IWarmable.h"
 #include "core/ObjectPool.h"
+#include "course/ThemeInfo.h"
+#include "engine/render/Light.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/Transform.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/Log.h"
 #include "engine/base/SeededRandom.h"
@@ -12,6 +16,22 @@
 #include "world/PowerupManager.h"
 
 namespace korvan {
+
+void RunSetup::ApplyLighting(const ThemeInfo* theme, engine::Transform* mainLights)
+{
+    if (theme) {
+        theme->ApplyFogSettings();
+        theme->ApplyAmbientLightSettings();
+        if (theme->overrideLighting && mainLights) {
+            mainLights->SetLocalEulerAngles(theme->lightRotation);
+            if (auto* light = mainLights->gameObject()->GetComponent<engine::Light>()) {
+                light->color = theme->lightColor;
+                light->intensity = theme->lightIntensity;
+            }
+        }
+    }
+    engine::Shader::SetGlobalColor("globalColor", engine::Color::White());
+}
 
 std::vector<float> RunSetup::CullDistances()
 {

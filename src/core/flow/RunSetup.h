@@ -5,10 +5,15 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Transform;
+}
+
 namespace korvan {
 
 class ObjectPool;
 class PowerupManager;
+class ThemeInfo;
 
 // The scene-level pieces of a run's set-up: the cameras' culling distances
 // per layer, the saved head start, and warming a pool ahead of use.
@@ -23,6 +28,11 @@ struct RunSetup {
         {"Pedestrian", 100.0f},   {"Vehicle", 200.0f},          {"Debris", 150.0f}, {"Hazard", 150.0f},
     };
     static constexpr const char* HEAD_START_SETTING = "HeadStartPowerup";
+
+    // The theme's fog and ambient light; a theme that overrides the
+    // lighting turns and colours the main light; the global shader colour
+    // back to white.
+    static void ApplyLighting(const ThemeInfo* theme, engine::Transform* mainLights);
 
     // 32 distances, each layer of the table found by its name (a name the
     // layer table lacks is reported and left at the far plane).

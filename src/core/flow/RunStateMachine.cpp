@@ -14,6 +14,7 @@
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "course/RespawnPoint.h"
+#include "course/ThemeInfo.h"
 #include "missions/MissionsSystem.h"
 #include "replay/KorvanReplayManager.h"
 #include "screens/CreditsScreen.h"
@@ -228,6 +229,8 @@ engine::Task RunStateMachine::LoadState()
     if (engine::GameObject* start = engine::GameObject::Find(WorldBuilder::START_SECTION_NAME))
         startSection_ = start->GetComponent<WorldSection>();
     viewpoint_ = stage.target;
+    engine::GameObject* sun = engine::GameObject::Find("Sun");
+    RunSetup::ApplyLighting(ThemeInfo::current(), sun ? sun->transform() : nullptr);
     // The stage's fixed camera gives way to the follow camera.
     if (stage.camera)
         stage.camera->gameObject()->SetActive(false);
