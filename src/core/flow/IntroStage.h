@@ -12,8 +12,7 @@ namespace korvan {
 // The intro cut-scene object of the game scene, built inactive: a street
 // section away from the course (generated when the intro plays), and its
 // takes, each a camera with the actors it films: the street from above, the
-// equipped board standing on its wheels, the rider standing on it with the
-// main light turned round, and the rider pushing off.
+// equipped board standing on its wheels, and the rider standing on it.
 struct IntroStage {
     // Where the intro street stands, clear of the course.
     static constexpr glm::vec3 STREET_ORIGIN{-400.0f, 0.0f, 0.0f};
