@@ -9,6 +9,16 @@ bool GameManager::firstTimePlayerAds = false;
 std::function<void()> GameManager::analyticsLogOnline;
 std::function<void(engine::UtcDateTime, int32_t)> GameManager::analyticsLogStartup;
 
+void GameManager::RefreshCoins()
+{
+    onCollectCoin.Invoke(GameData::GetTotalCoinCount());
+}
+
+void GameManager::RefreshKeys()
+{
+    onCollectKey.Invoke(GameData::GetTotalKeyCount());
+}
+
 void GameManager::LoadGameData()
 {
     if (GameData::IsLoaded())

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 
 namespace korvan {
@@ -20,6 +21,10 @@ public:
     // interstitial follows the first-time pacing.
     static bool firstTimePlayerAds;
 
+    // The remote version check named this version blacklisted: the home
+    // screen shows its lock-out cover.
+    static inline bool gameVersionLocked = false;
+
     // Analytics reports of the start-up load. Empty until the online
     // services install them; an empty hook reports nothing.
     static std::function<void()> analyticsLogOnline;
@@ -30,6 +35,13 @@ public:
     // save at once and marks the player first-time for ad pacing; then
     // reports the start to analytics. Later calls do nothing.
     static void LoadGameData();
+
+    // The player's total coins or keys changed (the counters listen).
+    static inline engine::Event<int32_t> onCollectCoin;
+    static inline engine::Event<int32_t> onCollectKey;
+    // Raise the events above with the totals of the player data.
+    static void RefreshCoins();
+    static void RefreshKeys();
 
     void Awake() override;
     void OnDestroy() override;

@@ -71,6 +71,46 @@ void ActionCamera::Activate()
     FindNextPosition();
 }
 
+void ActionCamera::Init(engine::Transform* middleSpine)
+{
+    active_ = false;
+    currentZone = nullptr;
+    if (middleSpine)
+        cameraTarget = middleSpine;
+}
+
+void ActionCamera::SetActionPoint(engine::Transform* zonePoint, ActionCameraZone* zone)
+{
+    currentZone = zone;
+    if (zonePoint)
+        transform()->SetPosition(zonePoint->position());
+    if (cameraTarget)
+        transform()->LookAt(*cameraTarget);
+    fovLerpTime_ = 0.0f;
+    if (!myCamera_ && followCamera)
+        myCamera_ = followCamera->camera();
+    if (myCamera_)
+        myCamera_->fieldOfView = maxFov;
+}
+
+void ActionCamera::ExitActionZone(ActionCameraZone* zone)
+{
+    if (zone == currentZone)
+        currentZone = nullptr;
+}
+
+void ActionCamera::EvaluateCameraWobble()
+{
+    const float step = 2.0f * engine::Time::DeltaTime();
+    handheldWobbleStrength =
+        std::clamp(handheldWobbleStrength + (handheldWobble ? step : -step), 0.0f, 1.0f);
+    const float t = engine::Time::GameTime();
+    handheldWobbleDisplacement = glm::vec3((std::sin(t) + std::sin(-t / 8.0f)) * 0.55f,
+                                           (std::sin(t + 0.5f) + std::sin(-t / 2.0f)) * 0.8f,
+                                           2.0f * std::sin(-t) * 0.35f) *
+                                 handheldWobbleStrength;
+}
+
 void ActionCamera::Deactivate()
 {
     active_ = false;
@@ -81,6 +121,8 @@ void ActionCamera::Deactivate()
 glm::vec3 ActionCamera::GetCameraTargetPosition()
 {
     const glm::vec3 target = cameraTarget->position();
+    if (handheldWobbleStrength > 0.0f)
+        return target + handheldWobbleDisplacement;
     if (!crashObject)
         return target;
     trackBlendValue_ = std::clamp(trackBlendValue_ + engine::Time::UnscaledDeltaTime(), 0.0f, trackDuration);
@@ -186,17 +228,21 @@ void ActionCamera::LateUpdate()
 {
     if (!active_ || !cameraTarget)
         return;
-    const float t = engine::Time::GameTime() - lastTransitionTime_;
-    if (!crashed()) {
-        if (!IsWithinViewingRange() && t > minShotLength)
+    // A replay's hand-held sway eases in and out with its flag.
+    EvaluateCameraWobble();
+    if (!currentZone) {
+        const float t = engine::Time::GameTime() - lastTransitionTime_;
+        if (!crashed()) {
+            if (!IsWithinViewingRange() && t > minShotLength)
+                FindNextPosition();
+            if (t > maxShotLength)
+                FindNextPosition();
+        }
+        if (t > minShotLength &&
+            engine::Physics::Linecast(cameraTarget->position(), transform()->position(), obstructionMask, NO_TRIGGERS))
             FindNextPosition();
-        if (t > maxShotLength)
-            FindNextPosition();
+        FollowTarget(false);
     }
-    if (t > minShotLength &&
-        engine::Physics::Linecast(cameraTarget->position(), transform()->position(), obstructionMask, NO_TRIGGERS))
-        FindNextPosition();
-    FollowTarget(false);
     SmoothLookAt(engine::Time::DeltaTime());
     FovUpdate();
 }

@@ -11,6 +11,7 @@ class Transform;
 
 namespace korvan {
 
+class ActionCameraZone;
 class FollowCamera;
 class SkateController;
 
@@ -50,6 +51,13 @@ public:
     float minFov = 35.0f;
     float maxFov = 65.0f;
     float curveLerpDuration = 1.0f;
+    // The hand-held sway of a replay: `handheldWobble` eases the strength
+    // in and out; while above 0 the aim sways.
+    bool handheldWobble = false;
+    float handheldWobbleStrength = 0.0f;
+    glm::vec3 handheldWobbleDisplacement{0.0f};
+    // The zone that holds the camera, if any.
+    ActionCameraZone* currentZone = nullptr;
 
     bool active() const { return active_; }
     float lastTransitionTime() const { return lastTransitionTime_; }
@@ -57,6 +65,8 @@ public:
     // The framing angle (degrees) of a height at a forward depth.
     static float FramingAngle(float height, float depth);
 
+    // Run set-up: hidden, aiming at the rider's middle spine.
+    void Init(engine::Transform* middleSpine);
     // Takes the follow camera's camera node without a visible jump and
     // chooses the first shot.
     void Activate();
@@ -64,6 +74,13 @@ public:
     void Deactivate();
     void ForceCut() { FindNextPosition(); }
     glm::vec3 GetCameraTargetPosition();
+    // A zone pins the camera at its point (no cuts or drift while held).
+    void SetActionPoint(engine::Transform* zonePoint, ActionCameraZone* zone);
+    // Releases the camera when `zone` holds it.
+    void ExitActionZone(ActionCameraZone* zone);
+    // Eases the hand-held strength toward `handheldWobble` (twice the game
+    // time step a frame) and sets the sway for the game time.
+    void EvaluateCameraWobble();
 
     void Awake() override;
     void OnDestroy() override;

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/base/Quaternion.h"
+#include "engine/base/Vector.h"
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -84,13 +85,37 @@ void FollowCamera::Snap()
     lean_ = 0.0f;
     dip_ = 0.0f;
     Step(0.0f);
+    lastPosition_ = transform()->position();
 }
 
-void FollowCamera::PlayIntroShots()
+void FollowCamera::PlayIntroShots(bool introSkipped)
 {
     Snap();
-    introTimer_ = 0.0f;
+    introTimer_ = introSkipped ? introShotTime : 0.0f;
+    introSkipped_ = introSkipped;
+    // The rider hides its face from the close opening shot.
+    if (movement)
+        movement->coverFace = !introSkipped;
+    if (cameraComponent_)
+        cameraComponent_->fieldOfView = introSkipped ? shotBFOV : shotAFOV;
     Step(0.0f);
+    if (introSkipped)
+        onSecondShot.Invoke();
+}
+
+void FollowCamera::OrientStreakPivot()
+{
+    // The streaks lean toward where the rig is going, a third of the way
+    // from where the camera looks.
+    const glm::vec3 p = transform()->position();
+    const glm::vec3 moved = p - lastPosition_;
+    lastPosition_ = p;
+    if (!pivot_ || glm::length(moved) < 1e-6f)
+        return;
+    const glm::vec3 fw = camera_->forward();
+    const glm::vec3 f = engine::Vector::Slerp(fw, glm::normalize(moved), 0.3f);
+    if (glm::length(f) > 1e-6f)
+        pivot_->SetRotation(engine::Quaternion::LookRotation(glm::normalize(f), camera_->up()));
 }
 
 void FollowCamera::ReclaimCamera()
@@ -168,7 +193,7 @@ void FollowCamera::Step(float h)
         introTimer_ += h;
         const float blend = SmoothStep01((introTimer_ - introShotTime) / std::max(shotBlendTime, 1e-3f));
         place = introOffset + (offset - introOffset) * blend;
-        if (before < introShotTime && introTimer_ >= introShotTime)
+        if (before < introShotTime && introTimer_ >= introShotTime && h > 0.0f)
             onSecondShot.Invoke();
         if (blend >= 1.0f)
             introTimer_ = -1.0f;
@@ -182,11 +207,24 @@ void FollowCamera::Step(float h)
     aim = aim * glm::angleAxis(glm::radians(lean_), glm::vec3(0, 0, 1));
     camera_->SetLocalRotation(aim);
 
+    OrientStreakPivot();
+
     if (cameraComponent_) {
         const float speed = movement ? glm::length(movement->velocity) : 0.0f;
         const float fov = FieldOfViewFor(speed);
-        cameraComponent_->fieldOfView += (fov - cameraComponent_->fieldOfView) * Approach(3.0f, h);
+        if (introTimer_ >= 0.0f && introTimer_ < introShotTime) {
+            // The opening shot narrows as it holds.
+            const float t = std::clamp(introTimer_ / std::max(introShotTime, 1e-3f), 0.0f, 1.0f);
+            cameraComponent_->fieldOfView = shotAFOV + (shotAFOVEnd - shotAFOV) * t;
+        } else if (introTimer_ >= introShotTime) {
+            const float blend = SmoothStep01((introTimer_ - introShotTime) / std::max(shotBlendTime, 1e-3f));
+            cameraComponent_->fieldOfView = shotBFOV + (fov - shotBFOV) * blend;
+        } else {
+            cameraComponent_->fieldOfView += (fov - cameraComponent_->fieldOfView) * Approach(3.0f, h);
+        }
     }
+    if (movement && movement->coverFace && (introSkipped_ || introTimer_ < 0.0f || introTimer_ >= unblockFaceTime))
+        movement->coverFace = false;
 }
 
 } // namespace korvan

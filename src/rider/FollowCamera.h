@@ -50,6 +50,14 @@ public:
     glm::vec3 introOffset{3.5f, 1.4f, 4.0f};
     float introShotTime = 1.2f;
     float shotBlendTime = 0.8f;
+    // The opening shot's field of view at its start and end, the second
+    // shot's as it begins (it then eases into the follow view's).
+    float shotAFOV = 35.0f;
+    float shotAFOVEnd = 25.0f;
+    float shotBFOV = 65.0f;
+    // Game seconds after the opening starts at which the rider stops
+    // covering its face (at once when the intro was skipped).
+    float unblockFaceTime = 3.0f;
 
     engine::Event<> onSecondShot;
 
@@ -65,14 +73,17 @@ public:
     void BuildRig();
     // Jumps to the target's ride-behind placement.
     void Snap();
-    // Begins the two-shot opening of a run.
-    void PlayIntroShots();
+    // Begins the two-shot opening of a run; after a skipped intro it starts
+    // at the second shot (raised at once).
+    void PlayIntroShots(bool introSkipped = false);
     // Takes the camera node back under the rig (after the action camera).
     void ReclaimCamera();
     // A landing: the view dips by `strength` (0..1) and recovers.
     void Dip(float strength);
     // A node the view is held at instead of following (nullptr: follow).
     void SetOverride(engine::Transform* node) { override_ = node; }
+    // Turns the streak pivot toward the rig's motion since the last call.
+    void OrientStreakPivot();
     // The field of view for a speed.
     float FieldOfViewFor(float speed) const;
 
@@ -94,10 +105,12 @@ private:
     engine::Camera* cameraComponent_ = nullptr;
     engine::Transform* override_ = nullptr;
     glm::vec3 followed_{0.0f};
+    glm::vec3 lastPosition_{0.0f};
     glm::vec3 heading_{0.0f, 0.0f, 1.0f};
     float lean_ = 0.0f;
     float dip_ = 0.0f;
     float introTimer_ = -1.0f;
+    bool introSkipped_ = false;
     bool manual_ = false;
     bool steppedThisFrame_ = false;
 };

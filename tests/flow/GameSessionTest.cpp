@@ -20,6 +20,7 @@
 #include "core/flow/RunTouchControls.h"
 #include "core/flow/ScriptedPlayer.h"
 #include "core/flow/ServiceWiring.h"
+#include "core/flow/Splash.h"
 #include "engine/base/Color.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/Time.h"
@@ -117,6 +118,8 @@ protected:
     {
         return RunStateMachine::instance && RunStateMachine::instance->state() == s;
     }
+    // In play with the player's input allowed (after the opening shots).
+    static bool Riding() { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }
     static glm::vec3 RiderPosition() { return RunStateMachine::instance->rider().root->transform()->position(); }
 
     // Plays from here to the end of the session (back home after a run).
@@ -163,9 +166,106 @@ TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
     EXPECT_FLOAT_EQ(GameData::current->travelledDistanceTotal, saved.travelledDistanceTotal);
 }
 
+TEST_F(GameSessionTest, TheSplashBarRisesAFrameAtATimeAndHomeWaitsForTheAnimation)
+{
+    Splash* splash = engine::GameObject::FindObjectOfType<Splash>();
+    ASSERT_NE(splash, nullptr);
+    float last = splash->fill();
+    int soundFrames = 0;
+    bool animationDoneBeforeHome = false;
+    const bool home = StepUntil([&] {
+        if (engine::SceneManager::ActiveScene().name() == "Home")
+            return true;
+        Splash* s = engine::GameObject::FindObjectOfType<Splash>();
+        if (!s)
+            return false;
+        // One full bar per second of game time at most, never past the target.
+        EXPECT_LE(s->fill() - last, 1.0f / 60.0f + 1e-4f);
+        EXPECT_LE(s->fill(), std::min(1.0f, s->fillTarget()) + 1e-6f);
+        EXPECT_GE(s->fill(), last);
+        soundFrames += s->soundPlayed() ? 1 : 0;
+        if (s->soundPlayed() && soundFrames == 1)
+            EXPECT_GT(last, 0.5f) << "the sound starts on the first frame that begins above half";
+        last = s->fill();
+        animationDoneBeforeHome = s->animComplete();
+        return false;
+    }, 60 * 20, false);
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(animationDoneBeforeHome);
+    EXPECT_GT(soundFrames, 0);
+}
+
+TEST_F(GameSessionTest, AFirstIntroPlaysThroughAndAWatchedOneSkipsAfterHalfASecond)
+{
+    auto press = [this] {
+        input().FeedKey(KeyCode::LeftControl, true);
+        StepUntil([] { return false; }, 1, false);
+        input().FeedKey(KeyCode::LeftControl, false);
+        StepUntil([] { return false; }, 1, false);
+    };
+    GameData::ClearFlag(GameData::GameFlag::WatchedCutscene);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    EXPECT_NE(engine::GameObject::Find("introRoot"), nullptr);
+    StepUntil([] { return false; }, 60, false);
+    press(); // never watched: no skip
+    EXPECT_TRUE(InState(LevelState::Intro));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 10, false));
+    EXPECT_FALSE(RunStateMachine::instance->introSkipped);
+    EXPECT_TRUE(GameData::GetFlag(GameData::GameFlag::WatchedCutscene));
+    EXPECT_EQ(engine::GameObject::Find("introRoot"), nullptr) << "gone once play starts";
+    PlaySession();
+
+    // Watched before: a press in the first half second is ignored, a later one skips.
+    engine::SceneManager::LoadScene(GameScenes::SPLASH);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    press();
+    EXPECT_TRUE(InState(LevelState::Intro));
+    StepUntil([] { return false; }, 30, false);
+    press();
+    EXPECT_TRUE(InState(LevelState::Play));
+    EXPECT_TRUE(RunStateMachine::instance->introSkipped);
+}
+
+TEST_F(GameSessionTest, ARestartSkipsTheIntroAndAMenuStateReturnsToPlay)
+{
+    // Leaving the game over for another run: no cut-scene, the rider starts
+    // at the skip position and play is allowed from the second shot on.
+    RunStateMachine::restartedLevel = true;
+    int setUp = 0;
+    const auto token = RunStateMachine::onGameStarted.Subscribe([&setUp] { ++setUp; });
+    bool sawIntro = false;
+    const bool riding = StepUntil([&] {
+        sawIntro = sawIntro || engine::GameObject::Find("introRoot") != nullptr;
+        return Riding();
+    }, 60 * 30);
+    RunStateMachine::restartedLevel = false;
+    RunStateMachine::onGameStarted.Unsubscribe(token);
+    ASSERT_TRUE(riding);
+    RunStateMachine& run = *RunStateMachine::instance;
+    EXPECT_TRUE(run.introSkipped);
+    EXPECT_FALSE(sawIntro);
+    EXPECT_EQ(setUp, 1);
+    EXPECT_NEAR(RiderPosition().z, RunStateMachine::START_SKIP_Z, 1.0f);
+
+    // Settings over the run, then back where it was.
+    run.ChangeState(LevelState::Settings);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(run.state(), LevelState::Settings);
+    run.ChangeState(LevelState::Credits);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(run.state(), LevelState::Credits);
+    run.ChangeState(LevelState::Play);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(run.state(), LevelState::Play);
+    EXPECT_EQ(std::vector<LevelState>(states.end() - 3, states.end()),
+              (std::vector<LevelState>{LevelState::Settings, LevelState::Credits, LevelState::Play}));
+    // The run goes on to its crash.
+    EXPECT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+}
+
 TEST_F(GameSessionTest, APausedRunStandsStillForTenSecondsOfRealTime)
 {
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
     StepUntil([] { return false; }, 60);
     RunStateMachine& run = *RunStateMachine::instance;
     run.Pause(true);
@@ -260,7 +360,7 @@ TEST_F(GameSessionTest, TheRiderAndTheRoadAreOnScreenDuringARun)
     engine::Screen::SetSize(W, H);
     engine::Shader::ResetGlobals();
     engine::Engine::SetRenderer(&window->renderer());
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
     StepUntil([] { return false; }, 90);
     window->glRenderer().RequestCapture();
     StepUntil([] { return false; }, 1);
@@ -293,7 +393,7 @@ namespace {
 // a pause from before the overlay included.
 TEST_F(GameSessionTest, MutingFreezesAndSilencesTheRunAndUnmutingRestoresIt)
 {
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
     const int fps = engine::Time::TargetFrameRate();
     Global::instance()->MuteGame("ad");
     Global::instance()->MuteGame("ad"); // a second mute changes nothing

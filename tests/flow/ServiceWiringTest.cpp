@@ -7,6 +7,10 @@
 #include "core/flow/KorvanGlobal.h"
 #include "course/ThemeInfo.h"
 #include "missions/MissionsSystem.h"
+#include "engine/scene/GameObject.h"
+#include "shop/CostumeDataSet.h"
+
+#include <algorithm>
 
 using korvan::GameData;
 
@@ -29,7 +33,20 @@ TEST(ServiceWiring, ConnectsThePlayerDataToTheShippedItems)
     EXPECT_LT(services.costumeIndexOf("no.such.costume"), 0);
 
     EXPECT_NE(korvan::ThemeInfo::current(), nullptr);
-    EXPECT_NE(dynamic_cast<korvan::KorvanGlobal*>(korvan::Global::instance()), nullptr);
+    auto* global = dynamic_cast<korvan::KorvanGlobal*>(korvan::Global::instance());
+    ASSERT_NE(global, nullptr);
+    // A second creation makes and wires nothing.
+    EXPECT_EQ(korvan::KorvanGlobal::Create(), global);
+    EXPECT_EQ(engine::GameObject::FindObjectsOfType<korvan::KorvanGlobal>().size(), 1u);
+    // The store's products: every costume and special board and the shop
+    // items, split by whether they are consumed.
+    const auto nonConsumable = korvan::KorvanGlobal::NonConsumableProductIds();
+    const auto consumable = korvan::KorvanGlobal::ConsumableProductIds();
+    EXPECT_EQ(nonConsumable.front(), korvan::CostumeDataSet::instance()->GetID(0));
+    EXPECT_GE(nonConsumable.size(), static_cast<size_t>(services.costumeCount() + services.specialBoardCount()));
+    EXPECT_NE(std::find(nonConsumable.begin(), nonConsumable.end(), "korvan.removeads"), nonConsumable.end());
+    EXPECT_NE(std::find(consumable.begin(), consumable.end(), "kv.coinpack.1"), consumable.end());
+    EXPECT_EQ(std::find(nonConsumable.begin(), nonConsumable.end(), "kv.coinpack.1"), nonConsumable.end());
     EXPECT_EQ(services.translate("common.restart"), "Restart");
     ASSERT_NE(korvan::MissionsSystem::instance, nullptr);
     ASSERT_TRUE(korvan::MissionsSystem::config_);

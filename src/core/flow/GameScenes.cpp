@@ -9,9 +9,11 @@
 #include "core/flow/SceneLoader.h"
 #include "core/flow/Splash.h"
 #include "core/GameData.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 
 namespace korvan {
 
@@ -20,9 +22,10 @@ void GameScenes::Register()
     using engine::GameObject;
     using engine::SceneManager;
     SceneManager::RegisterScene(SPLASH, "Splash", [](engine::Scene&) {
-        engine::Time::SetTargetFrameRate(60);
-        engine::Time::SetFixedDeltaTime(1.0f / 60.0f);
-        GameObject::Create("Splash")->AddComponent<Splash>()->AddDefaultSteps();
+        GameObject* splash = GameObject::Create("Splash");
+        GameObject::Create("SplashSound")->transform()->SetParent(splash->transform(), false);
+        splash->transform()->GetChild(0)->gameObject()->AddComponent<engine::AudioSource>();
+        splash->AddComponent<Splash>();
         FrontEndStage::Build({0.9f, 0.9f, 0.9f, 1});
     });
     SceneManager::RegisterScene(LEVEL, "Level", [](engine::Scene&) {

@@ -11,6 +11,18 @@
 #include "core/flow/CourseSectionLink.h"
 #include "core/flow/RunReplay.h"
 #include "core/flow/RunScreens.h"
+#include "core/flow/RunMenuState.h"
+#include "core/flow/RunSetup.h"
+#include "core/GameManager.h"
+#include "core/Global.h"
+#include "course/RespawnPoint.h"
+#include "course/ThemeInfo.h"
+#include "missions/MissionsSystem.h"
+#include "replay/KorvanReplayManager.h"
+#include "screens/CreditsScreen.h"
+#include "screens/SettingsScreen.h"
+#include "world/PowerupManager.h"
+#include "core/flow/RunIntro.h"
 #include "core/flow/RunTouchControls.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -61,7 +73,39 @@ void RunStateMachine::OnDestroy()
 
 void RunStateMachine::Start()
 {
+    GameManager::RefreshCoins();
     StartTask(Run());
+}
+
+void RunStateMachine::ChangeState(LevelState state)
+{
+    if (state == state_)
+        return;
+    if (state != LevelState::Settings && state != LevelState::Credits) {
+        Enter(state);
+        return;
+    }
+    // A menu over the run: back to the state before it when it ends.
+    if (state_ != LevelState::Settings && state_ != LevelState::Credits)
+        beforeMenu_ = state_;
+    Enter(state);
+    UIScreen* screen = nullptr;
+    if (state == LevelState::Settings)
+        screen = engine::GameObject::FindObjectOfType<SettingsScreen>(true);
+    else
+        screen = engine::GameObject::FindObjectOfType<CreditsScreen>(true);
+    StartTask(RunMenuState::Show(
+        screen, [this, state] { return state_ == state; },
+        [this, state] {
+            if (state_ == state)
+                Enter(beforeMenu_);
+        }));
+}
+
+void RunStateMachine::OnApplicationQuit()
+{
+    // What the run has changed reaches the disk.
+    GameData::Save();
 }
 
 void RunStateMachine::Enter(LevelState state)
@@ -141,14 +185,20 @@ engine::Task RunStateMachine::Run()
         camera_->Snap();
     } else {
         Enter(LevelState::Intro);
+        RunIntro::Result intro;
+        co_await RunIntro::Play(introRoot, input_, restartedLevel, intro);
+        introSkipped = intro.skipped;
+
+        // The opening shots (from the second one after a skipped intro);
+        // play is allowed as the second shot begins.
+        Enter(LevelState::Play);
         SetupGameStart();
-        camera_->PlayIntroShots();
         bool secondShot = false;
         const engine::EventToken shot = camera_->onSecondShot.Subscribe([&secondShot] { secondShot = true; });
+        camera_->PlayIntroShots(introSkipped);
         engine::WaitUntil shown([&secondShot] { return secondShot; });
         co_await shown;
         camera_->onSecondShot.Unsubscribe(shot);
-        Enter(LevelState::Play);
     }
     startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
     StartGameplay();
@@ -240,21 +290,23 @@ engine::Task RunStateMachine::LoadState()
     if (engine::GameObject* start = engine::GameObject::Find(WorldBuilder::START_SECTION_NAME))
         startSection_ = start->GetComponent<WorldSection>();
     viewpoint_ = stage.target;
+    engine::GameObject* sun = engine::GameObject::Find("Sun");
+    RunSetup::ApplyLighting(ThemeInfo::current(), sun ? sun->transform() : nullptr);
     // The stage's fixed camera gives way to the follow camera.
     if (stage.camera)
         stage.camera->gameObject()->SetActive(false);
 
     start_ = {0.0f, 0.0f, START_Z};
     rider_ = RunRider::Build(start_);
+    startSkip_ = engine::GameObject::Create("StartSkipPosition")->transform();
+    startSkip_->SetPosition({0.0f, 0.0f, START_SKIP_Z});
     engine::GameObject* rig = engine::GameObject::Create("FollowCamera");
     camera_ = rig->AddComponent<FollowCamera>();
     camera_->BuildRig();
     camera_->target = rider_.root->transform();
     camera_->movement = rider_.controller;
     // Distant small things are not drawn.
-    std::vector<float> cull(32, 0.0f);
-    cull[RunRider::LAYER_HAZARD] = 150.0f;
-    camera_->camera()->SetLayerCullDistances(cull);
+    camera_->camera()->SetLayerCullDistances(RunSetup::CullDistances());
     camera_->Snap();
     engine::GameObject* action = engine::GameObject::Create("ActionCamera");
     actionCamera_ = action->AddComponent<ActionCamera>();
@@ -311,33 +363,66 @@ WorldSection* RunStateMachine::FirstSection() const
 
 void RunStateMachine::SetupGameStart()
 {
-    GameData::travelledDistance = 0.0f;
-    GameData::travelledTime = 0.0f;
-    GameData::coinsCollected = 0;
-    GameData::keysCollected = 0;
-    GameData::grindsCompleted = 0;
-    GameData::tricksCompleted = 0;
-    GameData::crashTypes.clear();
+    // The respawn marker starts at the skip position; the rider is loaded
+    // standing at the start, grounded, still.
+    RespawnPoint::ResetRespawn(startSkip_);
+    GameData::ResetSessionStats();
     runDistance_ = 0.0f;
     revived_ = false;
     crashed_ = false;
+    rider_.korvan->EnableMovement(false);
+    actionCamera_->Init(actionCamera_->cameraTarget);
+    actionCamera_->Deactivate();
+    camera_->Snap();
+    gameStarted = true;
+    gameStartedAndIntroOver = true;
+    if (introSkipped && !revived_) {
+        auto* collider = rider_.root->GetComponent<engine::CharacterController>();
+        if (collider)
+            collider->SetEnabled(false);
+        rider_.root->transform()->SetPosition(startSkip_->position());
+        if (collider)
+            collider->SetEnabled(true);
+        rider_.controller->Ground();
+        camera_->Snap();
+    }
+    if (!KorvanReplayManager::PlayingReplay())
+        MissionsSystem::StartRound();
+    onGameStarted.Invoke();
+    // Releases the hold taken while the game scene loaded.
+    Global::EnableScreenDimmer();
     lastPosition_ = rider_.root->transform()->position();
     replay_->OnGameStart();
 }
 
 void RunStateMachine::StartGameplay()
 {
+    allowInput = true;
+    // Jumping at once, turning a moment later (game time).
+    if (input_) {
+        input_->blockJump = false;
+        turnDelay_ = turnInputDelay;
+        if (turnDelay_ <= 0.0f)
+            input_->blockTurn = false;
+    }
     rider_.korvan->EnableMovement(true);
     playing_ = true;
     running_ = true;
     replay_->OnGameplayStart();
+    onGameplayStarted.Invoke();
     onRunStarted.Invoke();
+    RunSetup::ApplyHeadstart(PowerupManager::instance);
 }
 
 void RunStateMachine::Update()
 {
     if (!rider_.root)
         return;
+    if (turnDelay_ > 0.0f) {
+        turnDelay_ -= engine::Time::DeltaTime();
+        if (turnDelay_ <= 0.0f && input_)
+            input_->blockTurn = false;
+    }
     const glm::vec3 p = rider_.root->transform()->position();
     // The course is built ahead of the rider.
     if (viewpoint_)

@@ -15,8 +15,9 @@
 #include "engine/scene/Task.h"
 
 namespace engine {
+class GameObject;
 class Transform;
-}
+} // namespace engine
 
 namespace korvan {
 
@@ -54,10 +55,21 @@ public:
     static constexpr float SECTION_WAIT_LIMIT = 10.0f;
     // The run's start on the start section and the head start's push.
     static constexpr float START_Z = 2.0f;
+    // Where the rider starts after a skipped intro (the push-off is not shown).
+    static constexpr float START_SKIP_Z = 6.0f;
     // A revive looks this far down the course for open road, which must be
     // clear this far ahead.
     static constexpr float RESPAWN_SEARCH = 60.0f;
     static constexpr float RESPAWN_CLEARANCE = 8.0f;
+
+    // Game seconds between allowing jumps and allowing turns after the intro.
+    float turnInputDelay = 1.5f;
+    // Play input is allowed (from the second opening shot on).
+    bool allowInput = false;
+    // This run's intro was skipped (or not played after a restart).
+    bool introSkipped = false;
+    // The intro cut-scene object (built by the Intro state when absent).
+    engine::GameObject* introRoot = nullptr;
 
     // Every change of state (tests and the replay follow it).
     static engine::Event<LevelState> onStateChanged;
@@ -79,6 +91,17 @@ public:
     bool revived() const { return revived_; }
     // The respawn point of the last crash.
     glm::vec3 respawnPoint() const { return respawn_; }
+
+    // Enters a state from a scene control: Settings and Credits show their
+    // screen over the run and go back to the state before when they end.
+    void ChangeState(LevelState state);
+
+    // Set when the run is set up (the distance is measured from then).
+    bool gameStarted = false;
+    bool gameStartedAndIntroOver = false;
+    // The run is set up; play input is allowed.
+    static inline engine::Event<> onGameStarted;
+    static inline engine::Event<> onGameplayStarted;
 
     // Pauses or resumes game time.
     void Pause(bool paused);
@@ -115,6 +138,7 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+    void OnApplicationQuit() override;
 
 private:
     void Enter(LevelState state);
@@ -148,12 +172,15 @@ private:
     InputManager* input_ = nullptr;
     TimeScaleController* timeScale_ = nullptr;
     glm::vec3 start_{0.0f};
+    engine::Transform* startSkip_ = nullptr;
+    LevelState beforeMenu_ = LevelState::None;
     glm::vec3 lastPosition_{0.0f};
     glm::vec3 respawn_{0.0f};
     glm::quat respawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float runDistance_ = 0.0f;
     float startingBestDistance_ = 0.0f;
     int reviveCount_ = 0;
+    float turnDelay_ = 0.0f;
     bool running_ = false;
     bool crashed_ = false;
     bool paused_ = false;

@@ -1,55 +1,105 @@
 #include "core/flow/Splash.h"
 
 #include <algorithm>
+#include <string>
 
-#include "core/GameData.h"
 #include "core/GameManager.h"
-#include "core/flow/SceneLoader.h"
-#include "core/flow/ServiceWiring.h"
-#include "engine/base/Log.h"
+#include "core/Global.h"
+#include "core/flow/KorvanGlobal.h"
+#include "core/flow/SkyLoad.h"
+#include "course/CourseComponents.h"
+#include "course/WorldBuilder.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
-#include "ui/Translation.h"
+#include "engine/scene/SceneManager.h"
+#include "online/AgeEntry.h"
 
 namespace korvan {
 
-void Splash::AddDefaultSteps()
+void Splash::Awake()
 {
-    steps.push_back({"player data", 0.3f, [] { GameManager::LoadGameData(); }});
-    steps.push_back({"services", 0.5f, [] { ServiceWiring::WireAtStartup(); }});
-    steps.push_back({"translations", 0.7f, [] { (void)Translation::Get("loading"); }});
+    sound_ = gameObject()->GetComponentInChildren<engine::AudioSource>(true);
 }
 
 void Splash::Start()
 {
-    loader_ = gameObject()->AddComponent<SceneLoader>();
-    loader_->nextScene = FRONT_END_SCENE;
-    loader_->startOnAwake = false;
-    loader_->holdFrames = 1;
-    StartTask(Run());
+    if (sound_ && Global::HasResourceRoot())
+        if (std::string error; auto clip = engine::AudioClip::Load(Global::ResourcePrefix() + SPLASH_AUDIO, &error))
+            sound_->SetClip(clip);
+    StartTask(LoadScene());
+    StartTask(LoadingBar());
 }
 
-engine::Task Splash::Run()
+void Splash::StartAnimation()
 {
-    // The front end loads behind the steps; it replaces the splash only
-    // after the bar is full.
-    for (const Step& step : steps) {
-        if (step.run)
-            step.run();
-        const float target = std::clamp(step.fillTarget, fill_, 0.9f);
-        while (fill_ < target) {
-            co_await engine::NextFrame();
-            fill_ = std::min(target, fill_ + FILL_RATE * std::max(engine::Time::UnscaledDeltaTime(), 1.0f / 60.0f));
+    if (animationStarted_)
+        return;
+    animationStarted_ = true;
+    StartTask(Animate());
+}
+
+engine::Task Splash::Animate()
+{
+    co_await engine::WaitSeconds(animationLength);
+    LoadNextScene();
+}
+
+engine::Task Splash::LoadScene()
+{
+    fillTarget_ = 0.15f;
+    co_await engine::NextFrame();
+    GameManager::LoadGameData();
+    fillTarget_ = 0.25f;
+    co_await engine::NextFrame();
+    KorvanGlobal::Create();
+    co_await engine::NextFrame();
+    // The age gate holds the animation (and so the front end) while open.
+    if (!AgeEntry::TryToShow())
+        StartAnimation();
+    fillTarget_ = 0.4f;
+    // The section and prop templates name the course's component types.
+    RegisterCourseComponents();
+    co_await WorldBuilder::PreloadAsync(true);
+    fillTarget_ = 0.6f;
+    co_await WorldBuilder::PreloadPropsAsync(true);
+    // The sky ends its load with a plain sky when a face cannot be read.
+    StartTask(SkyLoad::LoadFromResources());
+    engine::WaitWhile sky([] { return SkyLoad::inProgress(); });
+    co_await sky;
+    fillTarget_ = 0.7f;
+    sceneLoad_ = engine::SceneManager::LoadSceneAsync(nextScene);
+    sceneLoad_->SetAllowSceneActivation(false);
+    engine::WaitWhile popup([] { return AgeEntry::CurrentlyShowing(); });
+    co_await popup;
+    StartAnimation();
+    // The load's progress stops at 0.9 while held, so the target passes 1
+    // and the bar fills before the animation ends.
+    while (true) {
+        if (sceneLoad_->isDone()) {
+            fillTarget_ = 1.0f;
+            done_ = true;
+            co_return;
         }
+        fillTarget_ = 0.7f + 0.4f * sceneLoad_->progress();
+        if (animComplete_)
+            sceneLoad_->SetAllowSceneActivation(true);
+        co_await engine::NextFrame();
     }
-    loader_->Begin();
-    engine::WaitUntil built([this] {
-        fill_ = std::max(fill_, std::min(0.9f, 0.7f + loader_->progress * 0.2f));
-        return loader_->progress >= 0.9f;
-    });
-    co_await built;
-    fill_ = 1.0f;
-    done_ = true;
+}
+
+engine::Task Splash::LoadingBar()
+{
+    while (fill_ < 1.0f) {
+        if (!soundPlayed_ && fill_ > 0.5f) {
+            soundPlayed_ = true;
+            if (sound_ && sound_->clip())
+                sound_->Play();
+        }
+        fill_ = std::min(fill_ + engine::Time::DeltaTime(), std::min(1.0f, fillTarget_));
+        co_await engine::NextFrame();
+    }
 }
 
 } // namespace korvan

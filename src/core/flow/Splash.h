@@ -1,46 +1,59 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+#include <optional>
 
+#include "engine/scene/AsyncOperation.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Task.h"
 
+namespace engine {
+class AudioSource;
+}
+
 namespace korvan {
 
-class SceneLoader;
-
-// The splash's loader: runs its loading steps in order, each filling the
-// loading bar up to its target, while the front end loads in the
-// background held at its cap; when the steps are done and the bar full,
-// the front end replaces the splash.
+// The splash's loader: runs the start-up steps in their order, each raising
+// the loading bar's target, while the splash animation plays; the front end
+// loads in the background with its activation held until the animation has
+// ended and no age popup is open. The bar rises one full bar per second of
+// game time and never passes the current target.
 class Splash : public engine::Component {
 public:
-    struct Step {
-        std::string name;
-        float fillTarget = 0.0f;
-        std::function<void()> run;
-    };
+    // Build index of the scene loaded at the end (the front end).
+    static inline int nextScene = 2;
+    static constexpr const char* SPLASH_AUDIO = "SplashAudio";
+    // The splash animation's length (game seconds): started by the first
+    // StartAnimation, its end lets the front end in.
+    float animationLength = 1.0f;
 
-    static constexpr const char* FRONT_END_SCENE = "Home";
-    // The bar never moves faster than this (fill per real second).
-    static constexpr float FILL_RATE = 2.5f;
-
-    std::vector<Step> steps;
     float fill() const { return fill_; }
+    float fillTarget() const { return fillTarget_; }
+    bool animationStarted() const { return animationStarted_; }
+    bool animComplete() const { return animComplete_; }
+    bool soundPlayed() const { return soundPlayed_; }
     bool done() const { return done_; }
 
-    // The shipped steps: player data, services, translations, course rules.
-    void AddDefaultSteps();
+    // Starts the splash animation; a second call does nothing.
+    void StartAnimation();
+    // The animation's end event.
+    void LoadNextScene() { animComplete_ = true; }
 
+    void Awake() override;
     void Start() override;
 
 private:
-    engine::Task Run();
+    engine::Task LoadScene();
+    engine::Task LoadingBar();
+    engine::Task Animate();
+
+    engine::AudioSource* sound_ = nullptr;
+    std::optional<engine::AsyncOperation> sceneLoad_;
     float fill_ = 0.0f;
+    float fillTarget_ = 0.0f;
+    bool animationStarted_ = false;
+    bool animComplete_ = false;
+    bool soundPlayed_ = false;
     bool done_ = false;
-    SceneLoader* loader_ = nullptr;
 };
 
 } // namespace korvan

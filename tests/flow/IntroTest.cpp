@@ -1,0 +1,171 @@
+// The intro cut-scene: its takes by game time, the main light's flip, the
+// street it generates and tears down, and the shots' board and rider.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/Global.h"
+#include "core/flow/IntroBoard.h"
+#include "core/flow/IntroRider.h"
+#include "core/flow/IntroSequence.h"
+#include "core/flow/IntroShot.h"
+#include "course/WorldSection.h"
+#include "engine/base/SeededRandom.h"
+#include "engine/base/Time.h"
+#include "engine/physics/PhysicsTestSupport.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "shop/BoardSkin.h"
+
+namespace korvan {
+namespace {
+
+class IntroTest : public physicstest::PhysicsFixture {
+protected:
+    void SetUp() override
+    {
+        PhysicsFixture::SetUp();
+        light = engine::GameObject::Create("Sun")->transform();
+        light->SetEulerAngles({50.0f, 270.0f, 0.0f});
+        root = engine::GameObject::Create("introRoot");
+        root->SetActive(false);
+        intro = root->AddComponent<IntroSequence>();
+        intro->mainLights = light;
+        started = IntroSequence::onIntroStarted.Subscribe([this] { startedAt.push_back(engine::Time::GameTimeAsDouble()); });
+        ended = IntroSequence::onIntroEnded.Subscribe([this] { endedAt.push_back(engine::Time::GameTimeAsDouble()); });
+    }
+    void TearDown() override
+    {
+        IntroSequence::onIntroStarted.Unsubscribe(started);
+        IntroSequence::onIntroEnded.Unsubscribe(ended);
+        PhysicsFixture::TearDown();
+    }
+
+    engine::GameObject* TakeObject(const char* name)
+    {
+        engine::GameObject* go = engine::GameObject::Create(name);
+        go->transform()->SetParent(root->transform(), false);
+        go->SetActive(false);
+        return go;
+    }
+
+    engine::Transform* light = nullptr;
+    engine::GameObject* root = nullptr;
+    IntroSequence* intro = nullptr;
+    std::vector<double> startedAt, endedAt;
+    engine::EventToken started = 0, ended = 0;
+};
+
+TEST_F(IntroTest, TakesFollowGameTimeAndTheLightTurnsForFlippedTakes)
+{
+    engine::GameObject* a = TakeObject("A");
+    engine::GameObject* b = TakeObject("B");
+    intro->takes = {{a, 2.0f, true}, {b, 3.0f, false}};
+    const int dimmer = Global::dimmerCounter();
+    const double t0 = engine::Time::GameTimeAsDouble();
+    root->SetActive(true);
+    EXPECT_TRUE(IntroSequence::isPlaying());
+    EXPECT_EQ(Global::dimmerCounter(), dimmer + 1);
+
+    double bShownAt = -1.0;
+    for (int i = 0; i < 60 * 8 && endedAt.empty(); ++i) {
+        Run(1);
+        if (bShownAt < 0.0 && b->activeSelf())
+            bShownAt = engine::Time::GameTimeAsDouble();
+        if (intro->takeIndex() == 0) {
+            EXPECT_TRUE(intro->lightFlipped());
+            EXPECT_NEAR(light->eulerAngles().y, 90.0f, 0.01f);
+        }
+    }
+    // Each take starts on the first frame after the one before has had its
+    // full duration: 1 s, 3 s and the end after 6 s.
+    const float frame = physicstest::STEP;
+    ASSERT_EQ(startedAt.size(), 1u);
+    EXPECT_GT(startedAt[0] - t0, 1.0f);
+    EXPECT_LE(startedAt[0] - t0, 1.0f + frame * 1.5f);
+    EXPECT_GT(bShownAt - t0, 3.0f);
+    EXPECT_LE(bShownAt - t0, 3.0f + frame * 2.5f);
+    ASSERT_EQ(endedAt.size(), 1u);
+    EXPECT_GT(endedAt[0] - t0, 6.0f);
+    EXPECT_LE(endedAt[0] - t0, 6.0f + frame * 3.5f);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_FALSE(IntroSequence::isPlaying());
+    EXPECT_EQ(Global::dimmerCounter(), dimmer);
+    // The unflipped take turned the light back.
+    EXPECT_FALSE(intro->lightFlipped());
+    EXPECT_NEAR(light->eulerAngles().y, 270.0f, 0.01f);
+
+    // Two flips in a row turn it once.
+    intro->SetLightingFlipped(true);
+    intro->SetLightingFlipped(true);
+    EXPECT_NEAR(light->eulerAngles().y, 90.0f, 0.01f);
+}
+
+TEST_F(IntroTest, TheStreetIsGeneratedFromTheFixedSeedAndTornDownOnASkip)
+{
+    engine::GameObject* street = engine::GameObject::Create("Street");
+    street->transform()->SetParent(root->transform(), false);
+    auto* section = street->AddComponent<WorldSection>();
+    int32_t drawn = -1;
+    int teardowns = 0;
+    section->OnGenerate([&drawn](const std::shared_ptr<engine::SeededRandom>& rng) { drawn = rng->Next(); });
+    section->OnTearDown([&teardowns] { ++teardowns; });
+    intro->takes = {{TakeObject("A"), 2.0f, false}, {TakeObject("B"), 2.0f, false}};
+
+    root->SetActive(true);
+    EXPECT_EQ(intro->worldSection(), section);
+    EXPECT_EQ(section->seed, IntroSequence::STREET_SEED);
+    EXPECT_EQ(drawn, engine::SeededRandom(IntroSequence::STREET_SEED).Next());
+    RunSeconds(1.5f);
+    ASSERT_EQ(startedAt.size(), 1u);
+
+    // The run skips: the object is deactivated before the last take.
+    root->SetActive(false);
+    EXPECT_EQ(teardowns, 1);
+    EXPECT_FALSE(section->isGenerated());
+    EXPECT_EQ(endedAt.size(), 1u);
+    EXPECT_FALSE(IntroSequence::isPlaying());
+    // Nothing is raised or torn down twice.
+    Run(60 * 5);
+    EXPECT_EQ(endedAt.size(), 1u);
+    EXPECT_EQ(teardowns, 1);
+}
+
+TEST_F(IntroTest, TheShotsBoardAndRiderStandOnTheBoardsRealHeightAfterTheirDelay)
+{
+    engine::GameObject* shot = engine::GameObject::Create("Shot");
+    shot->SetActive(false);
+    engine::GameObject* boardObject = engine::GameObject::Create("Board");
+    boardObject->transform()->SetParent(shot->transform(), false);
+    auto* skin = boardObject->AddComponent<BoardSkin>();
+    skin->deck.height = 0.04f;
+    skin->trucks.height = 0.1f;
+    auto* board = boardObject->AddComponent<IntroBoard>();
+    board->delay = 0.5f;
+    board->offset = {0.0f, 0.0f, 0.2f};
+    board->flipBoard = true;
+    engine::GameObject* riderObject = engine::GameObject::Create("Rider");
+    riderObject->transform()->SetParent(shot->transform(), false);
+    auto* rider = riderObject->AddComponent<IntroRider>();
+    rider->delay = 1.0f;
+    shot->AddComponent<IntroShot>();
+    shot->SetActive(true);
+
+    RunSeconds(0.25f);
+    EXPECT_EQ(boardObject->transform()->localPosition(), glm::vec3(0.0f));
+    RunSeconds(0.5f);
+    EXPECT_NEAR(boardObject->transform()->localPosition().y, 0.05f, 1e-5f);
+    EXPECT_NEAR(boardObject->transform()->localPosition().z, 0.2f, 1e-5f);
+    EXPECT_NEAR(boardObject->transform()->localEulerAngles().y, 180.0f, 0.01f);
+    EXPECT_EQ(riderObject->transform()->localPosition(), glm::vec3(0.0f));
+    RunSeconds(1.0f);
+    EXPECT_NEAR(riderObject->transform()->localPosition().y, 0.09f, 1e-5f);
+    // Each is placed once.
+    RunSeconds(1.0f);
+    EXPECT_NEAR(boardObject->transform()->localPosition().y, 0.05f, 1e-5f);
+}
+
+} // namespace
+} // namespace korvan
