@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "core/Global.h"
+#include "core/Layers.h"
 #include "core/flow/KorvanGlobal.h"
 #include "core/flow/SkyLoad.h"
 #include "course/CourseComponents.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "online/AgeEntry.h"
+#include "world/WorldComponents.h"
 
 namespace korvan {
 
@@ -59,8 +61,11 @@ engine::Task Splash::LoadScene()
     if (!AgeEntry::TryToShow())
         StartAnimation();
     fillTarget_ = 0.4f;
-    // The section and prop templates name the course's component types.
+    // The section and prop templates name the course's and the world's
+    // component types and the game's layers.
+    Layers::NameAll();
     RegisterCourseComponents();
+    RegisterWorldComponents();
     co_await WorldBuilder::PreloadAsync(true);
     fillTarget_ = 0.6f;
     co_await WorldBuilder::PreloadPropsAsync(true);
