@@ -96,6 +96,9 @@ protected:
     {
         RunStateMachine::onStateChanged.Unsubscribe(token);
         RunStateMachine::courseSeed = -1;
+        // A restart from the game-over screen skips the next run's intro:
+        // the next test starts as a fresh launch does.
+        RunStateMachine::restartedLevel = false;
         engine::Time::SetTimeScale(1.0f);
     }
 

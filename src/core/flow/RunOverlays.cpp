@@ -72,7 +72,9 @@ engine::GameObject* RunOverlays::Button(const std::string& name, engine::Transfo
                                         engine::Color colour)
 {
     auto* go = Panel(name, parent, anchor, size, colour, true);
-    go->AddComponent<engine::Button>()->onClick().AddListener(std::move(action));
+    auto* button = go->AddComponent<engine::Button>();
+    if (action)
+        button->onClick().AddListener(std::move(action));
     Label("Label", go->transform(), 28, key);
     return go;
 }
@@ -122,14 +124,16 @@ ReviveScreen* RunOverlays::BuildRevive(engine::Transform* canvas)
     engine::GameObject* tally = Panel("Keys", c, {0.5f, 0.6f}, {112.0f, 60.0f}, engine::Color(0, 0, 0, 0));
     screen->keyTallyTxt = Label("Text", tally->transform(), 44);
 
-    engine::GameObject* useKey = Button("UseKey", c, {0.5f, 0.3f}, {420.0f, 72.0f}, "revive.usekey",
-                                        [screen] { screen->ResolveDialog(1); });
+    // The offer's buttons carry no action of their own: the screen finds
+    // them by name under "Dialog" when it wakes (first shown), as it does
+    // in the packaged layout; a second action here would answer every
+    // press twice.
+    engine::GameObject* useKey = Button("UseKey", c, {0.5f, 0.3f}, {420.0f, 72.0f}, "revive.usekey", nullptr);
     engine::GameObject* price = Panel("Price", useKey->transform(), {0.92f, 0.5f}, {50.0f, 50.0f}, kBlue);
     screen->keyPriceTxt = Label("Text", price->transform(), 28);
     screen->useKeyOffer = useKey;
-    screen->watchAdOffer = Button("WatchAd", c, {0.5f, 0.3f}, {420.0f, 72.0f}, "revive.watchad",
-                                  [screen] { screen->ResolveDialog(2); }, kBlue);
-    Button("Skip", c, {0.5f, 0.1f}, {300.0f, 56.0f}, "revive.skip", [screen] { screen->ResolveDialog(0); }, kGrey);
+    screen->watchAdOffer = Button("WatchAd", c, {0.5f, 0.3f}, {420.0f, 72.0f}, "revive.watchad", nullptr, kBlue);
+    Button("Skip", c, {0.5f, 0.1f}, {300.0f, 56.0f}, "revive.skip", nullptr, kGrey);
     return screen;
 }
 
@@ -161,10 +165,10 @@ HeadStartDialog* RunOverlays::BuildHeadStart(engine::Transform* parent)
     dialog->headStartTxt = Label("Text", name->transform(), 34);
     engine::GameObject* tally = Panel("Keys", c, {0.5f, 0.45f}, {200.0f, 40.0f}, engine::Color(0, 0, 0, 0));
     dialog->keyTallyTxt = Label("Text", tally->transform(), 28);
-    dialog->useKeyOffer = Button("UseKey", c, {0.5f, 0.3f}, {420.0f, 64.0f}, "headstart.usekey",
-                                 [popup] { popup->DismissWithResult(1); });
-    Button("NoThanks", c, {0.5f, 0.1f}, {300.0f, 56.0f}, "common.nothanks", [popup] { popup->DismissWithResult(0); },
-           kGrey);
+    // As with the revive offer, the dialog wires its named buttons itself
+    // when it wakes (closing the popup with their result).
+    dialog->useKeyOffer = Button("UseKey", c, {0.5f, 0.3f}, {420.0f, 64.0f}, "headstart.usekey", nullptr);
+    Button("NoThanks", c, {0.5f, 0.1f}, {300.0f, 56.0f}, "common.nothanks", nullptr, kGrey);
     return dialog;
 }
 

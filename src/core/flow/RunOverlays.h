@@ -37,7 +37,8 @@ public:
     // Centred text over its parent; a translation key when `key` is set.
     static engine::Text* Label(const std::string& name, engine::Transform* parent, int fontSize,
                                const std::string& key = "");
-    // A button with a translated label that runs `action` when pressed.
+    // A button with a translated label that runs `action` when pressed
+    // (none: the screen it belongs to wires it by name).
     static engine::GameObject* Button(const std::string& name, engine::Transform* parent, glm::vec2 anchor,
                                       glm::vec2 size, const std::string& key, std::function<void()> action,
                                       engine::Color colour = engine::Color(0.98f, 0.62f, 0.16f, 1.0f));
