@@ -16,6 +16,8 @@
 
 namespace korvan {
 
+engine::Hook<void(BoardSkin&)> BoardSkin::partsRebuilt;
+
 namespace {
 
 void ReadScaling(const nlohmann::ordered_json& entry, glm::vec2& out)
@@ -285,6 +287,7 @@ void BoardSkin::UpdateDeck()
     DestroyOldPart(deckObj);
     deckObj = LoadPart(deck, deck.folderName, deckRoot ? deckRoot : transform());
     deckGraphic = deckObj ? deckObj->GetComponent<engine::MeshRenderer>() : nullptr;
+    partsRebuilt.Invoke(*this);
 }
 
 void BoardSkin::UpdateTrucks()
@@ -301,6 +304,7 @@ void BoardSkin::UpdateTrucks()
     truckGraphics.clear();
     if (trucksObj)
         CollectRenderers(trucksObj->transform(), truckGraphics);
+    partsRebuilt.Invoke(*this);
 }
 
 void BoardSkin::UpdateGraphic()

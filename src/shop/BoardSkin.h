@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "core/DataSetItem.h"
+#include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 #include "shop/GameItemLoadable.h"
 
@@ -138,6 +139,11 @@ public:
     std::vector<engine::MeshRenderer*> truckGraphics;
     // Load the saved board whenever enabled.
     bool loadSelf = false;
+
+    // Raised after the skin has rebuilt its deck or trucks (the old part is
+    // on its way out): whatever holds the skin's nodes or sizes takes the
+    // new ones here. Unset: nothing.
+    static engine::Hook<void(BoardSkin&)> partsRebuilt;
 
     void Setup();
     void LoadSavedBoard();

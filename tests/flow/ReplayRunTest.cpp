@@ -146,11 +146,13 @@ protected:
         return distance;
     }
 
-    // The player rider's position by the current replay's time, while it rides.
+    // The player rider's position by the current replay's time, while it
+    // rides. A run's opening shots are in play before the recording's clock
+    // starts (with the player's control): those frames have no replay time.
     static void Log(Track& track)
     {
         const KorvanReplay* replay = KorvanReplayManager::currentReplay();
-        if (!replay || !Run()->rider().root || Run()->rider().controller->isCrashed() ||
+        if (!replay || !replay->bActive || !Run()->rider().root || Run()->rider().controller->isCrashed() ||
             replay->state == BaseReplay::State::NONE)
             return;
         track[replay->CurrentReplayTime()] = Run()->rider().root->transform()->position();

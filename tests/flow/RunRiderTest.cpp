@@ -162,5 +162,33 @@ TEST_F(RunRiderTest, TheRunsRiderRidesItsSavedBoardInARidingPose)
     EXPECT_EQ(r.board->grindSparks->particleCount(), 0);
 }
 
+// A skin that rebuilds its parts after loading (a watched run or a ghost
+// dresses its board in the recorded one) takes the board along: it turns the
+// new trucks and stands on the new parts' sizes, not on the destroyed ones.
+TEST_F(RunRiderTest, TheBoardFollowsItsSkinWhenTheSkinRebuildsItsParts)
+{
+    RunRider r = RunRider::Build(glm::vec3(0.0f));
+    auto* skin = r.board->GetComponent<BoardSkin>();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_GT(DeckDataSet::instance()->Length(), 1);
+    ASSERT_GT(TruckDataSet::instance()->Length(), 1);
+    engine::GameObject* oldTrucks = skin->trucksObj;
+    skin->SetPart(BoardSkin::Trucks, 1);
+    skin->SetPart(BoardSkin::Deck, 1);
+    ASSERT_NE(skin->trucksObj, oldTrucks);
+    ASSERT_NE(skin->frontTruck, nullptr);
+    EXPECT_EQ(r.board->frontTruck, skin->frontTruck);
+    EXPECT_EQ(r.board->rearTruck, skin->rearTruck);
+    EXPECT_EQ(r.board->frontTruck->parent(), skin->trucksObj->transform());
+    EXPECT_FLOAT_EQ(r.board->deckHeight(), DeckDataSet::instance()->GetData(1)->height);
+    EXPECT_FLOAT_EQ(r.board->truckHeight(), TruckDataSet::instance()->GetData(1)->height);
+    EXPECT_FLOAT_EQ(r.board->frontTruckOffset(), DeckDataSet::instance()->GetData(1)->frontTruckOffset);
+
+    // The old parts are gone; the board rides on and leans the new trucks.
+    Step(5);
+    r.board->SetTurn(0.2f);
+    EXPECT_GT(std::abs(r.board->frontTruck->localEulerAngles().y - 0.0f), 1.0f);
+}
+
 } // namespace
 } // namespace korvan

@@ -105,7 +105,7 @@ protected:
 
 // A run on seed 1 of the shipped course, ridden by the scripted player: it
 // passes coin lines, two powerup slots and a light-controlled crossing with
-// traffic before it crashes into a parked car some 650 units on.
+// traffic before it crashes into a parked car some 400 units on.
 TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
 {
     RunStateMachine::courseSeed = 1;
@@ -176,11 +176,14 @@ TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
     EXPECT_GE(drove, 2);
 }
 
-// Seed 6 passes a crash-effect pickup some 420 units on: the crash that ends
-// the run plays the effect it held.
+// Seed 18 places a crash-effect pickup in the first street, 30 units on,
+// where the scripted player rides through it; the crash that ends the run
+// some 330 units on plays the effect it held. (The scripted player's weaves
+// are timed from the scene's start, so which pickups its line meets follows
+// how long the start of a run takes.)
 TEST_F(RunWorldTest, ACollectedCrashEffectPlaysAtTheCrash)
 {
-    RunStateMachine::courseSeed = 6;
+    RunStateMachine::courseSeed = 18;
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
     int crashPickups = 0;
     RunWorld::instance->pickups()->RegisterHandler([&crashPickups](Pickup& pickup, engine::GameObject*) {

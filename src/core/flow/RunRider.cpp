@@ -208,6 +208,18 @@ Board::Geometry GeometryOf(const BoardSkin& skin)
     return g;
 }
 
+// The board takes the nodes and sizes of the skin on its object: its deck
+// node, its trucks (turned with the lean) and the worn parts' sizes. A board
+// dressed by its skin counts as loaded.
+void FollowSkin(Board& board, const BoardSkin& skin)
+{
+    board.frontTruck = skin.frontTruck;
+    board.rearTruck = skin.rearTruck;
+    board.deckRoot = skin.deckRoot;
+    board.geometry = GeometryOf(skin);
+    board.loaded = true;
+}
+
 } // namespace
 
 void RunRider::InstallHooks()
@@ -249,10 +261,15 @@ void RunRider::InstallHooks()
         if (!skin)
             return board.geometry;
         skin->LoadSavedBoard();
-        board.frontTruck = skin->frontTruck;
-        board.rearTruck = skin->rearTruck;
-        board.deckRoot = skin->deckRoot;
-        return GeometryOf(*skin);
+        FollowSkin(board, *skin);
+        return board.geometry;
+    });
+    // A skin rebuilds its parts again after loading (a watched run or a
+    // ghost dresses its board in the recorded one): the board on its object
+    // follows, or it would go on turning the destroyed trucks.
+    BoardSkin::partsRebuilt.Set([](BoardSkin& skin) {
+        if (Board* board = skin.GetComponent<Board>())
+            FollowSkin(*board, skin);
     });
 }
 

@@ -56,7 +56,8 @@ struct RunRider {
     // Names the layers above (once per process).
     static void NameLayers();
     // Ties the rider's parts to the run: the character's run animation set,
-    // the saved costume and the saved board (done by Build).
+    // the saved costume and the saved board, which follows its skin whenever
+    // the skin rebuilds its parts (done by Build).
     static void InstallHooks();
     // Builds, activates and loads the rider standing at `feet`.
     static RunRider Build(const glm::vec3& feet);
