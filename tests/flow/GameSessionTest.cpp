@@ -2,6 +2,8 @@
 // a run ridden by the scripted player, its crash and the way back home.
 #include <gtest/gtest.h>
 
+#include "GameProcessFixture.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -45,58 +47,16 @@ namespace {
 
 using engine::KeyCode;
 
-class GameSessionTest : public ::testing::Test {
+class GameSessionTest : public GameProcessFixture {
 protected:
-    // One engine for the whole suite, as one process of the game: the
-    // global object and the player data stay; each test starts a session
-    // from the splash.
-    static void SetUpTestSuite()
-    {
-        engine::Engine::Options options;
-        options.clock = engine::Engine::Clock::Stepped;
-        options.steppedDeltaTime = 1.0f / 60.0f;
-        engine::Engine::Init(options);
-        engine::GltfImporter::Install();
-        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
-        engine::Engine::SetInput(&input());
-        GameManager::LoadGameData();
-        ServiceWiring::WireAtStartup();
-        GameScenes::Register();
-    }
-
-    // The suite's process ends with the engine shut down, as the game's does:
-    // every scene object is freed.
-    static void TearDownTestSuite()
-    {
-        engine::Engine::Shutdown();
-        engine::SceneManager::ClearBuildList();
-    }
-
-    static engine::ScriptedInput& input()
-    {
-        static engine::ScriptedInput in;
-        return in;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(ServiceWiring::IsWired());
-        RunStateMachine::courseSeed = 20915;
-        input().ReleaseAll();
-        stateToken = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
-        engine::SceneManager::LoadScene(GameScenes::SPLASH);
-        // The load happens in the frame loop: the splash is up after one frame.
-        engine::Engine::Step();
+        StartSession(20915);
         ASSERT_EQ(engine::SceneManager::ActiveScene().name(), "Splash");
         scenes = {"Splash"};
     }
 
-    void TearDown() override
-    {
-        RunStateMachine::onStateChanged.Unsubscribe(stateToken);
-        RunStateMachine::courseSeed = -1;
-        engine::Time::SetTimeScale(1.0f);
-    }
+    void TearDown() override { EndSession(); }
 
     // Frames until `done` holds (false when it never did in `limit` frames).
     bool StepUntil(const std::function<bool()>& done, int limit, bool play = true)
@@ -114,10 +74,6 @@ protected:
         return done();
     }
 
-    static bool InState(LevelState s)
-    {
-        return RunStateMachine::instance && RunStateMachine::instance->state() == s;
-    }
     // In play with the player's input allowed (after the opening shots).
     static bool Riding() { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }
     static glm::vec3 RiderPosition() { return RunStateMachine::instance->rider().root->transform()->position(); }
@@ -136,10 +92,7 @@ protected:
         return distance;
     }
 
-    ScriptedPlayer player{input()};
-    std::vector<LevelState> states;
     std::vector<std::string> scenes;
-    engine::EventToken stateToken = 0;
 };
 
 TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)

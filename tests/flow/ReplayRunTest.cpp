@@ -3,6 +3,8 @@
 // raced by its ghost on the same course.
 #include <gtest/gtest.h>
 
+#include "GameProcessFixture.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,50 +71,10 @@ glm::vec3 At(const Track& track, float t)
     return glm::mix(lo->second, hi->second, f);
 }
 
-class ReplayRunTest : public ::testing::Test {
+class ReplayRunTest : public GameProcessFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        engine::Engine::Options options;
-        options.clock = engine::Engine::Clock::Stepped;
-        options.steppedDeltaTime = 1.0f / 60.0f;
-        engine::Engine::Init(options);
-        engine::GltfImporter::Install();
-        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
-        engine::Engine::SetInput(&input());
-        GameManager::LoadGameData();
-        ServiceWiring::WireAtStartup();
-        GameScenes::Register();
-    }
-
-    static void TearDownTestSuite()
-    {
-        engine::Engine::Shutdown();
-        engine::SceneManager::ClearBuildList();
-    }
-
-    static engine::ScriptedInput& input()
-    {
-        static engine::ScriptedInput in;
-        return in;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(ServiceWiring::IsWired());
-        RunStateMachine::courseSeed = SEED;
-        input().ReleaseAll();
-        stateToken = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
-        engine::SceneManager::LoadScene(GameScenes::SPLASH);
-        engine::Engine::Step();
-    }
-
-    void TearDown() override
-    {
-        RunStateMachine::onStateChanged.Unsubscribe(stateToken);
-        RunStateMachine::courseSeed = -1;
-        engine::Time::SetTimeScale(1.0f);
-    }
+    void SetUp() override { StartSession(SEED); }
+    void TearDown() override { EndSession(); }
 
     bool StepUntil(const std::function<bool()>& done, int limit)
     {
@@ -159,9 +121,6 @@ protected:
     }
 
     static constexpr int32_t SEED = 20915;
-    ScriptedPlayer player{input()};
-    std::vector<LevelState> states;
-    engine::EventToken stateToken = 0;
 };
 
 TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCourse)

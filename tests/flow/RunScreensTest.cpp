@@ -3,6 +3,8 @@
 // the restart's order and interstitial pacing.
 #include <gtest/gtest.h>
 
+#include "GameProcessFixture.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,59 +54,14 @@ namespace {
 
 using engine::KeyCode;
 
-class RunScreensSession : public ::testing::Test {
+class RunScreensSession : public GameProcessFixture {
 protected:
-    // One engine and one fresh save for the suite's process (the test main
-    // gives every process folders of its own).
-    static void SetUpTestSuite()
-    {
-        engine::Engine::Options options;
-        options.clock = engine::Engine::Clock::Stepped;
-        options.steppedDeltaTime = 1.0f / 60.0f;
-        engine::Engine::Init(options);
-        engine::GltfImporter::Install();
-        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
-        engine::Engine::SetInput(&input());
-        GameManager::LoadGameData();
-        ServiceWiring::WireAtStartup();
-        GameScenes::Register();
-    }
+    void SetUp() override { StartSession(20915); }
 
-    static void TearDownTestSuite()
-    {
-        engine::Engine::Shutdown();
-        engine::SceneManager::ClearBuildList();
-    }
-
-    static engine::ScriptedInput& input()
-    {
-        static engine::ScriptedInput in;
-        return in;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(ServiceWiring::IsWired());
-        RunStateMachine::courseSeed = 20915;
-        input().ReleaseAll();
-        token = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
-        engine::SceneManager::LoadScene(GameScenes::SPLASH);
-        engine::Engine::Step();
-    }
-
-    void TearDown() override
-    {
-        RunStateMachine::onStateChanged.Unsubscribe(token);
-        RunStateMachine::courseSeed = -1;
-        // A restart from the game-over screen skips the next run's intro:
-        // the next test starts as a fresh launch does.
-        RunStateMachine::restartedLevel = false;
-        engine::Time::SetTimeScale(1.0f);
-    }
+    void TearDown() override { EndSession(); }
 
     static std::string Scene() { return engine::SceneManager::ActiveScene().name(); }
     static RunStateMachine* Run() { return RunStateMachine::instance; }
-    static bool InState(LevelState s) { return Run() && Run()->state() == s; }
     static RunScreens& Screens() { return *RunScreens::instance; }
     static bool Shown(const engine::Component* screen) { return screen && screen->gameObject()->activeInHierarchy(); }
 
@@ -151,9 +108,6 @@ protected:
     // Rides until the rider crashes.
     void RideToCrash() { ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300)); }
 
-    ScriptedPlayer player{input()};
-    std::vector<LevelState> states;
-    engine::EventToken token = 0;
 };
 
 // Play, pause by key and resume by pointer (3-2-1), crash, revive with a

@@ -3,6 +3,8 @@
 // ridden by the scripted player.
 #include <gtest/gtest.h>
 
+#include "GameProcessFixture.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -48,44 +50,10 @@ namespace {
 
 using engine::KeyCode;
 
-class RunWorldTest : public ::testing::Test {
+class RunWorldTest : public GameProcessFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        engine::Engine::Options options;
-        options.clock = engine::Engine::Clock::Stepped;
-        options.steppedDeltaTime = 1.0f / 60.0f;
-        engine::Engine::Init(options);
-        engine::GltfImporter::Install();
-        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
-        engine::Engine::SetInput(&input());
-        if (!GameData::IsLoaded())
-            GameManager::LoadGameData();
-        if (!ServiceWiring::IsWired())
-            ServiceWiring::WireAtStartup();
-        GameScenes::Register();
-    }
-
-    static void TearDownTestSuite()
-    {
-        engine::Engine::Shutdown();
-        engine::SceneManager::ClearBuildList();
-    }
-
-    static engine::ScriptedInput& input()
-    {
-        static engine::ScriptedInput in;
-        return in;
-    }
-
-    void SetUp() override
-    {
-        input().ReleaseAll();
-        engine::SceneManager::LoadScene(GameScenes::SPLASH);
-        engine::Engine::Step();
-    }
-
-    void TearDown() override { RunStateMachine::courseSeed = -1; }
+    void SetUp() override { StartSession(-1); }
+    void TearDown() override { EndSession(); }
 
     bool StepUntil(const std::function<bool()>& done, int limit)
     {
@@ -98,9 +66,6 @@ protected:
         return done();
     }
 
-    static bool InState(LevelState s) { return RunStateMachine::instance && RunStateMachine::instance->state() == s; }
-
-    ScriptedPlayer player{input()};
 };
 
 // A run on seed 1 of the shipped course, ridden by the scripted player: it

@@ -1,0 +1,94 @@
+// One process of the game for a suite of session tests: one engine at the
+// stepped clock, the scripted input, the player data and the wired
+// services for the whole suite, as the game's own process has them; each
+// test starts a session from the splash.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "core/flow/GameScenes.h"
+#include "core/flow/LevelState.h"
+#include "core/flow/RunStateMachine.h"
+#include "core/flow/ScriptedPlayer.h"
+#include "core/flow/ServiceWiring.h"
+#include "engine/base/Time.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+
+namespace korvan {
+
+class GameProcessFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        engine::Engine::Options options;
+        options.clock = engine::Engine::Clock::Stepped;
+        options.steppedDeltaTime = 1.0f / 60.0f;
+        engine::Engine::Init(options);
+        engine::GltfImporter::Install();
+        using engine::KeyCode;
+        input().SetAxisBinding({"Jump", {KeyCode::Space, KeyCode::UpArrow, KeyCode::W}, {}, ""});
+        engine::Engine::SetInput(&input());
+        if (!GameData::IsLoaded())
+            GameManager::LoadGameData();
+        if (!ServiceWiring::IsWired())
+            ServiceWiring::WireAtStartup();
+        GameScenes::Register();
+    }
+
+    // The suite's process ends with the engine shut down, as the game's
+    // does: every scene object is freed.
+    static void TearDownTestSuite()
+    {
+        engine::Engine::Shutdown();
+        engine::SceneManager::ClearBuildList();
+    }
+
+    static engine::ScriptedInput& input()
+    {
+        static engine::ScriptedInput in;
+        return in;
+    }
+
+    // A fresh session on the course of `seed`: the splash is up after one
+    // frame (the load happens in the frame loop), the run's states are kept
+    // in `states`.
+    void StartSession(int32_t seed)
+    {
+        ASSERT_TRUE(ServiceWiring::IsWired());
+        RunStateMachine::courseSeed = seed;
+        input().ReleaseAll();
+        stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
+        engine::SceneManager::LoadScene(GameScenes::SPLASH);
+        engine::Engine::Step();
+    }
+
+    // Leaves nothing of the session to the next test: a fresh seed per
+    // run, no restart pending (it would skip the next run's intro), time
+    // at its normal pace.
+    void EndSession()
+    {
+        RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
+        stateToken_ = 0;
+        RunStateMachine::courseSeed = -1;
+        RunStateMachine::restartedLevel = false;
+        engine::Time::SetTimeScale(1.0f);
+    }
+
+    static bool InState(LevelState s) { return RunStateMachine::instance && RunStateMachine::instance->state() == s; }
+
+    ScriptedPlayer player{input()};
+    std::vector<LevelState> states;
+
+private:
+    engine::EventToken stateToken_ = 0;
+};
+
+} // namespace korvan
