@@ -329,11 +329,15 @@ TEST_F(GameSessionTest, TheRiderAndTheRoadAreOnScreenDuringARun)
             shirt += c.r > 170 && c.g > 60 && c.g < 150 && c.b < 80;
         }
     EXPECT_GT(shirt, 10) << "the rider's body is in view";
-    // Dark grey asphalt at the bottom middle.
-    const engine::Color32 road = frame->GetPixel(W / 2 + 20, 8);
-    EXPECT_LT(road.r, 110);
-    EXPECT_GT(road.r, 25);
-    EXPECT_LT(std::abs(road.r - road.b), 24);
+    // Dark grey asphalt along the bottom middle (a coin, a pickup or a puff
+    // of dust may cover some of it).
+    int asphalt = 0, strip = 0;
+    for (int y = 4; y < 14; ++y)
+        for (int x = W / 3; x < W * 2 / 3; ++x, ++strip) {
+            const engine::Color32 c = frame->GetPixel(x, y);
+            asphalt += c.r > 25 && c.r < 110 && std::abs(c.r - c.b) < 24;
+        }
+    EXPECT_GT(asphalt, strip / 2) << "the road is under the rider";
 }
 
 } // namespace
