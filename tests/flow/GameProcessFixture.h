@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/GameData.h"
@@ -19,6 +21,7 @@
 #include "engine/base/Time.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
 
@@ -80,6 +83,23 @@ protected:
         RunStateMachine::courseSeed = -1;
         RunStateMachine::restartedLevel = false;
         engine::Time::SetTimeScale(1.0f);
+    }
+
+    // An off-screen window of this size for drawing a session's frames, one
+    // per size for the process; nullptr where there is no GL context.
+    static engine::Window* OffscreenWindow(int w, int h)
+    {
+        static std::map<std::pair<int, int>, engine::Window*> windows;
+        auto found = windows.find({w, h});
+        if (found != windows.end())
+            return found->second;
+        auto* window = new engine::Window();
+        if (!window->Open("session test", w, h, nullptr, engine::Window::Mode::Offscreen)) {
+            delete window;
+            window = nullptr;
+        }
+        windows[{w, h}] = window;
+        return window;
     }
 
     static bool InState(LevelState s) { return RunStateMachine::instance && RunStateMachine::instance->state() == s; }

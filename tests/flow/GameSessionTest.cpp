@@ -300,14 +300,7 @@ TEST(TouchControls, ThirdsOfTheScreenSteerAndJump)
 TEST_F(GameSessionTest, TheRiderAndTheRoadAreOnScreenDuringARun)
 {
     constexpr int W = 320, H = 180;
-    static engine::Window* window = [] {
-        auto* w = new engine::Window();
-        if (!w->Open("session render test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
-            delete w;
-            return static_cast<engine::Window*>(nullptr);
-        }
-        return w;
-    }();
+    engine::Window* window = OffscreenWindow(W, H);
     if (!window)
         GTEST_SKIP() << "no GL context";
     engine::Screen::SetSize(W, H);

@@ -248,14 +248,7 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
 TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache)
 {
     constexpr int W = 320, H = 180;
-    static engine::Window* window = [] {
-        auto* w = new engine::Window();
-        if (!w->Open("photo mode test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
-            delete w;
-            return static_cast<engine::Window*>(nullptr);
-        }
-        return w;
-    }();
+    engine::Window* window = OffscreenWindow(W, H);
     if (!window)
         GTEST_SKIP() << "no GL context";
     engine::Screen::SetSize(W, H);

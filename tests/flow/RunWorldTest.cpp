@@ -194,14 +194,7 @@ TEST_F(RunWorldTest, AReviveRunsTheInvulnerabilityPowerup)
 TEST_F(RunWorldTest, TheCoinsAheadAreOnScreen)
 {
     constexpr int W = 320, H = 180;
-    static engine::Window* window = [] {
-        auto* w = new engine::Window();
-        if (!w->Open("run world render test", W, H, nullptr, engine::Window::Mode::Offscreen)) {
-            delete w;
-            return static_cast<engine::Window*>(nullptr);
-        }
-        return w;
-    }();
+    engine::Window* window = OffscreenWindow(W, H);
     if (!window)
         GTEST_SKIP() << "no GL context";
     RunStateMachine::courseSeed = 1;
