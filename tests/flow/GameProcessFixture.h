@@ -89,16 +89,18 @@ protected:
     // per size for the process; nullptr where there is no GL context.
     static engine::Window* OffscreenWindow(int w, int h)
     {
-        static std::map<std::pair<int, int>, engine::Window*> windows;
-        auto found = windows.find({w, h});
-        if (found != windows.end())
+        // Kept for the whole process (never destroyed, as a window kept in a
+        // static would be).
+        static auto* windows = new std::map<std::pair<int, int>, engine::Window*>();
+        auto found = windows->find({w, h});
+        if (found != windows->end())
             return found->second;
         auto* window = new engine::Window();
         if (!window->Open("session test", w, h, nullptr, engine::Window::Mode::Offscreen)) {
             delete window;
             window = nullptr;
         }
-        windows[{w, h}] = window;
+        (*windows)[{w, h}] = window;
         return window;
     }
 
