@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <string>
 
 #include "replay/BaseReplay.h"
 #include "replay/ReplayFunctions.h"
@@ -164,6 +165,17 @@ size_t BaseRecordingStream::RangeFrameCount() const
         if (startStopFrames[i + 1] > startStopFrames[i])
             total += static_cast<size_t>(startStopFrames[i + 1] - startStopFrames[i]);
     return total;
+}
+
+std::vector<float> BaseRecordingStream::WriteVersionAndTimeStamps(ReplayWriter& bin, int version, const char* what)
+{
+    bin.WriteUInt16(static_cast<uint16_t>(version));
+    int n = 0;
+    std::vector<float> timestamps;
+    WriteTimeStamps(bin, n, timestamps);
+    if (n != 0 && static_cast<size_t>(n) != frames.size())
+        throw ReplayWriter::Error(std::string("a ") + what + " stream's samples do not match its ranges");
+    return timestamps;
 }
 
 void BaseRecordingStream::WriteTimeStamps(ReplayWriter& bin, int& frameCount, std::vector<float>& timestamps)

@@ -83,6 +83,10 @@ public:
     // Writes the range list, then gives back the local timestamps the derived
     // stream encodes its samples against.
     void WriteTimeStamps(ReplayWriter& bin, int& frameCount, std::vector<float>& timestamps);
+    // A sampled stream's opening: its version and range list. Gives back the
+    // local timestamps of its samples (none: nothing more to write); samples
+    // that do not match the ranges throw ReplayWriter::Error naming `what`.
+    std::vector<float> WriteVersionAndTimeStamps(ReplayWriter& bin, int version, const char* what);
     // Reads the range list (appending) and gives back the local timestamps.
     // The replay's frame timestamps must already be read; a range list that
     // is not ascending pairs inside them throws ReplayReader::Error.

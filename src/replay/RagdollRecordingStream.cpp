@@ -87,14 +87,9 @@ void RagdollRecordingStream::ReturnPhysics()
 
 void RagdollRecordingStream::Write(ReplayWriter& bin)
 {
-    bin.WriteUInt16(static_cast<uint16_t>(SAVE_FILE_VERSION));
-    int n = 0;
-    std::vector<float> timestamps;
-    WriteTimeStamps(bin, n, timestamps);
-    if (n == 0)
+    const std::vector<float> timestamps = WriteVersionAndTimeStamps(bin, SAVE_FILE_VERSION, "ragdoll");
+    if (timestamps.empty())
         return;
-    if (static_cast<size_t>(n) != frames.size())
-        throw ReplayWriter::Error("a ragdoll stream's samples do not match its ranges");
     const size_t limbCount = targetLimbs.size();
     if (limbCount > static_cast<size_t>(MAX_LIMBS) || ragdollFinalVelocities.size() != limbCount)
         throw ReplayWriter::Error("a ragdoll stream's limbs do not match its final velocities");

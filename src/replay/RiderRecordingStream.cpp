@@ -112,14 +112,9 @@ void RiderRecordingStream::Interpolate(const Frame& fr1_, const Frame& fr2_, flo
 
 void RiderRecordingStream::Write(ReplayWriter& bin)
 {
-    bin.WriteUInt16(static_cast<uint16_t>(SAVE_FILE_VERSION));
-    int n = 0;
-    std::vector<float> timestamps;
-    WriteTimeStamps(bin, n, timestamps);
-    if (n == 0)
+    const std::vector<float> timestamps = WriteVersionAndTimeStamps(bin, SAVE_FILE_VERSION, "rider");
+    if (timestamps.empty())
         return;
-    if (static_cast<size_t>(n) != frames.size())
-        throw ReplayWriter::Error("a rider stream's samples do not match its ranges");
     glm::vec3 minAngVel(0.0f), maxAngVel(0.0f);
     std::vector<glm::vec3> upperPos, upperVel, lowerPos, lowerVel;
     for (size_t i = 0; i < frames.size(); ++i) {

@@ -89,14 +89,9 @@ void RigidBodyRecordingStream::ReturnPhysics()
 
 void RigidBodyRecordingStream::Write(ReplayWriter& bin)
 {
-    bin.WriteUInt16(static_cast<uint16_t>(SAVE_FILE_VERSION));
-    int n = 0;
-    std::vector<float> timestamps;
-    WriteTimeStamps(bin, n, timestamps);
-    if (n == 0)
+    const std::vector<float> timestamps = WriteVersionAndTimeStamps(bin, SAVE_FILE_VERSION, "rigid-body");
+    if (timestamps.empty())
         return;
-    if (static_cast<size_t>(n) != frames.size())
-        throw ReplayWriter::Error("a rigid-body stream's samples do not match its ranges");
     std::vector<glm::vec3> positions, velocities, angular;
     std::vector<glm::quat> rotations;
     positions.reserve(frames.size());
