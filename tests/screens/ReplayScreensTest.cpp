@@ -43,27 +43,7 @@ protected:
         engine::Screen::Reset();
         engine::Templates::Clear();
     }
-    engine::GameObject* FromLayout(const char* name)
-    {
-        std::string error;
-        engine::GameObject* t = engine::Templates::Load(std::string("Korvan/UI/") + name, &error);
-        EXPECT_TRUE(t) << error;
-        engine::GameObject* go = engine::Instantiate(t, canvas->transform());
-        go->SetActive(false);
-        return go;
-    }
-    void Click(engine::GameObject* root, const char* path)
-    {
-        engine::Transform* t = root->transform()->Find(path);
-        ASSERT_TRUE(t) << path;
-        auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
-        input.SetMousePosition({(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f});
-        Step();
-        input.SetMouseButton(0, true);
-        Step();
-        input.SetMouseButton(0, false);
-        Step();
-    }
+    engine::GameObject* FromLayout(const char* name) { return CopyLayout(name, canvas->transform()); }
     engine::Canvas* canvas = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/io/Prefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/NullInput.h"
+#include "engine/scene/Templates.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -132,6 +133,33 @@ protected:
         input.SetKey(key, true);
         Step();
         input.SetKey(key, false);
+        Step();
+    }
+
+    // A hidden copy of the packaged layout `name` (below "Korvan/UI") under
+    // `parent`.
+    engine::GameObject* CopyLayout(const char* name, engine::Transform* parent)
+    {
+        std::string error;
+        engine::GameObject* t = engine::Templates::Load(std::string("Korvan/UI/") + name, &error);
+        EXPECT_TRUE(t) << error;
+        engine::GameObject* go = engine::Instantiate(t, parent);
+        go->SetActive(false);
+        return go;
+    }
+
+    // A mouse click in the middle of the object at `path` below `root`,
+    // through the input backend.
+    void Click(engine::GameObject* root, const char* path)
+    {
+        engine::Transform* t = root->transform()->Find(path);
+        ASSERT_TRUE(t) << path;
+        auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        input.SetMousePosition({(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f});
+        Step();
+        input.SetMouseButton(0, true);
+        Step();
+        input.SetMouseButton(0, false);
         Step();
     }
 

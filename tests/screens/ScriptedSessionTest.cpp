@@ -110,15 +110,7 @@ protected:
         engine::Screen::Reset();
         engine::Templates::Clear();
     }
-    engine::GameObject* FromLayout(const char* name)
-    {
-        std::string error;
-        engine::GameObject* t = engine::Templates::Load(std::string("Korvan/UI/") + name, &error);
-        EXPECT_TRUE(t) << error;
-        engine::GameObject* go = engine::Instantiate(t, canvas->transform());
-        go->SetActive(false);
-        return go;
-    }
+    engine::GameObject* FromLayout(const char* name) { return CopyLayout(name, canvas->transform()); }
     engine::GameObject* Panel(const char* name, engine::Transform* parent, glm::vec2 centre, glm::vec2 size)
     {
         auto* go = engine::GameObject::Create(name, parent);
@@ -153,19 +145,6 @@ protected:
     }
     // A mouse click at the middle of an object's rectangle, through the
     // input backend and the event system.
-    void Click(engine::GameObject* root, const char* path)
-    {
-        engine::Transform* t = root->transform()->Find(path);
-        ASSERT_TRUE(t) << path;
-        auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
-        glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
-        input.SetMousePosition(centre);
-        Step();
-        input.SetMouseButton(0, true);
-        Step();
-        input.SetMouseButton(0, false);
-        Step();
-    }
 
     SessionRun session;
     engine::Canvas* canvas = nullptr;
