@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Synthesises the game's packaged sounds: the sound-effect clips of the
-sound table, the home, run, outro and ambience music, the sound table asset
-and the audio manager template.
+sound table, the home, run, outro and ambience music, the splash jingle,
+the sound table asset and the audio manager template.
 
 Everything is made from plain waveforms, noise and envelopes with a fixed
 seed, so a run writes the same files every time. Clips are 16-bit mono WAV
@@ -353,6 +353,36 @@ def make_music(rng):
     }
 
 
+# --- splash ------------------------------------------------------------------
+
+def bell(freq, seconds, level, decay):
+    """A soft struck bell: a few partials, the higher ones dying sooner."""
+    partials = ((1.0, 1.0, 1.0), (2.0, 0.35, 0.55), (3.01, 0.12, 0.35), (4.2, 0.05, 0.25))
+    return gain(mix(*[gain(envelope(tone(freq * k, seconds), attack=0.004, decay=decay * d), a)
+                      for k, a, d in partials]), level)
+
+
+def splash_jingle():
+    """The splash's chime as the bar passes halfway: a quick rising major
+    arpeggio of bells over a soft fifth, with a high sparkle on the top
+    note. Half a second, so it has rung out before the front end takes
+    over from the splash (the bar's second half takes as long)."""
+    length = 0.48
+    track = silence(length)
+    for i, n in enumerate(("C5", "E5", "G5", "C6")):
+        place(track, bell(note(n), length - i * 0.055, 0.30 + 0.04 * i, 0.09 + 0.03 * i), i * 0.055)
+    place(track, gain(envelope(mix(tone(note("C4"), length, "triangle"), tone(note("G4"), length, "triangle")),
+                               attack=0.02, release=0.3), 0.08), 0.0)
+    for k, n in enumerate(("G7", "C8")):
+        place(track, gain(envelope(tone(note(n), 0.08), attack=0.002, decay=0.02), 0.04), 0.17 + 0.04 * k)
+    track = track[: int(length * RATE)]
+    # The tail fades to silence.
+    fade = int(0.12 * RATE)
+    for i in range(fade):
+        track[len(track) - fade + i] *= 1.0 - i / fade
+    return normalise(track, 0.7)
+
+
 # --- assets ------------------------------------------------------------------
 
 def sound_table(effects):
@@ -400,6 +430,8 @@ def main():
             write_wav(os.path.join(out, "SFX", file + ".wav"), normalise(samples, 0.8))
     for name, samples in make_music(rng).items():
         write_wav(os.path.join(out, "Music", name + ".wav"), samples)
+    # Loaded by the splash from the resource root.
+    write_wav(os.path.join(content, ROOT, "SplashAudio.wav"), splash_jingle())
     with open(os.path.join(out, "SoundTable.json"), "w") as f:
         json.dump(sound_table(effects), f, indent=2)
         f.write("\n")

@@ -6,6 +6,8 @@
 #include "core/flow/RunScreens.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/RunWorld.h"
+#include "core/flow/SceneAudio.h"
+#include "core/flow/SkyLoad.h"
 #include "core/flow/SceneLoader.h"
 #include "core/flow/Splash.h"
 #include "core/GameData.h"
@@ -34,16 +36,20 @@ void GameScenes::Register()
             GameObject::Create("Reload")->AddComponent<SceneLoader>()->nextScene = "Splash";
             return;
         }
+        // The sound first: what wakes after it finds the audio manager.
+        SceneAudio::Create();
         GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
         RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
         GameObject::Create("Screens")->AddComponent<RunScreens>();
+        SkyLoad::ApplySkybox();
     });
     SceneManager::RegisterScene(HOME, "Home", [](engine::Scene&) {
         if (!GameData::IsLoaded()) {
             GameObject::Create("Reload")->AddComponent<SceneLoader>()->nextScene = "Splash";
             return;
         }
+        SceneAudio::Create();
         FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
         FrontEndStage::Dress();
         GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();

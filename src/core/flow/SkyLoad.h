@@ -25,17 +25,27 @@ public:
 
     // The current theme's sky (or `theme` when not empty).
     static engine::Task LoadFromResources(std::string theme = {});
+    // The same, all six faces at once.
+    static void LoadNow(std::string theme = {});
+    // Makes the current theme's sky the scene's: the one held when it is
+    // that theme's, else loaded at once. Nothing while a load is under way
+    // (its end applies its own sky). The game scene calls it as it is
+    // built, since the front end's scenes show a sky of their own.
+    static void ApplySkybox();
     static bool inProgress() { return inProgress_; }
     // The sky of the last load; `plain` when it fell back.
     static std::shared_ptr<engine::Material> current() { return current_; }
     static bool plain() { return plain_; }
+    // The theme whose sky current() is.
+    static const std::string& theme() { return theme_; }
     // A one-colour sky.
     static std::shared_ptr<engine::Material> PlainSky(const engine::Color& colour);
 
 private:
-    static void Finish(std::shared_ptr<engine::Material> sky, bool plain);
+    static void Finish(std::shared_ptr<engine::Material> sky, bool plain, std::string theme);
     static inline bool inProgress_ = false;
     static inline bool plain_ = false;
+    static inline std::string theme_;
     static inline std::shared_ptr<engine::Material> current_;
 };
 

@@ -1,0 +1,163 @@
+// The sound of a session as the engine's audio layer plays it: which
+// sources sound which clips in the splash, at home and in a run.
+#include <gtest/gtest.h>
+
+#include "GameProcessFixture.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "core/AudioManager.h"
+#include "core/flow/Splash.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+
+namespace korvan {
+namespace {
+
+constexpr const char* MUSIC = "Korvan/Base/Audio/Music/";
+constexpr const char* SFX = "Korvan/Base/Audio/SFX/";
+
+class SceneAudioTest : public GameProcessFixture {
+protected:
+    void SetUp() override { StartSession(20915); }
+    void TearDown() override { EndSession(); }
+
+    static std::string Scene() { return engine::SceneManager::ActiveScene().name(); }
+
+    // Frames until `done` holds, noting after each frame every clip a
+    // source sounds, by scene.
+    bool StepUntil(const std::function<bool()>& done, int limit, bool play = true)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            if (play)
+                player.Feed();
+            engine::Engine::Step();
+            for (engine::AudioSource* source : engine::GameObject::FindObjectsOfType<engine::AudioSource>())
+                if (source->isPlaying() && source->clip())
+                    heard[Scene()].insert(source->clip()->resourcePath());
+        }
+        return done();
+    }
+
+    bool Heard(const std::string& scene, const std::string& clip) const
+    {
+        auto it = heard.find(scene);
+        return it != heard.end() && it->second.count(clip) > 0;
+    }
+    // Whether any clip whose path starts with one of `prefixes` sounded in the scene.
+    bool HeardAny(const std::string& scene, std::initializer_list<std::string> prefixes) const
+    {
+        auto it = heard.find(scene);
+        if (it == heard.end())
+            return false;
+        for (const std::string& clip : it->second)
+            for (const std::string& p : prefixes)
+                if (clip.rfind(p, 0) == 0)
+                    return true;
+        return false;
+    }
+
+    static std::string MusicClip()
+    {
+        const AudioManager* audio = AudioManager::instance;
+        if (!audio || !audio->musicMainSource || !audio->musicMainSource->isPlaying() ||
+            !audio->musicMainSource->clip())
+            return {};
+        return audio->musicMainSource->clip()->resourcePath();
+    }
+
+    std::map<std::string, std::set<std::string>> heard;
+};
+
+TEST_F(SceneAudioTest, TheSplashChimesOnceWhenTheBarPassesHalfway)
+{
+    Splash* splash = engine::GameObject::FindObjectOfType<Splash>();
+    ASSERT_NE(splash, nullptr);
+    engine::AudioSource* sound = splash->gameObject()->GetComponentInChildren<engine::AudioSource>(true);
+    ASSERT_NE(sound, nullptr);
+    StepUntil([] { return false; }, 1, false);
+    ASSERT_TRUE(sound->clip()) << "the splash's clip is packaged";
+    EXPECT_EQ(sound->clip()->resourcePath(), "Korvan/SplashAudio");
+    EXPECT_GT(sound->clip()->length(), 0.3f);
+
+    int starts = 0, stops = 0;
+    bool was = false;
+    float fillAtStart = -1.0f;
+    float fillBefore = splash->fill();
+    const bool home = StepUntil([&] {
+        if (Scene() == "Home")
+            return true;
+        const bool now = sound->isPlaying();
+        if (now && !was) {
+            ++starts;
+            fillAtStart = fillBefore;
+        }
+        stops += !now && was;
+        was = now;
+        fillBefore = splash->fill();
+        return false;
+    }, 60 * 20, false);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(starts, 1) << "it plays once and is not started again";
+    EXPECT_EQ(stops, 1) << "it rings out before the front end takes over";
+    // The frame it started began above half, and the one before did not.
+    EXPECT_GT(fillAtStart, 0.5f);
+    EXPECT_LE(fillAtStart - 1.0f / 60.0f, 0.5f + 1e-4f);
+}
+
+TEST_F(SceneAudioTest, HomeAndTheRunPlayTheirMusicAndTheRunsSoundsAreHeard)
+{
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home" && MusicClip() != ""; }, 60 * 20));
+    ASSERT_NE(AudioManager::instance, nullptr);
+    EXPECT_TRUE(AudioManager::instance->isHomeGameScene);
+    EXPECT_EQ(MusicClip(), std::string(MUSIC) + "Home");
+    EXPECT_EQ(engine::GameObject::FindObjectsOfType<AudioManager>().size(), 1u);
+
+    // The run: its manager knows it is not home and the theme's music plays
+    // from the intro on.
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    StepUntil([] { return false; }, 2);
+    ASSERT_NE(AudioManager::instance, nullptr);
+    EXPECT_FALSE(AudioManager::instance->isHomeGameScene);
+    EXPECT_EQ(MusicClip(), std::string(MUSIC) + "Default_Level");
+    EXPECT_EQ(engine::GameObject::FindObjectsOfType<AudioManager>().size(), 1u);
+
+    // The ears ride with the camera that draws the run.
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    StepUntil([] { return false; }, 30);
+    ASSERT_NE(engine::AudioListener::current(), nullptr);
+    ASSERT_NE(engine::Camera::main(), nullptr);
+    EXPECT_LT(glm::distance(engine::AudioListener::current()->transform()->position(),
+                            engine::Camera::main()->transform()->position()),
+              0.01f);
+
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 300));
+    StepUntil([] { return false; }, 120);
+    EXPECT_TRUE(HeardAny("Level", {std::string(SFX) + "CoinPickup"})) << "the coins ring as they are collected";
+    EXPECT_TRUE(HeardAny("Level", {std::string(SFX) + "PlayerHurt", std::string(SFX) + "PlayerScream",
+                                   std::string(SFX) + "HitFlesh", std::string(SFX) + "Crash"}))
+        << "the crash is heard";
+    EXPECT_TRUE(Heard("Level", std::string(MUSIC) + "Outro")) << "the outro follows the crash";
+    EXPECT_TRUE(HeardAny("Level", {std::string(SFX) + "UI_"})) << "the screens' buttons sound";
+
+    // Back home, the home music again.
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home" && MusicClip() != ""; }, 60 * 60));
+    EXPECT_TRUE(AudioManager::instance->isHomeGameScene);
+    EXPECT_EQ(MusicClip(), std::string(MUSIC) + "Home");
+}
+
+} // namespace
+} // namespace korvan
