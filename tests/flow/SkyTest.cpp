@@ -1,0 +1,121 @@
+// The packaged skies: every theme's six faces load into a real sky that
+// meets the theme's fog at the horizon, and a run draws it above the street.
+#include <gtest/gtest.h>
+
+#include "GameProcessFixture.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/flow/SkyLoad.h"
+#include "course/ThemeInfo.h"
+#include "course/ThemeInfoSet.h"
+#include "engine/base/Color.h"
+#include "engine/render/Cubemap.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/RenderSettings.h"
+#include "engine/scene/Screen.h"
+
+namespace korvan {
+namespace {
+
+int Distance(engine::Color32 a, engine::Color32 b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+std::shared_ptr<engine::Cubemap> CurrentCube()
+{
+    auto sky = SkyLoad::current();
+    return sky ? std::dynamic_pointer_cast<engine::Cubemap>(sky->GetTexture("_Tex")) : nullptr;
+}
+
+TEST(PackagedSkyTest, EveryThemesSkyIsWholeAndRisesFromItsFogColour)
+{
+    ThemeInfoSet* set = ThemeInfoSet::instance();
+    ASSERT_NE(set, nullptr);
+    ASSERT_GT(set->Count(), 0);
+    for (const auto& theme : set->data) {
+        SCOPED_TRACE(theme->name);
+        SkyLoad::LoadNow(theme->name);
+        EXPECT_FALSE(SkyLoad::plain()) << "all six faces are packaged and decode";
+        EXPECT_EQ(SkyLoad::theme(), theme->name);
+        auto cube = CurrentCube();
+        ASSERT_TRUE(cube && cube->valid());
+        const int e = cube->edge();
+        ASSERT_GE(e, 128);
+        const engine::Color32 fog = theme->fogColor.ToColor32();
+        // Just below the horizon all round (rows from the bottom), the sky
+        // is the fog colour the course fades into; the sun's glow may
+        // lighten a part of it.
+        int near = 0, all = 0;
+        for (int f : {engine::Cubemap::PositiveX, engine::Cubemap::NegativeX, engine::Cubemap::PositiveZ,
+                      engine::Cubemap::NegativeZ})
+            for (int x = 0; x < e; ++x, ++all)
+                near += Distance(cube->face(f)[static_cast<size_t>((e / 2 - 2) * e + x)], fog) <= 30;
+        EXPECT_GT(near, all * 6 / 10);
+        // Overhead it is a colour of its own.
+        EXPECT_GT(Distance(cube->face(engine::Cubemap::PositiveY)[static_cast<size_t>(e / 2 * e + e / 2)], fog), 40);
+    }
+}
+
+class SkySessionTest : public GameProcessFixture {
+protected:
+    void SetUp() override { StartSession(20915); }
+    void TearDown() override { EndSession(); }
+
+    bool StepUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            player.Feed();
+            engine::Engine::Step();
+        }
+        return done();
+    }
+};
+
+// A frame of a run drawn off-screen: above the street, the default theme's
+// blue sky (a plain sky would show the fog colour there).
+TEST_F(SkySessionTest, TheRunDrawsTheThemesSkyAboveTheStreet)
+{
+    constexpr int W = 320, H = 180;
+    engine::Window* window = OffscreenWindow(W, H);
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }, 60 * 30));
+    ASSERT_NE(ThemeInfo::current(), nullptr);
+    EXPECT_EQ(SkyLoad::theme(), ThemeInfo::current()->name);
+    EXPECT_FALSE(SkyLoad::plain());
+    EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyLoad::current()) << "the game scene shows the theme's sky";
+
+    engine::Screen::SetSize(W, H);
+    engine::Shader::ResetGlobals();
+    engine::Engine::SetRenderer(&window->renderer());
+    StepUntil([] { return false; }, 30);
+    window->glRenderer().RequestCapture();
+    StepUntil([] { return false; }, 1);
+    auto frame = window->glRenderer().TakeCapture();
+    engine::Engine::SetRenderer(nullptr);
+    engine::Screen::Reset();
+    ASSERT_TRUE(frame);
+    const engine::Color32 fog = engine::RenderSettings::Current().fogColor.ToColor32();
+    // The top strip of the middle third, where the street's buildings
+    // leave the sky open.
+    int sky = 0, strip = 0;
+    for (int y = H - 12; y < H - 2; ++y)
+        for (int x = W / 3; x < W * 2 / 3; ++x, ++strip) {
+            const engine::Color32 c = frame->GetPixel(x, y);
+            sky += c.b > c.r + 40 && Distance(c, fog) > 60;
+        }
+    EXPECT_GT(sky, strip / 3) << "blue sky, not the fog colour, above the horizon";
+}
+
+} // namespace
+} // namespace korvan
