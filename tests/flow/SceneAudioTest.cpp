@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/AudioManager.h"
+#include "core/AudioSourcePool.h"
 #include "core/flow/Splash.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -21,6 +22,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "rider/Korvan.h"
+#include "world/Pickup.h"
 
 namespace korvan {
 namespace {
@@ -144,6 +147,30 @@ TEST_F(SceneAudioTest, HomeAndTheRunPlayTheirMusicAndTheRunsSoundsAreHeard)
                             engine::Camera::main()->transform()->position()),
               0.01f);
 
+    // A pickup's collection sound plays in the world at the player's rider.
+    Pickup::playSound.Invoke(static_cast<int32_t>(SoundType::ShieldPickup), glm::vec3(0.0f));
+    const AudioSourcePool* pool = AudioSourcePool::instance;
+    ASSERT_NE(pool, nullptr);
+    const auto& slot = pool->sources[static_cast<size_t>((pool->nextIndex + pool->numSources - 1) % pool->numSources)];
+    ASSERT_TRUE(slot.source && slot.source->isPlaying() && slot.source->clip());
+    EXPECT_EQ(slot.source->clip()->resourcePath(), std::string(SFX) + "ShieldPickup");
+    EXPECT_EQ(slot.source->spatialBlend(), 1.0f);
+    ASSERT_NE(Korvan::Instance, nullptr);
+    EXPECT_LT(glm::distance(slot.source->transform()->position(), Korvan::Instance->transform()->position()), 0.01f);
+
+    // The pause screen counts back into the run with its beeps.
+    auto press = [this] {
+        input().FeedKey(engine::KeyCode::Escape, true);
+        StepUntil([] { return false; }, 1, false);
+        input().FeedKey(engine::KeyCode::Escape, false);
+        StepUntil([] { return false; }, 10, false);
+    };
+    press();
+    ASSERT_TRUE(RunStateMachine::instance->paused());
+    press();
+    ASSERT_TRUE(StepUntil([] { return !RunStateMachine::instance->paused(); }, 60 * 4, false));
+    EXPECT_TRUE(Heard("Level", std::string(SFX) + "CountBeep")) << "the screens' sounds reach the manager";
+
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 300));
     StepUntil([] { return false; }, 120);
     EXPECT_TRUE(HeardAny("Level", {std::string(SFX) + "CoinPickup"})) << "the coins ring as they are collected";
@@ -151,7 +178,6 @@ TEST_F(SceneAudioTest, HomeAndTheRunPlayTheirMusicAndTheRunsSoundsAreHeard)
                                    std::string(SFX) + "HitFlesh", std::string(SFX) + "Crash"}))
         << "the crash is heard";
     EXPECT_TRUE(Heard("Level", std::string(MUSIC) + "Outro")) << "the outro follows the crash";
-    EXPECT_TRUE(HeardAny("Level", {std::string(SFX) + "UI_"})) << "the screens' buttons sound";
 
     // Back home, the home music again.
     ASSERT_TRUE(StepUntil([] { return Scene() == "Home" && MusicClip() != ""; }, 60 * 60));

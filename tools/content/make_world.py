@@ -144,10 +144,12 @@ def pickup(name, pickup_type, fx, sound, extra=(), children=(), radius=0.6, rota
                 children=children, position=(0.0, 0.8, 0.0))
 
 
-# Sound table numbers of the audio manager (CoinPickup, KeyPickup, PowerupPickup).
-SOUND_COIN = 1
-SOUND_KEY = 2
-SOUND_POWERUP = 3
+# Collection sounds: the audio manager's sound types (src/core/SoundEffect.h).
+# A coin is none: the rider rings its own coin sound as it counts it.
+SOUND_NONE = 0
+SOUND_KEY = 80           # PresentAwardSmall
+SOUND_CRASH_EFFECT = 81  # PresentAwardMedium
+SOUND_POWERUP = {"repel": 91, "magnet": 90, "shrink": 88, "shield": 72}  # RepelPickup, CoinMagnetPickup, ...
 
 
 PICKUP_GLB = "Korvan/Pickups/Meshes/Pickups.glb"
@@ -185,7 +187,7 @@ def make_pickup_meshes():
 def make_pickups():
     folder = os.path.join(ROOT, "Pickups")
     make_pickup_meshes()
-    coin = pickup("Coin", "Coin", "CoinBurst", SOUND_COIN,
+    coin = pickup("Coin", "Coin", "CoinBurst", SOUND_NONE,
                   extra=[comp("CoinAttractor", attractTime=0.35, targetLocalScale=[0.4, 0.4, 0.4])], radius=0.5,
                   children=[mesh_node("Mesh", PICKUP_GLB, "Coin")])
     write(os.path.join(folder, "Coin.json"), coin)
@@ -194,7 +196,7 @@ def make_pickups():
     for pid in ("repel", "magnet", "shrink", "shield"):
         name = "Powerup_" + pid[0].upper() + pid[1:]
         write(os.path.join(folder, name + ".json"),
-              pickup(name, pid, "Sparks", SOUND_POWERUP, radius=0.8,
+              pickup(name, pid, "Sparks", SOUND_POWERUP[pid], radius=0.8,
                      children=[mesh_node("Icon", PICKUP_GLB, "Powerup_" + pid)]))
     effects = node("Effects", children=[
         node(n, active=(i == 0), children=[mesh_node("Mesh", PICKUP_GLB, "Crash_" + n)])
@@ -202,7 +204,7 @@ def make_pickups():
     crash = node("CrashEffectPickup", layer=LAYER_PICKUP, position=(0.0, 0.9, 0.0),
                  components=[trigger_sphere(0.9),
                              comp("CrashEffectPickup", rotate=True, pickupType="crasheffect", fx="Sparks",
-                                  pickupSound=SOUND_POWERUP, effectShowDuration=0.75)],
+                                  pickupSound=SOUND_CRASH_EFFECT, effectShowDuration=0.75)],
                  children=[effects])
     write(os.path.join(folder, "CrashEffectPickup.json"), crash)
 
