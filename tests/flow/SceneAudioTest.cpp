@@ -13,15 +13,18 @@
 
 #include "core/AudioManager.h"
 #include "core/AudioSourcePool.h"
+#include "core/flow/FrontEnd.h"
 #include "core/flow/Splash.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/io/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "rider/Korvan.h"
 #include "world/Pickup.h"
 
@@ -183,6 +186,52 @@ TEST_F(SceneAudioTest, HomeAndTheRunPlayTheirMusicAndTheRunsSoundsAreHeard)
     ASSERT_TRUE(StepUntil([] { return Scene() == "Home" && MusicClip() != ""; }, 60 * 60));
     EXPECT_TRUE(AudioManager::instance->isHomeGameScene);
     EXPECT_EQ(MusicClip(), std::string(MUSIC) + "Home");
+}
+
+// The settings screen's switches at home act on the scene's manager: sound
+// off silences everything through the listener, music off swaps the music
+// for the ambience; both are kept in the settings and come back on.
+TEST_F(SceneAudioTest, TheSettingsSwitchesAtHomeReachTheManager)
+{
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 20, false));
+    StepUntil([] { return false; }, 40, false); // past the front end's input grace
+    engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
+    ASSERT_TRUE(frontEnd);
+    engine::GameObject* screens = frontEnd->GetComponent<FrontEnd>()->screens;
+    ASSERT_TRUE(screens);
+    auto click = [&](const char* path) {
+        engine::Transform* t = screens->transform()->Find(path);
+        ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
+        const auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+        const uint64_t at = input().frame();
+        input().AtFrame(at + 1).MouseMove(centre).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+        StepUntil([] { return false; }, 5, false);
+    };
+    AudioManager* audio = AudioManager::instance;
+    ASSERT_TRUE(audio && audio->IsSoundEnabled() && audio->IsMusicEnabled());
+    click("Home/Front/Settings");
+
+    click("Home/Settings/Grid/Audio/Sound");
+    EXPECT_FALSE(audio->IsSoundEnabled());
+    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_EQ(engine::Prefs::GetInt(AudioManager::KEY_SOUND_OFF, 0), 1);
+    click("Home/Settings/Grid/Audio/Sound");
+    EXPECT_TRUE(audio->IsSoundEnabled());
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    EXPECT_FALSE(engine::Prefs::HasKey(AudioManager::KEY_SOUND_OFF));
+
+    heard.clear();
+    click("Home/Settings/Grid/Audio/Music");
+    StepUntil([] { return false; }, 60, false);
+    EXPECT_FALSE(audio->IsMusicEnabled());
+    EXPECT_EQ(MusicClip(), "") << "the music stops";
+    EXPECT_TRUE(Heard("Home", std::string(MUSIC) + "Ambient_City")) << "the ambience fades in";
+    EXPECT_EQ(engine::Prefs::GetInt(AudioManager::KEY_MUSIC_OFF, 0), 1);
+    click("Home/Settings/Grid/Audio/Music");
+    EXPECT_TRUE(audio->IsMusicEnabled());
+    EXPECT_EQ(MusicClip(), std::string(MUSIC) + "Home");
+    EXPECT_FALSE(engine::Prefs::HasKey(AudioManager::KEY_MUSIC_OFF));
 }
 
 } // namespace
