@@ -64,6 +64,29 @@ TEST(PackagedSkyTest, EveryThemesSkyIsWholeAndRisesFromItsFogColour)
     }
 }
 
+// The run applies its theme's sky: the one held when it is that theme's,
+// a fresh load when the theme changed since (a raced ghost's theme).
+TEST(PackagedSkyTest, ApplyingTheSkyLoadsOnlyWhenTheThemeChanged)
+{
+    ThemeInfoSet* set = ThemeInfoSet::instance();
+    ASSERT_TRUE(set && set->Count() >= 2);
+    ThemeInfo::SetTheme(0);
+    SkyLoad::ApplySkybox();
+    const auto first = SkyLoad::current();
+    EXPECT_EQ(SkyLoad::theme(), set->data[0]->name);
+    SkyLoad::ApplySkybox();
+    EXPECT_EQ(SkyLoad::current(), first) << "held, not loaded again";
+
+    ThemeInfo::SetTheme(1);
+    engine::RenderSettings::Current().skybox = nullptr; // a front-end scene's sky
+    SkyLoad::ApplySkybox();
+    EXPECT_EQ(SkyLoad::theme(), set->data[1]->name);
+    EXPECT_NE(SkyLoad::current(), first);
+    EXPECT_FALSE(SkyLoad::plain());
+    EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyLoad::current());
+    ThemeInfo::ResetCurrent(); // the next user picks the theme afresh
+}
+
 class SkySessionTest : public GameProcessFixture {
 protected:
     void SetUp() override { StartSession(20915); }

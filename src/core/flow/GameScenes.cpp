@@ -7,7 +7,6 @@
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/RunWorld.h"
 #include "core/flow/SceneAudio.h"
-#include "core/flow/SkyLoad.h"
 #include "core/flow/SceneLoader.h"
 #include "core/flow/Splash.h"
 #include "core/GameData.h"
@@ -42,7 +41,6 @@ void GameScenes::Register()
         RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
         GameObject::Create("Screens")->AddComponent<RunScreens>();
-        SkyLoad::ApplySkybox();
     });
     SceneManager::RegisterScene(HOME, "Home", [](engine::Scene&) {
         if (!GameData::IsLoaded()) {

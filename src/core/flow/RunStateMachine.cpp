@@ -13,6 +13,7 @@
 #include "core/flow/RunScreens.h"
 #include "core/flow/RunMenuState.h"
 #include "core/flow/RunSetup.h"
+#include "core/flow/SkyLoad.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "course/RespawnPoint.h"
@@ -292,6 +293,7 @@ engine::Task RunStateMachine::LoadState()
     viewpoint_ = stage.target;
     engine::GameObject* sun = engine::GameObject::Find("Sun");
     RunSetup::ApplyLighting(ThemeInfo::current(), sun ? sun->transform() : nullptr);
+    SkyLoad::ApplySkybox();
     // The stage's fixed camera gives way to the follow camera.
     if (stage.camera)
         stage.camera->gameObject()->SetActive(false);

@@ -29,8 +29,8 @@ public:
     static void LoadNow(std::string theme = {});
     // Makes the current theme's sky the scene's: the one held when it is
     // that theme's, else loaded at once. Nothing while a load is under way
-    // (its end applies its own sky). The game scene calls it as it is
-    // built, since the front end's scenes show a sky of their own.
+    // (its end applies its own sky). The run calls it once its theme is
+    // settled, since the front end's scenes show a sky of their own.
     static void ApplySkybox();
     static bool inProgress() { return inProgress_; }
     // The sky of the last load; `plain` when it fell back.
