@@ -7,7 +7,8 @@ Each sky is a function of the view direction, so the six faces meet without
 seams: a vertical gradient from the theme's fog colour at the horizon (the
 distance fog of the course melts into it) up to the theme's zenith colour,
 a soft sun glow where the theme's light comes from (a moon at night), and a
-few low cloud bands with faceted, low-poly edges. Below the horizon the
+few low cloud bands with faceted, low-poly edges, and stars on a night
+sky. Below the horizon the
 horizon colour darkens a little toward the theme's ground colour.
 
 Faces are in the order +x, -x, +y, -y, +z, -z ("Right", "Left", "Up",
@@ -158,6 +159,19 @@ class Sky:
             self.cloud_colour = lerp(self.horizon, (1.0, 1.0, 1.0), 0.75)
         self.edge = math.radians(90.0 / EDGE * 1.2)
 
+    def star(self, d):
+        """Brightness 0..1 of a star near a direction: one star in a few of
+        the cells of a grid over direction space, at a point of its own."""
+        cells = 70.0
+        cell = tuple(math.floor(c * cells) for c in d)
+        h = (cell[0] * 73856093) ^ (cell[1] * 19349663) ^ (cell[2] * 83492791)
+        r = random.Random(h & 0xFFFFFFFF)
+        if r.random() > 0.035:
+            return 0.0
+        centre = normalise(tuple((c + r.uniform(0.35, 0.65)) / cells for c in cell))
+        cos_a = sum(a * b for a, b in zip(d, centre))
+        return r.uniform(0.35, 1.0) * smoothstep(math.cos(math.radians(0.3)), math.cos(math.radians(0.1)), cos_a)
+
     def colour(self, d):
         x, y, z = d
         elevation = math.asin(max(-1.0, min(1.0, y)))
@@ -173,6 +187,8 @@ class Sky:
         else:
             glow = 0.45 * math.exp((cos_sun - 1.0) * 6.0) + 0.35 * math.exp((cos_sun - 1.0) * 90.0)
             disc = smoothstep(math.cos(math.radians(3.2)), math.cos(math.radians(2.6)), cos_sun)
+        if self.night and y > 0.08:
+            c = lerp(c, (0.9, 0.93, 1.0), self.star(d) * smoothstep(0.08, 0.3, y))
         c = lerp(c, self.sun_colour, clamp01(glow))
         if elevation > -0.02:
             azimuth = math.atan2(x, z)
