@@ -89,8 +89,18 @@ TEST(PackagedSkyTest, ApplyingTheSkyLoadsOnlyWhenTheThemeChanged)
 
 class SkySessionTest : public GameProcessFixture {
 protected:
-    void SetUp() override { StartSession(20915); }
-    void TearDown() override { EndSession(); }
+    // The default theme (the first of the set, a day sky), whatever an
+    // earlier session of the process rode.
+    void SetUp() override
+    {
+        ThemeInfo::SetTheme(0);
+        StartSession(20915);
+    }
+    void TearDown() override
+    {
+        EndSession();
+        ThemeInfo::ResetCurrent();
+    }
 
     bool StepUntil(const std::function<bool()>& done, int limit)
     {
