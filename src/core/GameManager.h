@@ -30,6 +30,11 @@ public:
     static std::function<void()> analyticsLogOnline;
     static std::function<void(engine::UtcDateTime creationDate, int32_t totalCoins)> analyticsLogStartup;
 
+    // The application went to the background (true) or came back (false)
+    // during a run; raised by the run after its own handling (the
+    // analytics layer's screen timing listens).
+    static inline engine::Event<bool> onApplicationPause;
+
     // Loads the player data once per process: reads the save (with its
     // temporary and backup copies), and when there was none writes the new
     // save at once and marks the player first-time for ad pacing; then

@@ -138,6 +138,7 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
 private:
