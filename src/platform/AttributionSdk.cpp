@@ -58,7 +58,7 @@ bool AttributionSdk::InitSdk(std::string_view developerKey)
         // Without its key the SDK never starts; what was queued is dropped.
         s.refused = true;
         queue().Clear();
-        engine::Log::Warning("attribution: no developer key; the attribution SDK stays off");
+        engine::Log::Info("attribution: no developer key; the attribution SDK stays off");
         return false;
     }
     s.started = true;
