@@ -30,11 +30,6 @@ public:
     static std::function<void()> analyticsLogOnline;
     static std::function<void(engine::UtcDateTime creationDate, int32_t totalCoins)> analyticsLogStartup;
 
-    // The application went to the background (true) or came back (false)
-    // during a run; raised by the run after its own handling (the
-    // analytics layer's screen timing listens).
-    static inline engine::Event<bool> onApplicationPause;
-
     // Loads the player data once per process: reads the save (with its
     // temporary and backup copies), and when there was none writes the new
     // save at once and marks the player first-time for ad pacing; then
@@ -44,6 +39,9 @@ public:
     // The player's total coins or keys changed (the counters listen).
     static inline engine::Event<int32_t> onCollectCoin;
     static inline engine::Event<int32_t> onCollectKey;
+    // The application went to (true) or came back from (false) the
+    // background while a game scene ran.
+    static inline engine::Event<bool> onApplicationPause;
     // Raise the events above with the totals of the player data.
     static void RefreshCoins();
     static void RefreshKeys();

@@ -102,11 +102,6 @@ void RunStateMachine::ChangeState(LevelState state)
         }));
 }
 
-void RunStateMachine::OnApplicationPause(bool paused)
-{
-    GameManager::onApplicationPause.Invoke(paused);
-}
-
 void RunStateMachine::OnApplicationQuit()
 {
     // What the run has changed reaches the disk.

@@ -138,7 +138,6 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
-    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
 private:
