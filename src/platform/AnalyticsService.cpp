@@ -11,7 +11,7 @@ JsonLinesQueue::Record ToJson(const AnalyticsService::Value& value)
 
 JsonLinesQueue& AnalyticsService::queue()
 {
-    static JsonLinesQueue q(FILE_NAME);
+    static JsonLinesQueue q(FILE_NAME, JsonLinesQueue::DEFAULT_CAPACITY, JsonLinesQueue::DEFAULT_CAPACITY);
     return q;
 }
 

@@ -14,7 +14,7 @@ std::map<std::string, std::string, std::less<>>& Keys()
 
 JsonLinesQueue& CrashReportSdk::queue()
 {
-    static JsonLinesQueue q(FILE_NAME);
+    static JsonLinesQueue q(FILE_NAME, JsonLinesQueue::DEFAULT_CAPACITY, JsonLinesQueue::DEFAULT_CAPACITY);
     return q;
 }
 
