@@ -244,7 +244,8 @@ int main(int argc, char** argv)
     }
 
     // The player data is loaded (or created and written at once) before the
-    // first scene, as the start-up sequence does.
+    // first scene, as the start-up sequence does, and reported to analytics.
+    korvan::ServiceWiring::WireStartupReports();
     korvan::GameManager::LoadGameData();
     korvan::ServiceWiring::Options wiring;
     wiring.serverAddress = options->server;

@@ -14,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "online/Analytics.h"
 #include "screens/AdService.h"
 #include "screens/ScreenServices.h"
 #include "ui/PopupDialog.h"
@@ -134,6 +135,8 @@ void HeadStartDialog::Close()
 void HeadStartDialog::ResolveDialog(int result)
 {
     ScreenServices* run = ScreenServices::current;
+    // Closing may take the dialog down.
+    const std::string option = headStart.ID;
     switch (result) {
     case 2:
         EnableInteraction(false);
@@ -151,9 +154,11 @@ void HeadStartDialog::ResolveDialog(int result)
             if (run)
                 run->UnmuteGame();
         }
+        Analytics::HeadStartScreen(option, "WatchAdForKey");
         break;
     case 1:
         HeadStartTransaction();
+        Analytics::HeadStartScreen(option, "SpendExistingKey");
         break;
     case 0:
         Close();

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "online/Analytics.h"
 #include "screens/AdService.h"
 #include "screens/ScreenServices.h"
 #include "ui/BaseTween.h"
@@ -89,6 +90,7 @@ void ReviveScreen::ResolveDialog(int result)
         break;
     case 1:
         ReviveTransaction();
+        Analytics::ReviveScreenOption("SpendExistingKey");
         break;
     case 2:
         EnableInteraction(false);
@@ -102,6 +104,7 @@ void ReviveScreen::ResolveDialog(int result)
             OnAdShowResult("", 0);
             OnAdClosed();
         }
+        Analytics::ReviveScreenOption("WatchAdForKey");
         break;
     default:
         break;

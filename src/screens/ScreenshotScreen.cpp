@@ -24,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "online/Analytics.h"
 #include "online/CloudConfig.h"
 #include "platform/Activity.h"
 #include "platform/OsBridge.h"
@@ -277,6 +278,7 @@ engine::Task ScreenshotScreen::TakeShotRoutine()
     const bool written = WritePicture(error);
     if (!written) {
         engine::Log::Error("photo: " + error);
+        Analytics::LogException("photo: " + error, false);
         platform::android::widget::Toast::showText("Error: " + error, platform::android::widget::Toast::LENGTH_LONG);
     }
     takingShot = false;

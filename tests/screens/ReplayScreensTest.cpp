@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "platform/CrashReportSdk.h"
 #include "platform/Toast.h"
 #include "replay/KorvanReplayManager.h"
 #include "replay/ScreenShotCameraController.h"
@@ -120,6 +121,8 @@ TEST_F(ReplayScreens, PhotoModeWithoutARendererTellsThePlayerAndKeepsShareOff)
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].text.rfind("Error: ", 0), 0u);
     EXPECT_EQ(toasts[0].duration, platform::android::widget::Toast::LENGTH_LONG);
+    ASSERT_FALSE(platform::CrashReportSdk::queue().records().empty()) << "the failure reaches the crash reporter";
+    EXPECT_EQ(platform::CrashReportSdk::queue().records().back()["kind"], "exception");
 
     // While a picture waits, the back key discards it; otherwise it leaves.
     photo->SetButtonsReadyToShare(true);

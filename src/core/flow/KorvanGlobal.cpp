@@ -15,12 +15,17 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "missions/KorvanMissions.h"
+#include "online/Analytics.h"
 #include "online/CloudSettings.h"
+#include "online/TimeChecker.h"
+#include "online/ZindleAttribution.h"
+#include "online/ZindleCrashReports.h"
 #include "online/ZindleHttp.h"
 #include "online/ZindleMessages.h"
 #include "replay/BaseReplay.h"
 #include "replay/KorvanReplayManager.h"
 #include "screens/StatsTicker.h"
+#include "screens/ZindleScreen.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/ItemDataSets.h"
 #include "shop/ShopItemDataSet.h"
@@ -50,6 +55,20 @@ void KorvanGlobal::Awake()
     // 60 times a second of real time.
     engine::Time::SetFixedDeltaTime(1.0f / 30.0f);
     LoadSettings();
+    // Analytics, then the crash-report and attribution wrappers; the
+    // attribution key and package name come from the deployment's settings.
+    Analytics::Setup();
+    Analytics::costumeIdAt.Set([](int index) {
+        const CostumeDataSet* costumes = CostumeDataSet::instance();
+        if (!costumes || index < 0 || static_cast<size_t>(index) >= costumes->values().size())
+            return std::string();
+        return costumes->values()[static_cast<size_t>(index)].ID;
+    });
+    TimeChecker::SetExceptionLogger([](const std::string& message) { Analytics::LogException(message, false); });
+    ZindleScreen::logClick.Set([](const std::string& game) { Analytics::ZindleScreenBanner(game, true); });
+    ZindleCrashReports::Create(*gameObject());
+    ZindleAttribution::Setup(*gameObject(), ZindleAttribution::DeveloperKey().value_or(""), "",
+                             ZindleAttribution::PackageName());
     // Texts of the core and the replay files pass through the translation;
     // requests name the language the texts are shown in.
     GameData::services.translate = [](std::string_view key) { return Translation::Get(key); };

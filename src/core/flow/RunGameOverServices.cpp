@@ -1,10 +1,16 @@
 #include "core/flow/RunGameOverServices.h"
 
+#include <charconv>
+#include <map>
+#include <string_view>
+
 #include "core/GameData.h"
 #include "core/flow/RunStateMachine.h"
+#include "course/KorvanThemeInfo.h"
 #include "course/ThemeInfo.h"
 #include "engine/base/Log.h"
 #include "missions/MissionsSystem.h"
+#include "online/Analytics.h"
 #include "replay/KorvanReplay.h"
 #include "replay/KorvanReplayManager.h"
 
@@ -89,7 +95,10 @@ void RunGameOverServices::SetRestartedLevel(bool restarted)
 
 std::string RunGameOverServices::themeName() const
 {
+    // Analytics names the theme by its display name.
     const ThemeInfo* theme = ThemeInfo::current();
+    if (const auto* korvanTheme = dynamic_cast<const KorvanThemeInfo*>(theme); korvanTheme && !korvanTheme->themeUIname.empty())
+        return korvanTheme->themeUIname;
     return theme ? theme->name : std::string();
 }
 
@@ -105,7 +114,34 @@ void RunGameOverServices::ShowLeaderboard(const std::string& leaderboard)
 
 void RunGameOverServices::LogEvent(const std::string& name, const std::string& params)
 {
-    engine::Log::Info("event " + name + " " + params);
+    // The screen's "key=value;..." pairs become the analytics operation
+    // of that event.
+    std::map<std::string, std::string, std::less<>> values;
+    for (size_t start = 0; start <= params.size();) {
+        size_t end = params.find(';', start);
+        if (end == std::string::npos)
+            end = params.size();
+        const std::string_view pair(params.data() + start, end - start);
+        if (const size_t eq = pair.find('='); eq != std::string_view::npos)
+            values[std::string(pair.substr(0, eq))] = std::string(pair.substr(eq + 1));
+        start = end + 1;
+    }
+    auto value = [&values](std::string_view key) {
+        auto found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
+    };
+    if (name == "GameOver" && value("type") == "Replay") {
+        Analytics::GameReplay(value("theme"));
+    } else if (name == "GameOver") {
+        float travelled = 0.0f;
+        const std::string distance = value("travelled");
+        std::from_chars(distance.data(), distance.data() + distance.size(), travelled);
+        Analytics::GameOver(travelled, value("type") == "Ghost", value("theme"));
+    } else if (name == "GameOverBanner") {
+        Analytics::GameOverBanner(value("banner"), value("result") == "Accepted");
+    } else {
+        engine::Log::Warning("analytics: the game-over screen's event " + name + " is not known");
+    }
 }
 
 void RunGameOverServices::GetStoreProduct(const std::string& product,

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "core/flow/KorvanGlobal.h"
+#include "core/GameManager.h"
 #include "core/Persist.h"
+#include "online/Analytics.h"
 #include "online/ConfigStorage.h"
 #include "online/ZindleHttp.h"
 #include "platform/Activity.h"
@@ -14,10 +16,19 @@ namespace {
 bool wired = false;
 } // namespace
 
+void ServiceWiring::WireStartupReports()
+{
+    GameManager::analyticsLogOnline = [] { Analytics::LogOnline(); };
+    GameManager::analyticsLogStartup = [](engine::UtcDateTime created, int32_t coins) {
+        Analytics::LogStartup(created, coins);
+    };
+}
+
 bool ServiceWiring::WireAtStartup(const Options& options)
 {
     if (wired)
         return true;
+    WireStartupReports();
     if (options.serverAddress && !ConfigStorage::SetRoot(*options.serverAddress)) {
         std::fprintf(stderr, "korvan: the server address must be an http or https address: \"%s\"\n",
                      options.serverAddress->c_str());

@@ -21,6 +21,10 @@ public:
     // Everything that must stand before the first scene. False (after a
     // message) when an option is refused.
     static bool WireAtStartup(const Options& options = {});
+    // The analytics reports of the player data's first load; installed
+    // before that load (GameManager::LoadGameData) and again by
+    // WireAtStartup.
+    static void WireStartupReports();
     static bool IsWired();
     // The quit path: open exchanges are abandoned, queued saves reach the disk.
     static void Shutdown();

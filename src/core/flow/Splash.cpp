@@ -16,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "online/AgeEntry.h"
+#include "online/ZindleCrashReports.h"
 #include "world/WorldComponents.h"
 
 namespace korvan {
@@ -51,7 +52,7 @@ engine::Task Splash::Animate()
 engine::Task Splash::LoadScene()
 {
     fillTarget_ = 0.15f;
-    co_await engine::NextFrame();
+    co_await ZindleCrashReports::InitSystem();
     GameManager::LoadGameData();
     fillTarget_ = 0.25f;
     co_await engine::NextFrame();

@@ -6,6 +6,8 @@
 #include "core/flow/InterstitialPacing.h"
 #include "core/flow/RunOverlays.h"
 #include "engine/base/Log.h"
+#include "online/Analytics.h"
+#include "online/ZindleConnectivity.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -54,12 +56,14 @@ void StandInAds::ShowRewardedVideo(const std::string& placement, const std::stri
     if (!IsRewardedVideoAvailable()) {
         // Nothing to show: no reward, closed at once.
         engine::Log::Info("rewarded video " + placement + " not shown: none ready");
+        Analytics::AdvertisingEvent("rewardVideo", std::string(TIMEOUT_TAG) + "NoReward");
         if (onResult)
             onResult(rewardName, 0);
         if (onClosed)
             onClosed();
         return;
     }
+    placement_ = placement;
     rewardName_ = rewardName;
     rewardAmount_ = rewardAmount;
     onResult_ = std::move(onResult);
@@ -77,9 +81,13 @@ bool StandInAds::ShowInterstitial()
             lastInterResult += "Ad already open ";
         if (!interstitialLoaded)
             lastInterResult += "Ad Not loaded";
+        Analytics::AdvertisingEvent("Interstitial",
+                                    std::string("NotShown ") + (ZindleConnectivity::Reachable() ? "Online" : "Offline"));
         return false;
     }
     ++interstitialsShown;
+    Analytics::AdvertisingEvent("Interstitial", "Shown");
+    Analytics::InterstitialAdSuccess();
     Open(Card::Interstitial, interstitialSeconds);
     return true;
 }
@@ -133,8 +141,14 @@ void StandInAds::Close()
     onResult_ = nullptr;
     onClosed_ = nullptr;
     // A video that paid out holds back the next interstitial.
-    if (rewardAmount_ > 0)
+    if (rewardAmount_ > 0) {
         InterstitialPacing::DelayInterstitialAd();
+        Analytics::AdvertisingEvent("rewardVideo", std::string(MEDIATION_TAG) + "Reward" + rewardName_ +
+                                                       std::to_string(rewardAmount_));
+        Analytics::RewardAdSuccess(placement_);
+    } else {
+        Analytics::AdvertisingEvent("rewardVideo", std::string(MEDIATION_TAG) + "NoReward");
+    }
     if (result)
         result(rewardName_, rewardAmount_);
     if (closed)

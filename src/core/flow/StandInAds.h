@@ -22,6 +22,11 @@ class StandInAds : public engine::Component, public AdService {
 public:
     static StandInAds* instance;
 
+    // The network tags of the "Ad" analytics results: the house network's,
+    // and the one of a video that never started.
+    static constexpr const char* MEDIATION_TAG = "house";
+    static constexpr const char* TIMEOUT_TAG = "timeout";
+
     // What the stand-in holds ready and how long each card stays up (an
     // interstitial that never closes by itself: below 0).
     bool videoReady = true;
@@ -62,6 +67,7 @@ private:
 
     Card card_ = Card::None;
     double endsAt_ = 0.0;
+    std::string placement_;
     std::string rewardName_;
     int rewardAmount_ = 0;
     std::function<void(const std::string&, int)> onResult_;
