@@ -9,10 +9,12 @@
 #include "core/Global.h"
 #include "engine/base/Quaternion.h"
 #include "engine/base/Time.h"
+#include "engine/io/Resources.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
 #include "rider/ActionCamera.h"
 #include "rider/GameCamera.h"
@@ -370,6 +372,33 @@ TEST_F(CameraTest, TheFollowViewRidesBehindAndAboveLookingAtTheRider)
     movement->SetLeanFactor(0.0f);
     camera->UpdateCamera(FRAME);
     EXPECT_FLOAT_EQ(camera->lean, 0.0f);
+}
+
+using BareRigTest = physicstest::PhysicsFixture;
+
+TEST_F(BareRigTest, AMissingTemplateIsReportedAndABareRigStandsIn)
+{
+    enginetest::TempFolder empty;
+    engine::Resources::SetContentRoot(empty.path());
+    Global::ResetCachesForTesting();
+    engine::Templates::Clear();
+    GameCamera* camera = GameCamera::Create();
+    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+    Global::ResetCachesForTesting();
+    EXPECT_TRUE(ErrorMentions("game camera:"));
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(GameCamera::Instance, camera);
+    EXPECT_FALSE(camera->gameObject()->activeSelf());
+    ASSERT_TRUE(camera->offsetXForm && camera->gameCameraXform && camera->streakPivot && camera->gameCamera);
+    EXPECT_FALSE(camera->introShotAXForm);
+    // No shots to pose, but the opening still runs its course.
+    int shotBs = 0;
+    const engine::EventToken token = GameCamera::onShotBStart.Subscribe([&shotBs] { ++shotBs; });
+    camera->Activate(false);
+    RunSeconds(camera->introShotA_HoldDuration + camera->introShotB_BlendDuration + 0.1f);
+    GameCamera::onShotBStart.Unsubscribe(token);
+    EXPECT_EQ(shotBs, 1);
+    EXPECT_TRUE(camera->introBlendComplete);
 }
 
 TEST_F(CameraTest, FramingAngleAndItsBounds)
