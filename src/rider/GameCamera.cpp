@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/Global.h"
 #include "engine/audio/AudioListener.h"
@@ -66,8 +67,8 @@ GameCamera* GameCamera::Create()
         child->transform()->SetParent(parent, false);
         parent = child->transform();
     }
-    engine::Transform* float_ = root->transform()->Find("Float");
-    float_->SetLocalRotation(engine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
+    // Facing back along the travel, as the packaged rig does.
+    root->transform()->Find("Float")->SetLocalRotation(engine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
     engine::GameObject* cameraObject = root->transform()->Find("Float/Offset/Camera")->gameObject();
     cameraObject->SetTag("MainCamera");
     cameraObject->AddComponent<engine::Camera>()->farClipPlane = 400.0f;

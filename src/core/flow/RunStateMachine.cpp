@@ -343,6 +343,8 @@ engine::Task RunStateMachine::ReplayState()
     replay_->ShowReplayViewer(true);
     camera_->Deactivate();
     actionCamera_->Activate();
+    // A hand-held sway for the length of the replay.
+    actionCamera_->handheldWobble = true;
     engine::WaitUntil ended([this] {
         // The distance counts while the played rider rides.
         playing_ = !rider_.controller->isCrashed();
@@ -351,6 +353,7 @@ engine::Task RunStateMachine::ReplayState()
     co_await ended;
     if (screenshotMode_)
         ScreenshotMode();
+    actionCamera_->handheldWobble = false;
     actionCamera_->Deactivate();
     replay_->ShowReplayViewer(false);
 
