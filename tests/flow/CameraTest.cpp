@@ -300,7 +300,7 @@ TEST_F(CameraTest, AnOverrideHoldsTheRigAndTheCameraWhileTheSpeedBlendStillAppli
     engine::GameObject* pose = engine::GameObject::Create("BoosterCamera");
     pose->transform()->SetPositionAndRotation({7.0f, 12.0f, 40.0f}, engine::Quaternion::Euler(20.0f, 150.0f, 5.0f));
     camera->xFormOveride = pose->transform();
-    camera->fovCurve = engine::AnimationCurve::Constant(0.0f, 1.0f, 0.5f);
+    camera->fovCurve = engine::AnimationCurve::Constant(0.0f, 1.0f, 0.25f); // a quarter of the way to full speed
     camera->SetCameraTargetOffset({0.0f, 0.5f, 0.0f});
     movement->SetLeanFactor(0.8f);
     for (int i = 0; i < 30; ++i) {
@@ -309,8 +309,12 @@ TEST_F(CameraTest, AnOverrideHoldsTheRigAndTheCameraWhileTheSpeedBlendStillAppli
         ASSERT_EQ(camera->xForm->position(), pose->transform()->position()) << i;
         ASSERT_TRUE(SameRotation(cameraNode()->rotation(), pose->transform()->rotation())) << i;
     }
-    EXPECT_FLOAT_EQ(camera->gameCamera->fieldOfView, (camera->minFov + camera->maxFov) * 0.5f);
-    const float y = (camera->minTargetYOffset + camera->maxTargetYOffset) * 0.5f + 0.5f;
+    const auto quarter = [](float atRest, float atSpeed) { return atRest + (atSpeed - atRest) * 0.25f; };
+    EXPECT_FLOAT_EQ(camera->gameCamera->fieldOfView, quarter(camera->minFov, camera->maxFov));
+    const glm::vec3 offset{camera->xOffset, quarter(camera->minYOffset, camera->maxYOffset),
+                           quarter(camera->maxZDistance, camera->minZDistance)};
+    EXPECT_LT(glm::distance(camera->offsetXForm->localPosition(), offset), 1e-5f);
+    const float y = quarter(camera->minTargetYOffset, camera->maxTargetYOffset) + 0.5f;
     EXPECT_LT(glm::distance(target->localPosition(), glm::vec3(camera->targetXOffset, y, 0.0f)), 1e-5f);
 }
 
