@@ -14,7 +14,8 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "rider/FollowCamera.h"
+#include "rider/GameCamera.h"
+#include "rider/Korvan.h"
 #include "rider/SkateController.h"
 
 namespace korvan {
@@ -56,13 +57,15 @@ bool ActionCamera::crashed() const
 
 void ActionCamera::Activate()
 {
-    if (!followCamera || !cameraTarget)
+    GameCamera* game = GameCamera::Instance;
+    if (!game || !game->gameCameraXform || !cameraTarget)
         return;
-    followCamera->BuildRig();
-    cameraNode_ = followCamera->cameraNode();
-    myCamera_ = followCamera->camera();
-    // No visible jump: this node takes the camera's place, then holds it.
-    transform()->SetPositionAndRotation(cameraNode_->position(), cameraNode_->rotation());
+    cameraNode_ = game->gameCameraXform;
+    myCamera_ = game->gameCamera;
+    // No visible jump in a run: this node takes the camera's place, then
+    // holds it. A played replay cuts straight to this camera.
+    if (!Korvan::playingReplay.InvokeOr(false))
+        transform()->SetPositionAndRotation(cameraNode_->position(), cameraNode_->rotation());
     cameraNode_->SetParent(transform(), false);
     cameraNode_->SetLocalPosition(glm::vec3(0.0f));
     cameraNode_->SetLocalRotation(glm::quat(1, 0, 0, 0));
@@ -87,8 +90,8 @@ void ActionCamera::SetActionPoint(engine::Transform* zonePoint, ActionCameraZone
     if (cameraTarget)
         transform()->LookAt(*cameraTarget);
     fovLerpTime_ = 0.0f;
-    if (!myCamera_ && followCamera)
-        myCamera_ = followCamera->camera();
+    if (!myCamera_ && GameCamera::Instance)
+        myCamera_ = GameCamera::Instance->gameCamera;
     if (myCamera_)
         myCamera_->fieldOfView = maxFov;
 }
@@ -114,8 +117,6 @@ void ActionCamera::EvaluateCameraWobble()
 void ActionCamera::Deactivate()
 {
     active_ = false;
-    if (followCamera)
-        followCamera->ReclaimCamera();
 }
 
 glm::vec3 ActionCamera::GetCameraTargetPosition()

@@ -12,11 +12,10 @@ class Transform;
 namespace korvan {
 
 class ActionCameraZone;
-class FollowCamera;
 class SkateController;
 
-// The cinematic camera of the crash: it borrows the follow camera's camera
-// node and films the rider from shots placed ahead of it along the course.
+// The cinematic camera of the crash and of replays: it borrows the game
+// camera's camera node (GameCamera::Instance) and films the rider from shots placed ahead of it along the course.
 // A shot lasts between a minimum and a maximum length, is cut early when
 // the rider leaves the tracking range or something blocks the view, drifts
 // after the rider, turns smoothly toward it and frames a fixed height.
@@ -28,7 +27,6 @@ public:
     // What the rider crashed into: the aim slides from it to the rider.
     engine::Transform* crashObject = nullptr;
     SkateController* movement = nullptr;
-    FollowCamera* followCamera = nullptr;
 
     float xOffsetRange = 3.0f;
     float minGroundHeight = 1.2f;
@@ -67,10 +65,12 @@ public:
 
     // Run set-up: hidden, aiming at the rider's middle spine.
     void Init(engine::Transform* middleSpine);
-    // Takes the follow camera's camera node without a visible jump and
-    // chooses the first shot.
+    // Takes the game camera's camera node and chooses the first shot: in a
+    // played replay the node jumps to this camera, otherwise this camera
+    // takes the node's pose first (no visible jump).
     void Activate();
-    // Stops filming; the follow camera takes its node back.
+    // Stops filming; the camera node stays here until the game camera's
+    // Reset takes it back.
     void Deactivate();
     void ForceCut() { FindNextPosition(); }
     glm::vec3 GetCameraTargetPosition();

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Transform.h"
+#include "rider/GameCamera.h"
 #include "rider/Korvan.h"
 #include "rider/Rider.h"
 #include "world/BlingCoin.h"
@@ -65,6 +66,15 @@ void Unbind(const void* owner, const char* type)
             PickupManager::instance->DeregisterHandler(it->second);
     }
     b.erase(it);
+}
+
+// Coins fly from where the game camera sees them (outside a run, from the
+// main camera's view).
+engine::Camera* BlingCamera()
+{
+    if (GameCamera::Instance && GameCamera::Instance->gameCamera)
+        return GameCamera::Instance->gameCamera;
+    return engine::Camera::main();
 }
 
 } // namespace
@@ -130,9 +140,9 @@ void InstallWorldHooks()
                     k->PickupCoin(pickup.transform()->position());
             });
     });
-    Korvan::coinServicesReady.Set([] { return CoinBlinger::instance && engine::Camera::main(); });
+    Korvan::coinServicesReady.Set([] { return CoinBlinger::instance && BlingCamera(); });
     Korvan::showCoinBling.Set([](const glm::vec3& worldPosition) {
-        engine::Camera* camera = engine::Camera::main();
+        engine::Camera* camera = BlingCamera();
         if (CoinBlinger::instance && camera)
             CoinBlinger::instance->SpawnBling(*camera, worldPosition, 1);
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/epsilon.hpp>
 
 #include "engine/base/LayerMask.h"
 #include "engine/physics/BoxCollider.h"
@@ -15,7 +16,8 @@
 #include "rider/AspectRatioFOV.h"
 #include "rider/CameraNoise.h"
 #include "rider/DynamicFOV.h"
-#include "rider/FollowCamera.h"
+#include "core/Global.h"
+#include "rider/GameCamera.h"
 #include "rider/Lookat.h"
 
 namespace korvan {
@@ -32,11 +34,9 @@ protected:
         engine::LayerMask::SetLayerName(RIDER, "Rider");
         target = engine::GameObject::Create("Rider")->transform();
         target->SetPosition({0.0f, 1.0f, 0.0f});
-        follow = engine::GameObject::Create("FollowCamera")->AddComponent<FollowCamera>();
-        follow->target = target;
-        follow->Snap();
+        Global::ResetCachesForTesting();
+        follow = GameCamera::Create();
         action = engine::GameObject::Create("ActionCamera")->AddComponent<ActionCamera>();
-        action->followCamera = follow;
         action->cameraTarget = target;
     }
 
@@ -48,7 +48,7 @@ protected:
     }
 
     engine::Transform* target = nullptr;
-    FollowCamera* follow = nullptr;
+    GameCamera* follow = nullptr;
     ActionCamera* action = nullptr;
 };
 
@@ -70,9 +70,9 @@ TEST_F(CameraHelpersTest, AZoneHoldsTheCameraFromTheFirstEnteringToTheLastLeavin
     zone->OnTriggerEnter(*body);
     EXPECT_EQ(action->currentZone, zone);
     EXPECT_EQ(action->transform()->position(), point->transform()->position());
-    follow->camera()->fieldOfView = 40.0f;
+    follow->gameCamera->fieldOfView = 40.0f;
     zone->OnTriggerEnter(*limb); // the second collider does not place it again
-    EXPECT_EQ(follow->camera()->fieldOfView, 40.0f);
+    EXPECT_EQ(follow->gameCamera->fieldOfView, 40.0f);
     EXPECT_EQ(zone->enterCount, 2);
 
     // Held: no cuts and no drift however long the shot lasts.
@@ -113,35 +113,19 @@ TEST_F(CameraHelpersTest, TheHandHeldSwayEasesInAndOutWithItsFlag)
 
 TEST_F(CameraHelpersTest, TheStreakPivotLeansTowardTheRigsMotion)
 {
-    const glm::vec3 look = follow->cameraNode()->forward();
-    // The rig moves sideways: the pivot turns part of the way toward it.
-    follow->transform()->SetPosition(follow->transform()->position() + glm::vec3(1.0f, 0.0f, 0.0f));
+    engine::Transform* camera = follow->gameCameraXform;
+    engine::Transform* pivot = follow->streakPivot;
     follow->OrientStreakPivot();
-    const glm::vec3 f = follow->pivotNode()->forward();
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(pivot->forward(), camera->forward(), 1e-5f)))
+        << "a rig standing still: the streaks run along the view";
+    // The rig moves sideways: the pivot turns part of the way toward it.
+    follow->xForm->SetPosition(follow->xForm->position() + glm::vec3(1.0f, 0.0f, 0.0f));
+    follow->OrientStreakPivot();
+    const glm::vec3 f = pivot->forward();
     EXPECT_GT(f.x, 0.1f);
-    EXPECT_GT(glm::dot(f, look), glm::dot(f, glm::vec3(1, 0, 0)));
-    EXPECT_NEAR(glm::dot(follow->pivotNode()->up(), follow->cameraNode()->up()), 1.0f, 0.1f);
-}
-
-TEST_F(CameraHelpersTest, AnOpeningAfterASkippedIntroStartsAtTheSecondShot)
-{
-    int second = 0;
-    follow->onSecondShot.Subscribe([&second] { ++second; });
-    follow->PlayIntroShots(false);
-    EXPECT_EQ(second, 0);
-    EXPECT_EQ(follow->camera()->fieldOfView, follow->shotAFOV);
-    RunSeconds(follow->introShotTime * 0.5f);
-    EXPECT_LT(follow->camera()->fieldOfView, follow->shotAFOV);
-    EXPECT_GT(follow->camera()->fieldOfView, follow->shotAFOVEnd);
-
-    follow->PlayIntroShots(true);
-    EXPECT_EQ(second, 1) << "raised at once, exactly once";
-    EXPECT_EQ(follow->camera()->fieldOfView, follow->shotBFOV);
-    EXPECT_TRUE(follow->inIntroShot()) << "the blend into the follow view still plays";
-    RunSeconds(follow->shotBlendTime + 0.1f);
-    EXPECT_EQ(second, 1);
-    EXPECT_FALSE(follow->inIntroShot());
-    EXPECT_LT(follow->camera()->fieldOfView, follow->shotBFOV);
+    EXPECT_GT(glm::dot(f, camera->forward()), glm::dot(f, glm::vec3(1, 0, 0)));
+    EXPECT_NEAR(glm::dot(pivot->up(), camera->up()), 1.0f, 0.1f);
+    EXPECT_EQ(follow->lastPosition, follow->xForm->position());
 }
 
 TEST_F(CameraHelpersTest, DynamicFieldOfViewFramesItsHeightWithinBounds)

@@ -47,7 +47,7 @@
 #include "platform/OsBridge.h"
 #include "platform/Toast.h"
 #include "replay/ScreenShotCameraController.h"
-#include "rider/FollowCamera.h"
+#include "rider/GameCamera.h"
 #include "screens/ReplayScreen.h"
 #include "screens/ScreenshotScreen.h"
 
@@ -257,7 +257,8 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     platform::OsBridge::Reset();
     platform::android::widget::Toast::ClearShownToasts();
 
-    ASSERT_TRUE(StepUntil([] { return Run() && Run()->state() == LevelState::Play; }, 60 * 30));
+    // Riding (from the opening's second shot on).
+    ASSERT_TRUE(StepUntil([] { return Run() && Run()->state() == LevelState::Play && Run()->allowInput; }, 60 * 30));
     StepUntil([] { return false; }, 60);
     RunStateMachine& run = *Run();
     run.ScreenshotMode();
@@ -266,11 +267,11 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     ASSERT_TRUE(photo);
     EXPECT_TRUE(photo->gameObject()->activeSelf());
     EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "the run stands still";
-    EXPECT_FALSE(run.followCamera()->gameObject()->activeSelf()) << "the photo camera takes over";
+    EXPECT_FALSE(run.gameCamera()->gameObject()->activeSelf()) << "the photo camera takes over";
     ASSERT_TRUE(ScreenShotCameraController::Instance);
     ScreenShotCameraController& rig = *ScreenShotCameraController::Instance;
     EXPECT_TRUE(rig.gameObject()->activeInHierarchy());
-    EXPECT_EQ(rig.cam->layerCullDistances(), run.followCamera()->camera()->layerCullDistances());
+    EXPECT_EQ(rig.cam->layerCullDistances(), run.gameCamera()->gameCamera->layerCullDistances());
     const glm::vec3 at = run.rider().root->transform()->position();
     EXPECT_LT(glm::length(rig.transform()->position() - at), 2.5f) << "the rig stands at the rider";
 
@@ -346,7 +347,7 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     EXPECT_FALSE(run.screenshotMode());
     EXPECT_FALSE(photo->gameObject()->activeSelf());
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(run.followCamera()->gameObject()->activeSelf());
+    EXPECT_TRUE(run.gameCamera()->gameObject()->activeSelf());
     StepUntil([] { return false; }, 30);
     EXPECT_GT(glm::length(run.rider().root->transform()->position() - at), 1.0f);
     engine::Engine::SetRenderer(nullptr);

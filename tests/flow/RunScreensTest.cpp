@@ -167,7 +167,8 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     GameOverScreen* gameOver = Screens().gameOver();
     ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
     const std::string shown = gameOver->distanceValue->text();
-    EXPECT_EQ(shown, std::to_string(static_cast<int>(GameData::GetTravelledDistanceMax())) + "m");
+    // Whole metres, rounded as the screen's number format does.
+    EXPECT_EQ(shown, std::to_string(std::lround(GameData::GetTravelledDistanceMax())) + "m");
     EXPECT_EQ(GameData::current->runCount, 1u) << "the run was folded into the save once";
 
     // Restart (no key left, so no head-start offer): a new run skips
@@ -280,8 +281,9 @@ TEST_F(RunScreensSession, TheHUDIsDrawnOverTheRunWithItsCounters)
     constexpr int W = 640, H = 360;
     testsupport::RasterCanvas ui(W, H, engine::Color(0, 0, 0, 0));
     engine::Screen::SetSize(W, H);
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
-    StepUntil([] { return false; }, 120);
+    // Riding from the opening's second shot on.
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play) && Run()->allowInput; }, 60 * 30));
+    StepUntil([] { return false; }, 60);
     ASSERT_GT(Run()->runDistance(), 10.0f);
     engine::Engine::SetCanvas(&ui);
     StepUntil([] { return false; }, 1, false);

@@ -201,7 +201,8 @@ TEST_F(RunWorldTest, TheCoinsAheadAreOnScreen)
     engine::Screen::SetSize(W, H);
     engine::Shader::ResetGlobals();
     engine::Engine::SetRenderer(&window->renderer());
-    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    // The opening's wide second shot shows the road ahead.
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }, 60 * 30));
     StepUntil([] { return false; }, 10);
     window->glRenderer().RequestCapture();
     StepUntil([] { return false; }, 1);

@@ -26,7 +26,7 @@
 #include "replay/ScreenShotCameraController.h"
 #include "rider/ActionCamera.h"
 #include "rider/Board.h"
-#include "rider/FollowCamera.h"
+#include "rider/GameCamera.h"
 #include "rider/Korvan.h"
 #include "rider/Rider.h"
 #include "rider/SkateController.h"
@@ -170,9 +170,9 @@ void RunReplay::StartRun(RunStateMachine& run)
     KorvanReplayManager::StartRun();
     // The photo rig waits hidden, drawing what the follow camera draws.
     photoRig_ = ScreenshotScreen::BuildRig();
-    if (FollowCamera* follow = run.followCamera(); follow && follow->camera())
+    if (GameCamera* follow = run.gameCamera(); follow && follow->gameCamera)
         if (ScreenShotCameraController* rig = photoRig_->GetComponent<ScreenShotCameraController>(); rig && rig->cam) {
-            const std::array<float, 32> cull = follow->camera()->layerCullDistances();
+            const std::array<float, 32> cull = follow->gameCamera->layerCullDistances();
             rig->cam->SetLayerCullDistances(std::vector<float>(cull.begin(), cull.end()));
         }
     // The ghost rider rides beside the player: never seen by the course's
@@ -322,7 +322,7 @@ void RunReplay::OnScreenshotMode(bool on, bool watching)
         if (watching) {
             if (ActionCamera* action = run_->actionCamera())
                 action->gameObject()->SetActive(!on);
-        } else if (FollowCamera* follow = run_->followCamera()) {
+        } else if (GameCamera* follow = run_->gameCamera()) {
             follow->gameObject()->SetActive(!on);
         }
     }

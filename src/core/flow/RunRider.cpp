@@ -44,6 +44,8 @@ namespace {
 
 // Sparks a second while grinding.
 constexpr float GRIND_SPARKS_RATE = 120.0f;
+// The camera target's height above the rider's feet (its chest).
+constexpr float CAMERA_TARGET_HEIGHT = 1.2f;
 
 // A ragdoll limb on a bone of the rider body: its box (centred along the
 // bone), mass and the limb it hangs from.
@@ -317,6 +319,11 @@ RunRider RunRider::Build(const glm::vec3& feet)
     r.controller->hazardMask = (1 << LAYER_HAZARD) | 1;
     r.korvan->riderSpawn = r.riderSpawn;
     r.korvan->boardSpawn = r.boardSpawn;
+    // The point the game camera follows (it places it on the rider).
+    engine::GameObject* cameraTarget = engine::GameObject::Create("CameraTarget");
+    cameraTarget->transform()->SetParent(r.root->transform(), false);
+    cameraTarget->transform()->SetLocalPosition({0.0f, CAMERA_TARGET_HEIGHT, 0.0f});
+    r.korvan->cameraTarget = cameraTarget->transform();
     if (body)
         body->SetActive(true);
     r.root->SetActive(true);

@@ -22,6 +22,7 @@
 #include "replay/KorvanReplayManager.h"
 #include "screens/CreditsScreen.h"
 #include "screens/SettingsScreen.h"
+#include "screens/TutorialLogoTrigger.h"
 #include "world/PowerupManager.h"
 #include "core/flow/RunIntro.h"
 #include "core/flow/RunTouchControls.h"
@@ -29,6 +30,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "course/CourseStage.h"
+#include "course/FaceCamera.h"
 #include "course/WorldBuilder.h"
 #include "course/WorldSection.h"
 #include "engine/base/Log.h"
@@ -40,12 +42,13 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "rider/ActionCamera.h"
-#include "rider/FollowCamera.h"
+#include "rider/GameCamera.h"
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
 #include "world/CrashEffect.h"
+#include "world/DistanceBooster.h"
 
 namespace korvan {
 
@@ -122,14 +125,18 @@ void RunStateMachine::InstallHooks()
     Korvan* k = rider_.korvan;
     SkateController::runPlayerRider.Set([k]() -> ISkateRider* { return k; });
     Korvan::runKorvan.Set([k] { return k; });
-    FollowCamera* cam = camera_;
+    GameCamera* cam = camera_;
     SkateController::followCamera.Set([cam]() -> IFollowCamera* { return cam; });
+    // Play is allowed as the opening's second shot begins.
+    shotBToken_ = GameCamera::onShotBStart.Subscribe([this] { StartGameplay(); });
+    DistanceBooster::setCameraOverride.Set([cam](engine::Transform* pose) { cam->xFormOveride = pose; });
+    DistanceBooster::cameraTarget.Set([cam] { return cam->cameraTarget.Get(); });
+    TutorialLogoTrigger::setCameraTargetOffset.Set([cam](const glm::vec3& offset) { cam->SetCameraTargetOffset(offset); });
+    TutorialLogoTrigger::clearCameraTargetOffset.Set(
+        [cam](float seconds, const engine::AnimationCurve& curve) { cam->ClearCameraTargetOffset(seconds, curve); });
+    FaceCamera::followCamera.Set([cam] { return cam->gameCameraXform; });
     Korvan::firstSection.Set([this]() -> IWorldSection* { return CourseSectionLink::For(FirstSection()); });
-    SkateController::notifyGrounded.Set([cam](SkateController& movement, bool grounded) {
-        RunReplay::NotifyGrounded(movement, grounded);
-        if (grounded && &movement == cam->movement)
-            cam->Dip(0.6f);
-    });
+    SkateController::notifyGrounded.Set(RunReplay::NotifyGrounded);
     InputManager::isGamePaused.Set([this] { return paused_; });
     ActionCamera* action = actionCamera_;
     SkateController::setCrashObject.Set([action](engine::Transform* node) { action->crashObject = node; });
@@ -140,6 +147,13 @@ void RunStateMachine::ClearHooks()
 {
     SkateController::runPlayerRider.Clear();
     SkateController::followCamera.Clear();
+    GameCamera::onShotBStart.Unsubscribe(shotBToken_);
+    shotBToken_ = 0;
+    DistanceBooster::setCameraOverride.Clear();
+    DistanceBooster::cameraTarget.Clear();
+    TutorialLogoTrigger::setCameraTargetOffset.Clear();
+    TutorialLogoTrigger::clearCameraTargetOffset.Clear();
+    FaceCamera::followCamera.Clear();
     // The replay controller keeps its own grounded notice.
     SkateController::notifyGrounded.Set(RunReplay::NotifyGrounded);
     SkateController::setCrashObject.Clear();
@@ -182,8 +196,11 @@ engine::Task RunStateMachine::Run()
         Enter(LevelState::ChallengeReplay);
         co_await engine::NextFrame();
         Enter(LevelState::Play);
+        startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
         SetupGameStart();
-        camera_->Snap();
+        actionCamera_->Deactivate();
+        // Straight to the second shot, which allows play at once.
+        camera_->Activate(true);
     } else {
         Enter(LevelState::Intro);
         RunIntro::Result intro;
@@ -193,16 +210,13 @@ engine::Task RunStateMachine::Run()
         // The opening shots (from the second one after a skipped intro);
         // play is allowed as the second shot begins.
         Enter(LevelState::Play);
+        startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
         SetupGameStart();
-        bool secondShot = false;
-        const engine::EventToken shot = camera_->onSecondShot.Subscribe([&secondShot] { secondShot = true; });
-        camera_->PlayIntroShots(introSkipped);
-        engine::WaitUntil shown([&secondShot] { return secondShot; });
-        co_await shown;
-        camera_->onSecondShot.Unsubscribe(shot);
+        actionCamera_->Deactivate();
+        camera_->Activate(introSkipped);
+        engine::WaitUntil allowed([this] { return allowInput; });
+        co_await allowed;
     }
-    startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
-    StartGameplay();
     while (true) {
         bool crashed = false;
         engine::WaitUntil crash([this, &crashed] {
@@ -221,6 +235,7 @@ engine::Task RunStateMachine::Run()
         respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
         if (timeScale_)
             timeScale_->SetTimescale(0.3f, 1.0f);
+        camera_->Deactivate();
         actionCamera_->Activate();
         // The crash is shown in real time (the game runs slowed meanwhile)
         // until it has been seen or the crash screen is skipped; a revive
@@ -238,6 +253,7 @@ engine::Task RunStateMachine::Run()
             actionCamera_->Deactivate();
             if (Revive()) {
                 Enter(LevelState::Play);
+                camera_->Activate(introSkipped);
                 continue;
             }
             replay_->OnRested();
@@ -252,6 +268,7 @@ engine::Task RunStateMachine::Run()
             if (revived_) {
                 CrashEffect::Cancel();
                 Enter(LevelState::Play);
+                camera_->Activate(introSkipped);
                 continue;
             }
             replay_->OnRested();
@@ -302,17 +319,12 @@ engine::Task RunStateMachine::LoadState()
     rider_ = RunRider::Build(start_);
     startSkip_ = engine::GameObject::Create("StartSkipPosition")->transform();
     startSkip_->SetPosition({0.0f, 0.0f, START_SKIP_Z});
-    engine::GameObject* rig = engine::GameObject::Create("FollowCamera");
-    camera_ = rig->AddComponent<FollowCamera>();
-    camera_->BuildRig();
-    camera_->target = rider_.root->transform();
-    camera_->movement = rider_.controller;
+    camera_ = GameCamera::Create();
     // Distant small things are not drawn.
-    camera_->camera()->SetLayerCullDistances(RunSetup::CullDistances());
-    camera_->Snap();
+    if (camera_->gameCamera)
+        camera_->gameCamera->SetLayerCullDistances(RunSetup::CullDistances());
     engine::GameObject* action = engine::GameObject::Create("ActionCamera");
     actionCamera_ = action->AddComponent<ActionCamera>();
-    actionCamera_->followCamera = camera_;
     actionCamera_->movement = rider_.controller;
     engine::Transform* spine = rider_.root->transform()->Find("Character/Korvan/Rider/Body/MiddleSpine");
     actionCamera_->cameraTarget = spine ? spine : rider_.root->transform();
@@ -331,7 +343,10 @@ engine::Task RunStateMachine::ReplayState()
     rider_.korvan->EnableMovement(true);
     running_ = true;
     replay_->ShowReplayViewer(true);
+    camera_->Deactivate();
     actionCamera_->Activate();
+    // A hand-held sway for the length of the replay.
+    actionCamera_->handheldWobble = true;
     engine::WaitUntil ended([this] {
         // The distance counts while the played rider rides.
         playing_ = !rider_.controller->isCrashed();
@@ -340,6 +355,7 @@ engine::Task RunStateMachine::ReplayState()
     co_await ended;
     if (screenshotMode_)
         ScreenshotMode();
+    actionCamera_->handheldWobble = false;
     actionCamera_->Deactivate();
     replay_->ShowReplayViewer(false);
 
@@ -375,7 +391,7 @@ void RunStateMachine::SetupGameStart()
     rider_.korvan->EnableMovement(false);
     actionCamera_->Init(actionCamera_->cameraTarget);
     actionCamera_->Deactivate();
-    camera_->Snap();
+    camera_->Init();
     gameStarted = true;
     gameStartedAndIntroOver = true;
     if (introSkipped && !revived_) {
@@ -386,7 +402,8 @@ void RunStateMachine::SetupGameStart()
         if (collider)
             collider->SetEnabled(true);
         rider_.controller->Ground();
-        camera_->Snap();
+        // The rig starts where the rider does.
+        camera_->Init();
     }
     if (!KorvanReplayManager::PlayingReplay())
         MissionsSystem::StartRound();
@@ -569,7 +586,8 @@ bool RunStateMachine::Revive()
         timeScale_->ResetInOut();
     engine::Time::SetTimeScale(1.0f);
     lastPosition_ = rider_.root->transform()->position();
-    camera_->Snap();
+    // The game camera takes its node back from the action camera at the respawn point.
+    camera_->Reset(respawn_ + glm::vec3(0.0f, 0.1f, 0.0f), respawnRotation_);
     playing_ = true;
     replay_->OnAttached();
     return true;

@@ -22,7 +22,7 @@ class Transform;
 namespace korvan {
 
 class ActionCamera;
-class FollowCamera;
+class GameCamera;
 class RunReplay;
 class InputManager;
 class TimeScaleController;
@@ -81,7 +81,7 @@ public:
     LevelState state() const { return state_; }
     const std::vector<LevelState>& history() const { return history_; }
     const RunRider& rider() const { return rider_; }
-    FollowCamera* followCamera() const { return camera_; }
+    GameCamera* gameCamera() const { return camera_; }
     ActionCamera* actionCamera() const { return actionCamera_; }
     WorldBuilder* builder() const { return builder_; }
     // The run's side of the replays (recorded, watched and raced runs).
@@ -163,7 +163,8 @@ private:
     LevelState state_ = LevelState::None;
     std::vector<LevelState> history_;
     RunRider rider_;
-    FollowCamera* camera_ = nullptr;
+    GameCamera* camera_ = nullptr;
+    engine::EventToken shotBToken_ = 0;
     ActionCamera* actionCamera_ = nullptr;
     WorldBuilder* builder_ = nullptr;
     RunReplay* replay_ = nullptr;
