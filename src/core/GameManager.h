@@ -39,6 +39,9 @@ public:
     // The player's total coins or keys changed (the counters listen).
     static inline engine::Event<int32_t> onCollectCoin;
     static inline engine::Event<int32_t> onCollectKey;
+    // The application went to (true) or came back from (false) the
+    // background while a game scene ran.
+    static inline engine::Event<bool> onApplicationPause;
     // Raise the events above with the totals of the player data.
     static void RefreshCoins();
     static void RefreshKeys();

@@ -9,6 +9,8 @@
 #include "core/GameData.h"
 #include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
+#include "core/flow/InterstitialPacing.h"
+#include "engine/base/Clock.h"
 #include "core/flow/RunReplay.h"
 #include "core/flow/RunScreens.h"
 #include "core/flow/RunMenuState.h"
@@ -100,6 +102,35 @@ void RunStateMachine::ChangeState(LevelState state)
             if (state_ == state)
                 Enter(beforeMenu_);
         }));
+}
+
+void RunStateMachine::OnApplicationPause(bool paused)
+{
+    // Time in the background never counts towards the next interstitial.
+    InterstitialPacing::OnApplicationPause(paused, engine::Clock::UtcNow());
+    if (paused)
+        AutoPause();
+    GameManager::onApplicationPause.Invoke(paused);
+}
+
+bool RunStateMachine::playerHasControl() const
+{
+    return input_ && !input_->blockJump && !input_->blockTurn;
+}
+
+void RunStateMachine::AutoPause()
+{
+    // Not over photo mode, a pause already up, the how-to-play the player
+    // has not seen yet or a moment the input is held (the intro, the
+    // tutorial): those have their own way back.
+    if (state_ != LevelState::Play && state_ != LevelState::Replay)
+        return;
+    if (screenshotMode_ || paused_ || !playerHasControl())
+        return;
+    if (!GameData::IsLoaded() || !GameData::GetFlag(GameData::GameFlag::ViewedHowToPlay))
+        return;
+    // The pause screen opens with the pause (the run's screens follow onPaused).
+    Pause(true);
 }
 
 void RunStateMachine::OnApplicationQuit()
@@ -427,11 +458,6 @@ void RunStateMachine::Update()
     // The course is built ahead of the rider.
     if (viewpoint_)
         viewpoint_->SetPosition(p);
-    // Losing the window's focus pauses a run in play.
-    const bool focus = engine::Input::hasFocus();
-    if (hadFocus_ && !focus && playing_)
-        Pause(true);
-    hadFocus_ = focus;
     if (playing_ && !paused_) {
         glm::vec3 d = p - lastPosition_;
         d.y = 0.0f;
