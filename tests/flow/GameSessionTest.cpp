@@ -34,6 +34,7 @@
 #include "engine/render/GltfImporter.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "platform/DeviceInfo.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -319,6 +320,32 @@ TEST_F(GameSessionTest, GoingToTheBackgroundPausesARunThePlayerRides)
     EXPECT_EQ(notices[notices.size() - 2], true);
     GameManager::onApplicationPause.Unsubscribe(noticeToken);
     RunStateMachine::onPaused.Unsubscribe(pauseToken);
+}
+
+// On a device with 1024 MB or less, a tenth of a second after the intro is
+// gone the assets nothing uses any more are unloaded; with more memory they
+// stay cached.
+TEST_F(GameSessionTest, ALowMemoryDeviceUnloadsUnusedAssetsAfterTheIntro)
+{
+    const char* unused = "Korvan/Tests/NoSuchPicture";
+    auto playFor = [this](int frames) { StepUntil([] { return false; }, frames); };
+    GameData::ClearFlag(GameData::GameFlag::WatchedCutscene); // the intro plays through
+    platform::DeviceInfo::SetSystemMemorySizeMB(1025);
+    std::weak_ptr<engine::Texture> cached = engine::Texture::Load(unused);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    playFor(30);
+    EXPECT_FALSE(cached.expired()) << "enough memory: the caches keep what they loaded";
+
+    engine::SceneManager::LoadScene(GameScenes::SPLASH);
+    platform::DeviceInfo::SetSystemMemorySizeMB(1024);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_EQ(engine::GameObject::Find("introRoot"), nullptr);
+    EXPECT_FALSE(cached.expired()) << "not at once";
+    playFor(30);
+    EXPECT_TRUE(cached.expired()) << "unloaded after the intro";
+    platform::DeviceInfo::SetSystemMemorySizeMB(std::nullopt);
 }
 
 TEST_F(GameSessionTest, AReviveContinuesFromTheRespawnPointOncePerRun)
