@@ -167,7 +167,7 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     GameOverScreen* gameOver = Screens().gameOver();
     ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
     const std::string shown = gameOver->distanceValue->text();
-    EXPECT_EQ(shown, std::to_string(static_cast<int>(GameData::GetTravelledDistanceMax())) + "m");
+    EXPECT_EQ(shown, std::to_string(std::lround(GameData::GetTravelledDistanceMax())) + "m");
     EXPECT_EQ(GameData::current->runCount, 1u) << "the run was folded into the save once";
 
     // Restart (no key left, so no head-start offer): a new run skips

@@ -44,6 +44,7 @@
 #include "rider/FollowCamera.h"
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
+#include "rider/Rider.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
 #include "world/CrashEffect.h"
@@ -422,7 +423,6 @@ void RunStateMachine::SetupGameStart()
     onGameStarted.Invoke();
     // Releases the hold taken while the game scene loaded.
     Global::EnableScreenDimmer();
-    lastPosition_ = rider_.root->transform()->position();
     replay_->OnGameStart();
 }
 
@@ -458,13 +458,20 @@ void RunStateMachine::Update()
     // The course is built ahead of the rider.
     if (viewpoint_)
         viewpoint_->SetPosition(p);
-    if (playing_ && !paused_) {
-        glm::vec3 d = p - lastPosition_;
-        d.y = 0.0f;
-        runDistance_ += glm::length(d);
-        GameData::travelledDistance = runDistance_;
-    }
-    lastPosition_ = p;
+}
+
+void RunStateMachine::LateUpdate()
+{
+    // The run's distance, once the frame has moved the rider: how far down
+    // the course (along z) the rider's body is from the start, from the
+    // run's set-up on (the throw of a crash included) until the run is over
+    // (the game over, the save and the run's end all see one distance).
+    if (!rider_.root || !gameStartedAndIntroOver || state_ == LevelState::GameOver)
+        return;
+    const Rider* body = rider_.korvan ? rider_.korvan->rider() : nullptr;
+    const engine::Transform* pelvis = body && body->pelvis ? body->pelvis : rider_.root->transform();
+    runDistance_ = pelvis->position().z - start_.z;
+    GameData::travelledDistance = runDistance_;
 }
 
 void RunStateMachine::Pause(bool paused)
@@ -592,7 +599,6 @@ bool RunStateMachine::Revive()
     if (timeScale_)
         timeScale_->ResetInOut();
     engine::Time::SetTimeScale(1.0f);
-    lastPosition_ = rider_.root->transform()->position();
     camera_->Snap();
     playing_ = true;
     replay_->OnAttached();

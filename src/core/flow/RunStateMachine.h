@@ -140,6 +140,7 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+    void LateUpdate() override;
     // Going to the background brings the ad timer up to date and pauses a
     // run the player is riding (AutoPause); coming back restarts the ad
     // timer's reference. Either way GameManager::onApplicationPause follows.
@@ -185,7 +186,6 @@ private:
     glm::vec3 start_{0.0f};
     engine::Transform* startSkip_ = nullptr;
     LevelState beforeMenu_ = LevelState::None;
-    glm::vec3 lastPosition_{0.0f};
     glm::vec3 respawn_{0.0f};
     glm::quat respawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float runDistance_ = 0.0f;
