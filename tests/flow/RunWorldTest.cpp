@@ -73,12 +73,12 @@ protected:
 
 };
 
-// A run on seed 1 of the shipped course, ridden by the scripted player: it
-// passes coin lines, two powerup slots and a light-controlled crossing with
-// traffic before it crashes into a parked car some 400 units on.
+// A run on seed 3 of the shipped course, ridden by the scripted player: it
+// passes coin lines, powerup slots and a light-controlled crossing with
+// traffic before it crashes.
 TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
 {
-    RunStateMachine::courseSeed = 1;
+    RunStateMachine::courseSeed = 3;
     // The pickup rules follow the run's state: before the run plays only
     // coins react.
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
