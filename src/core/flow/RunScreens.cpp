@@ -174,7 +174,7 @@ void RunScreens::OnPaused(bool paused)
     // However the run was paused (the key, the application going to the background), the
     // pause screen is what brings it back.
     const RunStateMachine* run = RunStateMachine::instance;
-    if (paused && pause_ && run && run->state() == LevelState::Play)
+    if (paused && pause_ && run && (run->state() == LevelState::Play || run->state() == LevelState::Replay))
         Show(pause_, true);
 }
 
