@@ -16,8 +16,11 @@
 #include "core/Global.h"
 #include "core/flow/FrontEnd.h"
 #include "core/flow/GameScenes.h"
+#include "core/flow/InterstitialPacing.h"
+#include "engine/base/Clock.h"
 #include "core/flow/KorvanGlobal.h"
 #include "engine/audio/AudioListener.h"
+#include "core/flow/RunScreens.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/RunTouchControls.h"
 #include "core/flow/ScriptedPlayer.h"
@@ -31,6 +34,7 @@
 #include "engine/render/GltfImporter.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "platform/DeviceInfo.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -39,7 +43,12 @@
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "rider/InputManager.h"
+#include "rider/Korvan.h"
+#include "rider/Rider.h"
 #include "rider/SkateController.h"
+#include "screens/HUDScreen.h"
+#include "screens/PauseScreen.h"
 #include "screens/HomeScreen.h"
 
 namespace korvan {
@@ -225,6 +234,11 @@ TEST_F(GameSessionTest, APausedRunStandsStillForTenSecondsOfRealTime)
     ASSERT_TRUE(run.paused());
     const glm::vec3 at = RiderPosition();
     const float distance = run.runDistance();
+    // The run's distance is how far down the course the rider's body is.
+    const engine::Transform* pelvis = run.rider().korvan->rider()->pelvis;
+    ASSERT_NE(pelvis, nullptr);
+    EXPECT_FLOAT_EQ(distance, pelvis->position().z - RunStateMachine::START_Z);
+    EXPECT_EQ(GameData::travelledDistance, distance);
     const double realStart = engine::Time::UnscaledTimeAsDouble();
     StepUntil([&] { return engine::Time::UnscaledTimeAsDouble() - realStart >= 10.0; }, 60 * 11);
     EXPECT_EQ(RiderPosition(), at);
@@ -239,6 +253,106 @@ TEST_F(GameSessionTest, APausedRunStandsStillForTenSecondsOfRealTime)
     EXPECT_TRUE(StepUntil([&run] { return !run.paused(); }, 60 * 3, false));
     StepUntil([] { return false; }, 30);
     EXPECT_GT(glm::length(RiderPosition() - at), 1.0f);
+}
+
+// Going to the background pauses a run the player rides, with the pause
+// screen up; not over photo mode, a pause already up, a how-to-play not yet
+// seen or held input. Either way the notice goes on to the game's listeners.
+TEST_F(GameSessionTest, GoingToTheBackgroundPausesARunThePlayerRides)
+{
+    GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay);
+    ASSERT_TRUE(StepUntil([] { return Riding() && RunStateMachine::instance->playerHasControl(); }, 60 * 30));
+    RunStateMachine& run = *RunStateMachine::instance;
+    ASSERT_TRUE(RunScreens::instance && RunScreens::instance->pause());
+    engine::GameObject* pauseScreen = RunScreens::instance->pause()->gameObject();
+    std::vector<bool> notices;
+    const auto noticeToken = GameManager::onApplicationPause.Subscribe([&notices](bool p) { notices.push_back(p); });
+    int pauses = 0;
+    const auto pauseToken = RunStateMachine::onPaused.Subscribe([&pauses](bool p) { pauses += p ? 1 : 0; });
+    auto background = [this] {
+        engine::Engine::SetApplicationPaused(true);
+        StepUntil([] { return false; }, 2, false);
+    };
+    auto foreground = [this] {
+        engine::Engine::SetApplicationPaused(false);
+        StepUntil([] { return false; }, 2, false);
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> set, undo;
+    };
+    const std::vector<Case> held = {
+        {"before the how-to-play was seen", [] { GameData::ClearFlag(GameData::GameFlag::ViewedHowToPlay); },
+         [] { GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay); }},
+        {"with jumping blocked", [&run] { run.input()->blockJump = true; }, [&run] { run.input()->blockJump = false; }},
+        {"with turning blocked", [&run] { run.input()->blockTurn = true; }, [&run] { run.input()->blockTurn = false; }},
+        {"in photo mode", [&run] { run.ScreenshotMode(); }, [&run] { run.ScreenshotMode(); }},
+    };
+    for (const Case& c : held) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        background();
+        EXPECT_FALSE(run.paused());
+        EXPECT_FALSE(pauseScreen->activeSelf());
+        foreground();
+        c.undo();
+        StepUntil([] { return false; }, 1, false);
+    }
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(notices.size(), 2 * held.size()) << "every notice reaches the listeners";
+
+    // Riding with control: paused, the pause screen up, game time still.
+    const glm::vec3 at = RiderPosition();
+    background();
+    EXPECT_TRUE(run.paused());
+    EXPECT_TRUE(pauseScreen->activeSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(RiderPosition(), at);
+    foreground();
+    EXPECT_TRUE(run.paused()) << "coming back leaves the pause screen to resume";
+    // Already paused: no second pause. The time away does not count towards
+    // the next interstitial.
+    InterstitialPacing::Reset(engine::Clock::UtcNow(), false);
+    const engine::UtcDateTime t0 = engine::Clock::UtcNow();
+    engine::Clock::SetFixedUtcNow(t0 + std::chrono::seconds(40));
+    background();
+    engine::Clock::SetFixedUtcNow(t0 + std::chrono::seconds(400));
+    foreground();
+    engine::Clock::SetFixedUtcNow(std::nullopt);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_NEAR(InterstitialPacing::secondsSinceAd, 40.0, 1.0);
+    EXPECT_EQ(InterstitialPacing::lastAdTime, t0 + std::chrono::seconds(400));
+    EXPECT_EQ(notices.back(), false);
+    EXPECT_EQ(notices[notices.size() - 2], true);
+    GameManager::onApplicationPause.Unsubscribe(noticeToken);
+    RunStateMachine::onPaused.Unsubscribe(pauseToken);
+}
+
+// On a device with 1024 MB or less, a tenth of a second after the intro is
+// gone the assets nothing uses any more are unloaded; with more memory they
+// stay cached.
+TEST_F(GameSessionTest, ALowMemoryDeviceUnloadsUnusedAssetsAfterTheIntro)
+{
+    const char* unused = "Korvan/Tests/NoSuchPicture";
+    auto playFor = [this](int frames) { StepUntil([] { return false; }, frames); };
+    GameData::ClearFlag(GameData::GameFlag::WatchedCutscene); // the intro plays through
+    platform::DeviceInfo::SetSystemMemorySizeMB(1025);
+    std::weak_ptr<engine::Texture> cached = engine::Texture::Load(unused);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    playFor(30);
+    EXPECT_FALSE(cached.expired()) << "enough memory: the caches keep what they loaded";
+
+    engine::SceneManager::LoadScene(GameScenes::SPLASH);
+    platform::DeviceInfo::SetSystemMemorySizeMB(1024);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    ASSERT_EQ(engine::GameObject::Find("introRoot"), nullptr);
+    EXPECT_FALSE(cached.expired()) << "not at once";
+    playFor(30);
+    EXPECT_TRUE(cached.expired()) << "unloaded after the intro";
+    platform::DeviceInfo::SetSystemMemorySizeMB(std::nullopt);
 }
 
 TEST_F(GameSessionTest, AReviveContinuesFromTheRespawnPointOncePerRun)
@@ -276,13 +390,31 @@ TEST_F(GameSessionTest, AReviveContinuesFromTheRespawnPointOncePerRun)
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 5));
 }
 
+// The same course seed and the same input ride the same run: the second run
+// of the process crashes where the first did, at the same distance. (What
+// the ragdoll's throw adds after the crash is left out: the physics world's
+// solver order follows what was added to it before, which differs between
+// runs of one process.)
 TEST_F(GameSessionTest, TheSameSeedAndInputReachTheSameDistance)
 {
+    std::vector<float> atCrash;
+    std::vector<glm::vec3> riderAtCrash;
+    const auto token = RunStateMachine::onStateChanged.Subscribe([&](LevelState s) {
+        if (s == LevelState::Crash && atCrash.size() == riderAtCrash.size()) {
+            atCrash.push_back(RunStateMachine::instance->runDistance());
+            riderAtCrash.push_back(RiderPosition());
+        }
+    });
     const float first = PlaySession();
     ASSERT_GT(first, 0.0f);
     // The second run of the process, from the front end again.
     const float second = PlaySession();
-    EXPECT_EQ(first, second);
+    RunStateMachine::onStateChanged.Unsubscribe(token);
+    ASSERT_EQ(atCrash.size(), 2u);
+    EXPECT_GT(atCrash[0], 100.0f);
+    EXPECT_EQ(atCrash[0], atCrash[1]);
+    EXPECT_EQ(riderAtCrash[0], riderAtCrash[1]);
+    EXPECT_GE(second, atCrash[1] - 5.0f) << "the run's distance goes on from the crash";
 }
 
 TEST(TouchControls, ThirdsOfTheScreenSteerAndJump)
@@ -293,6 +425,46 @@ TEST(TouchControls, ThirdsOfTheScreenSteerAndJump)
     EXPECT_EQ(RunTouchControls::KeyAt(-5.0f, 900.0f), 0);
     EXPECT_EQ(RunTouchControls::KeyAt(5000.0f, 900.0f), 2);
     EXPECT_EQ(RunTouchControls::KeyAt(100.0f, 0.0f), 1);
+}
+
+// A press on an empty part of the screen steers; a press on the HUD's pause
+// button is the button's: it pauses the run and steers not even for a frame.
+TEST_F(GameSessionTest, APressOnTheHudsPauseButtonDoesNotSteer)
+{
+    ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
+    RunStateMachine& run = *RunStateMachine::instance;
+    InputManager* keys = run.input();
+    ASSERT_NE(keys, nullptr);
+    const auto right = InputManager::InputKey::Right;
+    auto press = [&](glm::vec2 at, const std::function<void()>& whileHeld) {
+        input().FeedMouseMove(at);
+        input().FeedMouseButton(0, true);
+        for (int frame = 0; frame < 3; ++frame) {
+            StepUntil([] { return false; }, 1, false);
+            whileHeld();
+        }
+        input().FeedMouseButton(0, false);
+        StepUntil([] { return false; }, 2, false);
+    };
+    const glm::vec2 empty(engine::Screen::width() * 0.9f, engine::Screen::height() * 0.5f);
+    ASSERT_FALSE(RunTouchControls::OnPointerElement(empty));
+    bool steered = false;
+    press(empty, [&] { steered = steered || keys->isDown(right); });
+    EXPECT_TRUE(steered) << "the right third steers right";
+    EXPECT_FALSE(keys->isDown(right)) << "released with the button";
+
+    ASSERT_TRUE(RunScreens::instance && RunScreens::instance->hud());
+    engine::Transform* button = RunScreens::instance->hud()->transform()->Find("Pause");
+    ASSERT_TRUE(button && button->gameObject()->activeInHierarchy());
+    const auto corners = button->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    ASSERT_EQ(RunTouchControls::KeyAt(centre.x, static_cast<float>(engine::Screen::width())), 2)
+        << "the button sits over the right third";
+    EXPECT_TRUE(RunTouchControls::OnPointerElement(centre));
+    steered = false;
+    press(centre, [&] { steered = steered || keys->isDown(right); });
+    EXPECT_FALSE(steered);
+    EXPECT_TRUE(run.paused()) << "the button took the click";
 }
 
 // A frame of a run drawn off-screen: the rider in the middle of the view,

@@ -19,6 +19,7 @@
 #include "core/GameManager.h"
 #include "core/flow/GameScenes.h"
 #include "core/flow/RunReplay.h"
+#include "core/flow/RunScreens.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/ScriptedPlayer.h"
 #include "core/flow/ServiceWiring.h"
@@ -35,6 +36,7 @@
 #include "replay/KorvanReplayManager.h"
 #include "rider/Korvan.h"
 #include "rider/SkateController.h"
+#include "screens/PauseScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -239,6 +241,29 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     EXPECT_NE(race, loaded);
     EXPECT_EQ(race->worldBuilderInfo.seed, SEED);
     EXPECT_NEAR(race->distance, raced, raced * 0.02f);
+}
+
+// Going to the background while a recorded run is watched pauses it with the
+// pause screen up, which resumes it as it does a run.
+TEST_F(ReplayRunTest, GoingToTheBackgroundPausesAWatchedRunUnderThePauseScreen)
+{
+    GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay);
+    ASSERT_GT(PlayToHome(), 0.0f);
+    ASSERT_TRUE(RunReplay::WatchLastRun());
+    ASSERT_TRUE(StepUntil([] { return Run() && Run()->state() == LevelState::Replay; }, 60 * 30));
+    StepUntil([] { return false; }, 60);
+    ASSERT_TRUE(KorvanReplayManager::PlayingReplay());
+    RunStateMachine& run = *Run();
+    engine::Engine::SetApplicationPaused(true);
+    StepUntil([] { return false; }, 2);
+    engine::Engine::SetApplicationPaused(false);
+    ASSERT_TRUE(run.paused());
+    ASSERT_TRUE(RunScreens::instance && RunScreens::instance->pause());
+    PauseScreen* pause = RunScreens::instance->pause();
+    EXPECT_TRUE(pause->gameObject()->activeSelf());
+    pause->Resume();
+    EXPECT_TRUE(StepUntil([&run] { return !run.paused(); }, 60 * 4));
+    EXPECT_EQ(run.state(), LevelState::Replay);
 }
 
 // Photo mode in a run: the run stands still, the photo camera orbits the

@@ -18,6 +18,11 @@
 #include "core/flow/GameScenes.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/RunWorld.h"
+#include "core/Layers.h"
+#include "course/CrashZone.h"
+#include "course/WorldBuilder.h"
+#include "course/WorldSection.h"
+#include "engine/physics/BoxCollider.h"
 #include "core/flow/ScriptedPlayer.h"
 #include "core/flow/ServiceWiring.h"
 #include "engine/input/ScriptedInput.h"
@@ -68,12 +73,12 @@ protected:
 
 };
 
-// A run on seed 1 of the shipped course, ridden by the scripted player: it
-// passes coin lines, two powerup slots and a light-controlled crossing with
-// traffic before it crashes into a parked car some 400 units on.
+// A run on seed 3 of the shipped course, ridden by the scripted player: it
+// passes coin lines, powerup slots and a light-controlled crossing with
+// traffic before it crashes.
 TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
 {
-    RunStateMachine::courseSeed = 1;
+    RunStateMachine::courseSeed = 3;
     // The pickup rules follow the run's state: before the run plays only
     // coins react.
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Intro); }, 60 * 30));
@@ -163,6 +168,38 @@ TEST_F(RunWorldTest, ACollectedCrashEffectPlaysAtTheCrash)
     for (CrashEffect* effect : CrashEffect::crashEffectInstances)
         playing += effect && effect->gameObject()->activeSelf();
     EXPECT_EQ(playing, 1);
+}
+
+// A crash zone of a section (a trigger on the sensor layer, which the
+// board's own scan does not see) crashes the player's rider that rides into
+// it, with the zone's crash type, once.
+TEST_F(RunWorldTest, RidingIntoASectionsCrashZoneCrashesTheRider)
+{
+    RunStateMachine::courseSeed = 1;
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }, 60 * 30));
+    StepUntil([] { return false; }, 30);
+    RunStateMachine& run = *RunStateMachine::instance;
+    ASSERT_FALSE(run.rider().controller->isCrashed());
+    engine::Transform* rider = run.rider().root->transform();
+    WorldSection* section = run.builder()->GetFirstSection();
+    ASSERT_NE(section, nullptr);
+    engine::GameObject* zone = engine::GameObject::Create("GapWall", section->transform());
+    zone->SetLayer(Layers::IGNORE_RAYCAST);
+    zone->transform()->SetPosition(rider->position() + rider->forward() * 6.0f);
+    zone->transform()->SetRotation(rider->rotation());
+    auto* box = zone->AddComponent<engine::BoxCollider>();
+    box->SetSize({8.0f, 4.0f, 1.0f});
+    box->SetCenter({0.0f, 1.0f, 0.0f});
+    box->SetTrigger(true);
+    auto* crashZone = zone->AddComponent<CrashZone>();
+    crashZone->crashType = CrashType::Environment;
+    const size_t crashesBefore = GameData::crashTypes.size();
+
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 3));
+    EXPECT_TRUE(crashZone->hasFired);
+    ASSERT_EQ(GameData::crashTypes.size(), crashesBefore + 1);
+    EXPECT_EQ(GameData::crashTypes.back(), CrashType::Environment);
+    EXPECT_LT(glm::length(rider->position() - zone->transform()->position()), 3.0f) << "crashed at the zone";
 }
 
 // A revive runs the rider's invulnerability (a shield of its own) for the

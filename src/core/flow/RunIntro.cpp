@@ -2,6 +2,8 @@
 
 #include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "core/Global.h"
+#include "engine/io/Resources.h"
 #include "core/flow/IntroSequence.h"
 #include "core/flow/IntroStage.h"
 #include "course/VertexBakeConfig.h"
@@ -62,6 +64,8 @@ engine::Task RunIntro::Play(engine::GameObject*& introRoot, InputManager* input,
     GameData::SetFlag(GameData::GameFlag::WatchedCutscene);
     engine::Object::Destroy(introRoot);
     introRoot = nullptr;
+    if (Global::systemMemorySize() <= LOW_MEMORY_UNLOAD_MB)
+        Global::After(engine::WaitRealSeconds(UNLOAD_DELAY), [] { engine::Resources::UnloadUnusedAssets(); });
 }
 
 } // namespace korvan

@@ -5,7 +5,6 @@
 
 #include "core/GameData.h"
 #include "core/Global.h"
-#include "core/flow/InterstitialPacing.h"
 #include "core/flow/RunOverlays.h"
 #include "core/flow/RunStateMachine.h"
 #include "core/flow/StandInAds.h"
@@ -81,10 +80,6 @@ void RunScreens::Awake()
     feedbackToken_ = KorvanReplayManager::OnFeedback.Subscribe([](const std::string& text) {
         HUDScreen::onFeedback.Invoke(text);
     });
-    // Time in the background does not count towards the next interstitial.
-    appPauseToken_ = Global::onApplicationPause.Subscribe([](bool paused) {
-        InterstitialPacing::OnApplicationPause(paused, engine::Clock::UtcNow());
-    });
 }
 
 void RunScreens::OnDestroy()
@@ -93,7 +88,6 @@ void RunScreens::OnDestroy()
     RunStateMachine::onPaused.Unsubscribe(pausedToken_);
     RunStateMachine::pauseKey.Clear();
     KorvanReplayManager::OnFeedback.Unsubscribe(feedbackToken_);
-    Global::onApplicationPause.Unsubscribe(appPauseToken_);
     if (TrickController* t = boundTricks_.Get()) {
         t->onReward.Unsubscribe(rewardToken_);
         t->onFinalize.Unsubscribe(finalizeToken_);
@@ -177,10 +171,10 @@ void RunScreens::OnState(LevelState state)
 
 void RunScreens::OnPaused(bool paused)
 {
-    // However the run was paused (the key, the window losing focus), the
+    // However the run was paused (the key, the application going to the background), the
     // pause screen is what brings it back.
     const RunStateMachine* run = RunStateMachine::instance;
-    if (paused && pause_ && run && run->state() == LevelState::Play)
+    if (paused && pause_ && run && (run->state() == LevelState::Play || run->state() == LevelState::Replay))
         Show(pause_, true);
 }
 

@@ -91,7 +91,6 @@ private:
     engine::EventToken stateToken_ = 0;
     engine::EventToken pausedToken_ = 0;
     engine::EventToken feedbackToken_ = 0;
-    engine::EventToken appPauseToken_ = 0;
     bool skipRevive_ = false;
 };
 

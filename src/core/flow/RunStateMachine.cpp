@@ -9,6 +9,8 @@
 #include "core/GameData.h"
 #include "engine/audio/AudioListener.h"
 #include "core/flow/CourseSectionLink.h"
+#include "core/flow/InterstitialPacing.h"
+#include "engine/base/Clock.h"
 #include "core/flow/RunReplay.h"
 #include "core/flow/RunScreens.h"
 #include "core/flow/RunMenuState.h"
@@ -45,6 +47,7 @@
 #include "rider/GameCamera.h"
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
+#include "rider/Rider.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
 #include "world/CrashEffect.h"
@@ -104,6 +107,35 @@ void RunStateMachine::ChangeState(LevelState state)
             if (state_ == state)
                 Enter(beforeMenu_);
         }));
+}
+
+void RunStateMachine::OnApplicationPause(bool paused)
+{
+    // Time in the background never counts towards the next interstitial.
+    InterstitialPacing::OnApplicationPause(paused, engine::Clock::UtcNow());
+    if (paused)
+        AutoPause();
+    GameManager::onApplicationPause.Invoke(paused);
+}
+
+bool RunStateMachine::playerHasControl() const
+{
+    return input_ && !input_->blockJump && !input_->blockTurn;
+}
+
+void RunStateMachine::AutoPause()
+{
+    // Not over photo mode, a pause already up, the how-to-play the player
+    // has not seen yet or a moment the input is held (the intro, the
+    // tutorial): those have their own way back.
+    if (state_ != LevelState::Play && state_ != LevelState::Replay)
+        return;
+    if (screenshotMode_ || paused_ || !playerHasControl())
+        return;
+    if (!GameData::IsLoaded() || !GameData::GetFlag(GameData::GameFlag::ViewedHowToPlay))
+        return;
+    // The pause screen opens with the pause (the run's screens follow onPaused).
+    Pause(true);
 }
 
 void RunStateMachine::OnApplicationQuit()
@@ -410,7 +442,6 @@ void RunStateMachine::SetupGameStart()
     onGameStarted.Invoke();
     // Releases the hold taken while the game scene loaded.
     Global::EnableScreenDimmer();
-    lastPosition_ = rider_.root->transform()->position();
     replay_->OnGameStart();
 }
 
@@ -446,18 +477,20 @@ void RunStateMachine::Update()
     // The course is built ahead of the rider.
     if (viewpoint_)
         viewpoint_->SetPosition(p);
-    // Losing the window's focus pauses a run in play.
-    const bool focus = engine::Input::hasFocus();
-    if (hadFocus_ && !focus && playing_)
-        Pause(true);
-    hadFocus_ = focus;
-    if (playing_ && !paused_) {
-        glm::vec3 d = p - lastPosition_;
-        d.y = 0.0f;
-        runDistance_ += glm::length(d);
-        GameData::travelledDistance = runDistance_;
-    }
-    lastPosition_ = p;
+}
+
+void RunStateMachine::LateUpdate()
+{
+    // The run's distance, once the frame has moved the rider: how far down
+    // the course (along z) the rider's body is from the start, from the
+    // run's set-up on (the throw of a crash included) until the run is over
+    // (the game over, the save and the run's end all see one distance).
+    if (!rider_.root || !gameStartedAndIntroOver || state_ == LevelState::GameOver)
+        return;
+    const Rider* body = rider_.korvan ? rider_.korvan->rider() : nullptr;
+    const engine::Transform* pelvis = body && body->pelvis ? body->pelvis : rider_.root->transform();
+    runDistance_ = pelvis->position().z - start_.z;
+    GameData::travelledDistance = runDistance_;
 }
 
 void RunStateMachine::Pause(bool paused)
@@ -585,7 +618,6 @@ bool RunStateMachine::Revive()
     if (timeScale_)
         timeScale_->ResetInOut();
     engine::Time::SetTimeScale(1.0f);
-    lastPosition_ = rider_.root->transform()->position();
     // The game camera takes its node back from the action camera at the respawn point.
     camera_->Reset(respawn_ + glm::vec3(0.0f, 0.1f, 0.0f), respawnRotation_);
     playing_ = true;

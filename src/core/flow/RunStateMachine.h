@@ -84,6 +84,8 @@ public:
     GameCamera* gameCamera() const { return camera_; }
     ActionCamera* actionCamera() const { return actionCamera_; }
     WorldBuilder* builder() const { return builder_; }
+    // The rider's input manager (its block switches hold the player's input).
+    InputManager* input() const { return input_; }
     // The run's side of the replays (recorded, watched and raced runs).
     RunReplay* replay() const { return replay_; }
     float runDistance() const { return runDistance_; }
@@ -138,7 +140,14 @@ public:
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+    void LateUpdate() override;
+    // Going to the background brings the ad timer up to date and pauses a
+    // run the player is riding (AutoPause); coming back restarts the ad
+    // timer's reference. Either way GameManager::onApplicationPause follows.
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    // The player's input is blocked neither for jumping nor for turning.
+    bool playerHasControl() const;
 
 private:
     void Enter(LevelState state);
@@ -148,6 +157,9 @@ private:
     engine::Task LoadState();
     void SetupGameStart();
     void StartGameplay();
+    // Opens the pause screen and pauses game time when the application goes
+    // to the background while the player rides.
+    void AutoPause();
     // The run is over; without the game-over screen (which folds the run
     // into the player data itself) the counters are saved here.
     void EndRun(bool save);
@@ -175,7 +187,6 @@ private:
     glm::vec3 start_{0.0f};
     engine::Transform* startSkip_ = nullptr;
     LevelState beforeMenu_ = LevelState::None;
-    glm::vec3 lastPosition_{0.0f};
     glm::vec3 respawn_{0.0f};
     glm::quat respawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float runDistance_ = 0.0f;
@@ -188,7 +199,6 @@ private:
     bool revived_ = false;
     bool playing_ = false;
     bool screenshotMode_ = false;
-    bool hadFocus_ = true;
 };
 
 } // namespace korvan

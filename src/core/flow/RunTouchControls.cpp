@@ -1,10 +1,17 @@
 #include "core/flow/RunTouchControls.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/flow/RunStateMachine.h"
 #include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Screen.h"
+#include "engine/ui/EventInterfaces.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/ExecuteEvents.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RaycastResult.h"
 #include "rider/InputManager.h"
 #include "ui/UISoftButton.h"
 
@@ -16,6 +23,24 @@ int RunTouchControls::KeyAt(float x, float screenWidth)
         return 1;
     const float t = std::clamp(x / screenWidth, 0.0f, 1.0f);
     return t < 1.0f / 3.0f ? 0 : (t > 2.0f / 3.0f ? 2 : 1);
+}
+
+bool RunTouchControls::OnPointerElement(glm::vec2 at)
+{
+    engine::EventSystem* es = engine::EventSystem::current();
+    if (!es)
+        return false;
+    engine::PointerEventData data(es);
+    data.position = at;
+    std::vector<engine::RaycastResult> hits;
+    es->RaycastAll(data, hits);
+    for (const engine::RaycastResult& hit : hits) {
+        engine::GameObject* object = hit.gameObject.Get();
+        if (engine::ExecuteEvents::GetEventHandler<engine::IPointerDownHandler>(object) ||
+            engine::ExecuteEvents::GetEventHandler<engine::IPointerClickHandler>(object))
+            return true;
+    }
+    return false;
 }
 
 void RunTouchControls::OnEnable()
@@ -46,10 +71,21 @@ void RunTouchControls::Update()
     const float w = static_cast<float>(engine::Screen::width());
     for (int i = 0; i < engine::Input::touchCount(); ++i) {
         const engine::Touch t = engine::Input::GetTouch(i);
-        if (t.phase != engine::Touch::Phase::Ended && t.phase != engine::Touch::Phase::Canceled)
+        if (t.phase == engine::Touch::Phase::Began) {
+            if (OnPointerElement(t.position))
+                claimedFingers_.insert(t.fingerId);
+            else
+                claimedFingers_.erase(t.fingerId);
+        }
+        const bool ended = t.phase == engine::Touch::Phase::Ended || t.phase == engine::Touch::Phase::Canceled;
+        if (!ended && !claimedFingers_.count(t.fingerId))
             now[KeyAt(t.position.x, w)] = true;
+        if (ended)
+            claimedFingers_.erase(t.fingerId);
     }
-    if (engine::Input::GetMouseButton(0))
+    if (engine::Input::GetMouseButtonDown(0))
+        mouseClaimed_ = OnPointerElement(engine::Input::mousePosition());
+    if (engine::Input::GetMouseButton(0) && !mouseClaimed_)
         now[KeyAt(engine::Input::mousePosition().x, w)] = true;
     for (int k = 0; k < 3; ++k) {
         if (now[k] != held_[k]) {

@@ -2,8 +2,10 @@
 
 #include "core/Layers.h"
 #include "core/flow/RunStateMachine.h"
+#include "course/CrashZone.h"
 #include "engine/base/Log.h"
 #include "engine/base/SeededRandom.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
@@ -95,6 +97,18 @@ void RunWorld::InstallRunHooks()
             return std::nullopt;
         return it->second->remaining;
     });
+    // A section's crash zone crashes the player's rider whose controller
+    // capsule enters it, with the zone's crash type, as a hazard the board
+    // runs into would.
+    CrashZone::crashRider.Set([](engine::Collider& other, CrashType type, engine::GameObject* zone) {
+        const RunStateMachine* run = RunStateMachine::instance;
+        SkateController* controller = run ? run->rider().controller : nullptr;
+        if (!controller || controller->isCrashed() || !controller->characterController ||
+            &other != controller->characterController)
+            return false;
+        controller->Crash(type, zone);
+        return controller->isCrashed();
+    });
 }
 
 void RunWorld::ClearRunHooks()
@@ -103,6 +117,7 @@ void RunWorld::ClearRunHooks()
     VehicleSpawner::gameStartedAndIntroOver.Clear();
     Korvan::activateRevivePowerup.Clear();
     Korvan::revivePowerupRemaining.Clear();
+    CrashZone::crashRider.Clear();
 }
 
 void RunWorld::OnState(LevelState state)

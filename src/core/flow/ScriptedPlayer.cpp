@@ -77,6 +77,7 @@ void ScriptedPlayer::Feed()
     if (name != scene_) {
         scene_ = name;
         sceneFrames_ = 0;
+        rideFrames_ = 0;
         screen_ = nullptr;
     }
     ++sceneFrames_;
@@ -101,13 +102,17 @@ void ScriptedPlayer::Feed()
         Set(K::RightArrow, false);
         return;
     }
+    // The ride's script runs on from when the player gets control, so what
+    // comes before (the loads, the intro, the opening shots) moves none of it.
+    if (run->allowInput)
+        ++rideFrames_;
     // Keep the heading along the course, with a weave every few seconds.
     const SkateController* c = run->rider().controller;
     const glm::vec3 fw = run->rider().root->transform()->forward();
     const glm::vec3 course = c->sectionForward();
     const float cross = fw.z * course.x - fw.x * course.z; // + : course is to the right
     float steer = cross > 0.02f ? 1.0f : (cross < -0.02f ? -1.0f : 0.0f);
-    const uint64_t t = sceneFrames_ % 300;
+    const uint64_t t = rideFrames_ % 300;
     if (t >= 120 && t < 135)
         steer = -1.0f;
     else if (t >= 240 && t < 255)
@@ -115,7 +120,7 @@ void ScriptedPlayer::Feed()
     Set(K::LeftArrow, steer < 0.0f);
     Set(K::RightArrow, steer > 0.0f);
     // A jump every three seconds, held a fifth of a second.
-    Set(K::Space, sceneFrames_ % 180 < 12 && sceneFrames_ > 180);
+    Set(K::Space, rideFrames_ % 180 < 12 && rideFrames_ > 180);
 }
 
 } // namespace korvan

@@ -13,9 +13,10 @@ namespace korvan {
 
 // A player made of a script, for headless sessions and tests: on the front
 // end it presses space after a moment; on a run it keeps the rider pointed
-// down the course, weaves now and then and jumps every few seconds; after a
-// crash it declines the revive offer and on the game-over screen it clicks
-// Home, as a person would with the mouse. It feeds the scripted input
+// down the course and, timed from when the player gets control, weaves now
+// and then and jumps every few seconds; after a crash it declines the
+// revive offer and on the game-over screen it clicks Home, as a person
+// would with the mouse. It feeds the scripted input
 // backend before each frame, so a session with the same seed and the same
 // script plays the same.
 class ScriptedPlayer {
@@ -42,6 +43,8 @@ private:
     engine::ScriptedInput& input_;
     uint64_t frame_ = 0;
     uint64_t sceneFrames_ = 0;
+    // Frames of the run with the player's input allowed.
+    uint64_t rideFrames_ = 0;
     std::string scene_;
     bool left_ = false, right_ = false, space_ = false;
     bool mouseDown_ = false;

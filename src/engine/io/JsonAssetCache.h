@@ -17,6 +17,14 @@ namespace engine {
 template <class T>
 class JsonAssetCache {
 public:
+    JsonAssetCache()
+        : token_(Resources::RegisterCache([this] { return DropUnused(); }))
+    {
+    }
+    ~JsonAssetCache() { Resources::UnregisterCache(token_); }
+    JsonAssetCache(const JsonAssetCache&) = delete;
+    JsonAssetCache& operator=(const JsonAssetCache&) = delete;
+
     std::shared_ptr<const T> Load(std::string_view path, std::string* error)
     {
         {
@@ -50,7 +58,15 @@ public:
         assets_.clear();
     }
 
+    // Drops the assets only the cache holds (Resources::UnloadUnusedAssets).
+    size_t DropUnused()
+    {
+        std::lock_guard lock(mutex_);
+        return std::erase_if(assets_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    }
+
 private:
+    const int token_;
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<const T>, std::less<>> assets_;
 };

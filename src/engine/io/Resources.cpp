@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -36,6 +37,18 @@ fs::path FindDefaultRoot()
         dir = dir.parent_path();
     }
     return fs::current_path() / "content";
+}
+
+struct CacheRegistry {
+    std::mutex mutex;
+    int nextToken = 1;
+    std::map<int, Resources::UnusedDropper> droppers;
+};
+
+CacheRegistry& Registry()
+{
+    static CacheRegistry registry;
+    return registry;
 }
 
 std::vector<std::string> Segments(std::string_view path)
@@ -212,6 +225,44 @@ std::vector<std::string> Resources::ListFolder(std::string_view folder)
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+int Resources::RegisterCache(UnusedDropper dropper)
+{
+    CacheRegistry& r = Registry();
+    std::lock_guard lock(r.mutex);
+    const int token = r.nextToken++;
+    r.droppers.emplace(token, std::move(dropper));
+    return token;
+}
+
+void Resources::UnregisterCache(int token)
+{
+    CacheRegistry& r = Registry();
+    std::lock_guard lock(r.mutex);
+    r.droppers.erase(token);
+}
+
+size_t Resources::UnloadUnusedAssets()
+{
+    size_t total = 0;
+    while (true) {
+        // A copy: a dropped asset's destructor may reach a cache that
+        // registers or unregisters.
+        std::vector<UnusedDropper> droppers;
+        {
+            CacheRegistry& r = Registry();
+            std::lock_guard lock(r.mutex);
+            for (const auto& [token, dropper] : r.droppers)
+                droppers.push_back(dropper);
+        }
+        size_t dropped = 0;
+        for (const UnusedDropper& drop : droppers)
+            dropped += drop ? drop() : 0;
+        total += dropped;
+        if (dropped == 0)
+            return total;
+    }
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,20 @@ public:
     // Resource paths (without extension) of the files directly inside a
     // resource folder, sorted by name; empty when the folder is missing.
     static std::vector<std::string> ListFolder(std::string_view folder);
+
+    // The caches that keep loaded assets for later loads (textures,
+    // materials, sounds, data assets) register how to drop the assets only
+    // they still hold; the dropper returns how many it dropped. The token
+    // takes the dropper away again.
+    using UnusedDropper = std::function<size_t()>;
+    static int RegisterCache(UnusedDropper dropper);
+    static void UnregisterCache(int token);
+
+    // Drops every cached asset that nothing outside its cache holds, in
+    // passes until none is left (an asset dropped may have held others):
+    // the next load of it reads it afresh; assets in use stay cached and
+    // shared. Returns how many were dropped. Any thread.
+    static size_t UnloadUnusedAssets();
 };
 
 } // namespace engine

@@ -10,6 +10,11 @@ namespace engine {
 namespace {
 std::mutex cacheMutex;
 std::map<std::string, std::shared_ptr<Material>, std::less<>> cache;
+// What only the cache still holds goes with Resources::UnloadUnusedAssets.
+[[maybe_unused]] const int unusedDropper = Resources::RegisterCache([] {
+    std::lock_guard lock(cacheMutex);
+    return static_cast<size_t>(std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; }));
+});
 
 bool ShaderIsTransparent(std::string_view s)
 {

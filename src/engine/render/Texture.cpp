@@ -17,6 +17,11 @@ namespace engine {
 namespace {
 std::mutex cacheMutex;
 std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
+// What only the cache still holds goes with Resources::UnloadUnusedAssets.
+[[maybe_unused]] const int unusedDropper = Resources::RegisterCache([] {
+    std::lock_guard lock(cacheMutex);
+    return static_cast<size_t>(std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; }));
+});
 
 // Pictures larger than this on a side are refused rather than allocated.
 constexpr int kMaxEdge = 16384;

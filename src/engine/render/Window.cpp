@@ -61,6 +61,11 @@ struct Window::Impl {
     NullInput input;
     GlRenderer renderer;
     EventHandler handler;
+    // On the desktop the application is in the background while its window
+    // is minimised or has lost the focus.
+    bool minimised = false;
+    bool unfocused = false;
+    void NoteBackground() const { Engine::SetApplicationPaused(minimised || unfocused); }
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -177,11 +182,13 @@ void Window::PumpEvents()
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                Engine::SetApplicationPaused(true);
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
-                Engine::SetApplicationPaused(false);
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                impl_->minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                impl_->NoteBackground();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                impl_->unfocused = e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+                impl_->NoteBackground();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int w = 0;
                 int h = 0;
                 SDL_GL_GetDrawableSize(impl_->window, &w, &h);

@@ -40,9 +40,10 @@ public:
     bool IsOpen() const;
 
     // Handles the window's events: closing asks the engine to quit,
-    // minimising pauses the application, resizing sets the screen size,
-    // keys and the mouse go to input(); then every event goes to the event
-    // handler when one is set (an SDL input backend plugs in here).
+    // minimising the window or its losing the focus sends the application to
+    // the background (until it is restored and focused), resizing sets the
+    // screen size, keys and the mouse go to input(); then every event goes
+    // to the event handler when one is set (an SDL input backend plugs in).
     void PumpEvents();
     using EventHandler = std::function<void(const ::SDL_Event&)>;
     void SetEventHandler(EventHandler handler);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+
+#include "engine/io/JsonAssetCache.h"
+#include "engine/render/Texture.h"
 
 namespace fs = std::filesystem;
 using engine::Resources;
@@ -86,4 +90,50 @@ TEST_F(ResourcesTest, ListsAFolder)
     EXPECT_EQ(list, expected);
     EXPECT_TRUE(Resources::ListFolder("Nowhere").empty());
     EXPECT_TRUE(Resources::ListFolder("..").empty());
+}
+
+namespace {
+
+// A data asset of the shape the caches take: its file's "v".
+struct NoteAsset {
+    std::string name, resourcePath;
+    int v = 0;
+    static std::shared_ptr<NoteAsset> FromJson(const nlohmann::ordered_json& j, std::string*)
+    {
+        auto a = std::make_shared<NoteAsset>();
+        a->v = j.value("v", 0);
+        return a;
+    }
+};
+
+} // namespace
+
+// Unloading drops what only the caches hold: a held asset stays the one
+// shared (its file read once), an unheld one is read afresh by the next load.
+TEST_F(ResourcesTest, UnloadingUnusedAssetsKeepsHeldOnesAndReloadsTheRest)
+{
+    Write(root_ / "Data" / "held.json", R"({"v": 1})");
+    Write(root_ / "Data" / "loose.json", R"({"v": 1})");
+    engine::JsonAssetCache<NoteAsset> cache;
+    std::shared_ptr<const NoteAsset> held = cache.Load("Data/held", nullptr);
+    std::weak_ptr<const NoteAsset> loose = cache.Load("Data/loose", nullptr);
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(loose.expired()) << "the cache keeps what it loaded";
+    std::weak_ptr<engine::Texture> missing = engine::Texture::Load("Data/nothing");
+    ASSERT_FALSE(missing.expired());
+
+    Write(root_ / "Data" / "held.json", R"({"v": 2})");
+    Write(root_ / "Data" / "loose.json", R"({"v": 2})");
+    EXPECT_GE(Resources::UnloadUnusedAssets(), 2u);
+    EXPECT_TRUE(loose.expired());
+    EXPECT_TRUE(missing.expired()) << "the texture cache takes part";
+    EXPECT_EQ(cache.Load("Data/held", nullptr), held);
+    EXPECT_EQ(held->v, 1);
+    EXPECT_EQ(cache.Load("Data/loose", nullptr)->v, 2);
+    // A cache gone from the process takes no further part.
+    engine::JsonAssetCache<NoteAsset>* gone = new engine::JsonAssetCache<NoteAsset>();
+    ASSERT_TRUE(gone->Load("Data/loose", nullptr));
+    delete gone;
+    Resources::UnloadUnusedAssets();
+    EXPECT_EQ(cache.Load("Data/held", nullptr), held);
 }

@@ -10,6 +10,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/RenderSettings.h"
 #include "engine/render/RenderTestSupport.h"
+#include "engine/scene/Engine.h"
 
 namespace enginetest {
 namespace {
@@ -372,6 +373,27 @@ TEST_F(GlRendererTest, WindowEventsReachTheHandlerAndResizeTheScreen)
     EXPECT_EQ(engine::Screen::height(), h);
     EXPECT_EQ(cam->pixelWidth(), w);
     engine::Screen::SetSize(kWidth, kHeight);
+}
+
+// The desktop's background: a minimised or unfocused window; the
+// application comes back only when the window is both restored and focused.
+TEST_F(GlRendererTest, AMinimisedOrUnfocusedWindowSendsTheApplicationToTheBackground)
+{
+    auto send = [this](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+        window->PumpEvents();
+        return engine::Engine::IsApplicationPaused();
+    };
+    ASSERT_FALSE(engine::Engine::IsApplicationPaused());
+    EXPECT_TRUE(send(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(send(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(send(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(send(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(send(SDL_WINDOWEVENT_RESTORED)) << "restored but still without the focus";
+    EXPECT_FALSE(send(SDL_WINDOWEVENT_FOCUS_GAINED));
 }
 
 TEST_F(GlRendererTest, BlendedDrawsMixOverOpaque)
