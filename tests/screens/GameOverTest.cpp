@@ -49,6 +49,12 @@ public:
     bool UserSignedIn() const override { return signedIn; }
     bool UserSignInComplete() const override { return true; }
     void SignIn() override { calls.push_back("SignIn"); }
+    engine::Event<bool> signedInEvent;
+    std::function<void()> SubscribeSignedIn(std::function<void(bool)> listener) override
+    {
+        const engine::EventToken token = signedInEvent.Subscribe(std::move(listener));
+        return [this, token] { signedInEvent.Unsubscribe(token); };
+    }
     void ReportScore(const std::string& board, int64_t score) override
     {
         calls.push_back("ReportScore " + board + " " + std::to_string(score));

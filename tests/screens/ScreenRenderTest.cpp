@@ -170,6 +170,7 @@ public:
     bool UserSignedIn() const override { return false; }
     bool UserSignInComplete() const override { return true; }
     void SignIn() override {}
+    std::function<void()> SubscribeSignedIn(std::function<void(bool)>) override { return [] {}; }
     void ReportScore(const std::string&, int64_t) override {}
     void ShowLeaderboard(const std::string&) override {}
     void LogEvent(const std::string&, const std::string&) override {}

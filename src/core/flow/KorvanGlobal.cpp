@@ -16,6 +16,7 @@
 #include "engine/scene/Object.h"
 #include "missions/KorvanMissions.h"
 #include "online/CloudSettings.h"
+#include "online/GameServicesManager.h"
 #include "online/ZindleHttp.h"
 #include "online/ZindleMessages.h"
 #include "replay/BaseReplay.h"
@@ -60,6 +61,8 @@ void KorvanGlobal::Awake()
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
+    // Game services sign the player in silently as they start.
+    GameServicesManager::Create();
     Gamepad::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {
