@@ -386,7 +386,7 @@ def age_entry():
     content = node('Content', rect((0.5, 0.5), (0.5, 0.5), (0, 10), (PANEL_WIDTH - 40, 250)), [], [
         node('Text', rect((0.5, 1), (0.5, 1), (0, -45), (220, 90)), [text(ACCENT, 72)]),
         node('Slider', rect((0, 0.5), (1, 0.5), (0, -10), (-60, 44)),
-             [image(PANEL), {'type': 'Slider', 'fields': {'handleRect': 'Dialog/Content/Slider/Handle',
+             [image('#FFFFFF40'), {'type': 'Slider', 'fields': {'handleRect': 'Dialog/Content/Slider/Handle',
                                                           'minValue': 0, 'maxValue': 100, 'wholeNumbers': False}}], [
                  node('Handle', rect((0, 0), (0, 1), size=(44, 0)), [image(ACCENT)])]),
         node('Text2', rect((0, 0), (1, 0), (0, 35), (0, 70)),
