@@ -104,12 +104,13 @@ TEST_F(GameServicesTest, SilentSignInOutcomesReachTheSignedInEvent)
         {"switched off, the dialog tried at once", false, true, false, false},
         {"switched off, no dialog allowed: a sign-in is owed", false, false, false, true},
     };
+    int refreshes = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameServicesManager::ResetForTesting();
         GameServicesManager::SetSignInDialogAllowed(c.dialogAllowed);
         token_ = GameServicesManager::SignedInEvent.Subscribe([this](bool s) { events_.push_back(s); });
-        int refreshes = 0;
+        refreshes = 0;
         GameServicesManager::refreshAchievements.Set([&refreshes] { ++refreshes; });
         GameServicesManager::cloudSaveActive.Set([] { return true; });
         events_.clear();
