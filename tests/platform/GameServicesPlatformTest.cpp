@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -117,4 +118,24 @@ TEST_F(GameServicesPlatformTest, EachSpanKeepsItsOwnBestAndStartsAfreshWithItsPe
     GameServicesPlatform::SignOut();
     EXPECT_FALSE(Report(5000));
     EXPECT_FALSE(Load(GameServicesPlatform::TimeSpan::AllTime).valid);
+}
+
+TEST_F(GameServicesPlatformTest, AchievementProgressOnlyRisesAndReadsBack)
+{
+    std::vector<bool> answers;
+    auto record = [&answers](bool ok) { answers.push_back(ok); };
+    GameServicesPlatform::ReportProgress("runs", 40.0, record);
+    GameServicesPlatform::ReportProgress("runs", 20.0, record);
+    GameServicesPlatform::ReportProgress("metres", 250.0, record);
+    std::vector<GameServicesPlatform::AchievementState> loaded;
+    GameServicesPlatform::LoadAchievements([&loaded](std::vector<GameServicesPlatform::AchievementState> list) {
+        loaded = std::move(list);
+    });
+    engine::Engine::Step();
+    EXPECT_EQ(answers, (std::vector<bool>{true, true, true}));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].id, "metres");
+    EXPECT_DOUBLE_EQ(loaded[0].percentCompleted, 100.0) << "clamped to complete";
+    EXPECT_EQ(loaded[1].id, "runs");
+    EXPECT_DOUBLE_EQ(loaded[1].percentCompleted, 40.0) << "a lower report keeps the higher";
 }
