@@ -103,6 +103,10 @@ void GameOverScreen::Enabled()
 
 void GameOverScreen::OnDisable()
 {
+    if (unsubscribeSignedIn_) {
+        unsubscribeSignedIn_();
+        unsubscribeSignedIn_ = nullptr;
+    }
     if (newBestDistanceAnim)
         newBestDistanceAnim->SetActive(false);
     // The purchase time-out is a task of this object: it stops with it.
@@ -193,6 +197,10 @@ void GameOverScreen::Setup()
     if (shareReplayBtnObj)
         shareReplayBtnObj->SetActive(!(services && services->CurrentReplayWasDownloaded()));
 
+    // A sign-in while the screen is up reports the run once and turns the
+    // leaderboard button's face.
+    if (services && !unsubscribeSignedIn_)
+        unsubscribeSignedIn_ = services->SubscribeSignedIn([this](bool signedIn) { OnUserSignedIn(signedIn); });
     const bool signedIn = services && services->UserSignedIn();
     if (signedIn) {
         ReportScore(lastDistance);
@@ -246,8 +254,10 @@ void GameOverScreen::ShowSignInFaces(bool signedIn)
 
 void GameOverScreen::OnUserSignedIn(bool signedIn)
 {
+    // The run's distance as shown: the session's counter is cleared once
+    // the results are set up.
     if (signedIn && !userScoreReported) {
-        ReportScore(GameData::travelledDistance);
+        ReportScore(lastDistance);
         userScoreReported = true;
     }
     ShowSignInFaces(signedIn);

@@ -108,6 +108,7 @@ private:
     void ShowSignInFaces(bool signedIn);
     void BannerText(const std::string& key);
     bool ghostWon_ = false;
+    std::function<void()> unsubscribeSignedIn_;
 };
 
 } // namespace korvan

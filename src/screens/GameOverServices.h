@@ -47,6 +47,10 @@ public:
     virtual bool UserSignedIn() const = 0;
     virtual bool UserSignInComplete() const = 0;
     virtual void SignIn() = 0;
+    // The signed-in outcome of every sign-in attempt (false on sign-out).
+    // The action returned ends the subscription; it stays valid when these
+    // services are gone.
+    virtual std::function<void()> SubscribeSignedIn(std::function<void(bool)> listener) = 0;
     virtual void ReportScore(const std::string& leaderboard, int64_t score) = 0;
     virtual void ShowLeaderboard(const std::string& leaderboard) = 0;
 

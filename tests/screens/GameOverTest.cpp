@@ -49,6 +49,12 @@ public:
     bool UserSignedIn() const override { return signedIn; }
     bool UserSignInComplete() const override { return true; }
     void SignIn() override { calls.push_back("SignIn"); }
+    engine::Event<bool> signedInEvent;
+    std::function<void()> SubscribeSignedIn(std::function<void(bool)> listener) override
+    {
+        const engine::EventToken token = signedInEvent.Subscribe(std::move(listener));
+        return [this, token] { signedInEvent.Unsubscribe(token); };
+    }
     void ReportScore(const std::string& board, int64_t score) override
     {
         calls.push_back("ReportScore " + board + " " + std::to_string(score));
@@ -181,6 +187,41 @@ TEST_F(GameOver, BestBonusAndLongRunFlagCases)
         korvan::UICoins::ReleaseWaitForBling();
         Step();
     }
+}
+
+// A sign-in that completes while the results are up posts the run's
+// distance once (the session's counter is already cleared by then) and
+// turns the leaderboard button's face; the screen stops listening when
+// hidden.
+TEST_F(GameOver, ASignInWhileTheResultsAreUpReportsTheRunOnce)
+{
+    PlayedRun(1200.5f, 3, 0);
+    auto* screen = MakeScreen();
+    auto* main = screen->transform()->Find("Main");
+    auto* board = engine::GameObject::Create("Leaderboard", main);
+    auto* bg = engine::GameObject::Create("BG", board->transform());
+    auto* face = engine::GameObject::Create("Leaderboards2", bg->transform());
+    auto* signInFace = engine::GameObject::Create("SignIn", bg->transform());
+    screen->gameObject()->SetActive(true);
+    Step();
+    services.missionDone();
+    EXPECT_EQ(run.Count("ReportScore distance 1200500"), 0) << "not signed in yet";
+    EXPECT_FALSE(face->activeSelf());
+    EXPECT_TRUE(signInFace->activeSelf());
+    ASSERT_EQ(services.signedInEvent.ListenerCount(), 1u);
+
+    services.signedIn = true;
+    services.signedInEvent.Invoke(true);
+    services.signedInEvent.Invoke(true);
+    EXPECT_EQ(run.Count("ReportScore distance 1200500"), 1);
+    EXPECT_TRUE(face->activeSelf());
+    EXPECT_FALSE(signInFace->activeSelf());
+    services.signedInEvent.Invoke(false);
+    EXPECT_FALSE(face->activeSelf());
+    EXPECT_TRUE(signInFace->activeSelf());
+
+    screen->gameObject()->SetActive(false);
+    EXPECT_EQ(services.signedInEvent.ListenerCount(), 0u);
 }
 
 TEST_F(GameOver, WatchedReplayLeavesThePlayerDataAlone)

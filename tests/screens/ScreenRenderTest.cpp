@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
+#include "online/AgeEntry.h"
 #include "screens/GameOverScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
@@ -22,6 +23,7 @@
 #include "screens/SettingsScreen.h"
 #include "ScreenTestSupport.h"
 #include "support/RasterCanvas.h"
+#include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/Translation.h"
 
@@ -170,6 +172,7 @@ public:
     bool UserSignedIn() const override { return false; }
     bool UserSignInComplete() const override { return true; }
     void SignIn() override {}
+    std::function<void()> SubscribeSignedIn(std::function<void(bool)>) override { return [] {}; }
     void ReportScore(const std::string&, int64_t) override {}
     void ShowLeaderboard(const std::string&) override {}
     void LogEvent(const std::string&, const std::string&) override {}
@@ -319,6 +322,33 @@ TEST_P(ScreenRender, OffersAndTheCrashSkipFitAndShowTheirWords)
     Step(2);
     ExpectInside(BoxOf(crash, "Skip/Label"));
     EXPECT_GT(Count(BoxOf(crash, "Skip/Label"), white, &cut), 100);
+    EXPECT_FALSE(cut);
+}
+
+TEST_P(ScreenRender, TheAgePopupFitsAndShowsItsWords)
+{
+    const engine::Color dark(0x24 / 255.0f, 0x30 / 255.0f, 0x2A / 255.0f, 1);
+    const engine::Color white(1, 1, 1, 1);
+    const engine::Color accent(0xF2 / 255.0f, 0xB2 / 255.0f, 0x79 / 255.0f, 1);
+    engine::GameObject* go = Show("AgeEntry");
+    ASSERT_TRUE(go);
+    auto* entry = go->GetComponent<korvan::AgeEntry>();
+    ASSERT_TRUE(entry && entry->popup);
+    go->SetActive(false); // as its creation leaves it
+    entry->UpdateText();
+    entry->age = 42;
+    entry->popup->Show();
+    Step(2);
+    for (const char* path : {"Dialog", "Dialog/Header/Text", "Dialog/Content/Slider", "Dialog/Options/0"})
+        ExpectInside(BoxOf(go, path));
+    bool cut = true;
+    EXPECT_GT(Count(BoxOf(go, "Dialog/Header/Text"), white, &cut), 200);
+    EXPECT_FALSE(cut);
+    EXPECT_GT(Count(BoxOf(go, "Dialog/Content/Text2"), white, &cut), 100);
+    EXPECT_FALSE(cut) << "the note fits its lines";
+    EXPECT_GT(Count(BoxOf(go, "Dialog/Content/Text"), accent, &cut), 100) << "the age in large digits";
+    EXPECT_FALSE(cut);
+    EXPECT_GT(Count(BoxOf(go, "Dialog/Options/0/Text"), dark, &cut), 60);
     EXPECT_FALSE(cut);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/GameData.h"
 #include "core/Persist.h"
 #include "engine/EngineTestSupport.h"
@@ -96,8 +98,11 @@ protected:
         engine::Engine::SetInput(&input);
         korvan::Gamepad::usingTV = [] { return false; };
         engine::GameObject::Create("global")->AddComponent<korvan::Gamepad>();
+        // The process id keeps tests run side by side apart: the fixture's
+        // address alone repeats across processes.
         folder = std::filesystem::temp_directory_path() /
-                 ("korvan_screens_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                 ("korvan_screens_" + std::to_string(::getpid()) + "_" +
+                  std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(folder);
         korvan::GameData::SetSaveGamePath(folder);
         korvan::GameData::coinsCollected = 0;

@@ -379,6 +379,33 @@ def crash():
                   fit=True)])], active=False)
 
 
+def age_entry():
+    """The age gate's popup: the age in large digits over a slider, a note and Done (shown from 1 up).
+
+    Its texts are written by the popup itself when it opens."""
+    content = node('Content', rect((0.5, 0.5), (0.5, 0.5), (0, 10), (PANEL_WIDTH - 40, 250)), [], [
+        node('Text', rect((0.5, 1), (0.5, 1), (0, -45), (220, 90)), [text(ACCENT, 72)]),
+        node('Slider', rect((0, 0.5), (1, 0.5), (0, -10), (-60, 44)),
+             [image('#FFFFFF40'), {'type': 'Slider', 'fields': {'handleRect': 'Dialog/Content/Slider/Handle',
+                                                          'minValue': 0, 'maxValue': 100, 'wholeNumbers': False}}], [
+                 node('Handle', rect((0, 0), (0, 1), size=(44, 0)), [image(ACCENT)])]),
+        node('Text2', rect((0, 0), (1, 0), (0, 35), (0, 70)),
+             [{'type': 'Text', 'fields': {'text': '', 'font': FONT, 'fontSize': 22, 'alignment': MIDDLE_CENTER,
+                                          'color': WHITE, 'raycastTarget': False, 'resizeTextForBestFit': True,
+                                          'resizeTextMinSize': 12, 'resizeTextMaxSize': 22}}]),
+    ])
+    done = node('0', rect((0.5, 0.5), (0.5, 0.5), size=(300, 84)), [image(COIN), {'type': 'Button'}], [
+        node('Text', rect((0, 0), (1, 1), size=(-16, -8)), [text('#24302A', 34)])], active=False)
+    dialog = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 520)), [image(PANEL)], [
+        node('Header', rect((0, 1), (1, 1), (0, -55), (-40, 80)), [], [node('Text', fill(), [text(WHITE, 44)])]),
+        content,
+        node('Options', rect((0, 0), (1, 0), (0, 75), (-40, 100)), [], [done]),
+    ])
+    # Awake registers the popup and hides it; showing it shows the dimmer and the dialog.
+    return node('AgeEntry', fill(), [{'type': 'AgeEntry'}, {'type': 'PopupDialog'}], [
+        node('ScreenDimmer', fill(), [image('#24302AB3')]), dialog])
+
+
 # The fields of each component type that name another object of the tree.
 REFERENCES = {
     'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
@@ -421,7 +448,8 @@ def main() -> None:
     folder.mkdir(parents=True, exist_ok=True)
     from replay_screen_layouts import LAYOUTS as REPLAY_LAYOUTS
     for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
-                        ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash)) + REPLAY_LAYOUTS:
+                        ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash),
+                        ('AgeEntry', age_entry)) + REPLAY_LAYOUTS:
         tree = build()
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')

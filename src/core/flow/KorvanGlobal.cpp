@@ -17,6 +17,7 @@
 #include "missions/KorvanMissions.h"
 #include "online/Analytics.h"
 #include "online/CloudSettings.h"
+#include "online/GameServicesManager.h"
 #include "online/TimeChecker.h"
 #include "online/ZindleAttribution.h"
 #include "online/ZindleCrashReports.h"
@@ -79,6 +80,8 @@ void KorvanGlobal::Awake()
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
+    // Game services sign the player in silently as they start.
+    GameServicesManager::Create();
     Gamepad::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {

@@ -11,6 +11,8 @@
 #include "engine/base/Log.h"
 #include "missions/MissionsSystem.h"
 #include "online/Analytics.h"
+#include "online/GameServicesManager.h"
+#include "online/Leaderboards.h"
 #include "replay/KorvanReplay.h"
 #include "replay/KorvanReplayManager.h"
 
@@ -102,14 +104,36 @@ std::string RunGameOverServices::themeName() const
     return theme ? theme->name : std::string();
 }
 
+bool RunGameOverServices::UserSignedIn() const
+{
+    return GameServicesManager::UserSignedIn();
+}
+
+bool RunGameOverServices::UserSignInComplete() const
+{
+    return GameServicesManager::UserSignInComplete;
+}
+
+void RunGameOverServices::SignIn()
+{
+    GameServicesManager::SignIn();
+}
+
+std::function<void()> RunGameOverServices::SubscribeSignedIn(std::function<void(bool)> listener)
+{
+    const engine::EventToken token = GameServicesManager::SignedInEvent.Subscribe(std::move(listener));
+    return [token] { GameServicesManager::SignedInEvent.Unsubscribe(token); };
+}
+
 void RunGameOverServices::ReportScore(const std::string& leaderboard, int64_t score)
 {
-    engine::Log::Info("score " + std::to_string(score) + " for " + leaderboard + " not reported: not signed in");
+    // The run's board is the one the leaderboard screen opens on.
+    Leaderboards::ReportScore(leaderboard, score, true);
 }
 
 void RunGameOverServices::ShowLeaderboard(const std::string& leaderboard)
 {
-    engine::Log::Info("leaderboard " + leaderboard + " not shown: no game services on this platform");
+    Leaderboards::Show(leaderboard);
 }
 
 void RunGameOverServices::LogEvent(const std::string& name, const std::string& params)

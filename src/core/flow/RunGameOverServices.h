@@ -6,9 +6,8 @@ namespace korvan {
 
 // The game-over screen's neighbours for the run in the game scene: the
 // replay controller, the mission round, the run's starting best, the theme
-// and the player data. Game services (sign-in, leaderboards) and the store
-// have no provider on this platform: the player is never signed in, so no
-// score is reported, and no product is offered.
+// and the player data, the game services' sign-in and leaderboards. The
+// store has no provider on this platform: no product is offered.
 class RunGameOverServices : public GameOverServices {
 public:
     bool PlayingReplay() const override;
@@ -28,9 +27,10 @@ public:
     void SetRestartedLevel(bool restarted) override;
     std::string themeName() const override;
 
-    bool UserSignedIn() const override { return false; }
-    bool UserSignInComplete() const override { return true; }
-    void SignIn() override {}
+    bool UserSignedIn() const override;
+    bool UserSignInComplete() const override;
+    void SignIn() override;
+    std::function<void()> SubscribeSignedIn(std::function<void(bool)> listener) override;
     void ReportScore(const std::string& leaderboard, int64_t score) override;
     void ShowLeaderboard(const std::string& leaderboard) override;
 

@@ -24,6 +24,8 @@ namespace korvan {
 void Splash::Awake()
 {
     sound_ = gameObject()->GetComponentInChildren<engine::AudioSource>(true);
+    // The age popup lives in this scene, hidden until the gate asks.
+    AgeEntry::CreatePopup(transform());
 }
 
 void Splash::Start()
