@@ -20,6 +20,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/RenderSettings.h"
 #include "engine/scene/Screen.h"
+#include "rider/GameCamera.h"
 
 namespace korvan {
 namespace {
@@ -131,6 +132,8 @@ TEST_F(SkySessionTest, TheRunDrawsTheThemesSkyAboveTheStreet)
     engine::Screen::SetSize(W, H);
     engine::Shader::ResetGlobals();
     engine::Engine::SetRenderer(&window->renderer());
+    // The follow view, once the opening shots have blended into it.
+    ASSERT_TRUE(StepUntil([] { return GameCamera::Instance && GameCamera::Instance->introBlendComplete; }, 60 * 10));
     StepUntil([] { return false; }, 30);
     window->glRenderer().RequestCapture();
     StepUntil([] { return false; }, 1);
