@@ -47,11 +47,17 @@ done
 
 # The session plays a run through its states to the crash, declines the
 # revive offer and goes back home from the game-over screen,
-# the same with the same seed and script.
-one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$data" --content "$content")
+# the same with the same seed, script and save (each from a copy of one
+# save: what a run leaves in the save changes the next session, and the
+# distance counts the thrown rider's slide until the game over).
+seeded=$(mktemp -d)
+trap 'rm -rf "$data" "$empty" "$seeded"' EXIT
+cp -r "$data" "$seeded/one"
+cp -r "$data" "$seeded/two"
+one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/one" --content "$content")
 echo "$one"
 grep -q 'states Load WaitForSectionPools Intro Play Crash Revive GameOver$' <<<"$one"
 distance=$(sed -n 's/.*run distance \([0-9.]*\),.*/\1/p' <<<"$one")
 awk -v d="$distance" 'BEGIN { exit !(d > 100) }'
-two=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$data" --content "$content")
+two=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/two" --content "$content")
 grep -q "run distance $distance," <<<"$two"
