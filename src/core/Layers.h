@@ -16,7 +16,12 @@ struct Layers {
     static constexpr int HAZARD = 9;            // walls and solid things that end a run
     static constexpr int VEHICLE = 10;          // traffic bodies
     static constexpr int PEDESTRIAN = 11;       // pedestrians and vehicle passengers
+    static constexpr int DESTRUCTIBLE = 12;     // props that break apart
+    static constexpr int DESTRUCTIBLE_SMALL = 13;  // small props that break apart
+    static constexpr int SHADOW = 14;           // blob shadows
+    static constexpr int PICKUP = 15;           // coins, keys and powerups
     static constexpr int GRIND = 16;            // rail bars, the second ground layer
+    static constexpr int DEBRIS = 17;           // the pieces of what broke
     static constexpr int KORVAN = 20;           // the rider object
     static constexpr int RIDER = 21;            // the rider body's limbs
     static constexpr int BOARD = 22;            // the board
@@ -34,11 +39,16 @@ struct Layers {
     };
 
     // Layers 0 to 5 keep the engine's built-in names.
-    static constexpr std::array<Entry, 15> TABLE = {{
+    static constexpr std::array<Entry, 20> TABLE = {{
         {ENVIRONMENT, "Environment"},
         {HAZARD, "Hazard"},
         {VEHICLE, "Vehicle"},
         {PEDESTRIAN, "Pedestrian"},
+        {DESTRUCTIBLE, "Destructible"},
+        {DESTRUCTIBLE_SMALL, "DestructibleSmall"},
+        {SHADOW, "Shadow"},
+        {PICKUP, "PickUp"},
+        {DEBRIS, "Debris"},
         {GRIND, "Grind"},
         {KORVAN, "Korvan"},
         {RIDER, "Rider"},

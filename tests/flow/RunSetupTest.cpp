@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/IWarmable.h"
+#include "core/Layers.h"
 #include "core/ObjectPool.h"
 #include "core/flow/RunSetup.h"
 #include "course/ThemeInfo.h"
@@ -43,6 +44,17 @@ TEST_F(RunSetupTest, CullDistancesFollowTheLayerNames)
     EXPECT_EQ(others, 0.0f) << "unnamed layers are drawn to the far plane";
     // A table layer the project lacks is reported.
     EXPECT_FALSE(warnings.empty());
+}
+
+TEST_F(RunSetupTest, TheGamesLayerTableNamesEveryCulledLayer)
+{
+    Layers::NameAll();
+    const std::vector<float> d = RunSetup::CullDistances();
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(d[Layers::PICKUP], 75.0f);
+    EXPECT_EQ(d[Layers::DESTRUCTIBLE], 200.0f);
+    EXPECT_EQ(d[Layers::DEBRIS], 150.0f);
+    EXPECT_EQ(d[Layers::ENVIRONMENT], 0.0f) << "the street is drawn to the far plane";
 }
 
 TEST_F(RunSetupTest, AThemeThatOverridesTheLightingTurnsAndColoursTheMainLight)
