@@ -227,6 +227,8 @@ TEST_F(TutorialSessionTest, ASeenLessonAWatchedRunAndARaceNeverPlayIt)
                 checked = true;
                 EXPECT_NE(InputVolume(), nullptr);
                 EXPECT_FALSE(run->tutorialRun());
+                if (run->state() == LevelState::Play)
+                    EXPECT_FALSE(run->input()->blockJump) << "jumping is the player's from the start";
             }
         });
         EXPECT_TRUE(checked);

@@ -465,8 +465,9 @@ void RunStateMachine::StartGameplay()
     // Jumping at once, turning a moment later (game time); on the first
     // run the lesson keeps both and the bars until it starts.
     if (!tutorialRun()) {
-        if (HUDScreen* hud = HUDScreen::instance; hud && hud->isCinematicMode()) {
-            hud->EndCinematicMode();
+        if (HUDScreen* hud = HUDScreen::instance) {
+            if (hud->isCinematicMode())
+                hud->EndCinematicMode();
             hud->ShowWidgets(true, false);
         }
         if (input_) {
