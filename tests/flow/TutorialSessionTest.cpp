@@ -97,10 +97,13 @@ TEST_F(TutorialSessionTest, ANewPlayersFirstRunTeachesTapAndHoldAndRemembersIt)
     EXPECT_TRUE(LogoVolume()->enabled());
     EXPECT_TRUE(in.blockJump && in.blockTurn) << "the rider rolls straight to the lesson";
     EXPECT_FALSE(Run()->playerHasControl());
+    ASSERT_NE(HUDScreen::instance, nullptr);
+    EXPECT_TRUE(HUDScreen::instance->isCinematicMode()) << "the bars stay on until the lesson";
 
     // The rider reaches the volume a little way into the start section.
     ASSERT_TRUE(StepUntil([] { return LessonStep() != Step::Idle; }, 60 * 10));
     EXPECT_FALSE(InputVolume()->enabled()) << "the volume fires once";
+    EXPECT_FALSE(HUDScreen::instance->isCinematicMode()) << "the lesson ends the bars";
     Jump(false);
 
     // 1. The tap prompt with the game standing still (time eases to a halt
@@ -227,8 +230,10 @@ TEST_F(TutorialSessionTest, ASeenLessonAWatchedRunAndARaceNeverPlayIt)
                 checked = true;
                 EXPECT_NE(InputVolume(), nullptr);
                 EXPECT_FALSE(run->tutorialRun());
-                if (run->state() == LevelState::Play)
+                if (run->state() == LevelState::Play) {
                     EXPECT_FALSE(run->input()->blockJump) << "jumping is the player's from the start";
+                    EXPECT_FALSE(HUDScreen::instance && HUDScreen::instance->isCinematicMode());
+                }
             }
         });
         EXPECT_TRUE(checked);

@@ -235,6 +235,8 @@ engine::Task RunStateMachine::Run()
         // Racing a ghost skips the opening: the run and the ghost's clock
         // start together, the ghost half a second ahead.
         Enter(LevelState::ChallengeReplay);
+        if (HUDScreen* hud = HUDScreen::instance)
+            hud->StartCinematicMode();
         co_await engine::NextFrame();
         Enter(LevelState::Play);
         startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
