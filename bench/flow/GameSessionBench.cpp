@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "core/GameData.h"
 #include "core/GameManager.h"
 #include "core/flow/GameScenes.h"
 #include "core/flow/RunStateMachine.h"
@@ -51,6 +52,8 @@ struct Game {
         input.SetAxisBinding({"Jump", {engine::KeyCode::Space}, {}, ""});
         engine::Engine::SetInput(&input);
         korvan::GameManager::LoadGameData();
+        // A player who has seen the lesson: every run rides the same way.
+        korvan::GameData::SetFlag(korvan::GameData::GameFlag::ViewedHowToPlay);
         korvan::ServiceWiring::WireAtStartup();
         korvan::GameScenes::Register();
         RunStateMachine::courseSeed = 7;

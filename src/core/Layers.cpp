@@ -18,6 +18,11 @@ void Layers::NameAll()
     for (int volume : {COIN_MAGNET, POWERUP_REPEL, POWERUP_RESIZE, POWERUP_SHIELD})
         for (int own : {KORVAN, RIDER, BOARD})
             engine::Physics::IgnoreLayerCollision(volume, own);
+    // The lesson's volumes start the lesson as the rider itself gets there,
+    // not when a sensing volume of its or anything else passes.
+    for (int layer = 0; layer < engine::LayerMask::LAYER_COUNT; ++layer)
+        if (layer != KORVAN)
+            engine::Physics::IgnoreLayerCollision(TUTORIAL, layer);
 }
 
 } // namespace korvan

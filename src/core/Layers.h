@@ -32,6 +32,7 @@ struct Layers {
     static constexpr int HAMSTER_BALL = 27;     // the hamster ball and the limbs it holds
     static constexpr int POWERUP_SHIELD = 28;   // the shield powerup's volume
     static constexpr int VEHICLE_DESPAWN = 29;  // volumes that take traffic off the road
+    static constexpr int TUTORIAL = 30;         // the first run's lesson volumes, met by the rider object alone
 
     struct Entry {
         int layer;
@@ -39,7 +40,7 @@ struct Layers {
     };
 
     // Layers 0 to 5 keep the engine's built-in names.
-    static constexpr std::array<Entry, 20> TABLE = {{
+    static constexpr std::array<Entry, 21> TABLE = {{
         {ENVIRONMENT, "Environment"},
         {HAZARD, "Hazard"},
         {VEHICLE, "Vehicle"},
@@ -60,6 +61,7 @@ struct Layers {
         {HAMSTER_BALL, "HamsterBall"},
         {POWERUP_SHIELD, "PowerupShield"},
         {VEHICLE_DESPAWN, "VehicleDespawn"},
+        {TUTORIAL, "Tutorial"},
     }};
 
     // Names every layer of the table and keeps the rider object's collider

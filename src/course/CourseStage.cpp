@@ -16,7 +16,7 @@ namespace korvan {
 
 namespace {
 
-constexpr const char* START_TEMPLATE = "Korvan/Sections/Street_Warmup_A";
+constexpr const char* START_TEMPLATE = "Korvan/Sections/Street_Start";
 constexpr const char* SECTION_BAKE = "Korvan/SectionBake";
 constexpr engine::Color SKY{0.56f, 0.74f, 0.92f, 1.0f};
 

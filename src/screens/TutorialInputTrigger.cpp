@@ -20,6 +20,7 @@ const bool TutorialInputTriggerRegistered = (engine::ComponentRegistry::Register
 
 std::function<bool()> TutorialInputTrigger::replayActive;
 std::function<bool()> TutorialInputTrigger::boardGrounded;
+TutorialInputTrigger* TutorialInputTrigger::lesson = nullptr;
 
 namespace {
 
@@ -89,7 +90,14 @@ void TutorialInputTrigger::OnTriggerEnter(engine::Collider&)
 
 void TutorialInputTrigger::StartLesson()
 {
+    lesson = this;
     Enter(Step::TapToJump);
+}
+
+void TutorialInputTrigger::OnDestroy()
+{
+    if (lesson == this)
+        lesson = nullptr;
 }
 
 void TutorialInputTrigger::Update()
@@ -160,6 +168,8 @@ void TutorialInputTrigger::Enter(Step next)
         }
         if (GameData::IsLoaded())
             GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay);
+        if (lesson == this)
+            lesson = nullptr;
         break;
     case Step::Idle:
         break;

@@ -23,6 +23,8 @@ public:
     static std::function<bool()> replayActive;
     // The player's board is on the ground (the run installs it).
     static std::function<bool()> boardGrounded;
+    // The lesson in progress, from its first step until it is done.
+    static TutorialInputTrigger* lesson;
 
     float jumpDuration = 0.3f;
     float trickHoldDuration = 2.5f;
@@ -40,6 +42,7 @@ public:
     void OnEnable() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void Enter(Step next);

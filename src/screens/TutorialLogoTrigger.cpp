@@ -28,6 +28,7 @@ void TutorialLogoTrigger::SetVolume(bool on)
 
 void TutorialLogoTrigger::OnEnable()
 {
+    fired_ = false;
     if (!GameData::IsLoaded())
         return;
     const bool replay = TutorialInputTrigger::replayActive && TutorialInputTrigger::replayActive();
@@ -41,6 +42,9 @@ void TutorialLogoTrigger::OnEnable()
 
 void TutorialLogoTrigger::OnTriggerEnter(engine::Collider&)
 {
+    if (fired_)
+        return;
+    fired_ = true;
     SetVolume(false);
     StartTask(LogoShot());
 }

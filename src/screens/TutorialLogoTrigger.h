@@ -45,6 +45,9 @@ public:
 
 private:
     void SetVolume(bool on);
+    // Entered since it was last enabled (several of the rider's colliders
+    // may enter in one step).
+    bool fired_ = false;
     engine::Task LogoShot();
 };
 

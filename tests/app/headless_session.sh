@@ -6,9 +6,11 @@ content=$2
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
+# A new player: the frames are a sixtieth of a second each, less game time
+# where the first run's lesson holds the game at its prompts.
 first=$("$korvan" --headless --frames 600 --data-dir "$data" --content "$content")
 echo "$first"
-grep -q 'korvan: 600 frames, 10.00 game seconds, .*save created' <<<"$first"
+grep -q 'korvan: 600 frames, \(10\.00\|9\.[0-9][0-9]\) game seconds, .*save created' <<<"$first"
 test -s "$data/data/savegame.dat"
 
 second=$("$korvan" --headless --frames 1 --data-dir "$data" --content "$content")

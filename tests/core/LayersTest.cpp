@@ -37,6 +37,11 @@ TEST(Layers, EveryLayerHasOneNumberAndOneNameBesideTheBuiltInOnes)
     EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(Layers::POWERUP_REPEL, Layers::RIDER));
     EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(Layers::COIN_MAGNET, Layers::IGNORE_RAYCAST));
     EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(Layers::KORVAN, Layers::VEHICLE));
+    // The lesson's volumes meet the rider object and nothing else.
+    EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(Layers::TUTORIAL, Layers::KORVAN));
+    for (int other : {Layers::DEFAULT, Layers::IGNORE_RAYCAST, Layers::RIDER, Layers::BOARD, Layers::KORVAN_ATTACH,
+                      Layers::COIN_MAGNET, Layers::PEDESTRIAN, Layers::VEHICLE, Layers::TUTORIAL})
+        EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(Layers::TUTORIAL, other)) << other;
     engine::LayerMask::ResetTable();
     engine::Physics::ResetSettings();
 }

@@ -62,10 +62,12 @@ protected:
 
     // A fresh session on the course of `seed`: the splash is up after one
     // frame (the load happens in the frame loop), the run's states are kept
-    // in `states`.
-    void StartSession(int32_t seed)
+    // in `states`. A player who has seen the lesson rides from the start;
+    // one who has not is taught the inputs on the first run.
+    void StartSession(int32_t seed, bool lessonSeen = true)
     {
         ASSERT_TRUE(ServiceWiring::IsWired());
+        GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay, lessonSeen);
         RunStateMachine::courseSeed = seed;
         input().ReleaseAll();
         stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });

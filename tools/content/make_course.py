@@ -11,7 +11,8 @@ Every section runs along +z from its "StartPoint" (the origin) to its
 pavements, with building fronts at x = +-10 behind invisible walls. Ground
 colliders lie on layer 8 (road, pavements, ramps, ledges), rail bars on layer
 16 (the second ground layer), walls on layer 9, trigger volumes of prop
-fields on layer 2 (ignored by rays). Gaps carry a fall zone in the pit and
+fields on layer 2 (ignored by rays), the start section's tutorial volumes on
+the tutorial layer (met by the rider object alone). Gaps carry a fall zone in the pit and
 obstacles a crash zone around them. Lengths and jumps fit the board's ground
 speed of 17.5 units per second (35 at most); launch pieces raise it with a
 speed override. Every section fills its coin slots and its powerup slot when
@@ -39,6 +40,7 @@ LAYER_IGNORE_RAYCAST = LAYERS["IGNORE_RAYCAST"]
 LAYER_GROUND = LAYERS["ENVIRONMENT"]
 LAYER_WALL = LAYERS["HAZARD"]
 LAYER_GROUND_PROPS = LAYERS["GRIND"]
+LAYER_TUTORIAL = LAYERS["TUTORIAL"]
 
 ROAD_HALF = 6.0
 KERB_H = 0.15
@@ -709,6 +711,32 @@ def warmup(name, variant):
     return s
 
 
+# The first run's lesson: its volume a little way into the start section,
+# where the rider has just got going, the title shot's near the end, which
+# the rider reaches once the lesson is over. Both span the road, on the
+# layer that meets the rider object alone.
+TUTORIAL_INPUT_Z = 12.0
+TUTORIAL_LOGO_Z = 46.0
+TUTORIAL_VOLUME = (2 * ROAD_HALF, 4.0, 1.0)
+
+
+def start_section(name):
+    """The section every run starts on: the first warm-up street with the
+    trigger volumes of the first run's tutorial (off on later runs)."""
+    s = warmup(name, 0)
+    for label, z, component in (("TutorialInput", TUTORIAL_INPUT_Z, "TutorialInputTrigger"),
+                                ("TutorialLogo", TUTORIAL_LOGO_Z, "TutorialLogoTrigger")):
+        s.extra.append(obj(label, (0, TUTORIAL_VOLUME[1] / 2, z), layer=LAYER_TUTORIAL,
+                           components=[box_collider(TUTORIAL_VOLUME, trigger=True), {"type": component}]))
+    return s
+
+
+# Sections the course builder places itself rather than drawing by rule.
+FIXED_SECTIONS = {
+    "Street_Start": start_section,
+}
+
+
 SECTION_MAKERS = {
     "Street_Straight_A": lambda n: straight(n, 40, seed=1),
     "Street_Straight_B": lambda n: straight(n, 40, seed=2),
@@ -1024,8 +1052,10 @@ def main():
     if missing:
         sys.exit("no prop maker for: " + ", ".join(missing))
 
-    for name in section_names:
-        s = SECTION_MAKERS[name](name)
+    makers = dict(SECTION_MAKERS)
+    makers.update(FIXED_SECTIONS)
+    for name in section_names + sorted(FIXED_SECTIONS):
+        s = makers[name](name)
         write_json(os.path.join(root, "Sections", name + ".json"), s.to_template())
         write_glb(os.path.join(root, "Sections", "Meshes", name + ".glb"),
                   [("Road", s.road), ("Meshes", s.meshes), ("Bumps", s.bumps)])

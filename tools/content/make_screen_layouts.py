@@ -94,7 +94,17 @@ def powerups():
 
 def hud():
     icons = [node(n, rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)), [image(c)], active=False) for n, c in CRASH_ICONS]
-    return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50}}], [
+    return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50, 'blackbars': 'BlackBars'}}], [
+        # The cinematic bars of the opening shots (and of the first run until
+        # its lesson starts): in at once, faded out.
+        node('BlackBars', fill(), [
+            {'type': 'CanvasGroup', 'fields': {'interactable': False, 'blocksRaycasts': False}},
+            {'type': 'TweenGroupAlpha', 'fields': {'from': 0, 'to': 1, 'duration': 0.4, 'mode': 1,
+                                                   'ignoreTimeScale': True}},
+            {'type': 'TweenSet', 'fields': {'tweens': ['BlackBars'], 'disableOnHide': True}}], [
+                node('Top', rect((0, 1), (1, 1), (0, -40), (0, 80)), [image('#000000', hit=False)]),
+                node('Bottom', rect((0, 0), (1, 0), (0, 40), (0, 80)), [image('#000000', hit=False)])],
+             active=False),
         counter('Coins', 0, COIN, 'UICoins'),
         counter('Keys', 76, KEY, 'UIKeys'),
         node('Distance', rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 32)), (320, 64)),
@@ -409,7 +419,7 @@ def age_entry():
 # The fields of each component type that name another object of the tree.
 REFERENCES = {
     'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
-    'UISpeed': ('text',), 'TweenSet': ('tweens',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
+    'UISpeed': ('text',), 'TweenSet': ('tweens',), 'HUDScreen': ('blackbars',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
     'HeadStartDialog': ('keyTallyTxt', 'headStartTxt', 'headStartIcon', 'dialog'), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
 }
 

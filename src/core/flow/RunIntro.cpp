@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "rider/InputManager.h"
+#include "screens/HUDScreen.h"
 #include "ui/Gamepad.h"
 
 namespace korvan {
@@ -44,6 +45,9 @@ engine::Task RunIntro::Play(engine::GameObject*& introRoot, InputManager* input,
         input->blockJump = true;
         input->blockTurn = true;
     }
+    // The bars stay until play starts (or the first run's lesson does).
+    if (HUDScreen* hud = HUDScreen::instance)
+        hud->StartCinematicMode();
     const double started = engine::Time::UnscaledTimeAsDouble();
     const bool canSkip = GameData::GetFlag(GameData::GameFlag::WatchedCutscene);
 

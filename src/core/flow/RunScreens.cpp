@@ -145,6 +145,9 @@ void RunScreens::OnState(LevelState state)
     case LevelState::Play:
         Show(crash_, false);
         Show(revive_, false);
+        // No lesson panel on a watched or raced run.
+        if (hud_ && RunStateMachine::instance)
+            hud_->replayActive = RunStateMachine::instance->replayRun();
         Show(hud_, true);
         BindTricks();
         break;

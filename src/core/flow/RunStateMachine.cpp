@@ -24,6 +24,8 @@
 #include "replay/KorvanReplayManager.h"
 #include "screens/CreditsScreen.h"
 #include "screens/SettingsScreen.h"
+#include "screens/HUDScreen.h"
+#include "screens/TutorialInputTrigger.h"
 #include "screens/TutorialLogoTrigger.h"
 #include "world/PowerupManager.h"
 #include "core/flow/RunIntro.h"
@@ -173,6 +175,8 @@ void RunStateMachine::InstallHooks()
     ActionCamera* action = actionCamera_;
     SkateController::setCrashObject.Set([action](engine::Transform* node) { action->crashObject = node; });
     TimeScaleController::runScreenshotMode.Set([this] { return screenshotMode_; });
+    SkateController* controller = rider_.controller;
+    TutorialInputTrigger::boardGrounded = [controller] { return controller->isGrounded(); };
 }
 
 void RunStateMachine::ClearHooks()
@@ -194,6 +198,8 @@ void RunStateMachine::ClearHooks()
     Korvan::enterCrashState.Clear();
     InputManager::isGamePaused.Clear();
     TimeScaleController::runScreenshotMode.Clear();
+    TutorialInputTrigger::boardGrounded = nullptr;
+    TutorialInputTrigger::replayActive = nullptr;
 }
 
 engine::Task RunStateMachine::Run()
@@ -201,6 +207,9 @@ engine::Task RunStateMachine::Run()
     // A watched or raced replay chooses the run's way in (read before the
     // load, which hands the next-run choice to the replay controller).
     const LevelState first = RunReplay::FirstState();
+    firstState_ = first;
+    // The course's tutorial volumes ask as they are placed by the load.
+    TutorialInputTrigger::replayActive = [this] { return replayRun(); };
     Enter(LevelState::Load);
     co_await LoadState();
 
@@ -226,6 +235,8 @@ engine::Task RunStateMachine::Run()
         // Racing a ghost skips the opening: the run and the ghost's clock
         // start together, the ghost half a second ahead.
         Enter(LevelState::ChallengeReplay);
+        if (HUDScreen* hud = HUDScreen::instance)
+            hud->StartCinematicMode();
         co_await engine::NextFrame();
         Enter(LevelState::Play);
         startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
@@ -445,15 +456,28 @@ void RunStateMachine::SetupGameStart()
     replay_->OnGameStart();
 }
 
+bool RunStateMachine::tutorialRun() const
+{
+    return !replayRun() && GameData::IsLoaded() && !GameData::GetFlag(GameData::GameFlag::ViewedHowToPlay);
+}
+
 void RunStateMachine::StartGameplay()
 {
     allowInput = true;
-    // Jumping at once, turning a moment later (game time).
-    if (input_) {
-        input_->blockJump = false;
-        turnDelay_ = turnInputDelay;
-        if (turnDelay_ <= 0.0f)
-            input_->blockTurn = false;
+    // Jumping at once, turning a moment later (game time); on the first
+    // run the lesson keeps both and the bars until it starts.
+    if (!tutorialRun()) {
+        if (HUDScreen* hud = HUDScreen::instance) {
+            if (hud->isCinematicMode())
+                hud->EndCinematicMode();
+            hud->ShowWidgets(true, false);
+        }
+        if (input_) {
+            input_->blockJump = false;
+            turnDelay_ = turnInputDelay;
+            if (turnDelay_ <= 0.0f)
+                input_->blockTurn = false;
+        }
     }
     rider_.korvan->EnableMovement(true);
     playing_ = true;

@@ -148,6 +148,12 @@ public:
     void OnApplicationQuit() override;
     // The player's input is blocked neither for jumping nor for turning.
     bool playerHasControl() const;
+    // This run plays back a recorded run or races its ghost.
+    bool replayRun() const { return firstState_ != LevelState::Intro; }
+    // This run teaches the inputs first: the player data has not seen the
+    // lesson and no replay runs. Play then starts with the input blocked and
+    // the HUD as the intro left it; the lesson's trigger takes over.
+    bool tutorialRun() const;
 
 private:
     void Enter(LevelState state);
@@ -173,6 +179,7 @@ private:
     static inline int unmutedFrameRate_ = 60;
 
     LevelState state_ = LevelState::None;
+    LevelState firstState_ = LevelState::Intro;
     std::vector<LevelState> history_;
     RunRider rider_;
     GameCamera* camera_ = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "rider/SkateController.h"
+#include "screens/TutorialInputTrigger.h"
 
 namespace korvan {
 
@@ -106,6 +107,15 @@ void ScriptedPlayer::Feed()
     // comes before (the loads, the intro, the opening shots) moves none of it.
     if (run->allowInput)
         ++rideFrames_;
+    // The first run's lesson: tap at the prompt and let go, hold for the
+    // trick, release to stop; straight on meanwhile.
+    if (const TutorialInputTrigger* lesson = TutorialInputTrigger::lesson) {
+        using Step = TutorialInputTrigger::Step;
+        Set(K::LeftArrow, false);
+        Set(K::RightArrow, false);
+        Set(K::Space, lesson->step == Step::TapToJump || lesson->step == Step::HoldToTrick);
+        return;
+    }
     // Keep the heading along the course, with a weave every few seconds.
     const SkateController* c = run->rider().controller;
     const glm::vec3 fw = run->rider().root->transform()->forward();

@@ -14,7 +14,8 @@ namespace korvan {
 // A player made of a script, for headless sessions and tests: on the front
 // end it presses space after a moment; on a run it keeps the rider pointed
 // down the course and, timed from when the player gets control, weaves now
-// and then and jumps every few seconds; after a crash it declines the
+// and then and jumps every few seconds (on the first run it answers the
+// lesson's prompts first); after a crash it declines the
 // revive offer and on the game-over screen it clicks Home, as a person
 // would with the mouse. It feeds the scripted input
 // backend before each frame, so a session with the same seed and the same
