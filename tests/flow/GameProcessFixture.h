@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -105,6 +106,25 @@ protected:
         (*windows)[{w, h}] = window;
         return window;
     }
+
+    // Frames until `done` holds (false when it never did in `limit`
+    // frames): before each frame the scripted player feeds its input when
+    // `play` is set and the suite's `Feeds` agrees; after it the suite's
+    // `AfterFrame` notes what it follows.
+    bool StepUntil(const std::function<bool()>& done, int limit, bool play = true)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            if (play && Feeds())
+                player.Feed();
+            engine::Engine::Step();
+            AfterFrame();
+        }
+        return done();
+    }
+    virtual bool Feeds() const { return true; }
+    virtual void AfterFrame() {}
 
     static bool InState(LevelState s) { return RunStateMachine::instance && RunStateMachine::instance->state() == s; }
 

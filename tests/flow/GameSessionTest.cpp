@@ -67,20 +67,12 @@ protected:
 
     void TearDown() override { EndSession(); }
 
-    // Frames until `done` holds (false when it never did in `limit` frames).
-    bool StepUntil(const std::function<bool()>& done, int limit, bool play = true)
+    // Notes every scene the session passes through.
+    void AfterFrame() override
     {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            if (play)
-                player.Feed();
-            engine::Engine::Step();
-            const std::string& name = engine::SceneManager::ActiveScene().name();
-            if (scenes.empty() || scenes.back() != name)
-                scenes.push_back(name);
-        }
-        return done();
+        const std::string& name = engine::SceneManager::ActiveScene().name();
+        if (scenes.empty() || scenes.back() != name)
+            scenes.push_back(name);
     }
 
     // In play with the player's input allowed (after the opening shots).

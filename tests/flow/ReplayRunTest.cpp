@@ -78,16 +78,6 @@ protected:
     void SetUp() override { StartSession(SEED); }
     void TearDown() override { EndSession(); }
 
-    bool StepUntil(const std::function<bool()>& done, int limit)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            player.Feed();
-            engine::Engine::Step();
-        }
-        return done();
-    }
 
     static bool InScene(const char* name) { return engine::SceneManager::ActiveScene().name() == name; }
     static RunStateMachine* Run() { return RunStateMachine::instance; }

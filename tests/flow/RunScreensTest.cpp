@@ -66,19 +66,8 @@ protected:
     static RunScreens& Screens() { return *RunScreens::instance; }
     static bool Shown(const engine::Component* screen) { return screen && screen->gameObject()->activeInHierarchy(); }
 
-    // Frames until `done` holds; the scripted player rides while the run is
-    // in play (and presses start on the front end) when `ride` is set.
-    bool StepUntil(const std::function<bool()>& done, int limit, bool ride = true)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            if (ride && (Scene() != "Level" || InState(LevelState::Play)))
-                player.Feed();
-            engine::Engine::Step();
-        }
-        return done();
-    }
+    // The scripted rider rides outside the run's screens only.
+    bool Feeds() const override { return Scene() != "Level" || InState(LevelState::Play); }
     void Frames(int n) { StepUntil([] { return false; }, n, false); }
     double Now() const { return engine::Time::UnscaledTimeAsDouble(); }
 

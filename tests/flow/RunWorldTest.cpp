@@ -59,18 +59,6 @@ class RunWorldTest : public GameProcessFixture {
 protected:
     void SetUp() override { StartSession(-1); }
     void TearDown() override { EndSession(); }
-
-    bool StepUntil(const std::function<bool()>& done, int limit)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            player.Feed();
-            engine::Engine::Step();
-        }
-        return done();
-    }
-
 };
 
 // A run on seed 3 of the shipped course, ridden by the scripted player: it

@@ -41,21 +41,12 @@ protected:
 
     static std::string Scene() { return engine::SceneManager::ActiveScene().name(); }
 
-    // Frames until `done` holds, noting after each frame every clip a
-    // source sounds, by scene.
-    bool StepUntil(const std::function<bool()>& done, int limit, bool play = true)
+    // Notes every clip a source sounds after each frame, by scene.
+    void AfterFrame() override
     {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            if (play)
-                player.Feed();
-            engine::Engine::Step();
-            for (engine::AudioSource* source : engine::GameObject::FindObjectsOfType<engine::AudioSource>())
-                if (source->isPlaying() && source->clip())
-                    heard[Scene()].insert(source->clip()->resourcePath());
-        }
-        return done();
+        for (engine::AudioSource* source : engine::GameObject::FindObjectsOfType<engine::AudioSource>())
+            if (source->isPlaying() && source->clip())
+                heard[Scene()].insert(source->clip()->resourcePath());
     }
 
     bool Heard(const std::string& scene, const std::string& clip) const

@@ -102,17 +102,6 @@ protected:
         EndSession();
         ThemeInfo::ResetCurrent();
     }
-
-    bool StepUntil(const std::function<bool()>& done, int limit)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            player.Feed();
-            engine::Engine::Step();
-        }
-        return done();
-    }
 };
 
 // A frame of a run drawn off-screen: above the street, the default theme's

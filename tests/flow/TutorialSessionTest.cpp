@@ -41,17 +41,6 @@ protected:
     static glm::vec3 RiderPosition() { return Run()->rider().root->transform()->position(); }
     static Step LessonStep() { return TutorialInputTrigger::lesson ? TutorialInputTrigger::lesson->step : Step::Idle; }
 
-    bool StepUntil(const std::function<bool()>& done, int limit, bool play = true)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            if (play)
-                player.Feed();
-            engine::Engine::Step();
-        }
-        return done();
-    }
     void Frames(int n) { StepUntil([] { return false; }, n, false); }
     void Jump(bool down) { input().FeedKey(KeyCode::Space, down); }
 
