@@ -31,16 +31,16 @@ protected:
     void SetUp() override
     {
         engine::Engine::Init();
-        platform::AttributionSdk::Reset();
-        platform::CrashReportSdk::Reset();
-        ZindleCrashReports::ResetForTesting();
-        unsetenv(ZindleAttribution::DEV_KEY_SETTING);
-        unsetenv(ZindleAttribution::PACKAGE_NAME_SETTING);
-        fs::remove(engine::AppFolders::Data() / ZindleAttribution::DEV_KEY_FILE);
+        Clean();
     }
     void TearDown() override
     {
         engine::Engine::Shutdown();
+        Clean();
+    }
+    // No SDK state, key setting or key file is left from another test.
+    static void Clean()
+    {
         platform::AttributionSdk::Reset();
         platform::CrashReportSdk::Reset();
         ZindleCrashReports::ResetForTesting();
