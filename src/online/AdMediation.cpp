@@ -38,7 +38,8 @@ void AdMediation::Update()
 void AdMediation::_Init()
 {
     if (!bNetworkStarted) {
-        const int age = AgeEntry::GetPlayerAge([](int entered) { Sdk::SetIsAgeRestrictedUser(entered < AGE_RESTRICTED_BELOW); });
+        const int age = AgeEntry::GetPlayerAge(
+            [](int entered) { Sdk::SetIsAgeRestrictedUser(entered < AGE_RESTRICTED_BELOW); });
         if (age > 0)
             Sdk::SetIsAgeRestrictedUser(age < AGE_RESTRICTED_BELOW);
         Sdk::SetSdkKey(mediationSdkKey);
