@@ -51,7 +51,8 @@ template <class Member, class... Args>
 void PostHandler(AdMediationSdk::Format format, Member member, Args... args)
 {
     Post([format, member, args...] {
-        const auto& handler = HandlersOf(format).*member;
+        // A copy: the handler may replace the handlers while it runs.
+        const auto handler = HandlersOf(format).*member;
         if (handler)
             handler(args...);
     });
