@@ -23,6 +23,7 @@
 #include "core/flow/ScriptedPlayer.h"
 #include "core/flow/ServiceWiring.h"
 #include "core/flow/StandInAds.h"
+#include "online/InterstitialAd.h"
 #include "course/WorldBuilder.h"
 #include "engine/base/Color.h"
 #include "engine/base/Time.h"
@@ -405,7 +406,7 @@ TEST_F(RunScreensSession, TheRestartTearsDownThenPacesTheInterstitialThenLoads)
         EXPECT_GE(Now() - from, r.waitAtLeast);
         EXPECT_LT(Now() - from, r.waitAtLeast + 0.5);
         EXPECT_FALSE(RunStateMachine::muted());
-        EXPECT_TRUE(ads->IsInterstitialClosed());
+        EXPECT_TRUE(InterstitialAd::IsClosed());
         // The bridge goes on to the game scene before the next row.
         if (std::string(r.scene) == "Bridge") {
             ASSERT_TRUE(StepUntil([] { return Scene() == "Level"; }, 60 * 10, false));
@@ -448,13 +449,13 @@ TEST(InterstitialPacingRule, DecidesByRunsAndForegroundTimeWithinTheLimits)
         InterstitialPacing::Reset(t0, r.firstTime);
         InterstitialPacing::firstAd = r.firstAd;
         InterstitialPacing::gamesSinceAd = r.gamesBefore;
-        InterstitialPacing::limits = r.limits;
+        InterstitialPacing::SetLimits(r.limits);
         InterstitialPacing::delayInterstitial = true;
         EXPECT_EQ(InterstitialPacing::Decide(t0 + r.elapsed), r.due);
         EXPECT_EQ(InterstitialPacing::gamesSinceAd, r.gamesBefore + 1);
         EXPECT_FALSE(InterstitialPacing::delayInterstitial);
     }
-    InterstitialPacing::limits = start;
+    InterstitialPacing::SetLimits(start);
 
     // Time in the background does not count; a clock set back adds nothing.
     InterstitialPacing::Reset(t0, false);

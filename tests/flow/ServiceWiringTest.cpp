@@ -4,13 +4,23 @@
 
 #include "core/GameData.h"
 #include "core/Global.h"
+#include "core/flow/InterstitialPacing.h"
 #include "core/flow/KorvanGlobal.h"
+#include "core/flow/StandInAds.h"
+#include "online/AdConfiguration.h"
+#include "online/AdMediation.h"
+#include "online/AdSettings.h"
+#include "online/AdsDebugger.h"
+#include "online/InterstitialAd.h"
+#include "platform/AdMediationSdk.h"
+#include "screens/SettingsScreen.h"
 #include "course/ThemeInfo.h"
 #include "missions/MissionsSystem.h"
 #include "engine/scene/GameObject.h"
 #include "shop/CostumeDataSet.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 using korvan::GameData;
 
@@ -56,4 +66,32 @@ TEST(ServiceWiring, ConnectsThePlayerDataToTheShippedItems)
     EXPECT_TRUE(GameData::SetCostumeUnlocked(std::string_view(GameData::CHRISTMAS_COSTUME)));
     EXPECT_TRUE(GameData::GetCostumeAvailable(xmas));
     GameData::current.reset();
+}
+
+// The global object starts the ad layer: pacing at its start-up values, the
+// house ad units without settings, the overlay's pacing text, the settings
+// screen's hidden gesture and the ad mediation on the global object.
+TEST(ServiceWiring, StartsTheAdLayerOnTheGlobalObject)
+{
+    korvan::ServiceWiring::WireAtStartup();
+    korvan::Global* global = korvan::Global::instance();
+    ASSERT_NE(global, nullptr);
+    EXPECT_NE(global->gameObject()->GetComponent<korvan::AdMediation>(), nullptr);
+    EXPECT_NE(global->gameObject()->GetComponent<korvan::StandInAds>(), nullptr);
+    EXPECT_EQ(korvan::AdConfiguration::maximumGames, 2);
+    EXPECT_EQ(korvan::AdConfiguration::maximumSecondsFirstTime, 90);
+    if (!std::getenv(korvan::AdSettings::INTERSTITIAL_UNIT_SETTING))
+        EXPECT_EQ(korvan::InterstitialAd::interstitialAdUnitId, platform::AdMediationSdk::HOUSE_INTERSTITIAL_UNIT);
+    ASSERT_TRUE(korvan::AdsDebugger::getText);
+    EXPECT_EQ(korvan::AdsDebugger::getText(), korvan::InterstitialPacing::DebugText());
+
+    ASSERT_NE(korvan::AdsDebugger::instance, nullptr);
+    const bool wasOn = korvan::AdsDebugger::debugMode;
+    const int opened = platform::AdMediationSdk::mediationDebuggerOpened();
+    korvan::SettingsScreen::activateAdsDebugger();
+    korvan::SettingsScreen::openMediationDebugger();
+    EXPECT_TRUE(korvan::AdsDebugger::instance->gameObject()->activeSelf());
+    EXPECT_EQ(platform::AdMediationSdk::mediationDebuggerOpened(), opened + 1);
+    korvan::AdsDebugger::debugMode = wasOn;
+    korvan::AdsDebugger::instance->gameObject()->SetActive(wasOn);
 }

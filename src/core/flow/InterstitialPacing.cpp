@@ -4,16 +4,38 @@
 #include <cmath>
 
 #include "core/GameManager.h"
+#include "online/AdConfiguration.h"
 
 namespace korvan {
 
-InterstitialPacing::Limits InterstitialPacing::limits;
 int InterstitialPacing::gamesSinceAd = 0;
 double InterstitialPacing::secondsSinceAd = 0.0;
 engine::UtcDateTime InterstitialPacing::lastAdTime = engine::Clock::UtcNow();
 bool InterstitialPacing::firstAd = true;
 bool InterstitialPacing::showAdNow = false;
 bool InterstitialPacing::delayInterstitial = false;
+
+InterstitialPacing::Limits InterstitialPacing::limits()
+{
+    Limits l;
+    l.minimumGames = AdConfiguration::minimumGames;
+    l.maximumGames = AdConfiguration::maximumGames;
+    l.maximumGamesFirstTime = AdConfiguration::maximumGamesFirstTime;
+    l.minimumSeconds = AdConfiguration::minimumSeconds;
+    l.maximumSeconds = AdConfiguration::maximumSeconds;
+    l.maximumSecondsFirstTime = AdConfiguration::maximumSecondsFirstTime;
+    return l;
+}
+
+void InterstitialPacing::SetLimits(const Limits& l)
+{
+    AdConfiguration::minimumGames = l.minimumGames;
+    AdConfiguration::maximumGames = l.maximumGames;
+    AdConfiguration::maximumGamesFirstTime = l.maximumGamesFirstTime;
+    AdConfiguration::minimumSeconds = l.minimumSeconds;
+    AdConfiguration::maximumSeconds = l.maximumSeconds;
+    AdConfiguration::maximumSecondsFirstTime = l.maximumSecondsFirstTime;
+}
 
 void InterstitialPacing::Reset(engine::UtcDateTime now, bool firstTimePlayer)
 {
@@ -39,6 +61,7 @@ bool InterstitialPacing::Decide(engine::UtcDateTime now)
 {
     gamesSinceAd += 1;
     AddElapsed(now);
+    const Limits limits = InterstitialPacing::limits();
     int games = 0;
     int seconds = 0;
     if (GameManager::firstTimePlayerAds) {
@@ -73,6 +96,7 @@ void InterstitialPacing::OnApplicationPause(bool paused, engine::UtcDateTime now
 
 std::string InterstitialPacing::DebugText()
 {
+    const Limits limits = InterstitialPacing::limits();
     const long long whole = static_cast<long long>(std::floor(secondsSinceAd));
     return "runs = " + std::to_string(limits.maximumGames) + "(" + std::to_string(limits.maximumGamesFirstTime) +
            ")\n" + "gamesSinceAd = " + std::to_string(gamesSinceAd) + "\n" + "time = " +

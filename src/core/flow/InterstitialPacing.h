@@ -7,13 +7,13 @@
 namespace korvan {
 
 // When a full-screen interstitial may be shown: counted in runs left and in
-// foreground time since the last one, with the limits of the ad settings.
+// foreground time since the last one, with the limits of the ad settings
+// (AdConfiguration: start-up values, then the remote settings).
 // The state lives for the process (never saved), so every launch starts
 // with the first-ad rule. Decide is asked each time a run is left.
 class InterstitialPacing {
 public:
-    // The ad settings' pacing limits (start-up values; remote settings may
-    // replace them).
+    // The ad settings' pacing limits (the start-up values by default).
     struct Limits {
         int minimumGames = 0;
         int maximumGames = 2;
@@ -23,7 +23,9 @@ public:
         int maximumSecondsFirstTime = 90;
     };
 
-    static Limits limits;
+    // The limits in force, read from and written to the ad settings.
+    static Limits limits();
+    static void SetLimits(const Limits& limits);
     static int gamesSinceAd;
     static double secondsSinceAd;
     static engine::UtcDateTime lastAdTime;

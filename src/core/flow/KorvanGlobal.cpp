@@ -4,7 +4,10 @@
 
 #include "core/GameData.h"
 #include "core/GameManager.h"
+#include "core/flow/InterstitialPacing.h"
+#include "core/flow/RunOverlays.h"
 #include "core/flow/RunStateMachine.h"
+#include "core/flow/StandInAds.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/Seasons.h"
 #include "course/SeasonsBase.h"
@@ -14,8 +17,15 @@
 #include "engine/io/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "missions/KorvanMissions.h"
+#include "online/AdConfiguration.h"
+#include "online/AdMediation.h"
+#include "online/AdSettings.h"
+#include "online/AdsDebugger.h"
 #include "online/Analytics.h"
+#include "online/InterstitialAd.h"
 #include "online/CloudSettings.h"
 #include "online/GameServicesManager.h"
 #include "online/TimeChecker.h"
@@ -25,6 +35,8 @@
 #include "online/ZindleMessages.h"
 #include "replay/BaseReplay.h"
 #include "replay/KorvanReplayManager.h"
+#include "platform/AdMediationSdk.h"
+#include "screens/SettingsScreen.h"
 #include "screens/StatsTicker.h"
 #include "screens/ZindleScreen.h"
 #include "shop/CostumeDataSet.h"
@@ -82,6 +94,7 @@ void KorvanGlobal::Awake()
     KorvanReplayManager::Create(*gameObject());
     // Game services sign the player in silently as they start.
     GameServicesManager::Create();
+    SetupAds();
     Gamepad::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {
@@ -105,6 +118,34 @@ void KorvanGlobal::Awake()
     // refreshed every 15 minutes from the global object's frame.
     CloudSettings::Setup();
     StatsTicker::GetTickerStatsFunc = [] { return GameData::GetStatsForTicker(); };
+}
+
+void KorvanGlobal::SetupAds()
+{
+    AdsDebugger::getText = [] { return InterstitialPacing::DebugText(); };
+    AdConfiguration::SetStartupValues();
+    AdConfiguration::Setup();
+    AdMediation::mediationSdkKey = AdSettings::SdkKey().value_or("");
+    AdMediation::networkAppKey = AdSettings::NetworkAppKey().value_or("");
+    InterstitialAd::interstitialAdUnitId = AdSettings::InterstitialAdUnitId();
+    AdMediation::rewardedAdUnitId = AdSettings::RewardedAdUnitId();
+    // The house ads' cards present what the SDK serves; the overlay is off
+    // until the settings screen's hidden gesture.
+    StandInAds::Ensure();
+    if (!AdsDebugger::instance) {
+        engine::GameObject* overlay = engine::GameObject::Create("AdsDebugger", transform());
+        overlay->AddComponent<engine::RectTransform>();
+        auto* canvas = overlay->AddComponent<engine::Canvas>();
+        canvas->SetSortingOrder(1001);
+        canvas->SetReferenceResolution({1280.0f, 720.0f});
+        RunOverlays::Label("Text", overlay->transform(), 20);
+        overlay->AddComponent<AdsDebugger>();
+        overlay->SetActive(AdsDebugger::debugMode);
+    }
+    SettingsScreen::activateAdsDebugger.Set([] { AdsDebugger::Activate(); });
+    SettingsScreen::openMediationDebugger.Set([] { platform::AdMediationSdk::ShowMediationDebugger(); });
+    if (!gameObject()->GetComponent<AdMediation>())
+        gameObject()->AddComponent<AdMediation>();
 }
 
 void KorvanGlobal::LoadSettings()

@@ -46,6 +46,9 @@ public:
     // Reads the settings asset; a seed above 0 becomes the course
     // builder's seed. A missing or bad asset keeps the defaults.
     static void LoadSettings();
+    // The ad layer: the overlay's text source, the pacing settings, the
+    // SDK key and ad units, the house-ad presenter and the ad mediation.
+    void SetupAds();
     // The notifications the game itself raises: the Christmas server note
     // dropped while both Christmas seasons run, and the version gate.
     static void CodedNotifications();

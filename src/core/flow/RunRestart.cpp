@@ -10,6 +10,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/scene/SceneManager.h"
+#include "online/AdsDebugger.h"
+#include "online/InterstitialAd.h"
 #include "rider/Korvan.h"
 #include "ui/Fader.h"
 #include "world/VehicleSpawner.h"
@@ -55,10 +57,8 @@ bool RunRestart::DecideInterstitial()
     const bool due = InterstitialPacing::Decide();
     if (!due || GameData::HasPaidToRemoveAds())
         return false;
-    StandInAds* ads = StandInAds::Ensure();
-    if (!ads || !ads->ShowInterstitial()) {
-        if (ads)
-            engine::Log::Info(ads->lastInterResult);
+    if (!InterstitialAd::ShowAd()) {
+        engine::Log::Info(AdsDebugger::lastInterResult);
         return false;
     }
     InterstitialPacing::AdShown();
@@ -77,8 +77,7 @@ void RunRestart::Restart(bool toHome, bool noAd, bool resetSeed)
     std::function<void()> begin = toHome ? std::function<void()>(ToHome) : std::function<void()>(ToGame);
     if (!noAd)
         DecideInterstitial();
-    const StandInAds* ads = StandInAds::instance;
-    if (!ads || ads->IsInterstitialClosed()) {
+    if (InterstitialAd::IsClosed()) {
         begin();
         return;
     }
@@ -96,14 +95,20 @@ engine::Task RunRestart::MuteUntilAdClosed(std::function<void()> begin)
     RunStateMachine::MuteGame();
     const double from = engine::Time::UnscaledTimeAsDouble();
     engine::WaitUntil closed([from] {
-        const StandInAds* ads = StandInAds::instance;
-        return !ads || ads->IsInterstitialClosed() ||
-               engine::Time::UnscaledTimeAsDouble() - from >= INTERSTITIAL_WAIT_LIMIT;
+        return InterstitialAd::IsClosed() || engine::Time::UnscaledTimeAsDouble() - from >= INTERSTITIAL_WAIT_LIMIT;
     });
     co_await closed;
-    if (StandInAds* ads = StandInAds::instance; ads && !ads->IsInterstitialClosed()) {
+    if (!InterstitialAd::IsClosed()) {
+        // A house card is ours to take down; it reports itself hidden.
         engine::Log::Warning("interstitial still open after the wait limit: taken down");
-        ads->AbandonInterstitial();
+        if (StandInAds* ads = StandInAds::instance) {
+            ads->AbandonInterstitial();
+            const double down = engine::Time::UnscaledTimeAsDouble();
+            engine::WaitUntil reported([down] {
+                return InterstitialAd::IsClosed() || engine::Time::UnscaledTimeAsDouble() - down >= 1.0;
+            });
+            co_await reported;
+        }
     }
     RunStateMachine::UnmuteGame();
     waiting_ = false;

@@ -6,8 +6,7 @@
 #include "core/flow/InterstitialPacing.h"
 #include "core/flow/RunOverlays.h"
 #include "engine/base/Log.h"
-#include "online/Analytics.h"
-#include "online/ZindleConnectivity.h"
+#include "online/AdMediation.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -34,10 +33,13 @@ void StandInAds::Awake()
 {
     instance = this;
     AdService::current = this;
+    platform::AdMediationSdk::SetPresenter(this);
 }
 
 void StandInAds::OnDestroy()
 {
+    if (platform::AdMediationSdk::presenter() == this)
+        platform::AdMediationSdk::SetPresenter(nullptr);
     if (AdService::current == this)
         AdService::current = nullptr;
     if (instance == this)
@@ -46,61 +48,50 @@ void StandInAds::OnDestroy()
 
 bool StandInAds::IsRewardedVideoAvailable() const
 {
-    return videoReady && card_ == Card::None;
+    return AdMediation::IsRewardedVideoAvailable();
 }
 
 void StandInAds::ShowRewardedVideo(const std::string& placement, const std::string& rewardName, int rewardAmount,
                                    std::function<void(const std::string&, int)> onResult,
                                    std::function<void()> onClosed)
 {
-    if (!IsRewardedVideoAvailable()) {
-        // Nothing to show: no reward, closed at once.
-        engine::Log::Info("rewarded video " + placement + " not shown: none ready");
-        Analytics::AdvertisingEvent("rewardVideo", std::string(TIMEOUT_TAG) + "NoReward");
-        if (onResult)
-            onResult(rewardName, 0);
-        if (onClosed)
-            onClosed();
-        return;
-    }
-    placement_ = placement;
-    rewardName_ = rewardName;
-    rewardAmount_ = rewardAmount;
-    onResult_ = std::move(onResult);
-    onClosed_ = std::move(onClosed);
-    ++videosShown;
-    Open(Card::Video, videoSeconds);
+    AdMediation::ShowRewardedVideo(
+        [onResult = std::move(onResult)](const std::string& name, int amount) {
+            // A video that paid out holds back the next interstitial.
+            if (name != AdMediation::NO_REWARD)
+                InterstitialPacing::DelayInterstitialAd();
+            if (onResult)
+                onResult(name, amount);
+        },
+        std::move(onClosed), placement, rewardName, rewardAmount);
 }
 
-bool StandInAds::ShowInterstitial()
+bool StandInAds::HasFill(platform::AdMediationSdk::Format format) const
 {
-    lastInterResult.clear();
-    if (card_ != Card::None || !interstitialLoaded) {
-        lastInterResult = "ShowAd() skipped because ";
-        if (card_ != Card::None)
-            lastInterResult += "Ad already open ";
-        if (!interstitialLoaded)
-            lastInterResult += "Ad Not loaded";
-        Analytics::AdvertisingEvent("Interstitial",
-                                    std::string("NotShown ") + (ZindleConnectivity::Reachable() ? "Online" : "Offline"));
+    return format == platform::AdMediationSdk::Format::Rewarded ? videoReady : interstitialLoaded;
+}
+
+bool StandInAds::Present(platform::AdMediationSdk::Format format, const std::string& placement)
+{
+    if (card_ != Card::None) {
+        engine::Log::Info("house ad " + placement + " not shown: a card is up");
         return false;
     }
-    ++interstitialsShown;
-    Analytics::AdvertisingEvent("Interstitial", "Shown");
-    Analytics::InterstitialAdSuccess();
-    Open(Card::Interstitial, interstitialSeconds);
+    if (format == platform::AdMediationSdk::Format::Rewarded) {
+        ++videosShown;
+        Open(Card::Video, videoSeconds);
+    } else {
+        ++interstitialsShown;
+        Open(Card::Interstitial, interstitialSeconds);
+    }
+    platform::AdMediationSdk::ReportDisplayed(format);
     return true;
-}
-
-bool StandInAds::IsInterstitialClosed() const
-{
-    return card_ != Card::Interstitial;
 }
 
 void StandInAds::AbandonInterstitial()
 {
     if (card_ == Card::Interstitial)
-        Close();
+        Close(false);
 }
 
 void StandInAds::Open(Card card, float seconds)
@@ -127,32 +118,18 @@ void StandInAds::Open(Card card, float seconds)
     overlay_->SetActive(true);
 }
 
-void StandInAds::Close()
+void StandInAds::Close(bool finished)
 {
     const Card was = card_;
     card_ = Card::None;
     if (overlay_)
         overlay_->SetActive(false);
-    if (was != Card::Video)
-        return;
-    // The reward first, then the closing, as an ad network reports them.
-    auto result = std::move(onResult_);
-    auto closed = std::move(onClosed_);
-    onResult_ = nullptr;
-    onClosed_ = nullptr;
-    // A video that paid out holds back the next interstitial.
-    if (rewardAmount_ > 0) {
-        InterstitialPacing::DelayInterstitialAd();
-        Analytics::AdvertisingEvent("rewardVideo", std::string(MEDIATION_TAG) + "Reward" + rewardName_ +
-                                                       std::to_string(rewardAmount_));
-        Analytics::RewardAdSuccess(placement_);
-    } else {
-        Analytics::AdvertisingEvent("rewardVideo", std::string(MEDIATION_TAG) + "NoReward");
-    }
-    if (result)
-        result(rewardName_, rewardAmount_);
-    if (closed)
-        closed();
+    using Sdk = platform::AdMediationSdk;
+    const Sdk::Format format = was == Card::Video ? Sdk::Format::Rewarded : Sdk::Format::Interstitial;
+    // A video watched to its end earns its reward, then closes.
+    if (finished && was == Card::Video)
+        Sdk::ReportReward(format);
+    Sdk::ReportHidden(format);
 }
 
 void StandInAds::Update()
@@ -163,7 +140,7 @@ void StandInAds::Update()
     if (countdown_)
         countdown_->SetText(Translation::FormatText("{0}", {static_cast<int>(std::ceil(std::max(0.0, left)))}));
     if (left <= 0.0)
-        Close();
+        Close(true);
 }
 
 } // namespace korvan
