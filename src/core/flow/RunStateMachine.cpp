@@ -45,6 +45,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "online/InterstitialAd.h"
 #include "rider/ActionCamera.h"
 #include "rider/GameCamera.h"
 #include "rider/InputManager.h"
@@ -143,6 +144,7 @@ void RunStateMachine::AutoPause()
 void RunStateMachine::OnApplicationQuit()
 {
     // What the run has changed reaches the disk.
+    InterstitialAd::CleanUp();
     GameData::Save();
 }
 
