@@ -11,6 +11,7 @@
 
 #include "core/GameData.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/base/Random.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "core/flow/GameScenes.h"
@@ -46,7 +47,8 @@ const char* USAGE =
     "  --content DIR    read packaged resources from DIR\n"
     "  --server URL     the address of the game's remote documents (default: none, offline)\n"
     "  --deeplink URI   start as if opened through this link (wobbokorvan://...)\n"
-    "  --seed N         build every run's course from seed N (default: a fresh seed per run)\n"
+    "  --seed N         build every run's course from seed N and start the game's other random\n"
+    "                   draws (the thrown rider's spins, ...) from it (default: fresh seeds)\n"
     "  --play           with --headless or --frames: a scripted player presses start and rides\n"
     "  --help           show this text\n";
 
@@ -234,8 +236,10 @@ int main(int argc, char** argv)
         window.SetEventHandler([&sdlInput](const SDL_Event& e) { sdlInput->HandleEvent(e); });
         engine::Engine::SetInput(sdlInput.get());
     }
-    if (options->seed)
+    if (options->seed) {
         korvan::RunStateMachine::courseSeed = *options->seed;
+        engine::Random::InitState(static_cast<uint32_t>(*options->seed));
+    }
     if (windowed || offscreen) {
         engine::Engine::SetRenderer(&window.renderer());
         engine::DebugDraw::AttachTo(window.glRenderer());

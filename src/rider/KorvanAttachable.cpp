@@ -42,8 +42,8 @@ void KorvanAttachable::EnableRigidBody(bool includeCollision)
         return;
     rb->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
     rb->SetDetectCollisions(includeCollision);
-    if (!rb->attachedColliders().empty())
-        rb->attachedColliders().front()->SetEnabled(includeCollision);
+    if (auto* collider = rb->GetComponent<engine::Collider>())
+        collider->SetEnabled(includeCollision);
     rb->SetKinematic(false);
     collisionsSuppressed_ = !includeCollision;
 }

@@ -13,8 +13,10 @@ void PhysicsTools::SetLimbState(engine::Rigidbody* limb, bool kinematic, const g
     limb->SetInterpolation(interpolate ? engine::RigidbodyInterpolation::Interpolate
                                        : engine::RigidbodyInterpolation::None);
     limb->SetDetectCollisions(collision);
-    if (!limb->attachedColliders().empty())
-        limb->attachedColliders().front()->SetEnabled(collision);
+    // The limb's own collider, looked up on its object: once switched off
+    // it has left the body, which then lists no collider to switch back on.
+    if (auto* collider = limb->GetComponent<engine::Collider>())
+        collider->SetEnabled(collision);
     limb->SetVelocity(velocity);
     limb->SetKinematic(kinematic);
     // A body made free takes the velocity it was given while kinematic.

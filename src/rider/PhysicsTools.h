@@ -16,8 +16,8 @@ class PhysicsTools {
 public:
     PhysicsTools() = delete;
 
-    // In this order: interpolation, collision detection, the first
-    // collider, the velocity, kinematic.
+    // In this order: interpolation, collision detection, the collider
+    // on the limb's object, the velocity, kinematic.
     static void SetLimbState(engine::Rigidbody* limb, bool kinematic, const glm::vec3& velocity, bool collision,
                              bool interpolate);
     static void SetLimbState(std::span<engine::Rigidbody* const> limbs, bool kinematic, const glm::vec3& velocity,

@@ -123,6 +123,7 @@ TEST_F(AttachableTest, TimerEjectionReturnsAfterTheDespawnTimeGrindAfterHalfASec
     EXPECT_TRUE(a->collisionsSuppressed());
     RunSeconds(0.1f);
     EXPECT_FALSE(a->collisionsSuppressed());
+    EXPECT_EQ(a->rb->attachedColliders().size(), 1u) << "its collider is back on";
     RunSeconds(2.3f);
     EXPECT_EQ(a->transform()->parent(), nullptr);
     RunSeconds(0.2f);

@@ -193,6 +193,48 @@ TEST_F(RiderCrashTest, ThrownRagdollComesToRestForEveryCrashType)
     }
 }
 
+TEST_F(RiderCrashTest, EveryThrowAfterALoadOrReviveLandsOnTheStreetAndRests)
+{
+    // The game's step; the street in 1 m thick tiles like course sections.
+    engine::Time::SetFixedDeltaTime(1.0f / 30.0f);
+    Road(-50.0f, 600.0f);
+    WholeRider player = MakeWholeRider({0, 0, 0}, config, "Player");
+    korvan::Korvan::runKorvan.Set([&] { return player.korvan; });
+    player.korvan->Load();
+    int rests = 0;
+    const engine::EventToken token = korvan::Rider::onBecameRested.Subscribe([&] { ++rests; });
+    // The load put body and board on their spawns; the revive does it again.
+    for (int throwing = 0; throwing < 2; ++throwing) {
+        SCOPED_TRACE(throwing);
+        if (throwing > 0) {
+            player.korvan->Revive(nullptr);
+            player.root->transform()->SetPosition({0.0f, ridertest::TRUCK_HEIGHT, 0.0f});
+            player.controller->Ground();
+        }
+        Run(5);
+        player.controller->velocity = {0.0f, 0.0f, 17.5f};
+        player.controller->Crash(CrashType::Landing, nullptr);
+        for (engine::Rigidbody* limb : player.body->limbs)
+            EXPECT_EQ(limb->attachedColliders().size(), 1u) << limb->gameObject()->name();
+        EXPECT_EQ(player.board->rBody->attachedColliders().size(), 1u);
+        float lowestPelvis = 1e9f;
+        float lowestBoard = 1e9f;
+        int frames = 0;
+        while (!player.body->korvanAtRest && frames < 60 * 8) {
+            Run(1);
+            ++frames;
+            lowestPelvis = std::min(lowestPelvis, player.body->pelvis->position().y);
+            lowestBoard = std::min(lowestBoard, player.board->transform()->position().y);
+        }
+        EXPECT_TRUE(player.body->korvanAtRest);
+        EXPECT_EQ(rests, throwing + 1);
+        EXPECT_GT(lowestPelvis, -0.1f);
+        EXPECT_GT(lowestBoard, -0.1f);
+        EXPECT_GT(player.body->pelvis->position().z, 5.0f) << "thrown forward";
+    }
+    korvan::Rider::onBecameRested.Unsubscribe(token);
+}
+
 TEST_F(RiderCrashTest, RestWithoutListenerRollsAroundUntilReset)
 {
     Ground();

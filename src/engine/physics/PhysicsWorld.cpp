@@ -1305,16 +1305,31 @@ void PhysicsWorld::Substep(float h, int index, int count) {
 
 void PhysicsWorld::Interpolate(float alpha) {
     SortBodies();
+    // Who was moved by game code is decided before anything is placed:
+    // placing a body carries the transforms of the bodies below it along.
+    std::vector<Rigidbody*>& due = impl_->placeScratch;
+    due.clear();
     for (Rigidbody* b : sortedBodies_) {
-        if (b->interpolation_ == RigidbodyInterpolation::None || b->isKinematic_ || !b->body_ || !b->hasPreviousPose_) {
+        b->written_ = false;
+        if (b->isKinematic_ || !b->body_ || !b->hasPreviousPose_) {
             continue;
         }
         if (b->transform()->localToWorldMatrix() != b->syncedMatrix_) {
             continue; // moved by game code since: leave it be
         }
+        due.push_back(b);
+    }
+    for (Rigidbody* b : due) {
         glm::vec3 p;
         glm::quat q;
-        if (b->interpolation_ == RigidbodyInterpolation::Interpolate) {
+        if (b->interpolation_ == RigidbodyInterpolation::None) {
+            // Stays at its step pose, also when a body above it was placed.
+            if (b->parentBody_ == nullptr || !b->parentBody_->written_) {
+                continue;
+            }
+            p = b->currentPosition_;
+            q = b->currentRotation_;
+        } else if (b->interpolation_ == RigidbodyInterpolation::Interpolate) {
             p = glm::mix(b->previousPosition_, b->currentPosition_, alpha);
             q = SafeNormalize(glm::slerp(b->previousRotation_, b->currentRotation_, alpha));
         } else {
@@ -1326,7 +1341,12 @@ void PhysicsWorld::Interpolate(float alpha) {
                               : b->currentRotation_;
         }
         WriteBodyToTransform(*b, p, q);
-        RefreshSyncedMatrices(*b);
+        b->written_ = true;
+    }
+    for (Rigidbody* b : due) {
+        if (b->written_) {
+            RefreshSyncedMatrices(*b);
+        }
     }
     for (Collider* c : colliders_) {
         if (c->followBody_ != nullptr && c->followBody_->interpolation_ != RigidbodyInterpolation::None) {

@@ -255,6 +255,8 @@ struct PhysicsWorld::Impl {
     std::vector<RaycastHit> hitScratch;
     std::vector<Collider*> skipScratch;
     std::vector<Collider*> overlapScratch;
+    // The bodies the frame's interpolation places, parents first.
+    std::vector<Rigidbody*> placeScratch;
 
     Impl()
         : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {

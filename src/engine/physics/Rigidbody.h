@@ -173,7 +173,8 @@ private:
     PhysicsWorld* world_ = nullptr;
     size_t worldIndex_ = 0;
     int depth_ = 0;
-    // The nearest registered body above this one, and whether the last step wrote the pose.
+    // The nearest registered body above this one, and whether the last step
+    // (or the frame's interpolation since) wrote the pose.
     Rigidbody* parentBody_ = nullptr;
     bool written_ = false;
     std::unique_ptr<btCompoundShape> compound_;

@@ -264,6 +264,41 @@ TEST_F(PhysicsBodyTest, InterpolatedBodiesMoveSmoothlyBetweenSteps) {
     EXPECT_GT(smooth->transform()->position().x, 49.9f);
 }
 
+TEST_F(PhysicsBodyTest, BodiesNestedBelowAnInterpolatedOneKeepTheirOwnMotion) {
+    // A limb chain as a ragdoll's bones nest, each body below the one above,
+    // two frames per step: placing the parent between its step poses carries
+    // the transforms below along, which must not drag their bodies back.
+    Time::SetFixedDeltaTime(2.0f * STEP);
+    Physics::SetGravity({0, 0, 0});
+    std::vector<Rigidbody*> chain;
+    for (const char* name : {"Pelvis", "Leg", "Foot", "Toe"}) {
+        Rigidbody* rb = BodySphere(name, {0, 0, 0}, 0.2f);
+        if (!chain.empty()) {
+            rb->transform()->SetParent(chain.back()->transform(), false);
+            rb->transform()->SetLocalPosition({0, 1, 0});
+        }
+        rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+        chain.push_back(rb);
+    }
+    Rigidbody* toe = chain.back();
+    toe->SetInterpolation(RigidbodyInterpolation::None);
+    for (Rigidbody* rb : chain) {
+        rb->SetVelocity({18, 0, 0});
+    }
+    for (int frame = 0; frame < 32; ++frame) {
+        Run(1);
+        const float x = chain[0]->transform()->position().x;
+        for (size_t i = 1; i + 1 < chain.size(); ++i) {
+            EXPECT_NEAR(chain[i]->transform()->position().x, x, 1e-3f) << "frame " << frame << " " << i;
+        }
+        EXPECT_NEAR(toe->transform()->position().x, toe->position().x, 1e-3f) << "frame " << frame << ": at its step pose";
+    }
+    for (Rigidbody* rb : chain) {
+        EXPECT_NEAR(rb->position().x, 18.0f * 16.0f * 2.0f * STEP, 1e-2f) << rb->gameObject()->name();
+        EXPECT_NEAR(rb->velocity().x, 18.0f, 1e-3f) << rb->gameObject()->name();
+    }
+}
+
 // Bullet state of every body, as raw bits.
 std::vector<float> RunScene() {
     Engine::Options options;
