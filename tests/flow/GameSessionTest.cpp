@@ -120,6 +120,32 @@ TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
     EXPECT_FLOAT_EQ(GameData::current->travelledDistanceTotal, saved.travelledDistanceTotal);
 }
 
+// The crash is shown while the thrown body tumbles: the run moves on the
+// frame it comes to rest (no crash effect runs in this session), above the
+// street.
+TEST_F(GameSessionTest, TheCrashLastsUntilTheThrownBodyRests)
+{
+    StartSession(7);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Crash); }, 60 * 300));
+    const Rider* body = RunStateMachine::instance->rider().korvan->rider();
+    ASSERT_NE(body, nullptr);
+    const double crashedAt = engine::Time::UnscaledTimeAsDouble();
+    int restingFrames = 0;
+    ASSERT_TRUE(StepUntil(
+        [&restingFrames, body] {
+            if (!InState(LevelState::Crash))
+                return true;
+            restingFrames += body->korvanAtRest ? 1 : 0;
+            return false;
+        },
+        60 * 15, false));
+    const double shown = engine::Time::UnscaledTimeAsDouble() - crashedAt;
+    EXPECT_TRUE(body->korvanAtRest) << "the crash ended with the body at rest";
+    EXPECT_LE(restingFrames, 1) << "and not later than the frame after it rested";
+    EXPECT_LT(shown, RunStateMachine::CRASH_REST_LIMIT) << "the body rested before the safety limit";
+    EXPECT_GT(body->pelvis->position().y, -0.5f) << "the body lies on the street, not under it";
+}
+
 TEST_F(GameSessionTest, TheSplashBarRisesAFrameAtATimeAndHomeWaitsForTheAnimation)
 {
     Splash* splash = engine::GameObject::FindObjectOfType<Splash>();

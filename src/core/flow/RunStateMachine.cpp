@@ -282,14 +282,18 @@ engine::Task RunStateMachine::Run()
             timeScale_->SetTimescale(0.3f, 1.0f);
         camera_->Deactivate();
         actionCamera_->Activate();
-        // The crash is shown in real time (the game runs slowed meanwhile)
-        // until it has been seen or the crash screen is skipped; a revive
+        // The crash is shown until the thrown body has come to rest with no
+        // crash effect running, or the crash screen is skipped; a revive
         // asked for during it continues the run.
         RunScreens* screens = RunScreens::instance;
         const double shownFrom = engine::Time::UnscaledTimeAsDouble();
-        engine::WaitUntil over([this, screens, shownFrom] {
-            return reviveRequested || (screens && screens->CrashSkipped()) ||
-                   engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_SHOW_TIME;
+        const Rider* body = rider_.korvan ? rider_.korvan->rider() : nullptr;
+        engine::WaitUntil over([this, screens, shownFrom, body] {
+            if (reviveRequested || (screens && screens->CrashSkipped()))
+                return true;
+            if (body && body->korvanAtRest && !CrashEffect::active)
+                return true;
+            return engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_REST_LIMIT;
         });
         co_await over;
         if (reviveRequested) {

@@ -46,8 +46,10 @@ public:
     static inline bool restartedLevel = false;
     // The scene run after the game over.
     static constexpr const char* HOME_SCENE = "Home";
-    // How long the crash is shown (real seconds) and the game-over card.
-    static constexpr float CRASH_SHOW_TIME = 2.0f;
+    // The crash is shown until the thrown body rests with no crash effect
+    // running; a body that never settles (carried off by traffic, caught
+    // rocking) ends it after this many real seconds. Then the game-over card.
+    static constexpr float CRASH_REST_LIMIT = 10.0f;
     static constexpr float GAME_OVER_TIME = 1.5f;
     // The course must hold this many sections ahead before the run starts,
     // or the wait gives up after this long.
