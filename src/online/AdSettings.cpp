@@ -1,26 +1,13 @@
 #include "online/AdSettings.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
-#include "engine/base/Log.h"
-#include "engine/io/AppFolders.h"
+#include "online/DeploymentSetting.h"
 #include "platform/AdMediationSdk.h"
 
 namespace korvan {
 
 namespace {
-
-std::string Trimmed(std::string text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 bool AllOf(std::string_view text, size_t length, bool (*allowed)(unsigned char))
 {
@@ -59,49 +46,29 @@ bool AdSettings::IsValidAdUnitId(std::string_view id)
     return AllOf(id, AD_UNIT_ID_LENGTH, HexChar);
 }
 
-std::optional<std::string> AdSettings::Read(const char* setting, const char* file, bool (*valid)(std::string_view),
-                                            const char* form)
-{
-    std::optional<std::string> value;
-    std::string source;
-    if (const char* env = std::getenv(setting); env && *env) {
-        value = Trimmed(env);
-        source = setting;
-    } else {
-        const auto path = engine::AppFolders::Data() / file;
-        if (std::ifstream in(path, std::ios::binary); in) {
-            value = Trimmed(std::string(std::istreambuf_iterator<char>(in), {}));
-            source = path.string();
-        }
-    }
-    if (!value)
-        return std::nullopt;
-    if (!valid(*value)) {
-        engine::Log::Warning(std::string("ads: the value in ") + source + " is not " + form + "; ignored");
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<std::string> AdSettings::SdkKey()
 {
-    return Read(SDK_KEY_SETTING, SDK_KEY_FILE, IsValidSdkKey, "86 letters, digits, '-' and '_'");
+    return DeploymentSetting::Read(SDK_KEY_SETTING, SDK_KEY_FILE, IsValidSdkKey, "ads: the value",
+                                   "86 letters, digits, '-' and '_'");
 }
 
 std::optional<std::string> AdSettings::NetworkAppKey()
 {
-    return Read(NETWORK_APP_KEY_SETTING, NETWORK_APP_KEY_FILE, IsValidNetworkAppKey, "8 hex digits");
+    return DeploymentSetting::Read(NETWORK_APP_KEY_SETTING, NETWORK_APP_KEY_FILE, IsValidNetworkAppKey,
+                                   "ads: the value", "8 hex digits");
 }
 
 std::string AdSettings::RewardedAdUnitId()
 {
-    return Read(REWARDED_UNIT_SETTING, REWARDED_UNIT_FILE, IsValidAdUnitId, "16 hex digits")
+    return DeploymentSetting::Read(REWARDED_UNIT_SETTING, REWARDED_UNIT_FILE, IsValidAdUnitId, "ads: the value",
+                                   "16 hex digits")
         .value_or(platform::AdMediationSdk::HOUSE_REWARDED_UNIT);
 }
 
 std::string AdSettings::InterstitialAdUnitId()
 {
-    return Read(INTERSTITIAL_UNIT_SETTING, INTERSTITIAL_UNIT_FILE, IsValidAdUnitId, "16 hex digits")
+    return DeploymentSetting::Read(INTERSTITIAL_UNIT_SETTING, INTERSTITIAL_UNIT_FILE, IsValidAdUnitId,
+                                   "ads: the value", "16 hex digits")
         .value_or(platform::AdMediationSdk::HOUSE_INTERSTITIAL_UNIT);
 }
 

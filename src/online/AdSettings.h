@@ -44,9 +44,6 @@ public:
     static std::string RewardedAdUnitId();
     static std::string InterstitialAdUnitId();
 
-private:
-    static std::optional<std::string> Read(const char* setting, const char* file, bool (*valid)(std::string_view),
-                                           const char* form);
 };
 
 } // namespace korvan

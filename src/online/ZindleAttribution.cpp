@@ -4,28 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "engine/base/Log.h"
-#include "engine/io/AppFolders.h"
 #include "engine/scene/GameObject.h"
+#include "online/DeploymentSetting.h"
 #include "platform/ApplicationInfo.h"
 
 namespace korvan {
 
 ZindleAttribution* ZindleAttribution::instance = nullptr;
-
-namespace {
-std::string Trimmed(std::string text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-} // namespace
 
 bool ZindleAttribution::IsValidDeveloperKey(std::string_view key)
 {
@@ -39,32 +26,14 @@ bool ZindleAttribution::IsValidDeveloperKey(std::string_view key)
 
 std::optional<std::string> ZindleAttribution::DeveloperKey()
 {
-    std::optional<std::string> value;
-    std::string source;
-    if (const char* env = std::getenv(DEV_KEY_SETTING); env && *env) {
-        value = Trimmed(env);
-        source = DEV_KEY_SETTING;
-    } else {
-        const auto file = engine::AppFolders::Data() / DEV_KEY_FILE;
-        if (std::ifstream in(file, std::ios::binary); in) {
-            value = Trimmed(std::string(std::istreambuf_iterator<char>(in), {}));
-            source = file.string();
-        }
-    }
-    if (!value)
-        return std::nullopt;
-    if (!IsValidDeveloperKey(*value)) {
-        engine::Log::Warning("attribution: the developer key in " + source + " is not " +
-                             std::to_string(DEV_KEY_LENGTH) + " letters and digits; ignored");
-        return std::nullopt;
-    }
-    return value;
+    return DeploymentSetting::Read(DEV_KEY_SETTING, DEV_KEY_FILE, IsValidDeveloperKey, "attribution: the developer key",
+                                   std::to_string(DEV_KEY_LENGTH) + " letters and digits");
 }
 
 std::string ZindleAttribution::PackageName()
 {
     if (const char* env = std::getenv(PACKAGE_NAME_SETTING); env && *env)
-        return Trimmed(env);
+        return DeploymentSetting::Trimmed(env);
     return platform::ApplicationInfo::PackageName();
 }
 
