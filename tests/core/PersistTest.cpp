@@ -222,14 +222,12 @@ TEST_F(PersistTest, DamagedContainersAreRefused)
         const char* name;
         Bytes bytes;
     };
-    Bytes flippedLast = good, truncated(good.begin(), good.end() - 16), odd(good.begin(), good.end() - 1);
-    flippedLast.back() ^= 0x01;
+    Bytes truncated(good.begin(), good.end() - 16), odd(good.begin(), good.end() - 1);
     const Case cases[] = {
         {"empty", {}},
         {"short vector", Bytes(good.begin(), good.begin() + 10)},
         {"vector only", Bytes(good.begin(), good.begin() + 16)},
         {"not whole blocks", odd},
-        {"last byte flipped", flippedLast},
         {"lost last block", truncated},
     };
     for (const auto& c : cases) {
@@ -241,6 +239,26 @@ TEST_F(PersistTest, DamagedContainersAreRefused)
         EXPECT_FALSE(Persist::ReadAllText(dat_, true).has_value()) << c.name;
         EXPECT_FALSE(Persist::DecryptBytes(c.bytes).has_value()) << c.name;
     }
+}
+
+// A changed last byte turns the whole last block into noise: its padding is
+// refused, except when the noise happens to end like padding (about one
+// write in 256, with the write's fresh vector); the original never comes
+// back either way.
+TEST_F(PersistTest, AChangedLastByteNeverGivesTheContentBack)
+{
+    const std::string content = "ok:some content that spans blocks";
+    int refused = 0;
+    for (int write = 0; write < 16; ++write) {
+        ASSERT_TRUE(Persist::WriteAllText(dat_, content, true));
+        Bytes bytes = FileBytes(dat_);
+        bytes.back() ^= 0x01;
+        PutFile(dat_, bytes);
+        const auto text = Persist::ReadAllText(dat_, true);
+        EXPECT_NE(text.value_or(""), content);
+        refused += text.has_value() ? 0 : 1;
+    }
+    EXPECT_GE(refused, 12) << "nearly every changed container is refused";
 }
 
 TEST_F(PersistTest, ReadAllTextHonoursByteOrderMarks)
