@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,10 +22,18 @@
 #include "core/flow/ServiceWiring.h"
 #include "engine/base/Time.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Screen.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
+
+#include <glm/vec2.hpp>
 
 namespace korvan {
 
@@ -105,6 +114,46 @@ protected:
         }
         (*windows)[{w, h}] = window;
         return window;
+    }
+
+    // The session's frames are drawn into `window` (made by
+    // `OffscreenWindow(w, h)`) from now on, at its size.
+    static void DrawInto(engine::Window& window, int w, int h)
+    {
+        engine::Screen::SetSize(w, h);
+        engine::Shader::ResetGlobals();
+        engine::Engine::SetRenderer(&window.renderer());
+    }
+
+    // The next frame drawn, read back; the session stops drawing.
+    std::shared_ptr<engine::Texture> CaptureFrame(engine::Window& window)
+    {
+        window.glRenderer().RequestCapture();
+        StepUntil([] { return false; }, 1);
+        auto frame = window.glRenderer().TakeCapture();
+        engine::Engine::SetRenderer(nullptr);
+        engine::Screen::Reset();
+        return frame;
+    }
+
+    // The middle of a UI element on the screen, in pixels.
+    static glm::vec2 CentreOf(const engine::Transform& element)
+    {
+        const auto corners = element.gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    }
+
+    // A mouse click on the shown element at `path` below `root`, through
+    // the input backend and the event system, and a few frames for it to
+    // act.
+    void ClickElement(const engine::Transform& root, const char* path)
+    {
+        const engine::Transform* t = root.Find(path);
+        ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
+        const glm::vec2 centre = CentreOf(*t);
+        const uint64_t at = input().frame();
+        input().AtFrame(at + 1).MouseMove(centre).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+        StepUntil([] { return false; }, 5, false);
     }
 
     // Frames until `done` holds (false when it never did in `limit`

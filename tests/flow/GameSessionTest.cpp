@@ -474,8 +474,7 @@ TEST_F(GameSessionTest, APressOnTheHudsPauseButtonDoesNotSteer)
     ASSERT_TRUE(RunScreens::instance && RunScreens::instance->hud());
     engine::Transform* button = RunScreens::instance->hud()->transform()->Find("Pause");
     ASSERT_TRUE(button && button->gameObject()->activeInHierarchy());
-    const auto corners = button->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
-    const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    const glm::vec2 centre = CentreOf(*button);
     ASSERT_EQ(RunTouchControls::KeyAt(centre.x, static_cast<float>(engine::Screen::width())), 2)
         << "the button sits over the right third";
     EXPECT_TRUE(RunTouchControls::OnPointerElement(centre));
@@ -493,16 +492,10 @@ TEST_F(GameSessionTest, TheRiderAndTheRoadAreOnScreenDuringARun)
     engine::Window* window = OffscreenWindow(W, H);
     if (!window)
         GTEST_SKIP() << "no GL context";
-    engine::Screen::SetSize(W, H);
-    engine::Shader::ResetGlobals();
-    engine::Engine::SetRenderer(&window->renderer());
+    DrawInto(*window, W, H);
     ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
     StepUntil([] { return false; }, 90);
-    window->glRenderer().RequestCapture();
-    StepUntil([] { return false; }, 1);
-    auto frame = window->glRenderer().TakeCapture();
-    engine::Engine::SetRenderer(nullptr);
-    engine::Screen::Reset();
+    auto frame = CaptureFrame(*window);
     ASSERT_TRUE(frame);
     // The rider's orange shirt somewhere in the middle of the picture.
     int shirt = 0;
@@ -569,15 +562,7 @@ TEST_F(GameSessionTest, TheFrontScreensTabsOpenTheirScreensAndPlayStartsTheRun)
     ASSERT_TRUE(HomeScreen::instance);
     ASSERT_TRUE(HomeScreen::instance->boardPreview) << "the stage board is the home screen's preview";
     EXPECT_TRUE(HomeScreen::refreshCostume.IsSet()) << "the stage rider answers the home screen's refresh";
-    auto click = [&](const char* path) {
-        engine::Transform* t = screens->transform()->Find(path);
-        ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
-        const auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
-        const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
-        const uint64_t at = input().frame();
-        input().AtFrame(at + 1).MouseMove(centre).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
-        StepUntil([] { return false; }, 5, false);
-    };
+    auto click = [&](const char* path) { ClickElement(*screens->transform(), path); };
     click("Home/Front/Tabs/Me");
     EXPECT_TRUE(screens->transform()->Find("Me")->gameObject()->activeSelf()) << "Me opens";
     EXPECT_FALSE(screens->transform()->Find("Home")->gameObject()->activeSelf());

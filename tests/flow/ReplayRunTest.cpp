@@ -266,9 +266,7 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     engine::Window* window = OffscreenWindow(W, H);
     if (!window)
         GTEST_SKIP() << "no GL context";
-    engine::Screen::SetSize(W, H);
-    engine::Shader::ResetGlobals();
-    engine::Engine::SetRenderer(&window->renderer());
+    DrawInto(*window, W, H);
     platform::OsBridge::Reset();
     platform::android::widget::Toast::ClearShownToasts();
 

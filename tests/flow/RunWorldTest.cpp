@@ -223,17 +223,11 @@ TEST_F(RunWorldTest, TheCoinsAheadAreOnScreen)
     if (!window)
         GTEST_SKIP() << "no GL context";
     RunStateMachine::courseSeed = 1;
-    engine::Screen::SetSize(W, H);
-    engine::Shader::ResetGlobals();
-    engine::Engine::SetRenderer(&window->renderer());
+    DrawInto(*window, W, H);
     // The opening's wide second shot shows the road ahead.
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }, 60 * 30));
     StepUntil([] { return false; }, 10);
-    window->glRenderer().RequestCapture();
-    StepUntil([] { return false; }, 1);
-    auto frame = window->glRenderer().TakeCapture();
-    engine::Engine::SetRenderer(nullptr);
-    engine::Screen::Reset();
+    auto frame = CaptureFrame(*window);
     ASSERT_TRUE(frame);
     int gold = 0;
     for (int y = 0; y < H; ++y)

@@ -190,15 +190,7 @@ TEST_F(SceneAudioTest, TheSettingsSwitchesAtHomeReachTheManager)
     ASSERT_TRUE(frontEnd);
     engine::GameObject* screens = frontEnd->GetComponent<FrontEnd>()->screens;
     ASSERT_TRUE(screens);
-    auto click = [&](const char* path) {
-        engine::Transform* t = screens->transform()->Find(path);
-        ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
-        const auto corners = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
-        const glm::vec2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
-        const uint64_t at = input().frame();
-        input().AtFrame(at + 1).MouseMove(centre).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
-        StepUntil([] { return false; }, 5, false);
-    };
+    auto click = [&](const char* path) { ClickElement(*screens->transform(), path); };
     AudioManager* audio = AudioManager::instance;
     ASSERT_TRUE(audio && audio->IsSoundEnabled() && audio->IsMusicEnabled());
     click("Home/Front/Settings");

@@ -118,17 +118,11 @@ TEST_F(SkySessionTest, TheRunDrawsTheThemesSkyAboveTheStreet)
     EXPECT_FALSE(SkyLoad::plain());
     EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyLoad::current()) << "the game scene shows the theme's sky";
 
-    engine::Screen::SetSize(W, H);
-    engine::Shader::ResetGlobals();
-    engine::Engine::SetRenderer(&window->renderer());
+    DrawInto(*window, W, H);
     // The follow view, once the opening shots have blended into it.
     ASSERT_TRUE(StepUntil([] { return GameCamera::Instance && GameCamera::Instance->introBlendComplete; }, 60 * 10));
     StepUntil([] { return false; }, 30);
-    window->glRenderer().RequestCapture();
-    StepUntil([] { return false; }, 1);
-    auto frame = window->glRenderer().TakeCapture();
-    engine::Engine::SetRenderer(nullptr);
-    engine::Screen::Reset();
+    auto frame = CaptureFrame(*window);
     ASSERT_TRUE(frame);
     const engine::Color32 fog = engine::RenderSettings::Current().fogColor.ToColor32();
     // The top strip of the middle third, where the street's buildings
