@@ -3,7 +3,7 @@
 # korvan_library(<area> [DEPS <targets>...])
 # Builds src/<area>/**/*.cpp into the static library korvan_<area>.
 # Headers are included as "area/Type.h" from src/.
-# A subfolder with a CMakeLists.txt of its own (src/core/flow) is a library
+# A subfolder with a CMakeLists.txt of its own (none today) is a library
 # of its own and is left out.
 function(korvan_library area)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

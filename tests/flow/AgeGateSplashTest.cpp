@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/flow/Splash.h"
+#include "flow/Splash.h"
 #include "engine/io/Prefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"

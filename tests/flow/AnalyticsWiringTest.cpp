@@ -11,7 +11,7 @@
 
 #include "GameProcessFixture.h"
 #include "core/Global.h"
-#include "core/flow/RunGameOverServices.h"
+#include "flow/RunGameOverServices.h"
 #include "engine/scene/GameObject.h"
 #include "online/Analytics.h"
 #include "online/ZindleAttribution.h"

@@ -5,7 +5,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "core/flow/RunRider.h"
+#include "flow/RunRider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "engine/physics/Rigidbody.h"

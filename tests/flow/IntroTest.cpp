@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "core/flow/IntroBoard.h"
-#include "core/flow/IntroRider.h"
-#include "core/flow/IntroSequence.h"
-#include "core/flow/IntroShot.h"
+#include "flow/IntroBoard.h"
+#include "flow/IntroRider.h"
+#include "flow/IntroSequence.h"
+#include "flow/IntroShot.h"
 #include "course/WorldSection.h"
 #include "engine/base/SeededRandom.h"
 #include "engine/base/Time.h"

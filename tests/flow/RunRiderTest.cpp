@@ -6,7 +6,7 @@
 
 #include "core/GameData.h"
 #include "core/Global.h"
-#include "core/flow/RunRider.h"
+#include "flow/RunRider.h"
 #include "engine/animation/Animator.h"
 #include "engine/io/Resources.h"
 #include "engine/render/GltfImporter.h"

@@ -10,7 +10,7 @@
 #include "core/IWarmable.h"
 #include "core/Layers.h"
 #include "core/ObjectPool.h"
-#include "core/flow/RunSetup.h"
+#include "flow/RunSetup.h"
 #include "course/ThemeInfo.h"
 #include "engine/render/Light.h"
 #include "engine/render/Shader.h"

@@ -13,8 +13,8 @@
 
 #include "core/AudioManager.h"
 #include "core/AudioSourcePool.h"
-#include "core/flow/FrontEnd.h"
-#include "core/flow/Splash.h"
+#include "flow/FrontEnd.h"
+#include "flow/Splash.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/io/Prefs.h"

@@ -2,9 +2,9 @@
 // target in the world and the overlay.
 #include <gtest/gtest.h>
 
-#include "core/flow/ClickableObject.h"
-#include "core/flow/DontUnload.h"
-#include "core/flow/GlobalUI.h"
+#include "flow/ClickableObject.h"
+#include "flow/DontUnload.h"
+#include "flow/GlobalUI.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "engine/render/Camera.h"

@@ -1,12 +1,12 @@
-#include "core/flow/ServiceWiring.h"
+#include "flow/ServiceWiring.h"
 
 #include <gtest/gtest.h>
 
 #include "core/GameData.h"
 #include "core/Global.h"
-#include "core/flow/InterstitialPacing.h"
-#include "core/flow/KorvanGlobal.h"
-#include "core/flow/StandInAds.h"
+#include "flow/InterstitialPacing.h"
+#include "flow/KorvanGlobal.h"
+#include "flow/StandInAds.h"
 #include "online/AdConfiguration.h"
 #include "online/AdMediation.h"
 #include "online/AdSettings.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/flow/SkyLoad.h"
+#include "flow/SkyLoad.h"
 #include "course/ThemeInfo.h"
 #include "course/ThemeInfoSet.h"
 #include "engine/base/Color.h"

@@ -11,8 +11,8 @@
 
 #include "core/GameManager.h"
 #include "core/Global.h"
-#include "core/flow/KorvanGlobal.h"
-#include "core/flow/SkyLoad.h"
+#include "flow/KorvanGlobal.h"
+#include "flow/SkyLoad.h"
 #include "course/WorldBuilder.h"
 #include "engine/io/Resources.h"
 #include "engine/render/Cubemap.h"

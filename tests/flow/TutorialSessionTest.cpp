@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/GameData.h"
-#include "core/flow/RunReplay.h"
-#include "core/flow/RunStateMachine.h"
+#include "flow/RunReplay.h"
+#include "flow/RunStateMachine.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"

@@ -1,0 +1,32 @@
+#include "flow/ClickableObject.h"
+
+#include "engine/base/Ray.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+
+namespace korvan {
+
+bool ClickableObject::Hits(const glm::vec2& screenPoint) const
+{
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera)
+        return false;
+    const engine::Ray ray = camera->ScreenPointToRay(glm::vec3(screenPoint, 0.0f));
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(ray.origin, ray.direction, hit, camera->farClipPlane, engine::Physics::ALL_LAYERS,
+                                  engine::QueryTriggerInteraction::Collide))
+        return false;
+    return hit.collider && hit.collider->gameObject() == gameObject();
+}
+
+void ClickableObject::Update()
+{
+    if (engine::Input::GetMouseButtonDown(0) && Hits(engine::Input::mousePosition()))
+        onClick.Invoke();
+}
+
+} // namespace korvan

@@ -1,0 +1,118 @@
+#include "flow/FrontEnd.h"
+
+#include <string>
+#include <vector>
+
+#include "flow/SceneLoader.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RaycastResult.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/FrontScreen.h"
+#include "ui/ZindleStandaloneInputModule.h"
+
+namespace korvan {
+
+namespace {
+
+// Whether a press at a screen point lands on no screen element.
+bool Unclaimed(glm::vec2 at)
+{
+    engine::EventSystem* es = engine::EventSystem::current();
+    if (!es)
+        return true;
+    engine::PointerEventData data(es);
+    data.position = at;
+    std::vector<engine::RaycastResult> hits;
+    es->RaycastAll(data, hits);
+    return hits.empty();
+}
+
+} // namespace
+
+bool FrontEnd::StartPressed()
+{
+    using K = engine::KeyCode;
+    for (K key : {K::Space, K::Return, K::UpArrow, K::LeftArrow, K::RightArrow, K::A, K::D, K::W, K::KeypadEnter})
+        if (engine::Input::GetKeyDown(key))
+            return true;
+    if (engine::Input::GetMouseButtonDown(0) && Unclaimed(engine::Input::mousePosition()))
+        return true;
+    for (int i = 0; i < engine::Input::touchCount(); ++i) {
+        const engine::Touch touch = engine::Input::GetTouch(i);
+        if (touch.phase == engine::Touch::Phase::Began && Unclaimed(touch.position))
+            return true;
+    }
+    return false;
+}
+
+void FrontEnd::Awake()
+{
+    FrontScreen::startGame.Set([this] { StartGame(); });
+}
+
+void FrontEnd::OnDestroy()
+{
+    FrontScreen::startGame.Set(nullptr);
+}
+
+bool FrontEnd::BuildScreens()
+{
+    std::string error;
+    engine::GameObject* layout = engine::Templates::Load(LAYOUT, &error);
+    if (!layout) {
+        engine::Log::Error("front end: " + error);
+        return false;
+    }
+    auto* canvasObject = engine::GameObject::Create("Canvas");
+    canvasObject->AddComponent<engine::RectTransform>();
+    canvasObject->AddComponent<engine::Canvas>();
+    canvasObject->AddComponent<engine::GraphicRaycaster>();
+    auto* events = engine::GameObject::Create("EventSystem");
+    events->AddComponent<engine::EventSystem>();
+    events->AddComponent<ZindleStandaloneInputModule>();
+    screens = engine::Instantiate(layout, canvasObject->transform());
+    return true;
+}
+
+FrontScreen* FrontEnd::front() const
+{
+    engine::Transform* t = screens ? screens->transform()->Find("Home/Front") : nullptr;
+    if (!t || !t->gameObject()->activeInHierarchy())
+        return nullptr;
+    return t->gameObject()->GetComponent<FrontScreen>();
+}
+
+void FrontEnd::StartGame()
+{
+    if (starting_)
+        return;
+    starting_ = true;
+    auto* loader = gameObject()->AddComponent<SceneLoader>();
+    loader->nextScene = BRIDGE_SCENE;
+    loader->Begin();
+}
+
+void FrontEnd::Update()
+{
+    shown_ += engine::Time::UnscaledDeltaTime();
+    if (starting_ || shown_ < INPUT_GRACE || !StartPressed())
+        return;
+    if (!screens) {
+        StartGame();
+        return;
+    }
+    if (FrontScreen* f = front())
+        f->Exit();
+}
+
+} // namespace korvan

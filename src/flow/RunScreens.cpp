@@ -1,0 +1,266 @@
+#include "flow/RunScreens.h"
+
+#include <string>
+#include <vector>
+
+#include "core/GameData.h"
+#include "core/Global.h"
+#include "flow/RunOverlays.h"
+#include "flow/RunStateMachine.h"
+#include "flow/StandInAds.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Templates.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "replay/KorvanReplayManager.h"
+#include "rider/TrickController.h"
+#include "rider/TrickData.h"
+#include "screens/AdService.h"
+#include "screens/CrashScreen.h"
+#include "screens/GameOverScreen.h"
+#include "screens/GameOverServices.h"
+#include "screens/HUDScreen.h"
+#include "screens/HeadStartDialog.h"
+#include "screens/PauseScreen.h"
+#include "screens/ReviveScreen.h"
+#include "screens/ScreenServices.h"
+#include "screens/UIKeys.h"
+#include "screens/UITricks.h"
+#include "ui/Fader.h"
+#include "ui/Gamepad.h"
+#include "ui/ZindleStandaloneInputModule.h"
+
+namespace korvan {
+
+RunScreens* RunScreens::instance = nullptr;
+
+namespace {
+
+engine::GameObject* FromLayout(const char* name, engine::Transform* parent)
+{
+    std::string error;
+    engine::GameObject* layout = engine::Templates::Load(std::string("Korvan/UI/") + name, &error);
+    if (!layout) {
+        engine::Log::Error(std::string("screen layout ") + name + " missing: " + error);
+        return nullptr;
+    }
+    engine::GameObject* go = engine::Instantiate(layout, parent);
+    go->SetActive(false);
+    return go;
+}
+
+template <class T>
+T* ScreenOf(engine::GameObject* go)
+{
+    return go ? go->GetComponent<T>() : nullptr;
+}
+
+} // namespace
+
+void RunScreens::Awake()
+{
+    instance = this;
+    Build();
+    // The screens reach the run only once every one is built (building
+    // wakes the layouts, which must not yet act on the run).
+    ScreenServices::current = &services_;
+    GameOverServices::current = &gameOverServices_;
+    StandInAds::Ensure();
+    stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { OnState(s); });
+    pausedToken_ = RunStateMachine::onPaused.Subscribe([this](bool p) { OnPaused(p); });
+    RunStateMachine::pauseKey.Set([this] { return OnPauseKey(); });
+    // The replay controller's notes show on the HUD.
+    feedbackToken_ = KorvanReplayManager::OnFeedback.Subscribe([](const std::string& text) {
+        HUDScreen::onFeedback.Invoke(text);
+    });
+}
+
+void RunScreens::OnDestroy()
+{
+    RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
+    RunStateMachine::onPaused.Unsubscribe(pausedToken_);
+    RunStateMachine::pauseKey.Clear();
+    KorvanReplayManager::OnFeedback.Unsubscribe(feedbackToken_);
+    if (TrickController* t = boundTricks_.Get()) {
+        t->onReward.Unsubscribe(rewardToken_);
+        t->onFinalize.Unsubscribe(finalizeToken_);
+    }
+    if (ScreenServices::current == &services_)
+        ScreenServices::current = nullptr;
+    if (GameOverServices::current == &gameOverServices_)
+        GameOverServices::current = nullptr;
+    if (instance == this)
+        instance = nullptr;
+}
+
+void RunScreens::Build()
+{
+    engine::GameObject* canvasObject = engine::GameObject::Create("Canvas", transform());
+    canvasObject->AddComponent<engine::RectTransform>();
+    canvas_ = canvasObject->AddComponent<engine::Canvas>();
+    canvas_->SetReferenceResolution({1280.0f, 720.0f});
+    canvas_->SetMatchWidthOrHeight(0.5f);
+    canvasObject->AddComponent<engine::GraphicRaycaster>();
+    if (!engine::EventSystem::current()) {
+        engine::GameObject* events = engine::GameObject::Create("EventSystem", transform());
+        events->AddComponent<engine::EventSystem>();
+        events->AddComponent<ZindleStandaloneInputModule>()->forceModuleActive = true;
+    }
+    engine::Transform* c = canvasObject->transform();
+
+    hud_ = ScreenOf<HUDScreen>(FromLayout("HUD", c));
+    pause_ = ScreenOf<PauseScreen>(FromLayout("Pause", c));
+    crash_ = RunOverlays::BuildCrash(c);
+    revive_ = RunOverlays::BuildRevive(c);
+    gameOver_ = ScreenOf<GameOverScreen>(FromLayout("GameOver", c));
+    if (hud_) {
+        hud_->pauseScreen = pause_;
+        tricks_ = RunOverlays::BuildTricks(hud_->transform());
+    }
+    if (gameOver_) {
+        headStart_ = RunOverlays::BuildHeadStart(gameOver_->transform());
+        gameOver_->headStartDialog = headStart_;
+    }
+    // The fade over everything, last so it draws on top.
+    engine::GameObject* fade = RunOverlays::Fill("Fader", c, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    fade->AddComponent<Fader>();
+}
+
+void RunScreens::Show(engine::Component* screen, bool shown)
+{
+    if (screen && screen->gameObject()->activeSelf() != shown)
+        screen->gameObject()->SetActive(shown);
+}
+
+void RunScreens::OnState(LevelState state)
+{
+    switch (state) {
+    case LevelState::Play:
+        Show(crash_, false);
+        Show(revive_, false);
+        // No lesson panel on a watched or raced run.
+        if (hud_ && RunStateMachine::instance)
+            hud_->replayActive = RunStateMachine::instance->replayRun();
+        Show(hud_, true);
+        BindTricks();
+        break;
+    case LevelState::Crash:
+        skipRevive_ = false;
+        Show(pause_, false);
+        Show(hud_, false);
+        Show(crash_, true);
+        break;
+    case LevelState::Revive:
+        Show(crash_, false);
+        break;
+    case LevelState::GameOver:
+        Show(pause_, false);
+        Show(hud_, false);
+        Show(crash_, false);
+        Show(revive_, false);
+        Show(gameOver_, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunScreens::OnPaused(bool paused)
+{
+    // However the run was paused (the key, the application going to the background), the
+    // pause screen is what brings it back.
+    const RunStateMachine* run = RunStateMachine::instance;
+    if (paused && pause_ && run && (run->state() == LevelState::Play || run->state() == LevelState::Replay))
+        Show(pause_, true);
+}
+
+bool RunScreens::OnPauseKey()
+{
+    // The back and menu buttons (Escape) are the screens' own: the HUD
+    // opens the pause screen with them and the pause screen resumes.
+    if (Gamepad::GetButtonDown(Gamepad::BACK) || Gamepad::GetButtonDown(Gamepad::MENU))
+        return true;
+    const RunStateMachine* run = RunStateMachine::instance;
+    if (!run || run->state() != LevelState::Play || !pause_ || !hud_)
+        return true;
+    if (pause_->gameObject()->activeSelf())
+        pause_->Resume();
+    else
+        hud_->Pause();
+    return true;
+}
+
+void RunScreens::BindTricks()
+{
+    const RunStateMachine* run = RunStateMachine::instance;
+    TrickController* tricks = run ? run->rider().tricks : nullptr;
+    if (!tricks || !tricks_ || boundTricks_.Get() == tricks)
+        return;
+    boundTricks_ = tricks;
+    UITricks* line = tricks_;
+    rewardToken_ = tricks->onReward.Subscribe(
+        [line, tricks](const std::vector<TrickController::TrickState>& chain, int32_t coins, int32_t multiplier) {
+            std::vector<std::string> titles;
+            titles.reserve(chain.size());
+            for (const auto& state : chain)
+                if (state.trick)
+                    titles.push_back(state.trick->title);
+            line->OnTrickReward(titles, coins, multiplier, tricks->maxTrickCombo);
+        });
+    finalizeToken_ = tricks->onFinalize.Subscribe([line](int32_t coins) { line->OnChainFinalized(coins); });
+}
+
+bool RunScreens::CrashSkipped() const
+{
+    return crash_ && crash_->skipped;
+}
+
+bool RunScreens::ReviveEligible() const
+{
+    return revive_ && ReviveScreen::IsReviveEligible();
+}
+
+void RunScreens::RefreshKeys()
+{
+    if (!hud_)
+        return;
+    for (UIKeys* keys : hud_->gameObject()->GetComponentsInChildren<UIKeys>(true))
+        keys->Refresh(keys->GetValue());
+}
+
+engine::Task RunScreens::ReviveOffer(RunStateMachine& run)
+{
+    skipRevive_ = false;
+    const double from = engine::Time::UnscaledTimeAsDouble();
+    engine::WaitUntil delay([this, &run, from] {
+        return run.revived() || skipRevive_ || engine::Time::UnscaledTimeAsDouble() - from >= REVIVE_OFFER_DELAY;
+    });
+    co_await delay;
+    if (!revive_ || run.revived() || skipRevive_)
+        co_return;
+    revive_->timeRush = false;
+    Show(revive_, true);
+    revive_->SetCountdownTime(-1.0f);
+    float wait = REVIVE_TIMER_LENGTH;
+    while (!run.revived() && !skipRevive_ && run.state() == LevelState::Revive) {
+        // A video over the game stops the countdown.
+        if (!RunStateMachine::muted()) {
+            wait -= engine::Time::UnscaledDeltaTime();
+            if (wait < 0.0f)
+                break;
+            wait = revive_->UpdateWaitTime(wait);
+            revive_->SetCountdownTime(wait);
+        }
+        co_await engine::NextFrame();
+    }
+    Show(revive_, false);
+}
+
+} // namespace korvan

@@ -1,0 +1,113 @@
+#include "flow/Splash.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/Global.h"
+#include "core/Layers.h"
+#include "flow/KorvanGlobal.h"
+#include "flow/SkyLoad.h"
+#include "course/CourseComponents.h"
+#include "course/WorldBuilder.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "online/AgeEntry.h"
+#include "online/ZindleCrashReports.h"
+#include "world/WorldComponents.h"
+
+namespace korvan {
+
+void Splash::Awake()
+{
+    sound_ = gameObject()->GetComponentInChildren<engine::AudioSource>(true);
+    // The age popup lives in this scene, hidden until the gate asks.
+    AgeEntry::CreatePopup(transform());
+}
+
+void Splash::Start()
+{
+    if (sound_ && Global::HasResourceRoot())
+        if (std::string error; auto clip = engine::AudioClip::Load(Global::ResourcePrefix() + SPLASH_AUDIO, &error))
+            sound_->SetClip(clip);
+    StartTask(LoadScene());
+    StartTask(LoadingBar());
+}
+
+void Splash::StartAnimation()
+{
+    if (animationStarted_)
+        return;
+    animationStarted_ = true;
+    StartTask(Animate());
+}
+
+engine::Task Splash::Animate()
+{
+    co_await engine::WaitSeconds(animationLength);
+    LoadNextScene();
+}
+
+engine::Task Splash::LoadScene()
+{
+    fillTarget_ = 0.15f;
+    co_await ZindleCrashReports::InitSystem();
+    GameManager::LoadGameData();
+    fillTarget_ = 0.25f;
+    co_await engine::NextFrame();
+    KorvanGlobal::Create();
+    co_await engine::NextFrame();
+    // The age gate holds the animation (and so the front end) while open.
+    if (!AgeEntry::TryToShow())
+        StartAnimation();
+    fillTarget_ = 0.4f;
+    // The section and prop templates name the course's and the world's
+    // component types and the game's layers.
+    Layers::NameAll();
+    RegisterCourseComponents();
+    RegisterWorldComponents();
+    co_await WorldBuilder::PreloadAsync(true);
+    fillTarget_ = 0.6f;
+    co_await WorldBuilder::PreloadPropsAsync(true);
+    // The sky ends its load with a plain sky when a face cannot be read.
+    StartTask(SkyLoad::LoadFromResources());
+    engine::WaitWhile sky([] { return SkyLoad::inProgress(); });
+    co_await sky;
+    fillTarget_ = 0.7f;
+    sceneLoad_ = engine::SceneManager::LoadSceneAsync(nextScene);
+    sceneLoad_->SetAllowSceneActivation(false);
+    engine::WaitWhile popup([] { return AgeEntry::CurrentlyShowing(); });
+    co_await popup;
+    StartAnimation();
+    // The load's progress stops at 0.9 while held, so the target passes 1
+    // and the bar fills before the animation ends.
+    while (true) {
+        if (sceneLoad_->isDone()) {
+            fillTarget_ = 1.0f;
+            done_ = true;
+            co_return;
+        }
+        fillTarget_ = 0.7f + 0.4f * sceneLoad_->progress();
+        if (animComplete_)
+            sceneLoad_->SetAllowSceneActivation(true);
+        co_await engine::NextFrame();
+    }
+}
+
+engine::Task Splash::LoadingBar()
+{
+    while (fill_ < 1.0f) {
+        if (!soundPlayed_ && fill_ > 0.5f) {
+            soundPlayed_ = true;
+            if (sound_ && sound_->clip())
+                sound_->Play();
+        }
+        fill_ = std::min(fill_ + engine::Time::DeltaTime(), std::min(1.0f, fillTarget_));
+        co_await engine::NextFrame();
+    }
+}
+
+} // namespace korvan
