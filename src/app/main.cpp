@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/SessionTally.h"
 #include "core/GameData.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Random.h"
@@ -312,6 +313,9 @@ int main(int argc, char** argv)
         runDistance = korvan::RunStateMachine::instance->runDistance();
     if (runStarted)
         std::printf("korvan: run distance %.2f, states %s\n", runDistance, states.c_str());
+    // What the session met, by name (grinds, tricks, pickups by kind, screens...).
+    if (const std::string met = korvan::SessionTally::ToString(); !met.empty())
+        std::printf("korvan: met %s\n", met.c_str());
     korvan::RunStateMachine::onRunEnded.Unsubscribe(runEnded);
     korvan::RunStateMachine::onStateChanged.Unsubscribe(stateChanged);
     int result = 0;
