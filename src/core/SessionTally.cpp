@@ -48,4 +48,22 @@ std::string SessionTally::ToString()
 
 void SessionTally::Clear() { Counts().clear(); }
 
+std::string SessionTally::Word(std::string_view name)
+{
+    std::string word;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c >= 'A' && c <= 'Z') {
+            if (i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z')
+                word += '-';
+            word += static_cast<char>(c - 'A' + 'a');
+        } else if (c == ' ' || c == '_') {
+            word += '-';
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
 } // namespace korvan

@@ -21,6 +21,10 @@ public:
     // "name=N name=N ..." in name order; empty when nothing was counted.
     static std::string ToString();
     static void Clear();
+
+    // A type or kind name as a tally word: "HamsterBall" -> "hamster-ball",
+    // "Coin" -> "coin", "crasheffect" stays.
+    static std::string Word(std::string_view name);
 };
 
 } // namespace korvan

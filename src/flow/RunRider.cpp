@@ -315,6 +315,15 @@ RunRider RunRider::Build(const glm::vec3& feet)
     r.tricks = r.root->AddComponent<TrickController>();
     r.controller = r.root->AddComponent<SkateController>();
     r.controller->config = SkateMovementData::Default();
+    // The grind trick of each kind of rail and side it is met from.
+    SkateController::GrindTricks& grinds = r.controller->grindTricks;
+    grinds.straight = KorvanTrick::GrindStraight;
+    grinds.railLeft = KorvanTrick::GrindRailLeft;
+    grinds.railRight = KorvanTrick::GrindRailRight;
+    grinds.edgeLeftFront = KorvanTrick::GrindEdgeLeftFront;
+    grinds.edgeLeftRear = KorvanTrick::GrindEdgeLeftRear;
+    grinds.edgeRightFront = KorvanTrick::GrindEdgeRightFront;
+    grinds.edgeRightRear = KorvanTrick::GrindEdgeRightRear;
     r.controller->environmentMask = (1 << LAYER_ENVIRONMENT) | (1 << LAYER_GRIND);
     r.controller->hazardMask = (1 << LAYER_HAZARD) | 1;
     r.korvan->riderSpawn = r.riderSpawn;

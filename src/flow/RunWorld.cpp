@@ -12,12 +12,17 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "replay/KorvanReplayManager.h"
 #include "rider/Korvan.h"
 #include "rider/Rider.h"
 #include "rider/SkateController.h"
+#include "rider/TrickHint.h"
 #include "world/CoinBlinger.h"
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
+#include "world/DistanceBooster.h"
 #include "world/FXManager.h"
 #include "world/Pickup.h"
 #include "world/PickupGlobalRotator.h"
@@ -100,6 +105,19 @@ void RunWorld::InstallRunHooks()
     // A section's crash zone crashes the player's rider whose controller
     // capsule enters it, with the zone's crash type, as a hazard the board
     // runs into would.
+    // A trick hint fades its own copy of the mesh beside it.
+    TrickHint::meshVertexCount.Set([](TrickHint& hint) -> size_t {
+        auto* filter = hint.GetComponent<engine::MeshFilter>();
+        return filter && filter->sharedMesh() ? static_cast<size_t>(filter->sharedMesh()->vertexCount()) : 0;
+    });
+    TrickHint::setMeshColours.Set([](TrickHint& hint, const std::vector<engine::Color>& colours) {
+        if (auto* filter = hint.GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
+            if (engine::MeshRef mesh = filter->mesh())
+                mesh->SetColors(colours);
+    });
+    // The replay records the distance booster's grab and drop.
+    DistanceBooster::notifyHeliGrabStart.Set([](Korvan& korvan) { KorvanReplayManager::NotifyHeliGrabStart(korvan); });
+    DistanceBooster::notifyHeliGrabEnd.Set([](Korvan& korvan) { KorvanReplayManager::NotifyHeliGrabEnd(korvan); });
     CrashZone::crashRider.Set([](engine::Collider& other, CrashType type, engine::GameObject* zone) {
         const RunStateMachine* run = RunStateMachine::instance;
         SkateController* controller = run ? run->rider().controller : nullptr;
@@ -113,6 +131,10 @@ void RunWorld::InstallRunHooks()
 
 void RunWorld::ClearRunHooks()
 {
+    TrickHint::meshVertexCount.Clear();
+    TrickHint::setMeshColours.Clear();
+    DistanceBooster::notifyHeliGrabStart.Clear();
+    DistanceBooster::notifyHeliGrabEnd.Clear();
     Pickup::runInPlay.Clear();
     VehicleSpawner::gameStartedAndIntroOver.Clear();
     Korvan::activateRevivePowerup.Clear();

@@ -1,6 +1,9 @@
 #include "flow/ScriptedPlayer.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/geometric.hpp>
 
 #include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
@@ -11,7 +14,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "rider/GrindRail.h"
 #include "rider/SkateController.h"
+#include "world/CrashEffectPickup.h"
+#include "world/Pickup.h"
 #include "screens/TutorialInputTrigger.h"
 
 namespace korvan {
@@ -65,6 +71,33 @@ bool ScriptedPlayer::OnScreens()
     return true;
 }
 
+ScriptedPlayer::Aim ScriptedPlayer::FindAim(const glm::vec3& from)
+{
+    Aim best;
+    auto consider = [&](bool rail, float x, float z) {
+        const float ahead = z - from.z;
+        if (ahead < (rail ? RAIL_JUMP_LEAD - 1.0f : 1.0f) || ahead > AIM_RANGE)
+            return;
+        if (best.valid && z >= best.z)
+            return;
+        best = Aim{true, rail, x, z};
+    };
+    for (const GrindRail* rail : engine::GameObject::FindObjectsOfType<GrindRail>()) {
+        // Rails that run along the course, once the rail has taken its ends.
+        if (!rail->enabled() || rail->end.z < rail->start.z + 4.0f)
+            continue;
+        consider(true, rail->start.x, rail->start.z);
+    }
+    for (const Pickup* pickup : engine::GameObject::FindObjectsOfType<Pickup>()) {
+        const std::string& type = pickup->pickupType;
+        if (type == Pickup::TYPE_COIN || type == "Key" || type == CrashEffectPickup::TYPE_CRASH_EFFECT)
+            continue;
+        const glm::vec3 p = pickup->transform()->position();
+        consider(false, p.x, p.z);
+    }
+    return best;
+}
+
 void ScriptedPlayer::Feed()
 {
     ++frame_;
@@ -80,6 +113,8 @@ void ScriptedPlayer::Feed()
         sceneFrames_ = 0;
         rideFrames_ = 0;
         screen_ = nullptr;
+        aim_ = Aim{};
+        railJump_ = 0;
     }
     ++sceneFrames_;
     using K = engine::KeyCode;
@@ -120,17 +155,45 @@ void ScriptedPlayer::Feed()
     const SkateController* c = run->rider().controller;
     const glm::vec3 fw = run->rider().root->transform()->forward();
     const glm::vec3 course = c->sectionForward();
-    const float cross = fw.z * course.x - fw.x * course.z; // + : course is to the right
+    const glm::vec3 at = run->rider().root->transform()->position();
+    if (rideFrames_ % AIM_FRAMES == 0 || (aim_.valid && aim_.z < at.z))
+        aim_ = c->isGrounded() && !c->isGrinding() ? FindAim(at) : Aim{};
+    glm::vec3 want = course;
+    if (aim_.valid) {
+        // Heads for the aim's line across the course, turning at most
+        // about 20 degrees off it (well short of a skid-out).
+        const glm::vec3 right(course.z, 0.0f, -course.x);
+        const float lateral = (aim_.x - at.x) * right.x;
+        const float ahead = std::max(aim_.z - at.z, 6.0f);
+        const float slope = std::clamp(lateral / ahead, -0.36f, 0.36f);
+        want = glm::normalize(course + right * slope);
+        if (aim_.rail && railJump_ == 0 && aim_.z - at.z <= RAIL_JUMP_LEAD && std::fabs(aim_.x - at.x) < 0.6f)
+            railJump_ = 6;
+    }
+    const float cross = fw.z * want.x - fw.x * want.z; // + : the wanted heading is to the right
     float steer = cross > 0.02f ? 1.0f : (cross < -0.02f ? -1.0f : 0.0f);
     const uint64_t t = rideFrames_ % 300;
-    if (t >= 120 && t < 135)
-        steer = -1.0f;
-    else if (t >= 240 && t < 255)
-        steer = 1.0f;
+    if (!aim_.valid && !c->isGrinding()) {
+        if (t >= 120 && t < 135)
+            steer = -1.0f;
+        else if (t >= 240 && t < 255)
+            steer = 1.0f;
+    }
+    if (c->isGrinding())
+        steer = 0.0f;
     Set(K::LeftArrow, steer < 0.0f);
     Set(K::RightArrow, steer > 0.0f);
-    // A jump every three seconds, held a fifth of a second.
-    Set(K::Space, rideFrames_ % 180 < 12 && rideFrames_ > 180);
+    if (railJump_ > 0) {
+        // The jump onto the rail: a short press.
+        --railJump_;
+        Set(K::Space, true);
+        if (railJump_ == 0)
+            aim_ = Aim{};
+        return;
+    }
+    // A jump every three seconds, held a fifth of a second (not while
+    // lining up with something or on a rail).
+    Set(K::Space, !aim_.valid && !c->isGrinding() && rideFrames_ % 180 < 12 && rideFrames_ > 180);
 }
 
 } // namespace korvan

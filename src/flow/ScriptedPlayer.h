@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <glm/vec3.hpp>
+
 #include "engine/input/ScriptedInput.h"
 
 namespace engine {
@@ -15,7 +17,8 @@ namespace korvan {
 // end it presses space after a moment; on a run it keeps the rider pointed
 // down the course and, timed from when the player gets control, weaves now
 // and then and jumps every few seconds (on the first run it answers the
-// lesson's prompts first); after a crash it declines the
+// lesson's prompts first); when a grind rail or a powerup lies a little way
+// ahead it lines up with it instead, jumping onto the rail; after a crash it declines the
 // revive offer and on the game-over screen it clicks Home, as a person
 // would with the mouse. It feeds the scripted input
 // backend before each frame, so a session with the same seed and the same
@@ -33,8 +36,23 @@ public:
     // Frames a screen is up before the player presses its button.
     static constexpr uint64_t READ_FRAMES = 45;
 
+    // How far ahead (along the course) it looks for a rail or a powerup,
+    // and how often (in frames) it looks.
+    static constexpr float AIM_RANGE = 40.0f;
+    static constexpr uint64_t AIM_FRAMES = 6;
+    // The jump onto a rail: this far before the rail's start.
+    static constexpr float RAIL_JUMP_LEAD = 3.0f;
+
 private:
+    // What the ride lines up with: a rail's start or a powerup pickup.
+    struct Aim {
+        bool valid = false;
+        bool rail = false;
+        float x = 0.0f, z = 0.0f;
+    };
     void Set(engine::KeyCode key, bool down);
+    // The nearest rail start or powerup ahead of `from` (world x, z).
+    static Aim FindAim(const glm::vec3& from);
     // Clicks the middle of the button at `path` below `screen` (the press
     // this frame, the release the next); false when it is not there.
     bool Click(engine::GameObject* screen, const char* path);
@@ -51,6 +69,9 @@ private:
     bool mouseDown_ = false;
     engine::GameObject* screen_ = nullptr;
     uint64_t screenFrames_ = 0;
+    Aim aim_;
+    // Frames left of the jump onto a rail.
+    int railJump_ = 0;
 };
 
 } // namespace korvan

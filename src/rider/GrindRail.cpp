@@ -16,6 +16,8 @@ namespace korvan {
 
 namespace {
 
+const bool registeredByName = (engine::ComponentRegistry::Register<GrindRail>("GrindRail"), true);
+
 float SignOf(float x)
 {
     return x >= 0.0f ? 1.0f : -1.0f;
@@ -81,6 +83,10 @@ engine::Task GrindRail::GrindCheck()
 
 GrindRail::Outcome GrindRail::CheckFrame()
 {
+    // The rider is read anew each frame: a section made before the run's
+    // rider exists (or kept across a restart) watches the current one.
+    if (Korvan::Instance)
+        target = Korvan::Instance;
     SkateController* controller = target ? target->movement() : nullptr;
     if (!controller || !controller->config || !spline_)
         return Outcome::OutOfPlay;

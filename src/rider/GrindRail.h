@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Task.h"
 #include "rider/IGrindRail.h"
 
@@ -55,6 +56,16 @@ public:
     void TakeEnds();
     // One frame's check against the rider.
     Outcome CheckFrame();
+
+    // A course section's rail: the spline beside it on its object, the
+    // rail's kind and its own speed.
+    static void RegisterFields(engine::ComponentFields<GrindRail>& f)
+    {
+        f.Field("type", &GrindRail::type_)
+            .Field("useCustomSpeed", &GrindRail::useCustomSpeed_)
+            .Field("customSpeed", &GrindRail::customSpeed_)
+            .Field("customSpeedSmoothing", &GrindRail::customSpeedSmoothing_);
+    }
 
     void Awake() override;
     void OnEnable() override;

@@ -5,6 +5,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "core/SessionTally.h"
 #include "engine/animation/Animator.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
@@ -129,9 +130,11 @@ void Korvan::onKorvanCrash(SkateController& context, const glm::vec3& velocity, 
             rBody->SetDetectCollisions(false);
         notifyCrashed.Invoke(crashType);
     }
-    if (entity && vehicleHandbrake.InvokeOr(false, *entity, true))
+    if (entity && vehicleHandbrake.InvokeOr(false, *entity, true)) {
         hitVehicle = entity;
-    else
+        if (!bGhost && isPlayer())
+            SessionTally::Add("vehicles-hit");
+    } else
         hitVehicle = nullptr;
 }
 
@@ -325,8 +328,11 @@ void Korvan::DetectHazards(bool isEnabled)
 
 void Korvan::Grind(IGrindRail& path, IGrindRail::ApproachDirection approachDirection)
 {
-    if (movement_)
-        movement_->BeginGrindMode(path, approachDirection);
+    if (!movement_)
+        return;
+    movement_->BeginGrindMode(path, approachDirection);
+    if (isPlayer())
+        SessionTally::Add("grinds");
 }
 
 void Korvan::Movement_onGrind(bool isGrinding)

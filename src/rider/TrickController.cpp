@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/SessionTally.h"
 #include "engine/animation/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -143,6 +144,12 @@ void TrickController::OnTrickAnimationStart(KorvanTrick trick)
     performed_ = PerformedTrick{data->id, data->type, data->trackFeet};
     trickChain.push_back(entry);
 
+    // The player's tricks (a ghost's or a watched run's are not met).
+    if (controller && !controller->bGhost() && !replayViewing.InvokeOr(false)) {
+        SessionTally::Add("tricks");
+        if (data->type == KorvanTrickType::Grind)
+            SessionTally::Add("tricks.grind");
+    }
     onTrickStart.Invoke(*data);
     if (data->startCoinReward > 0)
         RewardTrick(data->startCoinReward);

@@ -9,6 +9,12 @@
 
 namespace korvan {
 
+namespace {
+
+const bool registeredByName = (engine::ComponentRegistry::Register<TrickHint>("TrickHint"), true);
+
+} // namespace
+
 engine::Hook<size_t(TrickHint&)> TrickHint::meshVertexCount;
 engine::Hook<void(TrickHint&, const std::vector<engine::Color>&)> TrickHint::setMeshColours;
 

@@ -6,6 +6,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 class Transform;

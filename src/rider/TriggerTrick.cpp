@@ -1,10 +1,17 @@
 #include "rider/TriggerTrick.h"
 
+#include "core/SessionTally.h"
 #include "rider/Korvan.h"
 #include "rider/SkateController.h"
 #include "rider/TrickController.h"
 
 namespace korvan {
+
+namespace {
+
+const bool registeredByName = (engine::ComponentRegistry::Register<TriggerTrick>("TriggerTrick"), true);
+
+} // namespace
 
 TrickController* TriggerTrick::Resolve()
 {
@@ -18,6 +25,8 @@ TrickController* TriggerTrick::Resolve()
 void TriggerTrick::OnTriggerEnter(engine::Collider&)
 {
     TrickController* tricks = Resolve();
+    if (tricks && trickData)
+        SessionTally::Add("trick-volumes");
     if (tricks && trickData && trickData->isOneshot)
         tricks->SetTrickInput(trick);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "rider/KorvanTrick.h"
 
 namespace korvan {
@@ -15,6 +16,8 @@ class TriggerTrick : public engine::Component {
 public:
     KorvanTrick trick = KorvanTrick::None;
     const TrickData* trickData = nullptr;
+
+    static void RegisterFields(engine::ComponentFields<TriggerTrick>& f) { f.Field("trick", &TriggerTrick::trick); }
 
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;

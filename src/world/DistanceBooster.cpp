@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/SessionTally.h"
 #include "engine/base/Quaternion.h"
 #include "engine/base/Time.h"
 #include "engine/base/Vector.h"
@@ -68,6 +69,8 @@ void DistanceBooster::OnTriggerEnter(engine::Collider& other)
     if (TimeScaleController::instance)
         TimeScaleController::instance->SetTimescale(0.1f, attachTime - 0.2f);
     notifyHeliGrabStart.Invoke(*korvan);
+    if (korvan->isPlayer() && !korvan->bGhost)
+        SessionTally::Add("boosters");
 }
 
 glm::vec3 DistanceBooster::FlightTarget(const glm::vec3& p) const

@@ -1,5 +1,6 @@
 #include "world/Pickup.h"
 
+#include "core/SessionTally.h"
 #include "engine/base/LayerMask.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
@@ -44,6 +45,7 @@ void Pickup::OnTriggerEnter(engine::Collider& other)
     if (!korvan || !korvan->isPlayer())
         return;
     onPickup();
+    SessionTally::Add("pickups." + SessionTally::Word(pickupType));
     if (PickupManager::instance)
         PickupManager::instance->Collect(*this, other.gameObject());
     if (!fx.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/SessionTally.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "rider/Korvan.h"
@@ -95,6 +96,7 @@ void Powerup::Activate(bool demanded, float customDuration)
     }
     gameObject()->SetActive(true);
     StartTask(Execute());
+    SessionTally::Add("powerups." + SessionTally::Word(pickupId));
 }
 
 engine::Task Powerup::Execute()

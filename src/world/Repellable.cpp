@@ -68,6 +68,7 @@ void Repellable::OnTriggerEnter(engine::Collider& other)
     push->AddItem(this);
     StartTask(DestructionCheck(transform()->position()));
     if (rb) {
+        restoreKinematic_ = rb->isKinematic();
         rb->SetKinematic(false);
         rb->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
     }
@@ -110,6 +111,13 @@ void Repellable::OnDisable()
     activePush = nullptr;
     explodeOnCollision = false;
     destroyed_ = false;
+    // A prop thrown by a push comes back from the pool still, not flying.
+    if (restoreKinematic_ && rb) {
+        rb->SetVelocity(glm::vec3(0.0f));
+        rb->SetAngularVelocity(glm::vec3(0.0f));
+        rb->SetKinematic(true);
+    }
+    restoreKinematic_ = false;
 }
 
 } // namespace korvan

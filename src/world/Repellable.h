@@ -55,6 +55,9 @@ public:
 
 private:
     bool destroyed_ = false;
+    // Set by a push: the body was kinematic before it (a pooled prop gets
+    // its still body back when it is switched off).
+    bool restoreKinematic_ = false;
 };
 
 } // namespace korvan

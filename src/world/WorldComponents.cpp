@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "core/GameData.h"
+#include "core/SessionTally.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Transform.h"
@@ -51,6 +53,26 @@ std::map<const void*, PickupManager::HandlerId>& Bindings()
 {
     static std::map<const void*, PickupManager::HandlerId> bindings;
     return bindings;
+}
+
+// The key handler of each subscribed rider object.
+std::map<const void*, PickupManager::HandlerId>& KeyBindings()
+{
+    static std::map<const void*, PickupManager::HandlerId> bindings;
+    return bindings;
+}
+
+constexpr const char* TYPE_KEY = "Key";
+
+void UnbindKey(const void* owner)
+{
+    auto& b = KeyBindings();
+    auto it = b.find(owner);
+    if (it == b.end())
+        return;
+    if (PickupManager::instance)
+        PickupManager::instance->DeregisterHandler(TYPE_KEY, it->second);
+    b.erase(it);
 }
 
 void Unbind(const void* owner, const char* type)
@@ -130,10 +152,21 @@ void InstallWorldHooks()
     });
     Korvan::bindCoinPickups.Set([](Korvan& korvan, bool subscribe) {
         Unbind(&korvan, Pickup::TYPE_COIN);
+        UnbindKey(&korvan);
         if (!subscribe || !PickupManager::instance)
             return;
         Korvan* self = &korvan;
         engine::Ref<Korvan> ref(self);
+        // A key on the course counts into the run's keys (the player's own
+        // rider object only).
+        KeyBindings()[self] = PickupManager::instance->RegisterHandler(
+            TYPE_KEY, [ref](Pickup&, engine::GameObject*) {
+                Korvan* k = ref.Get();
+                if (!k || k->bGhost || !k->isPlayer())
+                    return;
+                GameData::AddCollectedKey(1);
+                SessionTally::Add("keys");
+            });
         Bindings()[self] = PickupManager::instance->RegisterHandler(
             Pickup::TYPE_COIN, [ref](Pickup& pickup, engine::GameObject*) {
                 if (Korvan* k = ref.Get())
@@ -172,9 +205,14 @@ void InstallWorldHooks()
                 r->PickedUpCrashEffect(static_cast<int32_t>(crash->activeType()));
         });
     });
-    Rider::activateCrashEffect.Set([](Rider&, int32_t crashEffect) {
-        if (CrashEffect::IsValid(crashEffect))
-            CrashEffect::Activate(static_cast<CrashEffect::Type>(crashEffect));
+    Rider::activateCrashEffect.Set([](Rider& rider, int32_t crashEffect) {
+        if (!CrashEffect::IsValid(crashEffect))
+            return;
+        const auto type = static_cast<CrashEffect::Type>(crashEffect);
+        if (CrashEffect::Activate(type) && !rider.bGhost) {
+            SessionTally::Add("crash-effects");
+            SessionTally::Add("crash-effects." + SessionTally::Word(CrashEffect::typeNames[static_cast<size_t>(crashEffect)]));
+        }
     });
 }
 
@@ -191,6 +229,7 @@ void UninstallWorldHooks()
     Rider::bindCrashEffectPickups.Clear();
     Rider::activateCrashEffect.Clear();
     Bindings().clear();
+    KeyBindings().clear();
 }
 
 } // namespace korvan

@@ -42,6 +42,21 @@ LAYER_WALL = LAYERS["HAZARD"]
 LAYER_GROUND_PROPS = LAYERS["GRIND"]
 LAYER_TUTORIAL = LAYERS["TUTORIAL"]
 
+# Kinds of grind rail (the rider's GrindRail::GrindType).
+GRIND_RAIL = 1
+GRIND_LEFT_EDGE = 2
+GRIND_RIGHT_EDGE = 3
+GRIND_STRAIGHT = 4
+
+# Trick volumes: the trick asked of a rider flying through (KorvanTrick ids).
+TRICK_SUPER_ZUDA = 2
+TRICK_KICKFLIP = 10
+TRICK_CANNONBALL = 12
+TRICK_HALF_FLIP = 15
+TRICK_MELON_GRAB = 16
+# A trick hint lies this far before the lip of its ramp.
+HINT_LEAD = 12.0
+
 ROAD_HALF = 6.0
 KERB_H = 0.15
 WALK_OUT = 10.0
@@ -49,6 +64,8 @@ WALK_OUT = 10.0
 # Source materials of the bake (names the bake configuration knows).
 MAT_STREET = "Korvan/Materials/Street"
 MAT_PROPS = "Korvan/Materials/Props"
+# The trick hints: drawn blended by their vertex colours' alpha.
+MAT_HINT = "Korvan/Materials/TrickHint"
 
 # Colours (sRGB 0..1). The themes' filters recolour them per theme.
 C = {
@@ -140,6 +157,7 @@ class Section:
         self.rails = []
         self.mode_props = []
         self.no_walls = False
+        self.has_hint = False
 
     # Ground pieces carry a collider and a visual.
     def slab(self, name, x0, x1, z0, z1, top, colour, builder=None, thickness=1.0, layer=LAYER_GROUND):
@@ -164,9 +182,11 @@ class Section:
         self.ground.append(obj(name, ((x0 + x1) / 2, cy, cz), rotation=(angle, 0, 0), layer=LAYER_GROUND,
                                components=[box_collider((x1 - x0, t, length))]))
 
-    def rail(self, name, points, height_offset=0.0):
+    def rail(self, name, points, height_offset=0.0, grind=GRIND_RAIL):
         """A grind rail: a bar mesh, a bar collider on the second ground layer
-        and the spline the rail follows."""
+        and the spline the rail follows, with the grind rail that snaps the
+        rider onto it (`grind`: the kind of rail, which with the side the
+        rider comes from chooses the grind trick)."""
         for a, b in zip(points, points[1:]):
             self.bumps.bar(a, b, 0.06, C["rail"])
             mid = tuple((a[i] + b[i]) / 2 for i in range(3))
@@ -182,7 +202,28 @@ class Section:
             if p[1] > 0.3:
                 self.bumps.box((p[0], p[1] / 2, p[2]), (0.1, p[1], 0.1), C["metal"])
         self.rails.append(obj(name, (0, 0, 0), components=[
-            {"type": "Spline", "fields": {"points": [r3(p) for p in points]}}]))
+            {"type": "Spline", "fields": {"points": [r3(p) for p in points]}},
+            {"type": "GrindRail", "fields": {"type": grind}}]))
+
+    def trick_spot(self, name, z_lip, y_lip, width, trick, x=0.0, length=5.0):
+        """A trick spot: the volume over a ramp's lip (from z_lip on) that asks
+        the rider flying through for `trick`, and the hint on the road
+        before it that fades in as the rider comes near (the section's
+        "Hint" mesh)."""
+        self.extra.append(obj(name + "_TrickVolume", (x, y_lip + 1.5, z_lip + length / 2), layer=LAYER_TUTORIAL,
+                              components=[box_collider((width, 3.0, length), trigger=True),
+                                          {"type": "TriggerTrick", "fields": {"trick": trick}}]))
+        z_hint = z_lip - HINT_LEAD
+        self.extra.append(obj(name + "_TrickHint", (x, self.height_at(z_hint) + 0.02, z_hint), components=[
+            {"type": "MeshFilter", "fields": {"mesh": "%s/Sections/Meshes/%s.glb#Hint" % (ROOT, self.name)}},
+            {"type": "MeshRenderer", "fields": {"materials": [MAT_HINT]}},
+            {"type": "TrickHint"}]))
+        self.has_hint = True
+
+    def prop_spot(self, name, position, axiom):
+        """A spot the prop grammar fills from `axiom` with the section's
+        generator (a key, a distance booster, or nothing)."""
+        self.extra.append(obj(name, position, components=[{"type": "RandomProp", "fields": {"axiom": axiom}}]))
 
     def obstacle(self, name, centre, size, colour, crash_type=2):
         """A solid obstacle with a crash zone around it."""
@@ -257,6 +298,23 @@ class Section:
 
     def height_at(self, z):
         return 0.0 if self.end_y == 0 else self.end_y * max(0.0, min(1.0, z / self.length))
+
+
+def hint_mesh():
+    """Three chevrons on the road pointing down the course (object space)."""
+    mb = MeshBuilder()
+    for k in range(3):
+        z = k * 1.6
+        for side in (-1, 1):
+            a = (side * 1.4, 0.0, z)
+            b = (0.0, 0.0, z + 1.0)
+            c = (0.0, 0.0, z + 1.6)
+            d = (side * 1.4, 0.0, z + 0.6)
+            if side < 0:
+                mb.quad(a, d, c, b, C["warning"])
+            else:
+                mb.quad(a, b, c, d, C["warning"])
+    return mb
 
 
 def mesh_components(section, part):
@@ -407,6 +465,9 @@ def straight(name, length=40, seed=0, narrow=False, cars=True):
         parked_cars(s, length * 0.7, 1)
     coins_line(s, 8, length - 8, lane=(seed % 3 - 1) * 3.0)
     s.respawns = [4.0, length / 2]
+    if length >= 80:
+        # The long straight may hold a distance booster hovering over the road.
+        s.prop_spot("BoosterSpot", (0, 0, 30.0), "Boosters")
     return s
 
 
@@ -417,7 +478,9 @@ def curb(name, sides, planters=False):
         # A kerb ledge on the road edge: 0.4 high, grindable along its edge.
         x = side * (ROAD_HALF - 1.0)
         s.slab("Curb_%d" % side, x - 0.6, x + 0.6, 6.0, 24.0, 0.4, C["concrete"], s.bumps)
-        s.rail("Curb_Edge_%d" % side, [(x - side * 0.6, 0.4, 6.0), (x - side * 0.6, 0.4, 24.0)])
+        # The edge on the road side: the left kerb's right edge, the right one's left.
+        s.rail("Curb_Edge_%d" % side, [(x - side * 0.6, 0.4, 6.0), (x - side * 0.6, 0.4, 24.0)],
+               grind=GRIND_RIGHT_EDGE if side < 0 else GRIND_LEFT_EDGE)
         if planters:
             for z in (8.0, 15.0, 22.0):
                 s.bumps.box((x, 0.4 + 0.3, z), (1.0, 0.6, 1.0), C["concrete"])
@@ -434,6 +497,7 @@ def ramp_section(name, kind):
     if kind == "kicker":
         s.ramp("Kicker", -2.0, 2.0, 16.0, 20.0, 0.0, 0.9)
         s.bumps.box((0, 0.45, 20.15), (4.0, 0.9, 0.3), C["ramp"])
+        s.trick_spot("Kicker", 20.3, 0.9, 4.0, TRICK_KICKFLIP)
         coins_line(s, 21, 30, step=1.5)
     elif kind == "quarter":
         # A curved wall approximated by three planks on the right.
@@ -444,6 +508,7 @@ def ramp_section(name, kind):
     elif kind == "launch":
         s.ramp("Launch", -2.5, 2.5, 14.0, 20.0, 0.0, 1.6)
         s.bumps.box((0, 0.8, 20.15), (5.0, 1.6, 0.3), C["ramp"])
+        s.trick_spot("Launch", 20.3, 1.6, 5.0, TRICK_SUPER_ZUDA, length=6.0)
         s.override = (22.0, 35.0, 5.0)
         coins_line(s, 22, 34, step=1.5)
     elif kind == "bank":
@@ -473,11 +538,13 @@ def rail_section(name, kind):
         s.rail("Rail", [(x, 1.8, 12.0), (x, 0.6, 30.0)])
     elif kind == "long":
         s.rail("Rail", [(x, 0.6, 8.0), (x, 0.6, 52.0)])
-        s.rail("Rail_Left", [(-x, 0.6, 14.0), (-x, 0.6, 46.0)])
+        s.rail("Rail_Left", [(-x, 0.6, 14.0), (-x, 0.6, 46.0)], grind=GRIND_STRAIGHT)
     elif kind == "kinked":
         s.rail("Rail", [(x, 0.6, 8.0), (x, 0.6, 18.0), (x, 1.4, 26.0), (x, 1.4, 36.0)])
     for z in range(12, int(L) - 8, 2):
         s.coin_rows.append((float(z), x))
+    # Now and then a key past the rail's end.
+    s.prop_spot("KeySpot", (x, 1.0, L - 5.0), "Keys")
     pavement_props(s, lamps=False)
     s.respawns = [4.0]
     return s
@@ -489,6 +556,7 @@ def gap_section(name, kind):
         street_base(s, 0, 16, seed=9)
         street_base(s, 22, 40, seed=10)
         s.ramp("Kicker", -2.0, 2.0, 12.5, 16.0, 0.0, 0.8)
+        s.trick_spot("Gap", 16.0, 0.8, 4.0, TRICK_HALF_FLIP)
         s.pit(16.0, 22.0)
         coins_line(s, 16, 23, step=1.0)
         s.respawns = [4.0, 26.0]
@@ -497,9 +565,11 @@ def gap_section(name, kind):
         street_base(s, 0, 18, seed=11)
         street_base(s, 28, 48, seed=12)
         s.ramp("Launch", -2.5, 2.5, 12.0, 18.0, 0.0, 1.5)
+        s.trick_spot("Gap", 18.0, 1.5, 5.0, TRICK_SUPER_ZUDA, length=7.0)
         s.pit(18.0, 28.0, depth=8.0)
         s.override = (24.0, 35.0, 5.0)
         coins_line(s, 18, 29, step=1.0)
+        s.prop_spot("KeySpot", (0, 1.0, 34.0), "Keys")
         s.respawns = [4.0, 32.0]
     elif kind == "stairs":
         s = Section(name, 44)
@@ -513,6 +583,7 @@ def gap_section(name, kind):
             s.slab("Step_%d" % i, -ROAD_HALF, ROAD_HALF, z0, z0 + 0.75, top, C["concrete"])
         s.slab("Landing", -ROAD_HALF, ROAD_HALF, 24.0, 44.0, 0.0, C["asphalt"])
         s.rail("Handrail", [(4.5, 3.0, 18.0), (4.5, 1.0, 24.0)])
+        s.trick_spot("Stairs", 18.0, 2.0, 8.0, TRICK_CANNONBALL)
         coins_line(s, 18, 26, step=1.0)
         s.respawns = [4.0, 28.0]
         s.path = [(0, 0, 0), (0, 0, 44)]
@@ -521,6 +592,7 @@ def gap_section(name, kind):
         street_base(s, 0, 18, seed=14)
         street_base(s, 25, 44, seed=15)
         s.ramp("Plank", -1.5, 1.5, 13.0, 18.0, 0.0, 1.0, C["wood"])
+        s.trick_spot("Gap", 18.0, 1.0, 3.0, TRICK_MELON_GRAB)
         s.pit(18.0, 25.0)
         for i, x in enumerate((-4.5, 4.5)):
             s.obstacle("Barrier_%d" % i, (x, 0.5, 16.0), (2.5, 1.0, 0.4), C["warning"])
@@ -543,7 +615,7 @@ def plaza_section(name, kind):
     elif kind == "ledges":
         for i, (x, z0, z1) in enumerate(((-5.0, 10.0, 22.0), (4.5, 26.0, 40.0), (-3.0, 44.0, 54.0))):
             s.slab("Ledge_%d" % i, x - 0.8, x + 0.8, z0, z1, 0.5, C["concrete"], s.bumps)
-            s.rail("LedgeEdge_%d" % i, [(x + 0.8, 0.5, z0), (x + 0.8, 0.5, z1)])
+            s.rail("LedgeEdge_%d" % i, [(x + 0.8, 0.5, z0), (x + 0.8, 0.5, z1)], grind=GRIND_RIGHT_EDGE)
             coins_line(s, z0 + 1, z1 - 1, lane=x)
     elif kind == "bowl":
         s.ramp("BowlIn", -4.0, 4.0, 16.0, 24.0, 0.0, -1.5, C["concrete"])
@@ -970,6 +1042,12 @@ def prop_template(name, make, kind):
         children.append(obj("CrashZone", (0, h / 2, 0), layer=LAYER_IGNORE_RAYCAST, components=[
             box_collider((0.7, h, 0.7), trigger=True), {"type": "CrashZone", "fields": {"crashType": 3}}]))
     # Light props (cones) have no collider: the board rides through them.
+    if kind in ("obstacle", "hydrant"):
+        # Loose street furniture: still until the push powerup throws it or
+        # the shrink powerup shrinks it, with a puff of debris as it goes.
+        components += [{"type": "Rigidbody", "fields": {"mass": 25.0, "isKinematic": True}},
+                       {"type": "Repellable"}, {"type": "Resizable", "fields": {"effect": "Sparks"}},
+                       {"type": "PropImpactEffect", "fields": {"particleFx": "ImpactDebrisFx"}}]
     return obj(name, components=components, children=children), mb
 
 
@@ -1028,6 +1106,7 @@ MATERIALS = {
     # past 1 on faces that see both, so the targets draw them a little down.
     "Baked_Street": {"shader": "Unlit", "color": [0.72, 0.72, 0.72, 1.0]},
     "Baked_Props": {"shader": "Unlit", "color": [0.72, 0.72, 0.72, 1.0]},
+    "TrickHint": {"shader": "Particles/AlphaBlended"},
 }
 
 
@@ -1045,9 +1124,11 @@ def main():
     missing = [n for n in section_names if n not in SECTION_MAKERS]
     if missing:
         sys.exit("no section maker for: " + ", ".join(missing))
-    # Traffic (Traffic_*) is made by make_world.py.
-    prop_names = sorted({t.lstrip("|*-^+~") for t in terminals(os.path.join(root, "prop_rules.txt"))} - {
-        n for n in terminals(os.path.join(root, "prop_rules.txt")) if n.startswith("Traffic_")})
+    # Traffic (Traffic_*), the course's pickups (Pickup_*) and distance
+    # boosters (Booster_*) are made by make_world.py.
+    world_made = ("Traffic_", "Pickup_", "Booster_")
+    prop_names = sorted(n for n in {t.lstrip("|*-^+~") for t in terminals(os.path.join(root, "prop_rules.txt"))}
+                        if not n.startswith(world_made))
     missing = [n for n in prop_names if n not in PROPS]
     if missing:
         sys.exit("no prop maker for: " + ", ".join(missing))
@@ -1057,8 +1138,10 @@ def main():
     for name in section_names + sorted(FIXED_SECTIONS):
         s = makers[name](name)
         write_json(os.path.join(root, "Sections", name + ".json"), s.to_template())
-        write_glb(os.path.join(root, "Sections", "Meshes", name + ".glb"),
-                  [("Road", s.road), ("Meshes", s.meshes), ("Bumps", s.bumps)])
+        parts = [("Road", s.road), ("Meshes", s.meshes), ("Bumps", s.bumps)]
+        if s.has_hint:
+            parts.append(("Hint", hint_mesh()))
+        write_glb(os.path.join(root, "Sections", "Meshes", name + ".glb"), parts)
     for name in prop_names:
         make, kind = PROPS[name]
         template, mb = prop_template(name, make, kind)

@@ -15,6 +15,9 @@ Writes under <content>/Korvan:
                                     in the course builder's prop pool
   Props/Meshes/Traffic_<Kind>.glb   their low-poly, vertex-coloured meshes
   CrashEffects/<Kind>.json          the rocket pack, the bomb with its fuse, low gravity
+  Props/Pickup_Key.json             the course's key, in the prop pool (the "Keys" spots)
+  Props/Booster_Helicopter.json     the distance booster: a helicopter that grabs the
+                                    rider and flies it ahead (the "Boosters" spots)
 
 Python standard library only; the output is deterministic.
 """
@@ -193,6 +196,10 @@ def make_pickups():
     write(os.path.join(folder, "Coin.json"), coin)
     write(os.path.join(folder, "Key.json"), pickup("Key", "Key", "CoinBurst", SOUND_KEY, radius=0.6,
                                                    children=[mesh_node("Mesh", PICKUP_GLB, "Key")]))
+    # The same key as a course prop, placed by the prop grammar's key spots.
+    write(os.path.join(ROOT, "Props", "Pickup_Key.json"),
+          pickup("Pickup_Key", "Key", "CoinBurst", SOUND_KEY, radius=0.7,
+                 children=[mesh_node("Mesh", PICKUP_GLB, "Key", scale=(1.6, 1.6, 1.6))]))
     for pid in ("repel", "magnet", "shrink", "shield"):
         name = "Powerup_" + pid[0].upper() + pid[1:]
         write(os.path.join(folder, name + ".json"),
@@ -335,11 +342,60 @@ def make_vehicle(kind, spec):
     body = node("Body", layer=LAYER_VEHICLE, components=[
         comp("Rigidbody", mass=mass),
         comp("Vehicle", motorTorque=torque, lookAheadDistance=max(4.0, length / 2 + 2.0), crashOnCollision=pose is not None),
+        # The push powerup throws it, the shrink powerup shrinks it.
+        comp("Repellable"),
+        comp("Resizable", effect="Sparks"),
+        comp("PropImpactEffect", particleFx="ImpactDebrisFx"),
     ], children=children)
     # Beside the course's props: the course builder's prop pool hands them
     # to the traffic spawners.
     write_glb(os.path.join(ROOT, "Props", "Meshes", "Traffic_" + kind + ".glb"), meshes)
     write(os.path.join(ROOT, "Props", "Traffic_" + kind + ".json"), node("Traffic_" + kind, children=[body]))
+
+
+# ---- distance booster ----
+
+HELI_BODY = (0.85, 0.2, 0.15)
+HELI_GLASS = (0.55, 0.75, 0.9)
+HELI_DARK = (0.15, 0.15, 0.17)
+# The carrier hovers this high over the road; the rider hangs below its
+# attach point by the grab's offset (about a metre above the road).
+HELI_HOVER = 5.5
+
+
+def make_booster():
+    glb = "Korvan/Props/Meshes/Booster_Helicopter.glb"
+    body, rotor = Mesh(), Mesh()
+    body.box((0.0, 0.0, 0.0), (1.8, 1.6, 3.2), HELI_BODY)
+    body.box((0.0, 0.2, 1.4), (1.5, 1.0, 0.6), HELI_GLASS)
+    body.box((0.0, 0.3, -3.0), (0.35, 0.35, 3.2), HELI_BODY)
+    body.box((0.0, 0.8, -4.4), (0.12, 1.2, 0.6), HELI_BODY)
+    body.box((0.0, 0.95, 0.0), (0.2, 0.3, 0.2), HELI_DARK)
+    for x in (-0.7, 0.7):
+        body.box((x, -1.05, 0.0), (0.1, 0.1, 3.0), HELI_DARK)
+        body.box((x, -0.9, 0.0), (0.08, 0.3, 0.08), HELI_DARK)
+    body.box((0.0, -1.3, 0.0), (0.06, 0.6, 0.06), HELI_DARK)  # the grab bar's rope
+    body.box((0.0, -1.6, 0.0), (0.8, 0.06, 0.06), HELI_DARK)  # the grab bar
+    rotor.box((0.0, 0.0, 0.0), (7.5, 0.05, 0.3), HELI_DARK)
+    rotor.box((0.0, 0.0, 0.0), (0.3, 0.05, 7.5), HELI_DARK)
+    write_glb(os.path.join(ROOT, "Props", "Meshes", "Booster_Helicopter.glb"), [("Body", body), ("Rotor", rotor)])
+    carrier = node("Carrier", layer=LAYER_TRIGGER, position=(0.0, HELI_HOVER, 0.0), components=[
+        # The grab volume reaches down to the road across the middle lanes.
+        trigger_box((6.0, 4.6, 3.0), centre=(0.0, -HELI_HOVER + 2.3, 0.0)),
+        comp("Rigidbody", isKinematic=True),
+        comp("DistanceBooster", actionCamera="Carrier/ActionCamera", attachStartPoint="Carrier/AttachStart",
+             attachPoint="Carrier/AttachPoint", actionCameraFovStart=55.0, actionCameraFovEnd=40.0,
+             altitude=15.0, xOffset=0.0),
+    ], children=[
+        mesh_node("Mesh", glb, "Body"),
+        node("Rotor", position=(0.0, 1.15, 0.0), components=[comp("Rotator", yRotationSpeed=900.0)],
+             children=[mesh_node("Mesh", glb, "Rotor")]),
+        node("AttachPoint", position=(0.0, -1.6, 0.0)),
+        node("AttachStart", position=(0.0, -HELI_HOVER + 0.1, 0.0)),
+        # The cut-away shot of the grab: ahead and to the side, low.
+        node("ActionCamera", active=False, position=(5.0, -3.5, 9.0), components=[comp("Camera", fieldOfView=55.0)]),
+    ])
+    write(os.path.join(ROOT, "Props", "Booster_Helicopter.json"), node("Booster_Helicopter", children=[carrier]))
 
 
 # ---- crash effects ----
@@ -404,6 +460,7 @@ def main():
     for kind, spec in VEHICLES.items():
         make_vehicle(kind, spec)
     make_crash_effects()
+    make_booster()
 
 
 if __name__ == "__main__":
