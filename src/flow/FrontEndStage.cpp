@@ -16,6 +16,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RenderSettings.h"
 #include "engine/scene/Transform.h"
+#include "rider/CameraNoise.h"
+#include "rider/DynamicFOV.h"
+#include "rider/Lookat.h"
+#include "rider/ShadowScaler.h"
 #include "screens/HomeManager.h"
 #include "screens/HomeModels.h"
 
@@ -120,13 +124,31 @@ void FrontEndStage::Build(Color tint)
     auto* rig = GameObject::Create("CameraRig");
     rig->transform()->SetPosition({0.0f, 0.0f, 2.0f});
     rig->AddComponent<Spin>()->degreesPerSecond = 8.0f;
-    auto* camObject = GameObject::Create("Main Camera", rig->transform());
+    // A slow hand-held sway under the turning rig.
+    auto* sway = GameObject::Create("Sway", rig->transform());
+    auto* noise = sway->AddComponent<CameraNoise>();
+    noise->heightScale = STAGE_SWAY;
+    noise->timeScale = 0.3f;
+    auto* camObject = GameObject::Create("Main Camera", sway->transform());
     camObject->SetTag("MainCamera");
     camObject->transform()->SetLocalPosition({0.0f, 4.0f, -11.0f});
-    camObject->transform()->LookAt(glm::vec3(0.0f, 1.0f, 2.0f));
     auto* cam = camObject->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::Skybox;
     cam->farClipPlane = 200.0f;
+    // The camera keeps the stage in its aim and frames the same height
+    // around it wherever the sway takes it; the sun's shadows reach the stage.
+    auto* aim = GameObject::Create("CameraAim");
+    aim->transform()->SetPosition(STAGE_AIM);
+    auto* lookat = camObject->AddComponent<Lookat>();
+    lookat->target = aim->transform();
+    lookat->Aim();
+    auto* framing = camObject->AddComponent<DynamicFOV>();
+    framing->target = aim->transform();
+    framing->fovHeight = STAGE_FRAMING_HEIGHT;
+    framing->UpdatFieldOfView();
+    auto* shadows = camObject->AddComponent<ShadowScaler>();
+    shadows->sourceCamera = cam;
+    shadows->target = aim->transform();
 }
 
 HomeModels* FrontEndStage::Dress()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 #include "engine/base/Color.h"
 
 namespace korvan {
@@ -10,6 +12,13 @@ class HomeModels;
 // shade, three lit blocks (the middle one turning, in the tint), the sun,
 // trilight ambient, fog and a sky, seen by a slowly circling camera.
 struct FrontEndStage {
+    // What the stage's camera aims at (the rider's stage), the height it
+    // frames around it there (a view of about 60 degrees) and how far (up
+    // and down, in metres) its hand-held sway takes it.
+    static constexpr glm::vec3 STAGE_AIM{0.0f, 1.0f, 2.0f};
+    static constexpr float STAGE_FRAMING_HEIGHT = 13.2f;
+    static constexpr float STAGE_SWAY = 0.04f;
+
     static void Build(engine::Color tint);
     // The Home scene's dressing: the title plates the home manager dresses
     // from the theme, and the player's rider on the board on top of the

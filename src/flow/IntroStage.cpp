@@ -8,6 +8,7 @@
 #include "flow/IntroShot.h"
 #include "core/Global.h"
 #include "engine/render/Camera.h"
+#include "rider/AspectRatioFOV.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -40,6 +41,9 @@ void Block(engine::Transform* parent, const glm::vec3& at, const glm::vec3& size
     shape->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
 }
 
+// How much wider a take's view is on a 4:3 screen.
+constexpr float FOUR_THREE_WIDENING = 1.2f;
+
 // A take: its camera at `eye` looking at `look` (street space), inactive.
 engine::GameObject* Take(engine::Transform* root, const char* name, const glm::vec3& eye, const glm::vec3& look,
                          float fov)
@@ -55,6 +59,11 @@ engine::GameObject* Take(engine::Transform* root, const char* name, const glm::v
     camera->farClipPlane = 400.0f;
     camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
     camera->backgroundColor = {0.56f, 0.74f, 0.92f, 1.0f};
+    // A squarer screen (4:3) sees the shot a little wider.
+    auto* byAspect = cam->AddComponent<AspectRatioFOV>();
+    byAspect->cam = camera;
+    byAspect->defaultFOV = fov;
+    byAspect->fourThreeFOV = fov * FOUR_THREE_WIDENING;
     return take;
 }
 

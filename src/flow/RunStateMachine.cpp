@@ -51,6 +51,7 @@
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
 #include "rider/Rider.h"
+#include "rider/ShadowScaler.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
 #include "world/CrashEffect.h"
@@ -370,8 +371,14 @@ engine::Task RunStateMachine::LoadState()
     startSkip_->SetPosition({0.0f, 0.0f, START_SKIP_Z});
     camera_ = GameCamera::Create();
     // Distant small things are not drawn.
-    if (camera_->gameCamera)
+    if (camera_->gameCamera) {
         camera_->gameCamera->SetLayerCullDistances(RunSetup::CullDistances());
+        // The sun's shadows reach as far as the rider is from the camera,
+        // and a little beyond.
+        auto* shadows = camera_->gameObject()->AddComponent<ShadowScaler>();
+        shadows->sourceCamera = camera_->gameCamera;
+        shadows->target = rider_.korvan->cameraTarget;
+    }
     engine::GameObject* action = engine::GameObject::Create("ActionCamera");
     actionCamera_ = action->AddComponent<ActionCamera>();
     actionCamera_->movement = rider_.controller;

@@ -1,6 +1,8 @@
 #include "flow/ScriptedPlayer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -86,6 +88,7 @@ ScriptedPlayer::Aim ScriptedPlayer::FindAim(const glm::vec3& from)
         // Rails that run along the course, once the rail has taken its ends.
         if (!rail->enabled() || rail->end.z < rail->start.z + 4.0f)
             continue;
+        if (getenv("KDBG")) { const engine::Transform* r = rail->transform(); while (r->parent()) r = r->parent(); fprintf(stderr, "RAIL %s start=(%.1f,%.1f,%.1f) end z=%.1f root z=%.1f\n", r->gameObject()->name().c_str(), rail->start.x, rail->start.y, rail->start.z, rail->end.z, r->position().z); }
         consider(true, rail->start.x, rail->start.z);
     }
     for (const Pickup* pickup : engine::GameObject::FindObjectsOfType<Pickup>()) {
@@ -158,20 +161,26 @@ void ScriptedPlayer::Feed()
     const glm::vec3 at = run->rider().root->transform()->position();
     if (rideFrames_ % AIM_FRAMES == 0 || (aim_.valid && aim_.z < at.z))
         aim_ = c->isGrounded() && !c->isGrinding() ? FindAim(at) : Aim{};
-    glm::vec3 want = course;
+    if (getenv("KDBG") && rideFrames_ % 5 == 0) fprintf(stderr, "DBG f=%llu at=(%.1f,%.2f,%.1f) fw=(%.2f,%.2f) aim=%d rail=%d (%.1f,%.1f) grind=%d ground=%d\n", (unsigned long long)rideFrames_, at.x, at.y, at.z, fw.x, fw.z, aim_.valid, aim_.rail, aim_.x, aim_.z, c->isGrinding(), c->isGrounded());
+    // Drifting back toward the middle of the street by default.
+    const glm::vec3 right(course.z, 0.0f, -course.x);
+    glm::vec3 want = glm::normalize(course + right * std::clamp(-at.x * right.x / 20.0f, -0.15f, 0.15f));
     if (aim_.valid) {
         // Heads for the aim's line across the course, turning at most
-        // about 20 degrees off it (well short of a skid-out).
-        const glm::vec3 right(course.z, 0.0f, -course.x);
+        // about 15 degrees off it (well short of a skid-out); once on the
+        // line it rides straight at it. The jump onto a rail comes a little
+        // before the rail; the rail's own pull in the air does the rest.
         const float lateral = (aim_.x - at.x) * right.x;
-        const float ahead = std::max(aim_.z - at.z, 6.0f);
-        const float slope = std::clamp(lateral / ahead, -0.36f, 0.36f);
+        const float slope = std::clamp(lateral * 0.1f, -0.2f, 0.2f);
         want = glm::normalize(course + right * slope);
-        if (aim_.rail && railJump_ == 0 && aim_.z - at.z <= RAIL_JUMP_LEAD && std::fabs(aim_.x - at.x) < 0.6f)
+        if (aim_.rail && railJump_ == 0 && aim_.z - at.z <= RAIL_JUMP_LEAD && std::fabs(lateral) < 1.2f)
             railJump_ = 6;
     }
+    // The board turns with a lag: the heading a few frames on decides.
     const float cross = fw.z * want.x - fw.x * want.z; // + : the wanted heading is to the right
-    float steer = cross > 0.02f ? 1.0f : (cross < -0.02f ? -1.0f : 0.0f);
+    const float predicted = cross + (cross - lastCross_) * STEER_LEAD_FRAMES;
+    lastCross_ = cross;
+    float steer = predicted > 0.015f ? 1.0f : (predicted < -0.015f ? -1.0f : 0.0f);
     const uint64_t t = rideFrames_ % 300;
     if (!aim_.valid && !c->isGrinding()) {
         if (t >= 120 && t < 135)

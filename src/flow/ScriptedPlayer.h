@@ -42,6 +42,8 @@ public:
     static constexpr uint64_t AIM_FRAMES = 6;
     // The jump onto a rail: this far before the rail's start.
     static constexpr float RAIL_JUMP_LEAD = 3.0f;
+    // How many frames ahead the steering judges the heading.
+    static constexpr float STEER_LEAD_FRAMES = 18.0f;
 
 private:
     // What the ride lines up with: a rail's start or a powerup pickup.
@@ -70,6 +72,7 @@ private:
     engine::GameObject* screen_ = nullptr;
     uint64_t screenFrames_ = 0;
     Aim aim_;
+    float lastCross_ = 0.0f;
     // Frames left of the jump onto a rail.
     int railJump_ = 0;
 };

@@ -14,6 +14,9 @@ namespace korvan {
 // entering until the last has left.
 class ActionCameraZone : public engine::Component {
 public:
+    // The child a zone without a point set takes as its point.
+    static constexpr const char* ZONE_POINT = "ZonePoint";
+
     engine::Transform* zonePoint = nullptr;
     int enterCount = 0;
     int korvanLayer = -1;

@@ -71,6 +71,9 @@ engine::Task GrindRail::GrindCheck()
         spline_->gameObject()->SetActive(true);
     while (!spline_->isInitialized())
         co_await engine::NextFrame{};
+    // The spline no longer follows its node by itself: a pooled section is
+    // placed before it is switched on, so the rail takes its placement here.
+    spline_->RefreshTransform();
     TakeEnds();
     for (;;) {
         // After a snap the check runs again at once (the controller then

@@ -14,8 +14,16 @@ void ShadowScaler::LateUpdate()
     if (!target || !sourceCamera)
         return;
     const float distance = glm::distance(sourceCamera->transform()->position(), target->position()) + extraDistance;
-    for (engine::Light* light : engine::GameObject::FindObjectsOfType<engine::Light>())
-        light->shadowDistance = distance;
+    if (framesToLookup_ == 0) {
+        lights_.clear();
+        for (engine::Light* light : engine::GameObject::FindObjectsOfType<engine::Light>())
+            lights_.emplace_back(light);
+        framesToLookup_ = LIGHT_LOOKUP_FRAMES;
+    }
+    --framesToLookup_;
+    for (const engine::Ref<engine::Light>& light : lights_)
+        if (engine::Light* l = light.Get())
+            l->shadowDistance = distance;
 }
 
 } // namespace korvan

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/SessionTally.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Collider.h"
@@ -73,6 +74,7 @@ void Repellable::OnTriggerEnter(engine::Collider& other)
         rb->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
     }
     onRepel();
+    SessionTally::Add("pushed");
 }
 
 engine::Task Repellable::DestructionCheck(glm::vec3 startPosition)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/SessionTally.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Collider.h"
@@ -35,6 +36,7 @@ void Resizable::OnTriggerEnter(engine::Collider& other)
         return;
     onResize();
     StartTask(DoResize(powerup));
+    SessionTally::Add("shrunk");
 }
 
 engine::Task Resizable::DoResize(PowerupResize* powerup)

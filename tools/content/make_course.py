@@ -246,6 +246,11 @@ class Section:
                                                                            "cameraTarget": "FallZone/Camera",
                                                                            "maxCameraHeight": 5.0}}],
                               children=[obj("Camera", (0, depth + 3.0, -(z1 - z0) / 2 - 6.0))]))
+        # A rider falling into the pit is filmed from the near edge, above it.
+        self.extra.append(obj("PitCameraZone", (0, -depth / 2, zc), layer=LAYER_IGNORE_RAYCAST,
+                              components=[box_collider((x1 - x0, depth, z1 - z0), trigger=True),
+                                          {"type": "ActionCameraZone"}],
+                              children=[obj("ZonePoint", (3.0, depth / 2 + 3.0, -(z1 - z0) / 2 - 4.0))]))
         # The far wall face stops a short jump with a crash.
         self.extra.append(obj("GapWall", (0, -depth / 2, z1 + 0.05), layer=LAYER_IGNORE_RAYCAST,
                               components=[box_collider((x1 - x0, depth - 0.3, 0.3), trigger=True),
@@ -774,11 +779,14 @@ def boulevard_palms(name):
     return s
 
 
-def warmup(name, variant):
+def warmup(name, variant, first_rail=False):
     s = Section(name, 50)
     street_base(s, seed=37 + variant)
     pavement_props(s)
     coins_line(s, 10, 40, lane=0.0 if variant == 0 else -3.0)
+    if first_rail:
+        # Every run meets a low, straight rail early on.
+        s.rail("Rail", [(2.5, 0.6, 16.0), (2.5, 0.6, 36.0)])
     s.respawns = [4.0, 25.0]
     return s
 
@@ -816,7 +824,7 @@ SECTION_MAKERS = {
     "Street_Straight_Long": lambda n: straight(n, 80, seed=6),
     "Street_Straight_Narrow": lambda n: straight(n, 40, seed=8, narrow=True, cars=False),
     "Street_Warmup_A": lambda n: warmup(n, 0),
-    "Street_Warmup_B": lambda n: warmup(n, 1),
+    "Street_Warmup_B": lambda n: warmup(n, 1, first_rail=True),
     "Street_Curb_Left": lambda n: curb(n, [-1]),
     "Street_Curb_Right": lambda n: curb(n, [1]),
     "Street_Curb_Both": lambda n: curb(n, [-1, 1]),

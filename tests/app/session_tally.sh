@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# usage: session_tally.sh KORVAN CONTENT_DIR
+#
+# Whole headless sessions over a table of seeds, side by side, each from a
+# fresh save: what the sessions met together ("korvan: met name=N ...")
+# holds every piece of the course and the rider at least once, and seed 7
+# grinds and uses a powerup.
+set -euo pipefail
+korvan=$1
+content=$2
+seeds=(7 3 11 19 29 42)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+pids=()
+for seed in "${seeds[@]}"; do
+  mkdir -p "$work/$seed"
+  timeout 280 "$korvan" --headless --seed "$seed" --data-dir "$work/$seed" --content "$content" \
+    >"$work/$seed.out" 2>"$work/$seed.err" &
+  pids+=($!)
+done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "the session on seed ${seeds[$i]} failed" >&2
+    tail -20 "$work/${seeds[$i]}.err" >&2
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ]
+
+# count FILE NAME: the named count of the session's tally line (0 without it).
+count() {
+  local n
+  n=$(grep '^korvan: met ' "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2 || true)
+  echo "${n:-0}"
+}
+# total PATTERN: the sum over every session of the counts whose names match
+# the extended regular expression PATTERN.
+total() {
+  local sum=0 n
+  for seed in "${seeds[@]}"; do
+    for n in $(grep '^korvan: met ' "$work/$seed.out" | tr ' ' '\n' | grep -E "^($1)=" | cut -d= -f2); do
+      sum=$((sum + n))
+    done
+  done
+  echo "$sum"
+}
+
+for seed in "${seeds[@]}"; do
+  echo "seed $seed: $(grep '^korvan: met ' "$work/$seed.out" || echo 'korvan: met nothing')"
+done
+
+faults=0
+expect() {
+  local what=$1 pattern=$2 n
+  n=$(total "$pattern")
+  if [ "$n" -lt 1 ]; then
+    echo "no session met $what ($pattern)" >&2
+    faults=$((faults + 1))
+  fi
+}
+expect "a grind" 'grinds'
+expect "a grind trick" 'tricks\.grind'
+expect "a trick" 'tricks'
+expect "a trick volume" 'trick-volumes'
+expect "a coin" 'pickups\.coin'
+expect "a key on the course" 'pickups\.key'
+expect "a key counted into the run" 'keys'
+expect "a powerup picked up" 'pickups\.(magnet|repel|shrink|shield)'
+expect "a powerup used" 'powerups\.(magnet|repel|shrink|shield)'
+expect "a crash effect" 'crash-effects'
+expect "a distance booster" 'boosters'
+expect "a vehicle hit" 'vehicles-hit'
+expect "an action-camera zone" 'camera-zones'
+
+# The scripted route on seed 7 grinds and uses a powerup.
+if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then
+  echo "the session on seed 7 did not grind" >&2
+  faults=$((faults + 1))
+fi
+used=$(grep '^korvan: met ' "$work/7.out" | tr ' ' '\n' | grep -cE '^powerups\.(magnet|repel|shrink|shield)=' || true)
+if [ "$used" -lt 1 ]; then
+  echo "the session on seed 7 used no powerup" >&2
+  faults=$((faults + 1))
+fi
+[ "$faults" -eq 0 ]
