@@ -17,6 +17,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Templates.h"
@@ -28,7 +30,9 @@
 #include "rider/Korvan.h"
 #include "rider/Rider.h"
 #include "rider/RiderBone.h"
+#include "rider/LookAtConstraint.h"
 #include "rider/RiderHead.h"
+#include "rider/RiderLookAt.h"
 #include "rider/SkateController.h"
 #include "rider/SkateMovementData.h"
 #include "rider/TrickController.h"
@@ -134,6 +138,10 @@ engine::GameObject* MakeBody(engine::Transform* parent)
                 engine::GameObject::Create(face)->transform()->SetParent(head, false);
         engine::GameObject::Create("Stars")->transform()->SetParent(head, false);
         head->gameObject()->AddComponent<RiderHead>();
+        // The head turns to the nearest vehicle or pedestrian ahead.
+        head->gameObject()->AddComponent<LookAtConstraint>();
+        auto* lookAt = head->gameObject()->AddComponent<RiderLookAt>();
+        lookAt->layerOfInterest = engine::LayerMask((1 << Layers::VEHICLE) | (1 << Layers::PEDESTRIAN));
     }
     // The crowd ambience: louder while pedestrians are near the rider.
     engine::GameObject* ambience = engine::GameObject::Create("AmbientAudio");
@@ -238,6 +246,17 @@ void RunRider::InstallHooks()
         if (!set)
             engine::Log::Error("the rider's run animation set: " + error);
         return set;
+    });
+    // The rider's faces wear the character's own face meshes (the first
+    // character's set, or the second's for any other index).
+    RiderHead::applyFaceMesh.Set([](engine::GameObject& faceObject, int32_t set, int32_t) {
+        auto* filter = faceObject.GetComponent<engine::MeshFilter>();
+        const CharacterDataSet::CharacterData* character = CharacterDataSet::GetCharacter(set);
+        if (!filter || !character || character->face.empty())
+            return;
+        if (engine::MeshRef mesh =
+                engine::Mesh::Load(Global::ResourceRoot() + "/" + character->face + ".glb#" + faceObject.name()))
+            filter->SetSharedMesh(std::move(mesh));
     });
     Rider::loadSavedCostume.Set([](Rider& rider) {
         Costume* costume = rider.GetComponent<Costume>();

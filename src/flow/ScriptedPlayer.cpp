@@ -1,8 +1,6 @@
 #include "flow/ScriptedPlayer.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -88,7 +86,6 @@ ScriptedPlayer::Aim ScriptedPlayer::FindAim(const glm::vec3& from)
         // Rails that run along the course, once the rail has taken its ends.
         if (!rail->enabled() || rail->end.z < rail->start.z + 4.0f)
             continue;
-        if (getenv("KDBG")) { const engine::Transform* r = rail->transform(); while (r->parent()) r = r->parent(); fprintf(stderr, "RAIL %s start=(%.1f,%.1f,%.1f) end z=%.1f root z=%.1f\n", r->gameObject()->name().c_str(), rail->start.x, rail->start.y, rail->start.z, rail->end.z, r->position().z); }
         consider(true, rail->start.x, rail->start.z);
     }
     for (const Pickup* pickup : engine::GameObject::FindObjectsOfType<Pickup>()) {
@@ -161,7 +158,6 @@ void ScriptedPlayer::Feed()
     const glm::vec3 at = run->rider().root->transform()->position();
     if (rideFrames_ % AIM_FRAMES == 0 || (aim_.valid && aim_.z < at.z))
         aim_ = c->isGrounded() && !c->isGrinding() ? FindAim(at) : Aim{};
-    if (getenv("KDBG") && rideFrames_ % 5 == 0) fprintf(stderr, "DBG f=%llu at=(%.1f,%.2f,%.1f) fw=(%.2f,%.2f) aim=%d rail=%d (%.1f,%.1f) grind=%d ground=%d\n", (unsigned long long)rideFrames_, at.x, at.y, at.z, fw.x, fw.z, aim_.valid, aim_.rail, aim_.x, aim_.z, c->isGrinding(), c->isGrounded());
     // Drifting back toward the middle of the street by default.
     const glm::vec3 right(course.z, 0.0f, -course.x);
     glm::vec3 want = glm::normalize(course + right * std::clamp(-at.x * right.x / 20.0f, -0.15f, 0.15f));

@@ -3,6 +3,9 @@
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "course/KorvanThemeInfo.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -67,6 +70,8 @@ void HomeModels::Awake()
     if (engine::GameObject* body = Costume::LoadModel(BODY_MODEL)) {
         body->transform()->SetParent(riderAnchor, false);
         costume = body->AddComponent<Costume>();
+        // The rider idles on its stage with its character's home animation.
+        animator = body->AddComponent<engine::Animator>();
     }
     engine::GameObject* boardObject = engine::GameObject::Create("StageBoard");
     boardObject->transform()->SetParent(boardAnchor, false);
@@ -111,6 +116,16 @@ void HomeModels::RefreshCostume()
     // head stands in otherwise).
     const int32_t character = GameData::GetCharacter();
     const CharacterDataSet::CharacterData* data = CharacterDataSet::GetCharacter(character);
+    if (animator && data && !data->frontEndBodyController.empty() && data->frontEndBodyController != idleSet_) {
+        std::string error;
+        auto set = engine::AnimatorController::Load(Global::ResourceRoot() + "/" + data->frontEndBodyController, &error);
+        if (set) {
+            animator->SetController(std::move(set));
+            idleSet_ = data->frontEndBodyController;
+        } else {
+            engine::Log::Error("the home stage's rider animation: " + error);
+        }
+    }
     if (data && !data->face.empty() &&
         (engine::Resources::Exists(data->face + ".glb") || engine::Resources::Exists(data->face)))
         costume->SetFace(character);

@@ -9,6 +9,7 @@
 #include "engine/scene/Component.h"
 
 namespace engine {
+class Animator;
 class GameObject;
 class Transform;
 } // namespace engine
@@ -36,6 +37,8 @@ public:
 
     engine::GameObject* models = nullptr;
     Costume* costume = nullptr;
+    // Plays the character's home idle on the body.
+    engine::Animator* animator = nullptr;
     BoardSkin* board = nullptr;
 
     // Hands the stage board to the home screen as its preview and lifts it
@@ -55,6 +58,8 @@ private:
     using Selection = std::array<int32_t, 10>;
     static Selection SavedSelection();
     Selection shown_{};
+    // The home animation set the animator plays.
+    std::string idleSet_;
 };
 
 } // namespace korvan

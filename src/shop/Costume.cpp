@@ -9,11 +9,14 @@
 #include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
+#include "rider/Head.h"
 #include "shop/CostumeDataSet.h"
 
 namespace korvan {
@@ -24,6 +27,19 @@ namespace {
 constexpr std::pair<const char*, int32_t> CRASH_EFFECTS[] = {
     {"None", -1}, {"HamsterBall", 0}, {"LowGravity", 1}, {"RocketPack", 2}, {"BombBoost", 3},
 };
+
+// The first object named `name` below `root` (depth first).
+engine::Transform* FindDeep(engine::Transform* root, const char* name)
+{
+    for (size_t i = 0; i < root->childCount(); ++i) {
+        engine::Transform* c = root->GetChild(i);
+        if (c->gameObject()->name() == name)
+            return c;
+        if (engine::Transform* d = FindDeep(c, name))
+            return d;
+    }
+    return nullptr;
+}
 
 void CollectSkins(engine::Transform* node, std::vector<engine::SkinnedMeshRenderer*>& out)
 {
@@ -157,16 +173,25 @@ void Costume::SetFace(int32_t characterIndex)
     if (characterIndex == faceIndex)
         return;
     const CharacterDataSet::CharacterData* character = CharacterDataSet::GetCharacter(characterIndex);
-    // The character data names its face below the resource root.
-    engine::GameObject* made =
-        character && !character->face.empty() ? LoadModel(Global::ResourceRoot() + "/" + character->face) : nullptr;
-    if (!made)
+    if (!character || character->face.empty())
         return;
-    made->transform()->SetParent(face ? face->transform()->parent() : transform(), false);
-    if (face)
-        engine::Object::Destroy(face);
-    face = made;
-    faceIndex = characterIndex;
+    // The character's face model (named below the resource root) holds a
+    // mesh for each of the body's face objects: the body keeps its face
+    // objects (the head switches them by mood) and wears the character's
+    // meshes on them.
+    bool worn = false;
+    for (const char* name : Head::FACE_NAMES) {
+        engine::Transform* target = FindDeep(transform(), name);
+        auto* filter = target ? target->gameObject()->GetComponent<engine::MeshFilter>() : nullptr;
+        if (!filter)
+            continue;
+        if (engine::MeshRef mesh = engine::Mesh::Load(Global::ResourceRoot() + "/" + character->face + ".glb#" + name)) {
+            filter->SetSharedMesh(std::move(mesh));
+            worn = true;
+        }
+    }
+    if (worn)
+        faceIndex = characterIndex;
 }
 
 bool Costume::Bake()

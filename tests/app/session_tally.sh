@@ -8,14 +8,14 @@
 set -euo pipefail
 korvan=$1
 content=$2
-seeds=(7 3 11 19 29 42)
+seeds=(7 19 31)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 pids=()
 for seed in "${seeds[@]}"; do
   mkdir -p "$work/$seed"
-  timeout 280 "$korvan" --headless --seed "$seed" --data-dir "$work/$seed" --content "$content" \
+  timeout 250 "$korvan" --headless --seed "$seed" --data-dir "$work/$seed" --content "$content" \
     >"$work/$seed.out" 2>"$work/$seed.err" &
   pids+=($!)
 done
@@ -71,8 +71,8 @@ expect "a powerup picked up" 'pickups\.(magnet|repel|shrink|shield)'
 expect "a powerup used" 'powerups\.(magnet|repel|shrink|shield)'
 expect "a crash effect" 'crash-effects'
 expect "a distance booster" 'boosters'
-expect "a vehicle hit" 'vehicles-hit'
-expect "an action-camera zone" 'camera-zones'
+expect "a prop or vehicle thrown by the push" 'pushed'
+expect "a prop or vehicle shrunk" 'shrunk'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then

@@ -314,6 +314,28 @@ def controller():
     return {"name": "Rider", "parameters": params, "layers": [base, upper, trick_layer(path, cond)]}
 
 
+# The home stage's idle of each character, standing on the board: a slow
+# breath with a look around (Zuda) or a shrug with the arms (Minty).
+def front_end_clips():
+    look = pose(Head={"rotation": (-6, 25, 0)}, MiddleSpine={"rotation": (0, 8, 0)})
+    shrug = pose(UpperArmLeft={"rotation": arm("Left", 55, 15)}, UpperArmRight={"rotation": arm("Right", 55, 15)},
+                 Head={"rotation": (8, -10, 0)})
+    return {
+        "FrontEnd_Zuda": clip("FrontEnd_Zuda", 4.0, True, [
+            (0.0, pose()), (1.0, crouch(0.12)), (2.0, look), (3.0, crouch(0.12)), (4.0, pose())]),
+        "FrontEnd_Minty": clip("FrontEnd_Minty", 3.0, True, [
+            (0.0, pose()), (0.8, shrug), (1.6, shrug), (2.4, crouch(0.1)), (3.0, pose())]),
+    }
+
+
+def front_end_controller(character):
+    """The home stage's animation set of a character: its idle, looping."""
+    clip_path = f"{ANIM}/Clips/Rider/FrontEnd_{character}"
+    return {"name": character + "FrontEndBody", "parameters": [],
+            "layers": [{"name": "Base", "defaultState": "Idle",
+                        "states": [{"name": "Idle", "clip": clip_path, "transitions": []}]}]}
+
+
 def rig():
     return {"name": "Humanoid", "bones": [
         {"name": n, "parent": p, "position": list(pos)} for n, p, pos in RIG]}
@@ -344,7 +366,7 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content")
     out = os.path.join(content, ANIM)
     write(os.path.join(out, "Rigs", "Humanoid.json"), rig())
-    for name, data in list(clips().items()) + list(trick_clips().items()):
+    for name, data in list(clips().items()) + list(trick_clips().items()) + list(front_end_clips().items()):
         write(os.path.join(out, "Clips", "Rider", name + ".json"), data)
     write(os.path.join(out, "Controllers", "Rider.json"), controller())
     # Each character's run animation set (the character data set's
@@ -353,6 +375,8 @@ def main():
         data = controller()
         data["name"] = character + "GameController"
         write(os.path.join(content, ROOT, "Riders", character, "GameController.json"), data)
+        # The character data set's "frontEndBodyController": the home stage's idle.
+        write(os.path.join(content, ROOT, "Riders", character, "FrontEndBody.json"), front_end_controller(character))
     for name, data in curves().items():
         write(os.path.join(out, "Curves", name + ".json"), data)
 

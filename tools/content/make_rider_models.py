@@ -182,6 +182,62 @@ def skinned_model(path, root_name, seed, with_faces):
     gltf.write(path)
 
 
+# Each character's own faces (Korvan/Riders/<name>/Face.glb): the five
+# moods in the body's face order, each a skin-toned plate on the front of
+# the head with the character's eyes and a mouth for the mood, in head
+# space as the body's own faces are.
+CHARACTER_FACES = {
+    # skin, eye colour, eye half size, eye spacing, brow
+    "Zuda": ((236, 196, 160, 255), (40, 30, 26, 255), (0.012, 0.012), 0.035, True),
+    "Minty": ((214, 236, 214, 255), (40, 110, 70, 255), (0.016, 0.018), 0.04, False),
+}
+# The mouth of each mood: half width, half height, height offset.
+MOUTHS = {
+    "Face_Happy": (0.035, 0.008, -0.03),
+    "Face_Relief": (0.025, 0.006, -0.028),
+    "Face_Shock": (0.014, 0.02, -0.035),
+    "Face_Wince": (0.03, 0.004, -0.026),
+    "Face_Neutral": (0.022, 0.004, -0.03),
+}
+MOUTH_COLOUR = (150, 50, 50, 255)
+
+
+def face_mesh(name, character):
+    skin, eye, eye_half, spacing, brow = CHARACTER_FACES[character]
+    parts = [((0.0, 0.13, 0.105), (0.07, 0.05, 0.01), skin)]
+    squint = 0.4 if name == "Face_Wince" else 1.0
+    for side in (-1, 1):
+        parts.append(((side * spacing, 0.145, 0.117), (eye_half[0], eye_half[1] * squint, 0.003), eye))
+        if brow:
+            parts.append(((side * spacing, 0.168, 0.117), (eye_half[0] * 1.4, 0.003, 0.003), eye))
+    mw, mh, my = MOUTHS[name]
+    parts.append(((0.0, 0.13 + my, 0.117), (mw, mh, 0.003), MOUTH_COLOUR))
+    positions, normals, colors, indices = [], [], [], []
+    for centre, half, rgba in parts:
+        p, n, i = box(centre, half)
+        start = len(positions)
+        positions += p
+        normals += n
+        colors += [rgba] * len(p)
+        indices += [start + k for k in i]
+    positions, normals, indices = mirrored(positions, normals, indices)
+    return MeshData(name, positions=positions, normals=normals, colors=colors, submeshes=[indices])
+
+
+def character_faces(content):
+    for character in CHARACTER_FACES:
+        gltf = Gltf()
+        nodes = []
+        for k, face in enumerate(FACES):
+            mat = gltf.add_material(f"{character}_{face}", shader="VertexLit")
+            nodes.append(gltf.add_node(face, mesh=gltf.add_mesh(face_mesh(face, character), [mat]),
+                                       extras={"active": k == 0}))
+        gltf.add_scene([gltf.add_node("Face", children=nodes)])
+        out = os.path.join(content, ROOT, "Riders", character, "Face.glb")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        gltf.write(out)
+
+
 def graphic_picture(seed, width=64, height=32):
     """A board graphic: two colours from the seed in a pattern chosen by it
     (stripes, checks, bands or a centre disc), rows from the top."""
@@ -268,6 +324,7 @@ def main():
         skinned_model(path, entry["fileName"], entry["ID"], False)
     board_parts(content)
     board_graphics(content)
+    character_faces(content)
 
 
 if __name__ == "__main__":
