@@ -260,6 +260,15 @@ def graphic_picture(seed, width=64, height=32):
     return png_rgba(width, height, pixels)
 
 
+# The "plain" graphic: the bare deck, one maple colour end to end.
+PLAIN_GRAPHIC = "Boards/Graphics/plain"
+PLAIN_COLOUR = (214, 178, 128, 255)
+
+
+def plain_picture(width=64, height=32):
+    return png_rgba(width, height, [PLAIN_COLOUR] * (width * height))
+
+
 def board_graphics(content):
     """The pictures the board graphics and special boards name."""
     paths = [g["texture"] for g in items.graphics()]
@@ -268,7 +277,7 @@ def board_graphics(content):
         out = os.path.join(content, ROOT, path + ".png")
         os.makedirs(os.path.dirname(out), exist_ok=True)
         with open(out, "wb") as f:
-            f.write(graphic_picture(path))
+            f.write(plain_picture() if path == PLAIN_GRAPHIC else graphic_picture(path))
 
 
 def board_parts(content):
