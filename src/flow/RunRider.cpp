@@ -17,7 +17,10 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
@@ -37,7 +40,9 @@
 #include "rider/SkateMovementData.h"
 #include "rider/TrickController.h"
 #include "rider/TrickState.h"
+#include "flow/IntroSequence.h"
 #include "shop/BoardSkin.h"
+#include "shop/BoardToggle.h"
 #include "shop/CharacterDataSet.h"
 #include "shop/Costume.h"
 #include "world/FXManager.h"
@@ -46,6 +51,8 @@ namespace korvan {
 
 namespace {
 
+// The crack's height above the board's origin (on the deck's top).
+constexpr float DECK_CRACK_HEIGHT = 0.1f;
 // Sparks a second while grinding.
 constexpr float GRIND_SPARKS_RATE = 120.0f;
 // The camera target's height above the rider's feet (its chest).
@@ -176,6 +183,23 @@ Board* MakeBoard(engine::Transform* parent)
     for (const char* node : {"Deck", "Trucks", "FrontFoot", "RearFoot"})
         engine::GameObject::Create(node)->transform()->SetParent(boardNode->transform(), false);
     boardNode->AddComponent<BoardSkin>();
+    // The deck cracks when the rider crashes (the board's toggle shows the
+    // crack; a new run's reset hides it again).
+    if (engine::Transform* deck = boardNode->transform()->Find("Deck")) {
+        engine::GameObject* toggles = engine::GameObject::Create("Toggles");
+        toggles->transform()->SetParent(deck, false);
+        engine::GameObject* crack = engine::GameObject::Create("Crack");
+        crack->transform()->SetParent(toggles->transform(), false);
+        crack->transform()->SetLocalPosition({0.0f, DECK_CRACK_HEIGHT, 0.05f});
+        crack->transform()->SetLocalEulerAngles({0.0f, 25.0f, 0.0f});
+        crack->transform()->SetLocalScale({0.025f, 0.004f, 0.3f});
+        crack->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Primitives::Cube(1.0f));
+        auto crackMaterial = std::make_shared<engine::Material>("Unlit");
+        crackMaterial->color = {0.08f, 0.06f, 0.05f, 1.0f};
+        crack->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(crackMaterial);
+        crack->SetActive(false);
+        toggles->AddComponent<BoardToggle>()->showOnCrash = {crack};
+    }
     Board* board = boardNode->AddComponent<Board>();
     // The ankles above the deck by the soles' thickness.
     board->ikTargetFootOffset = {0.0f, RunRider::ANKLE_HEIGHT, 0.0f};
@@ -277,6 +301,19 @@ void RunRider::InstallHooks()
         if (FXManager::instance)
             FXManager::instance->CreateFX(fx, position, rotation);
     });
+    // A new run's board takes its toggles back to the uncrashed look; the
+    // toggles follow the run's intro.
+    Board::resetToggles.Set([](Board& board) {
+        for (BoardToggle* toggle : board.GetComponentsInChildren<BoardToggle>(true))
+            toggle->Reset();
+    });
+    BoardToggle::introPlaying.Set([] { return IntroSequence::isPlaying(); });
+    static const bool introForwarded = [] {
+        IntroSequence::onIntroStarted.Subscribe([] { BoardToggle::introStarted.Invoke(); });
+        IntroSequence::onIntroEnded.Subscribe([] { BoardToggle::introEnded.Invoke(); });
+        return true;
+    }();
+    (void)introForwarded;
     Board::loadSavedBoard.Set([](Board& board) {
         BoardSkin* skin = board.GetComponent<BoardSkin>();
         if (!skin)

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/base/Event.h"
+#include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -10,11 +12,22 @@ class GameObject;
 
 namespace korvan {
 
+class SkateController;
+
 // On an object of a board model: the objects of the model shown or hidden
 // by scene (in the game or the shop), before and after the intro, and on a
-// crash. The board resets its toggles for every new run.
+// crash of the board two levels above it. The board resets its toggles for
+// every new run.
 class BoardToggle : public engine::Component {
 public:
+    // The front end's scene (its build index): the shop lists apply there.
+    static constexpr int FRONT_END_SCENE = 2;
+    // The run's intro starting and ending (the run raises them), and whether
+    // one is playing now.
+    static engine::Event<> introStarted;
+    static engine::Event<> introEnded;
+    static engine::Hook<bool()> introPlaying;
+
     std::vector<engine::GameObject*> hideInGame;
     std::vector<engine::GameObject*> showInGame;
     std::vector<engine::GameObject*> hideOnCrash;
@@ -26,6 +39,18 @@ public:
 
     // Crash-only objects hidden, the others of the crash lists shown.
     void Reset();
+    void OnIntroStarted();
+    void OnIntroEnded();
+    // A crashed flag of `controller`: acts on a true flag of this board's rider.
+    void OnCrashSet(SkateController& controller, bool crashed);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::EventToken crashToken_ = 0;
+    engine::EventToken introStartToken_ = 0;
+    engine::EventToken introEndToken_ = 0;
 };
 
 } // namespace korvan

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using korvan::SessionTally;
 
 TEST(SessionTally, CountsByNameAndPrintsInNameOrder)
@@ -17,4 +19,15 @@ TEST(SessionTally, CountsByNameAndPrintsInNameOrder)
     EXPECT_EQ(SessionTally::ToString(), "grinds=2 tricks=2");
     SessionTally::Clear();
     EXPECT_TRUE(SessionTally::All().empty());
+}
+
+TEST(SessionTally, TypeNamesBecomeTallyWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"HamsterBall", "hamster-ball"}, {"Coin", "coin"}, {"crasheffect", "crasheffect"},
+        {"magnet", "magnet"}, {"LowGravity", "low-gravity"}, {"Key", "key"}, {"two words", "two-words"},
+        {"", ""},
+    };
+    for (const auto& [name, word] : cases)
+        EXPECT_EQ(SessionTally::Word(name), word) << name;
 }

@@ -102,4 +102,20 @@ TEST_F(GrindRailTest, AirAssistOnlyInTheAirAndWithinRange)
     EXPECT_FALSE(rider.controller->isDirectionAssistContext(rail));
 }
 
+// A pooled section is placed while switched off and its rail switched on
+// after: the rail's ends and its snap follow the new place.
+TEST_F(GrindRailTest, ARailPlacedWhileSwitchedOffTakesItsNewPlaceWhenSwitchedOn)
+{
+    engine::GameObject* go = rail->gameObject();
+    go->SetActive(false);
+    go->transform()->SetPosition({0.0f, 0.0f, 100.0f});
+    go->SetActive(true);
+    Run(2);
+    EXPECT_NEAR(rail->start.z, 100.0f, 1e-4f);
+    EXPECT_NEAR(rail->end.z, 120.0f, 1e-4f);
+    // The old place is out of play; above the rail at its new place it snaps.
+    EXPECT_EQ(At({0.0f, 1.9f, 5.0f}), GrindRail::Outcome::OutOfPlay);
+    EXPECT_EQ(At({0.0f, 1.9f, 105.0f}), GrindRail::Outcome::Snapped);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "engine/io/Resources.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/GltfImporter.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Templates.h"
 #include "shop/CharacterDataSet.h"
@@ -83,6 +85,31 @@ TEST_F(CostumeTest, PartsAreRebuiltOnTheBodysOwnBones)
     // An index outside the set changes nothing.
     costume->SetCostume(999, Costume::Torso);
     EXPECT_EQ(costume->selection[1], ASTRONAUT);
+}
+
+// Each character has its own faces: the body's face objects stay (the head
+// switches them by mood) and wear the character's meshes.
+TEST_F(CostumeTest, EachCharacterWearsItsOwnFacesOnTheBodysFaceObjects)
+{
+    Costume* costume = Body();
+    ASSERT_NE(costume, nullptr);
+    auto faceMesh = [&](const char* name) -> std::shared_ptr<engine::Mesh> {
+        engine::Transform* head = costume->transform()->Find("MiddleSpine/Head");
+        engine::Transform* face = head ? head->Find(name) : nullptr;
+        auto* filter = face ? face->gameObject()->GetComponent<engine::MeshFilter>() : nullptr;
+        return filter ? filter->sharedMesh() : nullptr;
+    };
+    ASSERT_NE(faceMesh("Face_Happy"), nullptr) << "the body has its own faces";
+    engine::Transform* happy = costume->transform()->Find("MiddleSpine/Head/Face_Happy");
+    costume->SetFace(korvan::CharacterDataSet::Zuda);
+    EXPECT_EQ(faceMesh("Face_Happy"), engine::Mesh::Load("Korvan/Riders/Zuda/Face.glb#Face_Happy"));
+    costume->SetFace(korvan::CharacterDataSet::Minty);
+    for (const char* face : {"Face_Happy", "Face_Shock", "Face_Wince"})
+        EXPECT_EQ(faceMesh(face), engine::Mesh::Load(std::string("Korvan/Riders/Minty/Face.glb#") + face)) << face;
+    EXPECT_NE(engine::Mesh::Load("Korvan/Riders/Zuda/Face.glb#Face_Happy"),
+              engine::Mesh::Load("Korvan/Riders/Minty/Face.glb#Face_Happy"));
+    // The same objects as before.
+    EXPECT_EQ(costume->transform()->Find("MiddleSpine/Head/Face_Happy"), happy);
 }
 
 TEST_F(CostumeTest, BakeMergesTheWornPartsIntoOneMeshOnTheirOwnBones)

@@ -11,7 +11,17 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Spline.h"
+#include "rider/GrindRail.h"
+#include "rider/TrickHint.h"
+#include "rider/TriggerTrick.h"
 #include "world/BombBoost.h"
+#include "world/DistanceBooster.h"
+#include "world/Pickup.h"
+#include "world/PropImpactEffect.h"
+#include "world/Repellable.h"
+#include "world/Resizable.h"
 #include "world/PowerupManager.h"
 #include "world/TrafficFixture.h"
 #include "world/VehicleWheel.h"
@@ -124,6 +134,66 @@ TEST_F(ShippedContentTest, TemplatesUseTheGamesLayerTable)
                       korvan::Layers::PEDESTRIAN, korvan::Layers::GRIND, korvan::Layers::POWERUP_REPEL,
                       korvan::Layers::POWERUP_RESIZE, korvan::Layers::HAMSTER_BALL})
         EXPECT_EQ(seen.count(layer), 1u) << layer;
+}
+
+// The course's pieces stand in the shipped sections and props: a grind
+// rail on every rail of a section (with its spline beside it), trick
+// volumes and hints at the ramps and gaps, the key and booster spots, the
+// distance booster's helicopter with its grab points, and loose street
+// furniture the push and shrink powerups can throw and shrink.
+TEST_F(ShippedContentTest, SectionsAndPropsCarryTheCoursePieces)
+{
+    auto load = [](const std::string& path) {
+        std::string error;
+        engine::GameObject* tpl = engine::Templates::Load(path, &error);
+        EXPECT_NE(tpl, nullptr) << path << ": " << error;
+        return tpl;
+    };
+    int rails = 0;
+    for (const auto& path : engine::Resources::ListFolder("Korvan/Sections")) {
+        auto located = engine::Resources::Locate(path, {".json"});
+        if (!located || located->extension() != ".json")
+            continue;
+        engine::GameObject* section = load(path);
+        ASSERT_NE(section, nullptr);
+        if (engine::Transform* holder = section->transform()->Find("Rails"))
+            for (size_t i = 0; i < holder->childCount(); ++i) {
+                engine::GameObject* rail = holder->GetChild(i)->gameObject();
+                auto* grind = rail->GetComponent<korvan::GrindRail>();
+                ASSERT_NE(grind, nullptr) << path << "/" << rail->name();
+                EXPECT_NE(rail->GetComponent<engine::Spline>(), nullptr) << path;
+                ++rails;
+            }
+        const bool trickSpot = path.find("Ramp_Kicker") != std::string::npos ||
+                               path.find("Ramp_Launch") != std::string::npos || path.find("_Gap_") != std::string::npos;
+        EXPECT_EQ(!section->GetComponentsInChildren<korvan::TriggerTrick>(true).empty(), trickSpot) << path;
+        EXPECT_EQ(!section->GetComponentsInChildren<korvan::TrickHint>(true).empty(), trickSpot) << path;
+        for (korvan::TriggerTrick* volume : section->GetComponentsInChildren<korvan::TriggerTrick>(true))
+            EXPECT_NE(volume->trick, korvan::KorvanTrick::None) << path;
+    }
+    EXPECT_GE(rails, 15);
+
+    engine::GameObject* booster = load("Korvan/Props/Booster_Helicopter");
+    ASSERT_NE(booster, nullptr);
+    auto* carrier = booster->GetComponentInChildren<korvan::DistanceBooster>(true);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_NE(carrier->actionCamera.Get(), nullptr);
+    EXPECT_NE(carrier->attachPoint.Get(), nullptr);
+    EXPECT_NE(carrier->attachStartPoint.Get(), nullptr);
+    engine::GameObject* key = load("Korvan/Props/Pickup_Key");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(key->GetComponent<korvan::Pickup>(), nullptr);
+    EXPECT_EQ(key->GetComponent<korvan::Pickup>()->pickupType, "Key");
+
+    for (const char* prop : {"Prop_Bin_Street", "Prop_Hydrant_Red", "Prop_Crate"}) {
+        engine::GameObject* p = load(std::string("Korvan/Props/") + prop);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p->GetComponent<korvan::Repellable>(), nullptr) << prop;
+        EXPECT_NE(p->GetComponent<korvan::Resizable>(), nullptr) << prop;
+        EXPECT_NE(p->GetComponent<korvan::PropImpactEffect>(), nullptr) << prop;
+        ASSERT_NE(p->GetComponent<engine::Rigidbody>(), nullptr) << prop;
+        EXPECT_TRUE(p->GetComponent<engine::Rigidbody>()->isKinematic()) << prop;
+    }
 }
 
 } // namespace
