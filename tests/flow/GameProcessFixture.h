@@ -80,6 +80,8 @@ protected:
         GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay, lessonSeen);
         RunStateMachine::courseSeed = seed;
         input().ReleaseAll();
+        // A test that starts a second session keeps one listener.
+        RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
         stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
         engine::SceneManager::LoadScene(GameScenes::SPLASH);
         engine::Engine::Step();

@@ -118,7 +118,9 @@ TEST_F(RunWorldTest, ARunCollectsTheSectionsCoinsAndAPowerupWhileTrafficDrives)
     EXPECT_GE(collected[Pickup::TYPE_COIN], 50);
     EXPECT_EQ(coinsFromSlots, collected[Pickup::TYPE_COIN]);
     EXPECT_GT(GameData::coinsCollected, 0);
-    EXPECT_LE(GameData::coinsCollected, collected[Pickup::TYPE_COIN]) << "a coin during a trick pays the trick";
+    // A coin during a trick pays the trick (the tricks' own rewards, the
+    // rails' grinds among them, count apart).
+    EXPECT_LE(GameData::coinsCollected - GameData::trickCoinsCollected, collected[Pickup::TYPE_COIN]);
     // Powerups from the slots, each collected one run.
     int powerupPickups = 0;
     for (const char* id : {"repel", "magnet", "shrink", "shield"}) {
