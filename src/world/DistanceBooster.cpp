@@ -53,7 +53,9 @@ void DistanceBooster::OnTriggerEnter(engine::Collider& other)
     if (hasRun || !player || (player->movement() && player->movement()->isCrashed()))
         return;
     Korvan* korvan = other.gameObject()->GetComponentInParent<Korvan>(true);
-    if (!korvan)
+    // A racing ghost rides its recording: the carrier waits for the player
+    // (a watched run's rider is the player's and is grabbed as recorded).
+    if (!korvan || (korvan->bGhost && !korvan->isPlayer()))
         return;
     abortScreenshot.Invoke();
     attachedKorvan = korvan;
