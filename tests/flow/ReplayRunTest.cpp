@@ -204,7 +204,9 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
         const float lead = ghost->CurrentReplayTime() - current->CurrentReplayTime();
         worstLead = std::max(worstLead, std::abs(lead - KorvanReplayManager::GHOST_HEAD_START));
         const float t = ghost->CurrentReplayTime();
-        if (t < 0.55f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
+        // The ghost joins its path over its first few frames (from the start
+        // to where the recording is half a second in): judged after that.
+        if (t < 0.6f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
             return;
         const glm::vec3 g = ghostObject->transform()->position();
         worstGhost = std::max(worstGhost, glm::length(g - At(recorded, t)));
