@@ -14,6 +14,9 @@ void Layers::NameAll()
     // The rider object's collider never stands on its own body or board.
     engine::Physics::IgnoreLayerCollision(KORVAN, RIDER);
     engine::Physics::IgnoreLayerCollision(KORVAN, BOARD);
+    // Loose light things (cones) are knocked by the rider's legs and board,
+    // never block the rider object itself.
+    engine::Physics::IgnoreLayerCollision(KORVAN, DEBRIS);
     // The rider's own sensing volumes never touch the rider.
     for (int volume : {COIN_MAGNET, POWERUP_REPEL, POWERUP_RESIZE, POWERUP_SHIELD})
         for (int own : {KORVAN, RIDER, BOARD})

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Global.h"
@@ -26,6 +27,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
+#include "rider/AttachPoint.h"
 #include "rider/AudioZone.h"
 #include "rider/Board.h"
 #include "rider/Head.h"
@@ -51,6 +53,8 @@ namespace korvan {
 
 namespace {
 
+// The trigger sphere of the rider's attach points.
+constexpr float ATTACH_POINT_RADIUS = 0.35f;
 // The crack's height above the board's origin (on the deck's top).
 constexpr float DECK_CRACK_HEIGHT = 0.1f;
 // Sparks a second while grinding.
@@ -150,6 +154,21 @@ engine::GameObject* MakeBody(engine::Transform* parent)
         auto* lookAt = head->gameObject()->AddComponent<RiderLookAt>();
         lookAt->layerOfInterest = engine::LayerMask((1 << Layers::VEHICLE) | (1 << Layers::PEDESTRIAN));
     }
+    // The points course objects are drawn into: a hat on the head, a cover
+    // over the chest.
+    for (const auto& [bone, name, at, type] :
+         {std::tuple{"Head", "HatPoint", glm::vec3(0.0f, 0.3f, 0.0f), AttachPoint::AttachPointType::Hat},
+          std::tuple{"MiddleSpine", "TorsoPoint", glm::vec3(0.0f, 0.05f, 0.15f), AttachPoint::AttachPointType::CoverTorso}})
+        if (engine::Transform* parent = FindDeep(body->transform(), bone)) {
+            engine::GameObject* point = engine::GameObject::Create(name);
+            point->SetLayer(RunRider::LAYER_ATTACH);
+            point->transform()->SetParent(parent, false);
+            point->transform()->SetLocalPosition(at);
+            auto* sphere = point->AddComponent<engine::SphereCollider>();
+            sphere->SetRadius(ATTACH_POINT_RADIUS);
+            sphere->SetTrigger(true);
+            point->AddComponent<AttachPoint>()->type = type;
+        }
     // The crowd ambience: louder while pedestrians are near the rider.
     engine::GameObject* ambience = engine::GameObject::Create("AmbientAudio");
     ambience->SetLayer(RunRider::LAYER_ATTACH);
@@ -185,9 +204,12 @@ Board* MakeBoard(engine::Transform* parent)
     boardNode->AddComponent<BoardSkin>();
     // The deck cracks when the rider crashes (the board's toggle shows the
     // crack; a new run's reset hides it again).
-    if (engine::Transform* deck = boardNode->transform()->Find("Deck")) {
+    // (Under a holder of its own: the skin rebuilds what is under the deck.)
+    {
+        engine::GameObject* holder = engine::GameObject::Create("Extras");
+        holder->transform()->SetParent(boardNode->transform(), false);
         engine::GameObject* toggles = engine::GameObject::Create("Toggles");
-        toggles->transform()->SetParent(deck, false);
+        toggles->transform()->SetParent(holder->transform(), false);
         engine::GameObject* crack = engine::GameObject::Create("Crack");
         crack->transform()->SetParent(toggles->transform(), false);
         crack->transform()->SetLocalPosition({0.0f, DECK_CRACK_HEIGHT, 0.05f});

@@ -1,5 +1,7 @@
 #include "rider/KorvanAssist.h"
 
+#include "core/SessionTally.h"
+
 #include <algorithm>
 
 #include "engine/physics/Collider.h"
@@ -9,6 +11,12 @@
 #include "rider/SkateController.h"
 
 namespace korvan {
+
+namespace {
+
+const bool registeredByName = (engine::ComponentRegistry::Register<KorvanAssist>("KorvanAssist"), true);
+
+} // namespace
 
 void KorvanAssist::Awake()
 {
@@ -22,8 +30,10 @@ void KorvanAssist::OnTriggerEnter(engine::Collider& other)
     if (!directionAssist || !korvan || other.gameObject() != korvan->gameObject())
         return;
     SkateController* controller = korvan->movement();
-    if (korvanColliders.empty() && controller && controller->canSetDirectionAssist(this))
+    if (korvanColliders.empty() && controller && controller->canSetDirectionAssist(this)) {
         controller->SetDirectionAssist(directionAssist->forward(), this, strength);
+        SessionTally::Add("assists");
+    }
     if (std::find(korvanColliders.begin(), korvanColliders.end(), &other) == korvanColliders.end())
         korvanColliders.push_back(&other);
 }

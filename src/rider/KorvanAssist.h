@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 class Collider;
@@ -18,6 +19,8 @@ public:
     engine::Transform* directionAssist = nullptr;
     float strength = 1.0f;
     std::vector<engine::Collider*> korvanColliders;
+
+    static void RegisterFields(engine::ComponentFields<KorvanAssist>& f) { f.Field("strength", &KorvanAssist::strength); }
 
     void Awake() override;
     void OnDisable() override;

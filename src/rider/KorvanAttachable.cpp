@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/SessionTally.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/Quaternion.h"
 #include "engine/base/Random.h"
@@ -17,6 +18,12 @@
 #include "rider/SkateController.h"
 
 namespace korvan {
+
+namespace {
+
+const bool registeredByName = (engine::ComponentRegistry::Register<KorvanAttachable>("KorvanAttachable"), true);
+
+} // namespace
 
 void KorvanAttachable::Awake()
 {
@@ -53,6 +60,7 @@ void KorvanAttachable::Attach()
     isAttached = true;
     attachTimeRemaining = engine::Random::Range(minAttachTime, maxAttachTime);
     SetFlag(true);
+    SessionTally::Add("attachables");
 }
 
 void KorvanAttachable::OnCollisionEnter(const engine::Collision& collision)

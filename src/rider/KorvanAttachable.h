@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Task.h"
 #include "rider/AttachPoint.h"
 #include "rider/RiderAnimation.h"
@@ -38,6 +39,16 @@ public:
     glm::vec3 relativeEjectVelocity{0.0f};
     RiderAnimation animationType = RiderAnimation::None;
     AttachPoint::AttachPointType type = AttachPoint::AttachPointType::Hat;
+
+    static void RegisterFields(engine::ComponentFields<KorvanAttachable>& f)
+    {
+        f.Field("useAttachPoint", &KorvanAttachable::useAttachPoint)
+            .Field("minAttachTime", &KorvanAttachable::minAttachTime)
+            .Field("maxAttachTime", &KorvanAttachable::maxAttachTime)
+            .Field("relativeEjectVelocity", &KorvanAttachable::relativeEjectVelocity)
+            .Field("animationType", &KorvanAttachable::animationType)
+            .Field("type", &KorvanAttachable::type);
+    }
 
     void Attach();
     void Eject(const glm::vec3& velocity, float despawnTime);

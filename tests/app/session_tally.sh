@@ -8,7 +8,7 @@
 set -euo pipefail
 korvan=$1
 content=$2
-seeds=(7 19 31)
+seeds=(7 19 31 2)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -72,6 +72,8 @@ expect "a powerup used" 'powerups\.(magnet|repel|shrink|shield)'
 expect "a crash effect" 'crash-effects'
 expect "a distance booster" 'boosters'
 expect "a prop or vehicle thrown by the push" 'pushed'
+expect "an assist volume steering the rider" 'assists'
+expect "the board's crash toggle" 'board-toggles'
 expect "a prop or vehicle shrunk" 'shrunk'
 
 # The scripted route on seed 7 grinds and uses a powerup.

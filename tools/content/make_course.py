@@ -41,6 +41,7 @@ LAYER_GROUND = LAYERS["ENVIRONMENT"]
 LAYER_WALL = LAYERS["HAZARD"]
 LAYER_GROUND_PROPS = LAYERS["GRIND"]
 LAYER_TUTORIAL = LAYERS["TUTORIAL"]
+LAYER_DEBRIS = LAYERS["DEBRIS"]
 
 # Kinds of grind rail (the rider's GrindRail::GrindType).
 GRIND_RAIL = 1
@@ -219,6 +220,13 @@ class Section:
             {"type": "MeshRenderer", "fields": {"materials": [MAT_HINT]}},
             {"type": "TrickHint"}]))
         self.has_hint = True
+
+    def assist(self, name, centre, size, strength=0.6):
+        """A volume that steers the rider straight down the course while it
+        rides through (lining it up with what lies ahead)."""
+        self.extra.append(obj(name, centre, layer=LAYER_IGNORE_RAYCAST,
+                              components=[box_collider(size, trigger=True),
+                                          {"type": "KorvanAssist", "fields": {"strength": strength}}]))
 
     def prop_spot(self, name, position, axiom):
         """A spot the prop grammar fills from `axiom` with the section's
@@ -473,6 +481,9 @@ def straight(name, length=40, seed=0, narrow=False, cars=True):
     if length >= 80:
         # The long straight may hold a distance booster hovering over the road.
         s.prop_spot("BoosterSpot", (0, 0, 30.0), "Boosters")
+    if narrow:
+        # A loose cone may stand in the narrow street.
+        s.prop_spot("ConeSpot", (0.0, 0.0, length / 2), "LooseCone")
     return s
 
 
@@ -503,6 +514,7 @@ def ramp_section(name, kind):
         s.ramp("Kicker", -2.0, 2.0, 16.0, 20.0, 0.0, 0.9)
         s.bumps.box((0, 0.45, 20.15), (4.0, 0.9, 0.3), C["ramp"])
         s.trick_spot("Kicker", 20.3, 0.9, 4.0, TRICK_KICKFLIP)
+        s.assist("KickerAssist", (0.0, 1.0, 13.0), (4.0, 2.0, 5.0))
         coins_line(s, 21, 30, step=1.5)
     elif kind == "quarter":
         # A curved wall approximated by three planks on the right.
@@ -1049,7 +1061,14 @@ def prop_template(name, make, kind):
         children.append(obj("Collider", (0, h / 2, 0), components=[box_collider((0.4, h, 0.4))]))
         children.append(obj("CrashZone", (0, h / 2, 0), layer=LAYER_IGNORE_RAYCAST, components=[
             box_collider((0.7, h, 0.7), trigger=True), {"type": "CrashZone", "fields": {"crashType": 3}}]))
-    # Light props (cones) have no collider: the board rides through them.
+    # Light props (cones) never block the rider: they are loose debris the
+    # rider's legs knock, and one that is hit sticks to the rider for a few
+    # seconds before it is thrown off.
+    if kind == "light":
+        children.append(obj("Collider", (0, h / 2, 0), layer=LAYER_DEBRIS, components=[box_collider((w, h, d))]))
+        components += [{"type": "Rigidbody", "fields": {"mass": 1.5}},
+                       {"type": "KorvanAttachable", "fields": {"useAttachPoint": False,
+                                                               "relativeEjectVelocity": [0.0, 3.0, 0.0]}}]
     if kind in ("obstacle", "hydrant"):
         # Loose street furniture: still until the push powerup throws it or
         # the shrink powerup shrinks it, with a puff of debris as it goes.
