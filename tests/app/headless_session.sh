@@ -17,6 +17,14 @@ second=$("$korvan" --headless --frames 1 --data-dir "$data" --content "$content"
 echo "$second"
 grep -q 'save loaded' <<<"$second"
 
+# The seeded sessions below start from this save (before the unseeded
+# session: its fresh course can set a best distance that takes the seeded
+# run's revive offer away).
+seeded=$(mktemp -d)
+trap 'rm -rf "$data" "$seeded"' EXIT
+cp -r "$data" "$seeded/one"
+cp -r "$data" "$seeded/two"
+
 # Without a limit, a headless start plays one session and ends back home.
 session=$(timeout 120 "$korvan" --headless --data-dir "$data" --content "$content")
 echo "$session"
@@ -31,7 +39,7 @@ fi
 # A content folder that is missing, empty or names no resource root is
 # refused with exit code 2 before anything starts.
 empty=$(mktemp -d)
-trap 'rm -rf "$data" "$empty"' EXIT
+trap 'rm -rf "$data" "$empty" "$seeded"' EXIT
 mkdir -p "$empty/named"
 printf 'Elsewhere\n' > "$empty/named/ResourceRoot.txt"
 for dir in "$empty/missing" "$empty" "$empty/named"; do
@@ -52,10 +60,6 @@ done
 # the same with the same seed, script and save (each from a copy of one
 # save: what a run leaves in the save changes the next session, and the
 # distance counts the thrown rider's slide until the game over).
-seeded=$(mktemp -d)
-trap 'rm -rf "$data" "$empty" "$seeded"' EXIT
-cp -r "$data" "$seeded/one"
-cp -r "$data" "$seeded/two"
 one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/one" --content "$content")
 echo "$one"
 grep -q 'states Load WaitForSectionPools Intro Play Crash Revive GameOver$' <<<"$one"
