@@ -7,6 +7,7 @@
 #include "flow/InterstitialPacing.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
+#include "flow/SharingWiring.h"
 #include "flow/StandInAds.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/Seasons.h"
@@ -118,6 +119,9 @@ void KorvanGlobal::Awake()
     // refreshed every 15 minutes from the global object's frame.
     CloudSettings::Setup();
     StatsTicker::GetTickerStatsFunc = [] { return GameData::GetStatsForTicker(); };
+    // The game's links, the shared-replay screen's command and its ways
+    // into the run and the front end.
+    SharingWiring::Wire();
 }
 
 void KorvanGlobal::SetupAds()
