@@ -8,6 +8,7 @@
 #include "flow/RunWorld.h"
 #include "flow/SceneAudio.h"
 #include "flow/SceneLoader.h"
+#include "flow/SharingWiring.h"
 #include "flow/Splash.h"
 #include "core/GameData.h"
 #include "engine/audio/AudioSource.h"
@@ -57,6 +58,7 @@ void GameScenes::Register()
         loader->nextScene = "Level";
         loader->holdFrames = 2;
         FrontEndStage::Build({0.6f, 0.6f, 0.6f, 1});
+        SharingWiring::BuildLoadingPicture();
     });
 }
 

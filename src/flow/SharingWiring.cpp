@@ -3,7 +3,12 @@
 #include "core/Global.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "online/DeepLinks.h"
+#include "online/LoadingBackground.h"
 #include "online/ZindleMessages.h"
 #include "screens/FrontScreen.h"
 #include "screens/ScreenServices.h"
@@ -11,6 +16,22 @@
 #include "ui/DynamicDialog.h"
 
 namespace korvan {
+
+void SharingWiring::BuildLoadingPicture()
+{
+    auto* canvasObject = engine::GameObject::Create("LoadingPicture");
+    canvasObject->AddComponent<engine::RectTransform>();
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->SetSortingOrder(-10);
+    auto* picture = engine::GameObject::Create("Picture", canvasObject->transform());
+    auto* rect = picture->AddComponent<engine::RectTransform>();
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({1.0f, 1.0f});
+    rect->SetSizeDelta({0.0f, 0.0f});
+    auto* image = picture->AddComponent<engine::Image>();
+    image->SetRaycastTarget(false);
+    picture->AddComponent<LoadingBackground>();
+}
 
 void SharingWiring::Wire()
 {
@@ -38,6 +59,8 @@ void SharingWiring::Wire()
     DynamicDialog::fetchSprite = [](const std::string& url, std::function<void(std::optional<UISprite>)> reply) {
         ZindleMessages::FetchUISprite(url, std::move(reply));
     };
+    // The loading screens' pictures from the image list.
+    LoadingBackground::Setup();
     // The server's messages, once per process start.
     ZindleMessages::GetMessagesFromServer();
 }

@@ -13,6 +13,9 @@ public:
     static constexpr const char* DEEPLINK_SCHEME = "wobbokorvan";
 
     static void Wire();
+    // The loading screen's picture: a full-screen image under a canvas of
+    // its own, drawn behind the scene's loading (the bridge scene).
+    static void BuildLoadingPicture();
 };
 
 } // namespace korvan

@@ -103,7 +103,7 @@ int CompareVersions(const std::vector<long>& a, const std::vector<long>& b)
     return 0;
 }
 
-const nlohmann::json* Member(const nlohmann::json& object, const char* key)
+const nlohmann::ordered_json* Member(const nlohmann::ordered_json& object, const char* key)
 {
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
@@ -113,7 +113,7 @@ void OpenLink(const ZindleMessages::Action& action)
 {
     if (!action.data.is_object())
         return;
-    const nlohmann::json* url = Member(action.data, "url-android");
+    const nlohmann::ordered_json* url = Member(action.data, "url-android");
     if (!url)
         url = Member(action.data, "url");
     if (!url || !url->is_string())
@@ -126,14 +126,14 @@ void Deeplink(const ZindleMessages::Action& action)
 {
     if (!action.data.is_object())
         return;
-    const nlohmann::json* command = Member(action.data, "command");
+    const nlohmann::ordered_json* command = Member(action.data, "command");
     if (!command || !command->is_string())
         return;
     std::string path;
-    if (const nlohmann::json* p = Member(action.data, "path"); p && p->is_string())
+    if (const nlohmann::ordered_json* p = Member(action.data, "path"); p && p->is_string())
         path = p->get<std::string>();
     std::optional<DeepLinks::QueryArguments> args;
-    if (const nlohmann::json* a = Member(action.data, "args"); a && a->is_object()) {
+    if (const nlohmann::ordered_json* a = Member(action.data, "args"); a && a->is_object()) {
         args.emplace();
         for (auto it = a->begin(); it != a->end(); ++it)
             (*args)[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
@@ -187,9 +187,9 @@ std::map<std::string, ZindleMessages::Action::Handler>& Delegates()
     return table;
 }
 
-std::optional<engine::Color> ColorField(const nlohmann::json& object, const char* key)
+std::optional<engine::Color> ColorField(const nlohmann::ordered_json& object, const char* key)
 {
-    const nlohmann::json* value = Member(object, key);
+    const nlohmann::ordered_json* value = Member(object, key);
     if (!value)
         return std::nullopt;
     if (value->is_null())
@@ -202,15 +202,15 @@ std::optional<engine::Color> ColorField(const nlohmann::json& object, const char
 
 // ---- image, notification, popup, banner ----
 
-bool ZindleMessages::ImageInfo::Parse(const nlohmann::json& object)
+bool ZindleMessages::ImageInfo::Parse(const nlohmann::ordered_json& object)
 {
     if (!object.is_object())
         return true;
     url.clear();
-    if (const nlohmann::json* u = Member(object, "url"); u && u->is_string())
+    if (const nlohmann::ordered_json* u = Member(object, "url"); u && u->is_string())
         url = u->get<std::string>();
     sdf = false;
-    if (const nlohmann::json* s = Member(object, "sdf")) {
+    if (const nlohmann::ordered_json* s = Member(object, "sdf")) {
         if (!s->is_boolean())
             throw BadDocument("an image's sdf is not a boolean");
         sdf = s->get<bool>();
@@ -235,22 +235,22 @@ std::string ZindleMessages::Notification::GetSubTitle() const
     return Translation::Str(sub);
 }
 
-bool ZindleMessages::Notification::Parse(const nlohmann::json& object)
+bool ZindleMessages::Notification::Parse(const nlohmann::ordered_json& object)
 {
     if (!object.is_object())
         return false;
     auto text = [&](const char* key, std::string& out) {
-        if (const nlohmann::json* v = Member(object, key); v && v->is_string())
+        if (const nlohmann::ordered_json* v = Member(object, key); v && v->is_string())
             out = v->get<std::string>();
     };
     text("id", id);
     text("title", title);
     text("subtitle", sub);
     icon = ImageInfo{{}, {0.0f, 0.0f, 0.0f, 0.0f}, false, 0.0f};
-    if (const nlohmann::json* image = Member(object, "image"))
+    if (const nlohmann::ordered_json* image = Member(object, "image"))
         icon.Parse(*image);
     for (auto [key, slot] : {std::pair<const char*, std::function<void()>*>{"onTap", &onTap}, {"onDismiss", &onDismiss}}) {
-        if (const nlohmann::json* v = Member(object, key)) {
+        if (const nlohmann::ordered_json* v = Member(object, key)) {
             if (v->is_null())
                 throw BadDocument(std::string("a null ") + key);
             if (v->is_object())
@@ -280,32 +280,32 @@ std::string ZindleMessages::Popup::GetButtonLabel(size_t index) const
     return Translation::Str((*buttons)[index].label);
 }
 
-bool ZindleMessages::Popup::Parse(const nlohmann::json& object)
+bool ZindleMessages::Popup::Parse(const nlohmann::ordered_json& object)
 {
     if (!object.is_object())
         return false;
-    if (const nlohmann::json* v = Member(object, "header"); v && v->is_string())
+    if (const nlohmann::ordered_json* v = Member(object, "header"); v && v->is_string())
         head = v->get<std::string>();
-    if (const nlohmann::json* v = Member(object, "body"); v && v->is_string())
+    if (const nlohmann::ordered_json* v = Member(object, "body"); v && v->is_string())
         body = v->get<std::string>();
-    if (const nlohmann::json* v = Member(object, "image"))
+    if (const nlohmann::ordered_json* v = Member(object, "image"))
         icon.Parse(*v);
-    if (const nlohmann::json* v = Member(object, "template"); v && v->is_string())
+    if (const nlohmann::ordered_json* v = Member(object, "template"); v && v->is_string())
         templateName = v->get<std::string>();
-    if (const nlohmann::json* v = Member(object, "buttons")) {
+    if (const nlohmann::ordered_json* v = Member(object, "buttons")) {
         if (!v->is_array())
             throw BadDocument("popup buttons are not a list");
         buttons.emplace();
         // Three buttons are shown at most; a document may not make more.
-        for (const nlohmann::json& entry : *v) {
+        for (const nlohmann::ordered_json& entry : *v) {
             if (buttons->size() >= 16)
                 break;
             ButtonInfo button;
             button.color = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
             if (entry.is_object()) {
-                if (const nlohmann::json* l = Member(entry, "label"); l && l->is_string())
+                if (const nlohmann::ordered_json* l = Member(entry, "label"); l && l->is_string())
                     button.label = l->get<std::string>();
-                if (const nlohmann::json* a = Member(entry, "action"); a && a->is_object())
+                if (const nlohmann::ordered_json* a = Member(entry, "action"); a && a->is_object())
                     button.action = Action::Callable(*a);
                 button.color = ColorField(entry, "color").value_or(button.color);
             }
@@ -313,7 +313,7 @@ bool ZindleMessages::Popup::Parse(const nlohmann::json& object)
         }
     }
     defaultBtn = -1;
-    if (const nlohmann::json* v = Member(object, "defaultBtn")) {
+    if (const nlohmann::ordered_json* v = Member(object, "defaultBtn")) {
         double number = 0.0;
         if (v->is_number())
             number = v->get<double>();
@@ -330,7 +330,7 @@ bool ZindleMessages::Popup::Parse(const nlohmann::json& object)
         defaultBtn = static_cast<int32_t>(std::nearbyint(number));
     }
     for (auto [key, slot] : {std::pair<const char*, std::function<void()>*>{"onAbort", &onAbort}, {"onClose", &onClose}}) {
-        if (const nlohmann::json* v = Member(object, key)) {
+        if (const nlohmann::ordered_json* v = Member(object, key)) {
             if (v->is_null())
                 throw BadDocument(std::string("a null ") + key);
             if (v->is_object())
@@ -340,24 +340,24 @@ bool ZindleMessages::Popup::Parse(const nlohmann::json& object)
     return true;
 }
 
-bool ZindleMessages::Banner::Parse(const nlohmann::json& object)
+bool ZindleMessages::Banner::Parse(const nlohmann::ordered_json& object)
 {
     if (!object.is_object())
         return false;
     data = object;
-    if (const nlohmann::json* v = Member(object, "id"); v && v->is_string())
+    if (const nlohmann::ordered_json* v = Member(object, "id"); v && v->is_string())
         id = v->get<std::string>();
-    if (const nlohmann::json* v = Member(object, "template"); v && v->is_string())
+    if (const nlohmann::ordered_json* v = Member(object, "template"); v && v->is_string())
         templateName = v->get<std::string>();
-    if (const nlohmann::json* v = Member(object, "onTap"); v && v->is_object())
+    if (const nlohmann::ordered_json* v = Member(object, "onTap"); v && v->is_object())
         action = Action::Callable(*v);
-    if (const nlohmann::json* v = Member(object, "images"); v && v->is_object())
+    if (const nlohmann::ordered_json* v = Member(object, "images"); v && v->is_object())
         for (auto it = v->begin(); it != v->end(); ++it) {
             ImageInfo info;
             info.Parse(it.value());
             images[it.key()] = info;
         }
-    if (const nlohmann::json* v = Member(object, "colors"); v && v->is_object())
+    if (const nlohmann::ordered_json* v = Member(object, "colors"); v && v->is_object())
         for (auto it = v->begin(); it != v->end(); ++it)
             colors[it.key()] = it.value().is_string() ? GetColorFromHex(it.value().get<std::string>())
                                                       : engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
@@ -366,7 +366,7 @@ bool ZindleMessages::Banner::Parse(const nlohmann::json& object)
 
 // ---- actions ----
 
-ZindleMessages::Action::Action(const std::string& name, nlohmann::json actionData) : data(std::move(actionData))
+ZindleMessages::Action::Action(const std::string& name, nlohmann::ordered_json actionData) : data(std::move(actionData))
 {
     auto& table = Delegates();
     auto it = table.find(name);
@@ -374,7 +374,7 @@ ZindleMessages::Action::Action(const std::string& name, nlohmann::json actionDat
         actionDelegate = it->second;
 }
 
-ZindleMessages::Action::Action(const nlohmann::json& object)
+ZindleMessages::Action::Action(const nlohmann::ordered_json& object)
 {
     if (!object.is_object())
         return;
@@ -388,7 +388,7 @@ void ZindleMessages::Action::Invoke() const
         actionDelegate(*this);
 }
 
-std::vector<ZindleMessages::Action> ZindleMessages::Action::ParseArray(const nlohmann::json& object)
+std::vector<ZindleMessages::Action> ZindleMessages::Action::ParseArray(const nlohmann::ordered_json& object)
 {
     std::vector<Action> actions;
     if (!object.is_object())
@@ -403,7 +403,7 @@ bool ZindleMessages::Action::AddActionDelegate(const std::string& name, Handler 
     return Delegates().emplace(name, std::move(handler)).second;
 }
 
-std::function<void()> ZindleMessages::Action::Callable(const nlohmann::json& object)
+std::function<void()> ZindleMessages::Action::Callable(const nlohmann::ordered_json& object)
 {
     auto action = std::make_shared<Action>(object);
     return [action] {
@@ -542,24 +542,24 @@ bool ZindleMessages::HandleDocument(const std::optional<std::string>& text)
 {
     if (!text || text->empty())
         return false;
-    const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (!document.is_object())
         return false;
     try {
         const std::vector<long> ours = VersionParts(platform::ApplicationInfo::Version());
-        if (const nlohmann::json* min = Member(document, "minimum-version"); min && !min->is_null()) {
+        if (const nlohmann::ordered_json* min = Member(document, "minimum-version"); min && !min->is_null()) {
             if (!min->is_string())
                 throw BadDocument("minimum-version is not a text");
             if (CompareVersions(ours, VersionParts(min->get<std::string>())) < 0)
                 return false;
         }
-        if (const nlohmann::json* max = Member(document, "maximum-version"); max && !max->is_null()) {
+        if (const nlohmann::ordered_json* max = Member(document, "maximum-version"); max && !max->is_null()) {
             if (!max->is_string())
                 throw BadDocument("maximum-version is not a text");
             if (CompareVersions(ours, VersionParts(max->get<std::string>())) > 0)
                 return false;
         }
-        if (const nlohmann::json* platforms = Member(document, "platforms"); platforms && !platforms->is_null()) {
+        if (const nlohmann::ordered_json* platforms = Member(document, "platforms"); platforms && !platforms->is_null()) {
             if (!platforms->is_string())
                 return false;
             bool ours = false;
@@ -571,13 +571,13 @@ bool ZindleMessages::HandleDocument(const std::optional<std::string>& text)
             if (!ours)
                 return false;
         }
-        const nlohmann::json* payload = Member(document, "payload");
+        const nlohmann::ordered_json* payload = Member(document, "payload");
         if (!payload || payload->is_null() || !payload->is_array())
             return false;
-        for (const nlohmann::json& message : *payload)
+        for (const nlohmann::ordered_json& message : *payload)
             if (!message.is_object())
                 return false;
-        for (const nlohmann::json& message : *payload)
+        for (const nlohmann::ordered_json& message : *payload)
             for (const Action& action : Action::ParseArray(message))
                 action.Invoke();
     } catch (const BadDocument& e) {

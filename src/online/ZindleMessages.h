@@ -41,7 +41,7 @@ public:
 
         // "url", "sdf" (boolean), "color" (colour text); false (the info
         // partly read) for a value of the wrong type.
-        bool Parse(const nlohmann::json& object);
+        bool Parse(const nlohmann::ordered_json& object);
     };
 
     struct Notification {
@@ -68,7 +68,7 @@ public:
 
         // A notification from a document: "id" (required), "title",
         // "subtitle", "image", "onTap", "onDismiss", "autoCancel", "persist".
-        bool Parse(const nlohmann::json& object);
+        bool Parse(const nlohmann::ordered_json& object);
     };
 
     struct Popup {
@@ -94,36 +94,36 @@ public:
         std::string GetButtonLabel(size_t index) const;
         // "header", "body", "image", "template", "buttons", "defaultBtn",
         // "onAbort", "onClose"; false for no object or a wrong type.
-        bool Parse(const nlohmann::json& object);
+        bool Parse(const nlohmann::ordered_json& object);
     };
 
     struct Banner {
         std::string id;
         std::string templateName;
-        nlohmann::json data;
+        nlohmann::ordered_json data;
         std::map<std::string, ImageInfo> images;
         std::map<std::string, engine::Color> colors;
         std::function<void()> action;
         // "id" and "template" are required.
-        bool Parse(const nlohmann::json& object);
+        bool Parse(const nlohmann::ordered_json& object);
     };
 
     // One action of a message: the handler chosen by its name and its data.
     struct Action {
         using Handler = std::function<void(const Action&)>;
         Handler actionDelegate;
-        nlohmann::json data;
+        nlohmann::ordered_json data;
 
         Action() = default;
-        Action(const std::string& name, nlohmann::json actionData);
+        Action(const std::string& name, nlohmann::ordered_json actionData);
         // Each key of the object in turn: the last one decides.
-        explicit Action(const nlohmann::json& object);
+        explicit Action(const nlohmann::ordered_json& object);
         void Invoke() const;
-        static std::vector<Action> ParseArray(const nlohmann::json& object);
+        static std::vector<Action> ParseArray(const nlohmann::ordered_json& object);
         // False for a name already in the table.
         static bool AddActionDelegate(const std::string& name, Handler handler);
         // A callable running the action in a document's nested object.
-        static std::function<void()> Callable(const nlohmann::json& object);
+        static std::function<void()> Callable(const nlohmann::ordered_json& object);
     };
 
     // ---- notifications ----

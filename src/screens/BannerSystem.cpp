@@ -27,6 +27,10 @@ std::string Lower(std::string text)
 }
 } // namespace
 
+BannerSystem::BannerGroup BannerSystem::earnBannerGroup;
+BannerSystem::BannerGroup BannerSystem::spendBannerGroup;
+BannerSystem::BannerGroup BannerSystem::promoBannerGroup;
+
 // ---- one banner ----
 
 bool BannerSystem::Banner::eligible() const

@@ -72,7 +72,7 @@ public:
     std::function<void(const std::string&)> onBannerAdded;
 
     // Kept for the process: the rotation carries over between game overs.
-    static inline BannerGroup earnBannerGroup, spendBannerGroup, promoBannerGroup;
+    static BannerGroup earnBannerGroup, spendBannerGroup, promoBannerGroup;
 
     void Setup();
     Banner* AddBanner(BannerType type, const std::string& id, std::function<void()> onClick,

@@ -42,9 +42,9 @@ protected:
         platform::OsBridge::Reset();
         OnlineTest::TearDown();
     }
-    static std::string Doc(nlohmann::json filters, nlohmann::json payload)
+    static std::string Doc(nlohmann::json filters, std::vector<nlohmann::json> payload)
     {
-        filters["payload"] = std::move(payload);
+        filters["payload"] = payload;
         return filters.dump();
     }
     static nlohmann::json Note(const std::string& id) { return {{"Notification", {{"id", id}, {"title", "T"}}}}; }
@@ -93,13 +93,16 @@ TEST_F(ZindleMessagesTest, ActionsRunInOrderAndPopupsNeedAListener)
         // A button's action is a message action of its own.
         (*p.buttons)[1].action();
     });
-    nlohmann::json message = {
-        {"Notification", {{"id", "n"}, {"subtitle", "S"}, {"autoCancel", false}, {"image", {{"url", "res:x"}, {"sdf", true}}}}},
-        {"Popup",
-         {{"header", "H"},
-          {"defaultBtn", 2.4},
-          {"buttons", {{{"label", "OK"}}, {{"label", "Watch"}, {"action", {{"Deeplink", {{"command", "replay"}, {"path", "abc"}}}}}}}}}}}};
-    EXPECT_TRUE(ZindleMessages::HandleDocument(Doc({}, {message})));
+    nlohmann::json watch = {{"label", "Watch"}};
+    watch["action"] = {{"Deeplink", {{"command", "replay"}, {"path", "abc"}}}};
+    nlohmann::json popup = {{"header", "H"}, {"defaultBtn", 2.4}};
+    popup["buttons"] = nlohmann::json::array({nlohmann::json{{"label", "OK"}}, watch});
+    nlohmann::json noteData = {{"id", "n"}, {"subtitle", "S"}, {"autoCancel", false}};
+    noteData["image"] = {{"url", "res:x"}, {"sdf", true}};
+    nlohmann::ordered_json message;
+    message["Notification"] = noteData;
+    message["Popup"] = popup;
+    EXPECT_TRUE(ZindleMessages::HandleDocument(Doc({}, {nlohmann::json::parse(message.dump())})));
     ZindleMessages::showPopup.Unsubscribe(token);
     ASSERT_EQ(order.size(), 1u);
     EXPECT_EQ(order[0], "popup H noted=yes");

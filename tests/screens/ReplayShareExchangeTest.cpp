@@ -193,6 +193,11 @@ TEST_F(ReplayShareExchangeTest, AnUploadToAnAddressThatIsNotHttpFailsAndIsReport
                .dump());
     Outcome out = Run("bytes");
     EXPECT_EQ(out.error, "Error - upload failed");
+    // The report is sent after the message; nobody waits for its answer.
+    test::Pump([this] {
+        std::lock_guard lock(mutex_);
+        return !errorReport_.empty();
+    });
     std::lock_guard lock(mutex_);
     EXPECT_NE(errorReport_.find("http"), std::string::npos) << errorReport_;
     EXPECT_TRUE(confirmBody_.empty());
