@@ -7,8 +7,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "core/SessionTally.h"
+#include "online/BundleCache.h"
+#include "online/CloudConfig.h"
 #include "online/DeepLinks.h"
 #include "online/LoadingBackground.h"
+#include "online/XPromo.h"
 #include "online/ZindleMessages.h"
 #include "screens/FrontScreen.h"
 #include "screens/ScreenServices.h"
@@ -41,7 +45,10 @@ void SharingWiring::Wire()
     wired = true;
     DeepLinks::deeplinkProtocol = DEEPLINK_SCHEME;
     SocialScreen::RegisterDeeplinkHandlers();
-    FrontScreen::runPendingDeepLinks.Set([] { DeepLinks::DoDeepPendingDeeplinks(); });
+    FrontScreen::runPendingDeepLinks.Set([] {
+        DeepLinks::DoDeepPendingDeeplinks();
+        SocialScreen::OpenPending();
+    });
     Global::onNewIntent.Subscribe([](std::string_view) { DeepLinks::ResumeApplication(); });
     Global::onApplicationPause.Subscribe([](bool paused) {
         if (!paused)
@@ -61,6 +68,19 @@ void SharingWiring::Wire()
     };
     // The loading screens' pictures from the image list.
     LoadingBackground::Setup();
+    // The maker's other game, as a notification tab and a banner.
+    XPromo::SetupXPromoNotification();
+    // Content files the bundle list names, fetched into the cache "bundles".
+    CloudConfig::GetBundleConfig([](std::optional<std::string> root, std::optional<std::string> list) {
+        if (!root || !list)
+            return;
+        static BundleCache bundles("bundles");
+        if (!bundles.SetConfig(*list, *root))
+            return;
+        bundles.Scan();
+        bundles.Clean();
+        bundles.DownloadAll([](bool ready) { SessionTally::Add(ready ? "bundles.ready" : "bundles.failed"); });
+    });
     // The server's messages, once per process start.
     ZindleMessages::GetMessagesFromServer();
 }

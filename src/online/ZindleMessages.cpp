@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/SessionTally.h"
 #include "engine/base/Log.h"
 #include "online/CloudConfig.h"
 #include "online/CloudSettings.h"
@@ -140,8 +141,10 @@ void Deeplink(const ZindleMessages::Action& action)
     }
     const std::string name = command->get<std::string>();
     if (!DeepLinks::HasHandler(name)) {
-        engine::Log::Warning("messages: a deep link names the command \"" + name.substr(0, 40) +
-                             "\", which the game does not have");
+        std::string shown;
+        for (char c : name.substr(0, 40))
+            shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+        engine::Log::Warning("messages: a deep link names the command \"" + shown + "\", which the game does not have");
         return;
     }
     DeepLinks::ExecuteDeeplink(name, path, args);
@@ -152,8 +155,10 @@ void AddNotificationAction(const ZindleMessages::Action& action)
     if (!action.data.is_object())
         return;
     ZindleMessages::Notification note;
-    if (note.Parse(action.data))
+    if (note.Parse(action.data)) {
+        SessionTally::Add("messages.notification");
         ZindleMessages::AddNotification(std::move(note));
+    }
 }
 
 void ShowPopupAction(const ZindleMessages::Action& action)

@@ -73,6 +73,11 @@ public:
 
     struct Popup {
         struct ButtonInfo {
+            ButtonInfo() = default;
+            ButtonInfo(std::string text, std::function<void()> onPress = nullptr)
+                : label(std::move(text)), action(std::move(onPress))
+            {
+            }
             std::string label;
             std::function<void()> action;
             engine::Color color{0.0f, 0.0f, 0.0f, 0.0f};

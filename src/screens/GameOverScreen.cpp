@@ -9,6 +9,8 @@
 #include "core/GameData.h"
 #include "core/SessionTally.h"
 #include "online/Analytics.h"
+#include "online/XPromo.h"
+#include "platform/OsBridge.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -609,6 +611,16 @@ void GameOverScreen::SetupBanners()
         return !GameData::HasPaidToRemoveAds() && !EvaluatePrizeWheelBanner(false);
     });
     system->AddBanner(Type::Spend, "PrizeWheel", [this] { OpenPrizeWheel(); }, [this] { return EvaluatePrizeWheelBanner(false); });
+    if (XPromo::HasInstance() && XPromo::instance().loaded && XPromo::instance().available()) {
+        const XPromo& promo = XPromo::instance();
+        GamePromoData data(promo.game.value_or(""), promo.url.value_or(""), promo.analyticsTag.value_or(""));
+        const std::string offer = Translation::Format("gameoverscreen.get", {promo.game.value_or("")});
+        BannerSystem::Banner* banner = system->AddBanner(Type::Promo, "xPromo", [this, data] { CheckOutOtherGame(data); }, nullptr);
+        banner->eligibilityCheck = [banner, offer] {
+            banner->SetFillState(offer, std::nullopt);
+            return true;
+        };
+    }
     system->AddBanner(Type::Promo, "ShareMenu", [this] {
         if (GameOverServices::current)
             GameOverServices::current->LogEvent("GameOverBanner", "banner=ReplayKitBanner;result=Accepted");
@@ -641,6 +653,27 @@ bool GameOverScreen::EvaluatePrizeWheelBanner(bool forceFill)
     if (banner)
         banner->SetFillState(std::nullopt, Translation::Format("gameoverscreen.tillnextprize", {150 - coins}));
     return true;
+}
+
+GameOverScreen::GamePromoData::GamePromoData(const std::string& game, std::string address, std::string tag)
+    : name(Translation::Format("common.tryourothergame", {game})), url(std::move(address)), analyticsTag(std::move(tag))
+{
+}
+
+void GameOverScreen::CheckOutOtherGame(const GamePromoData& data)
+{
+    if (!showYesNo)
+        return;
+    yesNoOpen = true;
+    engine::Ref<GameOverScreen> self(this);
+    showYesNo(data.name, {Translation::Get("popup.okay"), Translation::Get("common.buyoutads.cancel")},
+              [self, data](int result) {
+                  if (GameOverScreen* s = self.Get())
+                      s->yesNoOpen = false;
+                  Analytics::GameOverBanner(data.analyticsTag, result == 0);
+                  if (result == 0)
+                      platform::OsBridge::OpenUrl(data.url);
+              });
 }
 
 void GameOverScreen::OpenPrizeWheel()

@@ -137,6 +137,14 @@ public:
     // is not offered (fewer than 50 coins unless forced).
     bool EvaluatePrizeWheelBanner(bool forceFill);
     void OpenPrizeWheel();
+    // The cross-promotion banner's offer: the store page of the other game.
+    struct GamePromoData {
+        std::string name;
+        std::string url;
+        std::string analyticsTag;
+        GamePromoData(const std::string& game, std::string address, std::string tag);
+    };
+    void CheckOutOtherGame(const GamePromoData& data);
 
     void ShowShareMenu();
     void ResolveShareMenu(int result);

@@ -124,9 +124,13 @@ void SocialScreen::HandleReplayLink(const std::string& replayId)
     // The id names a file of the cache and goes into the fetch address:
     // it is checked here, before anything is asked of the server.
     const bool valid = IsValidReplayId(replayId);
-    if (!valid)
-        engine::Log::Warning("shared replay: refused the replay id \"" + replayId.substr(0, 80) +
+    if (!valid) {
+        std::string shown;
+        for (char c : replayId.substr(0, 80))
+            shown += static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f ? '?' : c;
+        engine::Log::Warning("shared replay: refused the replay id \"" + shown +
                              "\" (letters, digits, '-' and '_' only, at most 64)");
+    }
     onLoad = [replayId, valid](SocialScreen& screen) {
         if (valid)
             screen.FetchReplayMetaThenShowInfo(replayId);
@@ -144,6 +148,15 @@ void SocialScreen::HandleReplayLink(const std::string& replayId)
         if (ScreenManagerMain* main = ScreenManagerMain::instance)
             main->Open(ScreenManagerMain::Screen::Social, -1);
     }
+}
+
+void SocialScreen::OpenPending()
+{
+    if (!onLoad || bActive)
+        return;
+    if (activeSceneName && activeSceneName() == "Home")
+        if (ScreenManagerMain* main = ScreenManagerMain::instance)
+            main->Open(ScreenManagerMain::Screen::Social, -1);
 }
 
 void SocialScreen::Awake()
@@ -188,6 +201,14 @@ void SocialScreen::OnDisable()
     Clear();
     ++request_;
     UIScreen::OnDisable();
+}
+
+void SocialScreen::OnDestroy()
+{
+    if (shown == this) {
+        shown = nullptr;
+        bActive = false;
+    }
 }
 
 void SocialScreen::Clear()

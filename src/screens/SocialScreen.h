@@ -69,6 +69,10 @@ public:
     static void RegisterDeeplinkHandlers();
     // The link handler's work: queue the fetch and bring a screen up.
     static void HandleReplayLink(const std::string& replayId);
+    // A link taken while the run was being left (its own way home may have
+    // chosen another screen) opens the screen once the front end shows:
+    // the front-end screens run this each frame.
+    static void OpenPending();
     // Letters, digits, "-" and "_", 1 to MAX_REPLAY_ID_LENGTH of them.
     static bool IsValidReplayId(std::string_view id);
     // Whether the header's theme, costume and board indices name entries
@@ -99,6 +103,7 @@ public:
     void Awake() override;
     void Enabled() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:

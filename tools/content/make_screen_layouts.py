@@ -195,7 +195,7 @@ def game_over():
 # The game over's banners: id, offer text, face colour, whether it has a result face.
 BANNERS = (('EarnCoins', 'gameoverscreen.earncoins', COIN, True), ('EarnKeys', 'gameoverscreen.earnkeys', KEY, True),
            ('RemoveAds', 'gameoverscreen.removeads', ACCENT, True), ('PrizeWheel', 'gameoverscreen.winaprize', ACCENT, True),
-           ('ShareMenu', 'gameoverscreen.sharerun', KEY, False), ('RaceGhost', 'gameoverscreen.raceghostbanner', ACCENT, False),
+           ('xPromo', 'gameoverscreen.otherGame', COIN, False), ('ShareMenu', 'gameoverscreen.sharerun', KEY, False), ('RaceGhost', 'gameoverscreen.raceghostbanner', ACCENT, False),
            ('WatchReplay', 'gameoverscreen.watchreplaybanner', ACCENT, False))
 
 
