@@ -54,8 +54,9 @@ void NotificationStub::Show(const std::string& notificationId)
 {
     notification = notificationId;
     ++fetch_;
-    OnNotificationUpdated();
+    // Shown first: a slot hidden since it was made wakes (finds its parts) now.
     gameObject()->SetActive(true);
+    OnNotificationUpdated();
 }
 
 void NotificationStub::OnNotificationUpdated()
