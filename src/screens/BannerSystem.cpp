@@ -8,6 +8,7 @@
 #include "core/SessionTally.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -215,8 +216,38 @@ void BannerSystem::AddToSlot(Banner& banner)
     }
 }
 
+std::map<std::string, BannerSystem::TemplateHandler>& BannerSystem::templateHandlers()
+{
+    static std::map<std::string, TemplateHandler> handlers;
+    return handlers;
+}
+
+bool BannerSystem::AddTemplateHandler(const std::string& key, TemplateHandler handler)
+{
+    return templateHandlers().emplace(key, std::move(handler)).second;
+}
+
+void BannerSystem::AddAllBannersFromCloud()
+{
+    if (!templateRoot || !bannerRoot || templateHandlers().empty())
+        return;
+    for (const auto& [id, banner] : ZindleMessages::GetBanners()) {
+        auto handler = templateHandlers().find(banner.templateName);
+        engine::Transform* node = templateRoot->Find(banner.templateName);
+        // A server id names a node of ours: a plain name only.
+        if (handler == templateHandlers().end() || !node || id.empty() || id.size() > 64 ||
+            id.find('/') != std::string::npos || bannerRoot->Find(id))
+            continue;
+        engine::GameObject* copy = engine::Instantiate(node->gameObject(), bannerRoot);
+        copy->SetName(id);
+        copy->SetActive(false);
+        handler->second(banner, *this);
+    }
+}
+
 void BannerSystem::FillComplete(std::function<void(const std::string&)> onAdded)
 {
+    AddAllBannersFromCloud();
     onBannerAdded = std::move(onAdded);
     SetupGroup(earnBannerGroup, earn);
     SetupGroup(spendBannerGroup, spend);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "online/ZindleMessages.h"
 
 namespace engine {
 class Button;
@@ -74,6 +75,15 @@ public:
     // Kept for the process: the rotation carries over between game overs.
     static BannerGroup earnBannerGroup, spendBannerGroup, promoBannerGroup;
 
+    // Builds a server banner from its template copy (added under
+    // "Banners", named by the banner's id); it shows the banner by adding
+    // it with AddBanner. None is registered by the game itself.
+    using TemplateHandler = std::function<void(const ZindleMessages::Banner&, BannerSystem&)>;
+    static bool AddTemplateHandler(const std::string& key, TemplateHandler handler);
+    // The server banners whose template names a handler and a node under
+    // "Templates".
+    void AddAllBannersFromCloud();
+
     void Setup();
     Banner* AddBanner(BannerType type, const std::string& id, std::function<void()> onClick,
                       std::function<bool()> isEligible);
@@ -94,6 +104,7 @@ private:
     void AddToSlot(Banner& banner);
     void EntryAnimation();
     static void Shuffle(BannerGroup& group);
+    static std::map<std::string, TemplateHandler>& templateHandlers();
 };
 
 } // namespace korvan

@@ -380,6 +380,17 @@ TEST_P(ScreenRender, GameOverBannersFillTheirSlotsClearOfTheResults)
             EXPECT_TRUE(b.x1 <= o.x0 || o.x1 <= b.x0 || b.y1 <= o.y0 || o.y1 <= b.y0) << slot << " / " << other;
         }
     }
+    // The next game over offers the other earn banner: a group of two turns
+    // in order.
+    engine::Object::Destroy(screen);
+    korvan::GameOverServices::current = &services;
+    engine::GameObject* next = Show("GameOver");
+    ASSERT_TRUE(next);
+    Step(3);
+    korvan::GameOverServices::current = nullptr;
+    auto* again = next->transform()->Find("Main/BannerSystem")->gameObject()->GetComponent<korvan::BannerSystem>();
+    ASSERT_FALSE(again->SlotIds().empty());
+    EXPECT_NE(again->SlotIds()[0], ids[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));
