@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "online/NotificationStub.h"
 #include "online/ZindleMessages.h"
+#include "ui/Translation.h"
 
 namespace korvan {
 
@@ -41,13 +42,19 @@ void NotificationArea::OnEnable()
         if (NotificationStub* slot = FindStubForNotification(id))
             slot->OnNotificationRemoved();
     });
+    // The tabs' texts follow a translation update.
+    translations_ = Translation::onUpdateTranslationTable.Subscribe([this] {
+        for (NotificationStub* slot : stubsShown)
+            slot->OnNotificationUpdated();
+    });
 }
 
 void NotificationArea::OnDisable()
 {
     ZindleMessages::onNotificationUpdated.Unsubscribe(added_);
     ZindleMessages::onNotificationRemoved.Unsubscribe(removed_);
-    added_ = removed_ = 0;
+    Translation::onUpdateTranslationTable.Unsubscribe(translations_);
+    added_ = removed_ = translations_ = 0;
     for (NotificationStub* slot : notifications) {
         slot->notification.clear();
         slot->gameObject()->SetActive(false);

@@ -45,6 +45,7 @@ public:
 private:
     engine::EventToken added_ = 0;
     engine::EventToken removed_ = 0;
+    engine::EventToken translations_ = 0;
     std::vector<std::pair<NotificationStub*, engine::EventToken>> slotTokens_;
 };
 

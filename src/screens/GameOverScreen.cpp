@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/AdService.h"
 #include "screens/BannerSystem.h"
@@ -618,6 +619,11 @@ void GameOverScreen::SetupBanners()
         BannerSystem::Banner* banner = system->AddBanner(Type::Promo, "xPromo", [this, data] { CheckOutOtherGame(data); }, nullptr);
         banner->eligibilityCheck = [banner, offer] {
             banner->SetFillState(offer, std::nullopt);
+            // The other game's icon on the offer's face, once it arrived.
+            if (XPromo::HasInstance() && XPromo::instance().xPromoSprite && banner->onAppear)
+                if (engine::Transform* face = banner->onAppear->transform()->Find("Button"))
+                    if (auto* image = face->gameObject()->GetComponent<engine::Image>())
+                        XPromo::instance().xPromoSprite->ApplyTo(*image);
             return true;
         };
     }

@@ -205,8 +205,12 @@ def banner_system():
              for i in range(3)]
 
     def banner(name, key, colour, consume):
-        faces = [node('OnAppear', fill(), [], [label('Text', key, '#24302A', 20, rect((0, 0), (1, 1), size=(-16, -8)),
-                                                     fit=True)])]
+        appear = [label('Text', key, '#24302A', 20, rect((0, 0), (1, 1), size=(-16, -8)), fit=True)]
+        if name == 'xPromo':
+            # The promoted game's icon, left of the offer.
+            appear = [node('Button', rect((0, 0.5), (0, 0.5), (30, 0), (44, 44)), [image(WHITE, hit=False)]),
+                      label('Text', key, '#24302A', 20, rect((0, 0), (1, 1), (24, 0), (-64, -8)), fit=True)]
+        faces = [node('OnAppear', fill(), [], appear)]
         if consume:
             faces.append(node('OnConsume', fill(), [], [node('Text', rect((0, 0), (1, 1), size=(-16, -8)),
                                                              [text('#24302A', 20)])], active=False))
