@@ -35,6 +35,8 @@
 #include "screens/UITricks.h"
 #include "ui/Fader.h"
 #include "ui/Gamepad.h"
+#include "ui/UIScreenManager.h"
+#include "ui/UIScreenSceneAttribute.h"
 #include "ui/ZindleStandaloneInputModule.h"
 
 namespace korvan {
@@ -43,24 +45,22 @@ RunScreens* RunScreens::instance = nullptr;
 
 namespace {
 
-engine::GameObject* FromLayout(const char* name, engine::Transform* parent)
-{
-    std::string error;
-    engine::GameObject* layout = engine::Templates::Load(std::string("Korvan/UI/") + name, &error);
-    if (!layout) {
-        engine::Log::Error(std::string("screen layout ") + name + " missing: " + error);
-        return nullptr;
-    }
-    engine::GameObject* go = engine::Instantiate(layout, parent);
-    go->SetActive(false);
-    return go;
-}
-
-template <class T>
-T* ScreenOf(engine::GameObject* go)
-{
-    return go ? go->GetComponent<T>() : nullptr;
-}
+// The run's own screens, built from their layouts under the game scene's
+// canvas in this order (later ones draw over earlier ones).
+const bool runScreensMarked =
+    UIScreenSceneAttribute::Mark<HUDScreen>(RunScreens::SCENE, 0, UIScreenSceneAttribute::Layout("Korvan/UI/HUD")) &&
+    UIScreenSceneAttribute::Mark<PauseScreen>(RunScreens::SCENE, 10,
+                                              UIScreenSceneAttribute::Layout("Korvan/UI/Pause")) &&
+    UIScreenSceneAttribute::Mark<CrashScreen>(RunScreens::SCENE, 20,
+                                              [](engine::Transform* c) -> UIScreen* {
+                                                  return RunOverlays::BuildCrash(c);
+                                              }) &&
+    UIScreenSceneAttribute::Mark<ReviveScreen>(RunScreens::SCENE, 30,
+                                               [](engine::Transform* c) -> UIScreen* {
+                                                   return RunOverlays::BuildRevive(c);
+                                               }) &&
+    UIScreenSceneAttribute::Mark<GameOverScreen>(RunScreens::SCENE, 40,
+                                                 UIScreenSceneAttribute::Layout("Korvan/UI/GameOver"));
 
 } // namespace
 
@@ -115,11 +115,16 @@ void RunScreens::Build()
     }
     engine::Transform* c = canvasObject->transform();
 
-    hud_ = ScreenOf<HUDScreen>(FromLayout("HUD", c));
-    pause_ = ScreenOf<PauseScreen>(FromLayout("Pause", c));
-    crash_ = RunOverlays::BuildCrash(c);
-    revive_ = RunOverlays::BuildRevive(c);
-    gameOver_ = ScreenOf<GameOverScreen>(FromLayout("GameOver", c));
+    // Every screen marked for the game scene, the run's own and those of
+    // later overlays, is built and registered by type.
+    (void)runScreensMarked;
+    screens_ = canvasObject->AddComponent<UIScreenManager>();
+    screens_->BuildMarked(SCENE, c);
+    hud_ = screens_->Get<HUDScreen>();
+    pause_ = screens_->Get<PauseScreen>();
+    crash_ = screens_->Get<CrashScreen>();
+    revive_ = screens_->Get<ReviveScreen>();
+    gameOver_ = screens_->Get<GameOverScreen>();
     if (hud_) {
         hud_->pauseScreen = pause_;
         tricks_ = RunOverlays::BuildTricks(hud_->transform());
@@ -133,10 +138,14 @@ void RunScreens::Build()
     fade->AddComponent<Fader>();
 }
 
-void RunScreens::Show(engine::Component* screen, bool shown)
+void RunScreens::Show(UIScreen* screen, bool shown)
 {
-    if (screen && screen->gameObject()->activeSelf() != shown)
-        screen->gameObject()->SetActive(shown);
+    if (!screen)
+        return;
+    if (shown)
+        UIScreenManager::Open(*screen);
+    else
+        UIScreenManager::Close(*screen);
 }
 
 void RunScreens::OnState(LevelState state)

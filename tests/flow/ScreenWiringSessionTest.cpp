@@ -1,0 +1,116 @@
+// The front end and the run as a player meets them: the quality setting
+// applied when the scenes start, the screens opened through the screen
+// managers and counted, the front screen's stats ticker and gift timer
+// standing in its layout, the present indicator leading to the presents.
+#include <gtest/gtest.h>
+
+#include "GameProcessFixture.h"
+
+#include <string>
+
+#include "core/GameData.h"
+#include "core/SessionTally.h"
+#include "engine/base/Time.h"
+#include "engine/io/Prefs.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Text.h"
+#include "flow/DeviceIdentifier.h"
+#include "flow/FrontEnd.h"
+#include "flow/RunScreens.h"
+#include "screens/FrontScreen.h"
+#include "screens/HUDScreen.h"
+#include "screens/HomeScreen.h"
+#include "screens/StatsTicker.h"
+#include "ui/DeviceMarginElement.h"
+#include "ui/RenderTargetCamera.h"
+#include "ui/UIScreenManager.h"
+
+namespace korvan {
+namespace {
+
+class ScreenWiringSessionTest : public GameProcessFixture {
+protected:
+    void TearDown() override
+    {
+        EndSession();
+        engine::Prefs::DeleteKey(DeviceIdentifier::QUALITY_SETTING);
+        engine::QualitySettings::Reset();
+        engine::Time::SetTargetFrameRate(60);
+    }
+    static bool AtFront()
+    {
+        if (engine::SceneManager::ActiveScene().name() != "Home" || !HomeScreen::instance)
+            return false;
+        engine::Transform* front = HomeScreen::instance->transform()->Find("Front");
+        return front && front->gameObject()->activeInHierarchy();
+    }
+};
+
+TEST_F(ScreenWiringSessionTest, TheQualitySettingAppliesWhenTheFrontEndAndTheRunStart)
+{
+    engine::Prefs::SetInt(DeviceIdentifier::QUALITY_SETTING, 2);
+    StartSession(7);
+    ASSERT_TRUE(StepUntil(AtFront, 1800));
+    StepUntil([] { return false; }, 2, false); // the scene's objects start
+    // Set to 60 at start-up; the front end's quality switch lowers it.
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::lodBias(), 0.8f);
+    EXPECT_TRUE(RenderTargetCamera::instance);
+
+    // A scene without a render-target camera keeps what it has.
+    engine::Time::SetTargetFrameRate(60);
+    RenderTargetCamera* camera = RenderTargetCamera::instance;
+    RenderTargetCamera::instance = nullptr;
+    EXPECT_FALSE(DeviceIdentifier::SetQualityLevel(0));
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+    RenderTargetCamera::instance = camera;
+
+    engine::Prefs::SetInt(DeviceIdentifier::QUALITY_SETTING, 4);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 3600));
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::lodBias(), 1.0f);
+}
+
+TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreensThroughTheRegistry)
+{
+    SessionTally::Clear();
+    StartSession(7);
+    ASSERT_TRUE(StepUntil(AtFront, 1800));
+    EXPECT_GE(SessionTally::Count("screens.Home"), 1);
+    EXPECT_GE(SessionTally::Count("screens.Front"), 1);
+
+    // The stats ticker scrolls the player's statistics under the logo.
+    engine::Transform* front = HomeScreen::instance->transform()->Find("Front");
+    auto* ticker = front->Find("StatsTicker")->gameObject()->GetComponent<StatsTicker>();
+    ASSERT_TRUE(ticker);
+    StepUntil([] { return false; }, 30, false);
+    ASSERT_TRUE(ticker->gameObject()->activeInHierarchy());
+    ASSERT_FALSE(ticker->activeStatsTexts.empty());
+    EXPECT_EQ(ticker->activeStatsTexts.front()->text(), ticker->statsStrings.at(
+        static_cast<size_t>(ticker->firstTickerStatIndex)));
+    // The gift timer counts down to the next present only once one was
+    // collected; a first visit shows no count-down.
+    engine::Transform* gift = front->Find("GiftTimer/Offset");
+    ASSERT_TRUE(gift);
+    EXPECT_EQ(gift->gameObject()->activeSelf(), GameData::TimeToNextPresent().count() > 0);
+    // A waiting present shows the indicator, which opens the present screen.
+    engine::Transform* present = front->Find("PresentIndicator");
+    ASSERT_TRUE(present);
+    EXPECT_EQ(present->gameObject()->activeSelf(), GameData::IsPresentAvaliable());
+
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 3600));
+    ASSERT_TRUE(RunScreens::instance && RunScreens::instance->screens());
+    UIScreenManager* registry = RunScreens::instance->screens();
+    EXPECT_EQ(registry->Get<HUDScreen>(), RunScreens::instance->hud());
+    EXPECT_TRUE(registry->Get<HUDScreen>()->gameObject()->activeSelf());
+    EXPECT_GE(SessionTally::Count("screens.HUD"), 1);
+    // The HUD's corner widgets follow the safe-area margins, from the layout.
+    EXPECT_TRUE(RunScreens::instance->hud()->transform()->Find("Coins")->gameObject()->GetComponent<DeviceMarginElement>());
+}
+
+} // namespace
+} // namespace korvan
