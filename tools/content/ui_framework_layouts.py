@@ -74,6 +74,11 @@ def _add(n, component):
 
 def _palette(tree, keys_by_path):
     def walk(n, path):
+        if n.pop('_own_colour', False):
+            # Another component owns this colour (it would undo the palette's).
+            for child in n['children']:
+                walk(child, f'{path}/{child["name"]}' if path else child['name'])
+            return
         key = keys_by_path.get(path)
         if key is None:
             for c in n['components']:
@@ -151,6 +156,15 @@ def _home(tree):
     # The maker's page scrolls its list by touch, stick and pad, and keeps
     # the selected entry in view.
     view = _child(home, 'Zindle/Scroll View')
+    # The maker's other games, one entry each (named by the screen's game codes).
+    content = _child(view, 'Viewport/Content')
+    content['components'][0] = _rect((0, 1), (1, 1), (0, 0), (0, 3 * 150), pivot=(0.5, 1))
+    content['children'] = [
+        _node(code, _rect((0, 1), (1, 1), (0, -75 - 150 * i), (-40, 130)),
+              [{'type': 'Image', 'fields': {'color': '#F2B279', 'raycastTarget': True}}, {'type': 'Button'}], [
+            _node('Label', _rect((0, 0), (1, 1)), [_text('#24302A', 34),
+                                                   {'type': 'TranslationText', 'fields': {'key': f'zindle.game.{code.lower()}'}}])])
+        for i, code in enumerate(('ZR', 'SK', 'PB'))]
     _add(view, {'type': 'ZindleScrollRect', 'fields': {
         'content': 'Home/Zindle/Scroll View/Viewport/Content', 'viewport': 'Home/Zindle/Scroll View/Viewport',
         'horizontal': False, 'vertical': True}})
@@ -158,6 +172,8 @@ def _home(tree):
     _add(_child(view, 'Viewport'), {'type': 'RectMask'})
     # The restore button darkens while a restore runs.
     restore = _child(home, 'Settings/Grid/RestorePurchases')
+    restore['_own_colour'] = True
+    _child(restore, 'Label')['_own_colour'] = True
     _add(restore, {'type': 'DimButtonHierarchy', 'fields': {
         'images': ['Home/Settings/Grid/RestorePurchases', 'Home/Settings/Grid/RestorePurchases/Label']}})
     # The Me tabs share their row as a grid of three.
