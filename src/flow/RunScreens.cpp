@@ -34,6 +34,8 @@
 #include "screens/UIKeys.h"
 #include "screens/UITricks.h"
 #include "ui/Fader.h"
+#include "ui/DeviceMargin.h"
+#include "ui/DeviceOrientation.h"
 #include "ui/Gamepad.h"
 #include "ui/UIScreenManager.h"
 #include "ui/UIScreenSceneAttribute.h"
@@ -108,6 +110,8 @@ void RunScreens::Build()
     canvas_->SetReferenceResolution({1280.0f, 720.0f});
     canvas_->SetMatchWidthOrHeight(0.5f);
     canvasObject->AddComponent<engine::GraphicRaycaster>();
+    // The screen's turns reach the HUD's safe-area margins.
+    canvasObject->AddComponent<DeviceOrientation>();
     if (!engine::EventSystem::current()) {
         engine::GameObject* events = engine::GameObject::Create("EventSystem", transform());
         events->AddComponent<engine::EventSystem>();
@@ -120,6 +124,9 @@ void RunScreens::Build()
     (void)runScreensMarked;
     screens_ = canvasObject->AddComponent<UIScreenManager>();
     screens_->BuildMarked(SCENE, c);
+    // The screens' marked rectangles keep clear of the device's cut-outs,
+    // measured in the canvas's units.
+    canvasObject->AddComponent<DeviceMargin>();
     hud_ = screens_->Get<HUDScreen>();
     pause_ = screens_->Get<PauseScreen>();
     crash_ = screens_->Get<CrashScreen>();

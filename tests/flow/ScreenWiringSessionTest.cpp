@@ -6,6 +6,7 @@
 
 #include "GameProcessFixture.h"
 
+#include <array>
 #include <string>
 
 #include "core/GameData.h"
@@ -25,6 +26,9 @@
 #include "screens/HUDScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/StatsTicker.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/DeviceMargin.h"
 #include "ui/DeviceMarginElement.h"
 #include "ui/RenderTargetCamera.h"
 #include "ui/UIScreenManager.h"
@@ -78,6 +82,9 @@ TEST_F(ScreenWiringSessionTest, TheQualitySettingAppliesWhenTheFrontEndAndTheRun
 TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreensThroughTheRegistry)
 {
     SessionTally::Clear();
+    // A device with a cut-out of 80 pixels on its left edge.
+    const auto deviceMargins = DeviceMargin::safeMargins;
+    DeviceMargin::safeMargins = [] { return std::array<float, 4>{80.0f, 0.0f, 0.0f, 0.0f}; };
     StartSession(7);
     ASSERT_TRUE(StepUntil(AtFront, 1800));
     EXPECT_GE(SessionTally::Count("screens.Home"), 1);
@@ -108,8 +115,17 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
     EXPECT_EQ(registry->Get<HUDScreen>(), RunScreens::instance->hud());
     EXPECT_TRUE(registry->Get<HUDScreen>()->gameObject()->activeSelf());
     EXPECT_GE(SessionTally::Count("screens.HUD"), 1);
-    // The HUD's corner widgets follow the safe-area margins, from the layout.
-    EXPECT_TRUE(RunScreens::instance->hud()->transform()->Find("Coins")->gameObject()->GetComponent<DeviceMarginElement>());
+    // The HUD's corner widgets keep clear of the cut-out (in canvas units),
+    // the middle ones stay where the layout has them.
+    StepUntil([] { return false; }, 2);
+    DeviceMargin::safeMargins = deviceMargins;
+    engine::Transform* hud = RunScreens::instance->hud()->transform();
+    ASSERT_TRUE(hud->Find("Coins")->gameObject()->GetComponent<DeviceMarginElement>());
+    const float scale = RunScreens::instance->canvas()->scaleFactor();
+    EXPECT_NEAR(hud->Find("Coins")->gameObject()->GetComponent<engine::RectTransform>()->offsetMin().x,
+                24.0f + 80.0f / scale, 0.5f);
+    EXPECT_NEAR(hud->Find("Distance")->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition().x, 0.0f,
+                1e-3f);
 }
 
 } // namespace

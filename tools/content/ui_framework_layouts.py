@@ -6,7 +6,7 @@ which adds, without moving what is there:
   UIPaletteGraphic naming that palette entry, so the palettes
   (Korvan/UIPalettes) colour the screens;
 - safe-area margins: the HUD's corner widgets follow the device's insets
-  (DeviceMargin on the HUD, DeviceMarginElement on each widget);
+  (DeviceMarginElement on each widget, moved by the game canvas's DeviceMargin);
 - the front screen's stats ticker strip, gift timer and present indicator;
 - the maker's page's gamepad-scrolled list (ZindleScrollRect, ScrollToSelected),
   the Me tabs' grid (DynamicGridLayout), the front logo's wide-screen scale
@@ -95,7 +95,7 @@ def _palette(tree, keys_by_path):
 
 
 def _hud(tree):
-    _add(tree, {'type': 'DeviceMargin'})
+    # (The game scene's canvas carries the DeviceMargin that moves them.)
     for name in ('Coins', 'Keys', 'Pause', 'CrashEffect', 'Powerups', 'SpeedGauge'):
         _add(_child(tree, name), {'type': 'DeviceMarginElement', 'fields': {'constraints': EDGES_ALL}})
     # The replay controller's notes hide themselves after a while.
