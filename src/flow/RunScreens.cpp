@@ -34,6 +34,7 @@
 #include "screens/UIKeys.h"
 #include "screens/UITricks.h"
 #include "ui/Fader.h"
+#include "world/DistanceBooster.h"
 #include "ui/DeviceMargin.h"
 #include "ui/DeviceOrientation.h"
 #include "ui/Gamepad.h"
@@ -78,6 +79,11 @@ void RunScreens::Awake()
     stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { OnState(s); });
     pausedToken_ = RunStateMachine::onPaused.Subscribe([this](bool p) { OnPaused(p); });
     RunStateMachine::pauseKey.Set([this] { return OnPauseKey(); });
+    // A booster's action camera hides the run's screens while it flies.
+    DistanceBooster::showScreens.Set([this](bool shown) {
+        if (screens_)
+            screens_->Show(shown);
+    });
     // The replay controller's notes show on the HUD.
     feedbackToken_ = KorvanReplayManager::OnFeedback.Subscribe([](const std::string& text) {
         HUDScreen::onFeedback.Invoke(text);
@@ -89,6 +95,7 @@ void RunScreens::OnDestroy()
     RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
     RunStateMachine::onPaused.Unsubscribe(pausedToken_);
     RunStateMachine::pauseKey.Clear();
+    DistanceBooster::showScreens.Clear();
     KorvanReplayManager::OnFeedback.Unsubscribe(feedbackToken_);
     if (TrickController* t = boundTricks_.Get()) {
         t->onReward.Unsubscribe(rewardToken_);

@@ -32,6 +32,7 @@
 #include "ui/DeviceMarginElement.h"
 #include "ui/RenderTargetCamera.h"
 #include "ui/UIScreenManager.h"
+#include "world/DistanceBooster.h"
 
 namespace korvan {
 namespace {
@@ -115,6 +116,13 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
     EXPECT_EQ(registry->Get<HUDScreen>(), RunScreens::instance->hud());
     EXPECT_TRUE(registry->Get<HUDScreen>()->gameObject()->activeSelf());
     EXPECT_GE(SessionTally::Count("screens.HUD"), 1);
+    // A booster's flight hides the run's screens at once and brings them
+    // back as they were.
+    DistanceBooster::showScreens.Invoke(false);
+    EXPECT_FALSE(RunScreens::instance->canvas()->enabled());
+    EXPECT_TRUE(registry->Get<HUDScreen>()->gameObject()->activeSelf());
+    DistanceBooster::showScreens.Invoke(true);
+    EXPECT_TRUE(RunScreens::instance->canvas()->enabled());
     // The HUD's corner widgets keep clear of the cut-out (in canvas units),
     // the middle ones stay where the layout has them.
     StepUntil([] { return false; }, 2);
