@@ -19,7 +19,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/HomeScreen.h"
+#include "course/WorldBuilder.h"
+#include "engine/ui/Text.h"
 #include "screens/SettingsScreen.h"
+#include "screens/UIDebug.h"
 #include "screens/ZindleScreen.h"
 #include "ui/DimButtonHierarchy.h"
 #include "ui/ScreenManagerMain.h"
@@ -139,6 +142,46 @@ TEST_F(LayoutPieces, TheSplashPromptBlinks)
         }
     }
     EXPECT_GE(changes, 3);
+}
+
+} // namespace
+
+namespace {
+
+class HudPieces : public screenstest::ScreensFixture {
+protected:
+    void TearDown() override
+    {
+        ScreensFixture::TearDown();
+        engine::Templates::Clear();
+    }
+};
+
+TEST_F(HudPieces, TheDeveloperReadoutShowsInDebugBuildsOnly)
+{
+    auto* canvasObject = engine::GameObject::Create("Canvas");
+    canvasObject->AddComponent<engine::RectTransform>();
+    canvasObject->AddComponent<engine::Canvas>();
+    std::string error;
+    engine::GameObject* tmpl = engine::Templates::Load("Korvan/UI/HUD", &error);
+    ASSERT_TRUE(tmpl) << error;
+    engine::GameObject* hud = engine::Instantiate(tmpl, canvasObject->transform());
+    hud->SetActive(true);
+    Step(40);
+    engine::Transform* readout = hud->transform()->Find("Debug");
+    ASSERT_TRUE(readout);
+    EXPECT_EQ(readout->gameObject()->activeSelf(), korvan::UIDebug::SHOWN);
+    if (!korvan::UIDebug::SHOWN)
+        return;
+    auto text = [readout](const char* line) {
+        return readout->Find(line)->gameObject()->GetComponent<engine::Text>()->text();
+    };
+    EXPECT_EQ(text("Section"), "None"); // no rider in the run
+    EXPECT_EQ(text("Seed"), "Seed: " + std::to_string(korvan::WorldBuilder::rngSeed));
+    EXPECT_EQ(text("Speed").rfind("Speed: ", 0), 0u);
+    const std::string fps = text("FPS");
+    EXPECT_GE(fps.size(), 4u);
+    EXPECT_EQ(fps.substr(fps.size() - 4), " FPS");
 }
 
 } // namespace
