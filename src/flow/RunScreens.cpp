@@ -33,14 +33,14 @@
 #include "screens/ScreenServices.h"
 #include "screens/UIKeys.h"
 #include "screens/UITricks.h"
-#include "ui/Fader.h"
-#include "world/DistanceBooster.h"
 #include "ui/DeviceMargin.h"
 #include "ui/DeviceOrientation.h"
+#include "ui/Fader.h"
 #include "ui/Gamepad.h"
 #include "ui/UIScreenManager.h"
 #include "ui/UIScreenSceneAttribute.h"
 #include "ui/ZindleStandaloneInputModule.h"
+#include "world/DistanceBooster.h"
 
 namespace korvan {
 
