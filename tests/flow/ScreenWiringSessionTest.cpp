@@ -7,6 +7,7 @@
 #include "GameProcessFixture.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "core/GameData.h"
@@ -15,6 +16,8 @@
 #include "engine/io/Prefs.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Screen.h"
+#include "support/RasterCanvas.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -134,6 +137,42 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
                 24.0f + 80.0f / scale, 0.5f);
     EXPECT_NEAR(hud->Find("Distance")->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition().x, 0.0f,
                 1e-3f);
+}
+
+TEST_F(ScreenWiringSessionTest, TheFrontScreenIsDrawnWithItsTickerInThePaletteColours)
+{
+    constexpr int W = 1280, H = 720;
+    StartSession(7);
+    ASSERT_TRUE(StepUntil(AtFront, 1800));
+    testsupport::RasterCanvas ui(W, H, engine::Color(0, 0, 0, 0));
+    engine::Screen::SetSize(W, H);
+    StepUntil([] { return false; }, 20, false);
+    engine::Engine::SetCanvas(&ui);
+    StepUntil([] { return false; }, 1, false);
+    engine::Engine::SetCanvas(nullptr);
+    engine::Transform* ticker = HomeScreen::instance->transform()->Find("Front/StatsTicker");
+    ASSERT_TRUE(ticker && ticker->gameObject()->activeInHierarchy());
+    const auto corners = ticker->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    engine::Screen::Reset();
+    // The strip: its shade, the labels in the accent (Main.Accent) and the
+    // values in white, clipped to the strip.
+    const engine::Color accent(0.949f, 0.698f, 0.4745f, 1);
+    int labels = 0, values = 0, strip = 0, outside = 0;
+    const int x0 = static_cast<int>(corners[0].x), x1 = static_cast<int>(corners[2].x);
+    const int y0 = static_cast<int>(corners[0].y), y1 = static_cast<int>(corners[2].y);
+    for (int y = y0 + 2; y < y1 - 2; ++y)
+        for (int x = x0 + 2; x < x1 - 2; ++x, ++strip) {
+            const engine::Color c = ui.At(x, y);
+            labels += std::fabs(c.r - accent.r) < 0.1f && std::fabs(c.g - accent.g) < 0.1f &&
+                      std::fabs(c.b - accent.b) < 0.1f;
+            values += c.r > 0.92f && c.g > 0.92f && c.b > 0.92f;
+        }
+    for (int x = 0; x < W; ++x) // just above the strip: no ticker text spills over
+        outside += ui.At(x, y1 + 3).r > 0.92f && ui.At(x, y1 + 3).a > 0.5f;
+    EXPECT_GT(labels, 50) << "label texts drawn in the accent";
+    EXPECT_GT(values, 50) << "value texts drawn in white";
+    EXPECT_LT(labels + values, strip / 2) << "text over a shaded strip, not a filled box";
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace

@@ -129,19 +129,22 @@ def _home(tree):
                    [{'type': 'Image', 'fields': {'color': PANEL, 'raycastTarget': False}},
                     {'type': 'RectMask'},
                     {'type': 'StatsTicker', 'fields': {'spacing': 40, 'speed': 80}}], [
+        # Each text is as wide as what it says, so the next one follows it.
         _node('NameText', _rect((0, 0.5), (0, 0.5), (0, 0), (240, 40), pivot=(0, 0.5)),
               [dict(_text('#F2B279', 24, 3), fields=dict(_text('#F2B279', 24, 3)['fields'],
-                                                        horizontalOverflow=1))]),
+                                                        horizontalOverflow=1)),
+               {'type': 'ContentSizeFitter', 'fields': {'horizontalFit': 2}}]),
         _node('ValueText', _rect((0, 0.5), (0, 0.5), (0, 0), (240, 40), pivot=(0, 0.5)),
-              [dict(_text(WHITE, 24, 3), fields=dict(_text(WHITE, 24, 3)['fields'], horizontalOverflow=1))]),
+              [dict(_text(WHITE, 24, 3), fields=dict(_text(WHITE, 24, 3)['fields'], horizontalOverflow=1)),
+               {'type': 'ContentSizeFitter', 'fields': {'horizontalFit': 2}}]),
     ])
     # The next timed present: its count-down, and the indicator once one waits.
-    gift = _node('GiftTimer', _rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 112)), (220, 44)),
+    gift = _node('GiftTimer', _rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 226)), (220, 44)),
                  [{'type': 'UIGiftTimer', 'fields': {'text': 'Home/Front/GiftTimer/Offset/Text',
                                                      'data': 'Home/Front/GiftTimer/Offset'}}], [
         _node('Offset', _rect((0, 0), (1, 1)), [{'type': 'Image', 'fields': {'color': PANEL, 'raycastTarget': False}}],
               [_node('Text', _rect((0, 0), (1, 1)), [_text(WHITE, 26)])], active=False)])
-    present = _node('PresentIndicator', _rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 112)), (220, 44)),
+    present = _node('PresentIndicator', _rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 226)), (220, 44)),
                     [{'type': 'Image', 'fields': {'color': '#FFD23F', 'raycastTarget': True}}, {'type': 'Button'}], [
         _node('Label', _rect((0, 0), (1, 1)), [_text('#24302A', 24),
                                                {'type': 'TranslationText', 'fields': {'key': 'home.present'}}])],
