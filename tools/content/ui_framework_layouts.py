@@ -114,7 +114,7 @@ def _hud(tree):
     lines = [_node(n, _rect((0, 1), (1, 1), (0, -14 - 28 * i), (0, 28)), [_text(WHITE, 20, 3)])
              for i, n in enumerate(('Speed', 'Slope', 'Seed', 'Section', 'FPS'))]
     lines[-1]['components'].append({'type': 'FPSCounter', 'fields': {'updateInterval': 0.5}})
-    tree['children'].append(_node('Debug', _rect((0, 0), (0, 0), (MARGIN + 140, MARGIN + 300), (280, 140)),
+    tree['children'].append(_node('Debug', _rect((1, 0.5), (1, 0.5), (-(MARGIN + 140), -40), (280, 140)),
                                   [{'type': 'UIDebug', 'fields': {
                                       'speedFactor': 'Debug/Speed', 'slope': 'Debug/Slope', 'seed': 'Debug/Seed',
                                       'sectionName': 'Debug/Section'}},
