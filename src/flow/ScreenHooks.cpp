@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "core/GameData.h"
 #include "core/Global.h"
@@ -27,6 +29,15 @@ void ScreenHooks::Install()
                 engine::MainThread::Post([done = std::move(done)] { done(false); });
         });
     GameServicesManager::refreshAchievements.Set([] { Achievements::Refresh(); });
+    // The game-over screen's end-of-run report sets the achievements'
+    // progress and sends what rose.
+    GameData::services.setAchievementComplete = [](std::string_view id, bool complete) {
+        Achievements::SetProgress(std::string(id), complete);
+    };
+    GameData::services.setAchievementProgress = [](std::string_view id, int32_t progress, int32_t target) {
+        Achievements::SetProgress(std::string(id), progress, target);
+    };
+    GameData::services.reportAllAchievements = [] { Achievements::ReportAll(); };
     // The gift timer counts down to the next timed present (nothing before
     // the first one).
     UIGiftTimer::timeUntilPresent = [] {

@@ -5,7 +5,8 @@ namespace korvan {
 // The screens' hooks onto the services that exist, installed once by the
 // global object's wake-up: the home screen's store page and present
 // indicator, the gift timer's count-down, the settings screen's restore of
-// store purchases, the achievements' reload after each sign-in, and the
+// store purchases, the achievements' reload after each sign-in and their
+// report at the end of a run, and the
 // font replacements of the translated texts.
 //
 // The restore is a stand-in until the purchase manager installs its own:

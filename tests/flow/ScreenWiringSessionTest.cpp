@@ -25,6 +25,7 @@
 #include "flow/DeviceIdentifier.h"
 #include "flow/FrontEnd.h"
 #include "flow/RunScreens.h"
+#include "online/Achievements.h"
 #include "screens/FrontScreen.h"
 #include "screens/HUDScreen.h"
 #include "screens/HomeScreen.h"
@@ -126,6 +127,9 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
     EXPECT_TRUE(registry->Get<HUDScreen>()->gameObject()->activeSelf());
     DistanceBooster::showScreens.Invoke(true);
     EXPECT_TRUE(RunScreens::instance->canvas()->enabled());
+    // The end of the run reports the achievements' progress.
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 300));
+    EXPECT_TRUE(StepUntil([] { return Achievements::GetProgress("complete.25.runs") > 0.0f; }, 60 * 5, false));
     // The HUD's corner widgets keep clear of the cut-out (in canvas units),
     // the middle ones stay where the layout has them.
     StepUntil([] { return false; }, 2);
