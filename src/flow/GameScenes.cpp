@@ -38,7 +38,7 @@ void GameScenes::Register()
         }
         // The sound first: what wakes after it finds the audio manager.
         SceneAudio::Create();
-        GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
+        DeviceIdentifier::AddToScene();
         RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
         GameObject::Create("Screens")->AddComponent<RunScreens>();
@@ -49,6 +49,7 @@ void GameScenes::Register()
             return;
         }
         SceneAudio::Create();
+        DeviceIdentifier::AddToScene();
         FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
         FrontEndStage::Dress();
         GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "core/Global.h"
 #include "engine/animation/Gradient.h"
 #include "engine/io/Resources.h"
@@ -24,6 +25,7 @@
 #include "shop/BoardSkin.h"
 #include "shop/Costume.h"
 #include "screens/FrontScreen.h"
+#include "core/GameManager.h"
 #include "screens/HomeScreen.h"
 #include "screens/MeScreen.h"
 #include "screens/PlateAnimatorController.h"
@@ -81,7 +83,7 @@ protected:
     {
         korvan::FrontScreen::startGame.Set(nullptr);
         korvan::HomeScreen::openStorePage.Set(nullptr);
-        korvan::HomeScreen::versionLocked = false;
+        korvan::GameManager::gameVersionLocked = false;
         ScreensFixture::TearDown();
     }
     engine::GameObject* Child(engine::GameObject* parent, const char* name, bool button = false)
@@ -133,7 +135,7 @@ TEST_F(FrontEnd, MeTabsShowExactlyTheirPlate)
 
 TEST_F(FrontEnd, LockedVersionShowsTheLockoutLeadingToTheStore)
 {
-    korvan::HomeScreen::versionLocked = true;
+    korvan::GameManager::gameVersionLocked = true;
     int storeOpened = 0;
     korvan::HomeScreen::openStorePage.Set([&storeOpened] { ++storeOpened; });
     auto* go = engine::GameObject::Create("Home");

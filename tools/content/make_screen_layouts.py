@@ -574,10 +574,13 @@ def main() -> None:
     folder = content / 'Korvan' / 'UI'
     folder.mkdir(parents=True, exist_ok=True)
     from replay_screen_layouts import LAYOUTS as REPLAY_LAYOUTS
+    from ui_framework_layouts import REFERENCES as FRAMEWORK_REFERENCES, decorate
+    for kind, fields in FRAMEWORK_REFERENCES.items():
+        REFERENCES[kind] = tuple(REFERENCES.get(kind, ())) + tuple(fields)
     for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
                         ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash),
                         ('AgeEntry', age_entry)) + REPLAY_LAYOUTS:
-        tree = build()
+        tree = decorate(name, build())
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')
 
