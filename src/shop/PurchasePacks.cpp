@@ -96,10 +96,8 @@ void PurchasePacks::LoadAllFromResources()
         if (!text)
             continue;
         const json doc = json::parse(*text, nullptr, false);
-        const int priority = doc.is_object() && doc.value("priority", json(2)).is_number_integer()
-                                 ? doc["priority"].get<int>()
-                                 : 2;
-        assets.push_back({priority, std::move(*text)});
+        const json priority = doc.is_object() ? doc.value("priority", json(2)) : json(2);
+        assets.push_back({priority.is_number_integer() ? priority.get<int>() : 2, std::move(*text)});
     }
     std::stable_sort(assets.begin(), assets.end(), [](const Asset& a, const Asset& b) { return a.priority > b.priority; });
     for (const Asset& a : assets) {
@@ -200,9 +198,12 @@ PurchasePacks::PackRef PurchasePacks::BuildPack(std::string_view assetJson)
         for (const json& item : doc["productsToUnlock"])
             if (pack->productIDs.size() < MAX_ITEMS)
                 pack->productIDs.push_back(item.is_string() ? item.get<std::string>() : std::string());
-    pack->forceInvalid = doc.value("hideFromStore", json(false)).is_boolean() && doc["hideFromStore"].get<bool>();
-    pack->priceTier = doc.value("priceTier", json(1)).is_number_integer() ? doc["priceTier"].get<int32_t>() : 1;
-    std::string title = doc.value("title", json("")).is_string() ? doc["title"].get<std::string>() : "";
+    const json hide = doc.value("hideFromStore", json(false));
+    const json tier = doc.value("priceTier", json(1));
+    const json name = doc.value("title", json(""));
+    pack->forceInvalid = hide.is_boolean() && hide.get<bool>();
+    pack->priceTier = tier.is_number_integer() ? tier.get<int32_t>() : 1;
+    std::string title = name.is_string() ? name.get<std::string>() : "";
     if (title.starts_with("t9n:"))
         title = title.substr(4);
     pack->title = title.empty() ? pack->productID : title;

@@ -148,14 +148,19 @@ TEST_F(StoreManagerTest, PurchaseOutcomesRaiseTheirStatesAndGrantOnlyOnSuccess)
 
 TEST_F(StoreManagerTest, NothingIsBoughtBeforeTheStoreIsUp)
 {
+    StoreManager::Create([] { return std::vector<std::string>{"m.punk"}; },
+                         [] { return std::vector<std::string>{"kv.coinpack.1"}; });
+    // Registered, the service not initialised yet.
     EXPECT_FALSE(StoreManager::RequestProductPayment("kv.coinpack.1"));
-    bool answered = false, restored = true;
+    bool restored = true;
     StoreManager::RestorePurchases([&](bool ok) { restored = ok; });
     EXPECT_FALSE(restored);
-    StoreManager::GetStoreProducts({"kv.coinpack.1"}, [&](const auto&) { answered = true; });
-    EXPECT_FALSE(answered) << "waits for the store";
-    StartStore();
-    EXPECT_TRUE(answered) << "answered by the first refresh";
+    int answered = 0;
+    StoreManager::GetStoreProducts({"kv.coinpack.1"}, [&](const auto& a) { answered += a.size() == 1; });
+    StoreManager::GetStoreProducts({"m.punk"}, [&](const auto& a) { answered += a.size() == 1; });
+    EXPECT_EQ(answered, 0) << "they wait for the store";
+    Frames(2);
+    EXPECT_EQ(answered, 2) << "both answered by the first refresh";
 }
 
 // Prices in the player's currency, only for registered products; an id
