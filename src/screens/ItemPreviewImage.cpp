@@ -41,7 +41,7 @@ void ItemPreviewImage::ShowItem(engine::RawImage* image, const std::string& temp
 {
     if (!image || index < 0)
         return;
-    if (ItemPreviewSystem* system = ItemPreviewSystem::Ensure()) {
+    if (ItemPreviewSystem* system = ItemPreviewSystem::CanDraw() ? ItemPreviewSystem::Ensure() : nullptr) {
         if (auto picture = system->RenderSprite(index, templateName)) {
             image->SetImage(std::move(picture));
             return;

@@ -12,6 +12,7 @@
 #include "ui/UIScreen.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class RawImage;
 class Text;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RendererComponent.h"
@@ -14,6 +16,7 @@
 #include "engine/scene/RenderSettings.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/UICanvas.h"
+#include "shop/Costume.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
 #include "shop/GraphicDataSet.h"
@@ -43,7 +46,7 @@ engine::GameObject* LoadModel(const std::string& name, int32_t index)
             continue;
         const CostumeDataSet* set = CostumeDataSet::instance();
         const auto* data = set ? set->GetData(index) : nullptr;
-        engine::GameObject* model = data ? data->LoadObject() : nullptr;
+        engine::GameObject* model = data ? Costume::LoadModel(data->ModelPath(data->ModelFolder())) : nullptr;
         if (model && name != "Costume") {
             // One part: the others are hidden.
             auto skins = model->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true);
@@ -56,18 +59,18 @@ engine::GameObject* LoadModel(const std::string& name, int32_t index)
         // A graphic is shown on the deck it is painted on.
         const DeckDataSet* set = DeckDataSet::instance();
         const auto* data = set ? set->GetData(name == "Deck" ? index : 0) : nullptr;
-        return data ? data->LoadObject() : nullptr;
+        return data ? Costume::LoadModel(data->ModelPath(data->folderName)) : nullptr;
     }
     if (name == "Trucks") {
         const TruckDataSet* set = TruckDataSet::instance();
         const auto* data = set ? set->GetData(index) : nullptr;
-        return data ? data->LoadObject() : nullptr;
+        return data ? Costume::LoadModel(data->ModelPath(data->folderName)) : nullptr;
     }
     if (name == "SpecialBoard") {
         const SpecialBoardSet* set = SpecialBoardSet::instance();
         const auto* data = set ? set->GetData(index) : nullptr;
         auto deck = data ? data->GetDeck() : std::nullopt;
-        return deck ? deck->LoadObject() : nullptr;
+        return deck ? Costume::LoadModel(deck->ModelPath(deck->folderName)) : nullptr;
     }
     return nullptr;
 }
@@ -146,6 +149,12 @@ engine::RenderTextureRef ItemPreviewSystem::RenderItem(engine::GameObject* item)
         Release(spawnPoint->GetChild(0)->gameObject());
     currentRenderTarget = item;
     spawnPoint->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    // Riders face the camera; boards lie across the picture, tilted to
+    // show their top.
+    const bool rider = !item->GetComponentsInChildren<engine::SkinnedMeshRenderer>().empty();
+    spawnPoint->SetLocalRotation(rider ? glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0))
+                                       : glm::angleAxis(glm::radians(-55.0f), glm::vec3(1, 0, 0)) *
+                                             glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     item->transform()->SetParent(spawnPoint, false);
     auto renderers = item->GetComponentsInChildren<engine::RendererComponent>();
     if (renderers.empty())
@@ -167,9 +176,9 @@ std::shared_ptr<const engine::UITexture> ItemPreviewSystem::RenderSprite(engine:
     if (!item)
         return nullptr;
     RenderItem(item);
-    auto* gl = dynamic_cast<engine::GlRenderer*>(&engine::Engine::renderer());
-    if (!gl || !gl->ready())
+    if (!CanDraw())
         return nullptr;
+    auto* gl = dynamic_cast<engine::GlRenderer*>(&engine::Engine::renderer());
     for (auto* r : item->GetComponentsInChildren<engine::RendererComponent>())
         r->PrepareFrame();
     gl->RenderCamera(*cam, engine::RenderSettings::Current());
@@ -198,8 +207,16 @@ std::shared_ptr<const engine::UITexture> ItemPreviewSystem::RenderSprite(engine:
 std::shared_ptr<const engine::UITexture> ItemPreviewSystem::RenderSprite(int32_t itemIndex,
                                                                          const std::string& itemPartName)
 {
+    if (!CanDraw())
+        return nullptr;
     engine::GameObject* item = GetSkinnedItem(itemIndex, itemPartName);
     return item ? RenderSprite(item) : nullptr;
+}
+
+bool ItemPreviewSystem::CanDraw()
+{
+    auto* gl = dynamic_cast<engine::GlRenderer*>(&engine::Engine::renderer());
+    return gl && gl->ready();
 }
 
 void ItemPreviewSystem::Release(engine::GameObject* item)

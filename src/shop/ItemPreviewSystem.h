@@ -34,6 +34,8 @@ public:
     static ItemPreviewSystem* instance;
     // The system, made on first use; null where nothing can be drawn.
     static ItemPreviewSystem* Ensure();
+    // A renderer that draws (a GL context) is in use.
+    static bool CanDraw();
 
     float renderEdgeWidth = 0.2f;
     engine::Camera* cam = nullptr;
