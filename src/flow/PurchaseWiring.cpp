@@ -5,7 +5,11 @@
 #include <sstream>
 
 #include "flow/KorvanGlobal.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Log.h"
 #include "online/Analytics.h"
+#include "online/CloudConfig.h"
 #include "online/DownloadCache.h"
 #include "online/ZindleKey.h"
 #include "shop/PurchasePacks.h"
@@ -61,6 +65,55 @@ void PurchaseWiring::LoadPacks()
     });
     PurchasePacks::LoadAllFromCache();
     PurchasePacks::LoadAllFromResources();
+    DownloadPacks();
+}
+
+bool PurchaseWiring::AcceptDownloadedPack(const std::string& text)
+{
+    auto pack = PurchasePacks::ParsePack(text);
+    if (!pack) {
+        engine::Log::Warning("purchase packs: a downloaded pack document is not a signed pack; ignored");
+        return false;
+    }
+    if (!PurchasePacks::AddPack(pack))
+        return false;
+    PurchasePacks::CachePack(*pack);
+    StoreManager::RegisterNonConsumable(pack->productID);
+    return true;
+}
+
+void PurchaseWiring::DownloadPacks()
+{
+    CloudConfig::GetCurrent([](std::shared_ptr<CloudConfig> config) {
+        if (!config || !config->packsListUri || config->packsListUri->empty())
+            return;
+        const std::string list = *config->packsListUri;
+        // Downloads pass through a cache of their own; what is accepted is
+        // written to the pack cache by product id.
+        static auto* downloads = new DownloadCache("PurchasePackDownloads", true, 64, false);
+        downloads->FetchText(list, [list](std::optional<std::string> text) {
+            if (!text)
+                return;
+            const auto doc = nlohmann::json::parse(*text, nullptr, false);
+            if (!doc.is_array())
+                return;
+            const std::string folder = list.substr(0, list.rfind('/') + 1);
+            size_t n = 0;
+            for (const auto& entry : doc) {
+                if (!entry.is_string() || ++n > MAX_DOWNLOADED_PACKS)
+                    continue;
+                std::string address = entry.get<std::string>();
+                if (address.find("://") == std::string::npos)
+                    address = folder + address;
+                if (!address.starts_with("http://") && !address.starts_with("https://"))
+                    continue;
+                downloads->FetchText(address, [](std::optional<std::string> pack) {
+                    if (pack)
+                        AcceptDownloadedPack(*pack);
+                });
+            }
+        });
+    });
 }
 
 void PurchaseWiring::CreateStore()

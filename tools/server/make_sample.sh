@@ -24,4 +24,14 @@ fi
 cp "$here/sample/ping.txt" "$here/sample/settings.json" "$here/sample/gate.json" "$out/www/"
 sed "s|\${server}|$server|g" "$here/sample/config/master.template.json" > "$out/master.json"
 "$sign" --key "$out/keys/private.pem" "$out/master.json" "$out/www/config/master.json"
+# The purchase packs: each document signed, and the list the master
+# configuration's "packsList" names.
+mkdir -p "$out/www/packs"
+list=""
+for pack in "$here"/sample/packs/*.json; do
+  name=$(basename "$pack")
+  "$sign" --key "$out/keys/private.pem" "$pack" "$out/www/packs/$name"
+  list="$list${list:+, }\"$name\""
+done
+echo "[$list]" > "$out/www/packs/index.json"
 echo "documents in $out/www, public key $out/keys/public.pem"
