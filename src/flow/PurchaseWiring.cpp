@@ -1,5 +1,6 @@
 #include "flow/PurchaseWiring.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -54,6 +55,8 @@ void PurchaseWiring::LoadPacks()
         }
         if (!cache.SetFileUsed(productId))
             return;
+        std::error_code ec;
+        std::filesystem::create_directories(cache.cachePath(), ec);
         std::ofstream out(cache.GetPath(DownloadCache::SafeEntryName(productId)), std::ios::binary | std::ios::trunc);
         out << text;
     });
