@@ -14,6 +14,7 @@
 #include "online/DownloadCache.h"
 #include "online/ZindleKey.h"
 #include "shop/PurchasePacks.h"
+#include "screens/SettingsScreen.h"
 #include "shop/StoreManager.h"
 #include "ui/Translation.h"
 
@@ -127,6 +128,8 @@ void PurchaseWiring::CreateStore()
             Analytics::Transaction(id, price, currency, receipt);
         });
     StoreManager::Create(&KorvanGlobal::NonConsumableProductIds, &KorvanGlobal::ConsumableProductIds);
+    SettingsScreen::restorePurchases.Set(
+        [](std::function<void(bool)> done) { StoreManager::RestorePurchases(std::move(done)); });
 }
 
 } // namespace korvan

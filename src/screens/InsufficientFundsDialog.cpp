@@ -10,6 +10,7 @@
 #include "screens/AdService.h"
 #include "screens/ScreenParts.h"
 #include "screens/ShopScreen.h"
+#include "screens/UICoins.h"
 #include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
 
@@ -88,6 +89,7 @@ void InsufficientFundsDialog::Open(std::function<void()> shopTransitionOverride)
 void InsufficientFundsDialog::OnReward(const std::string& rewardName, int amount)
 {
     if (amount > 0 && rewardName == "Coins") {
+        UICoins::WaitForBling(true);
         GameData::AddCoinsByAd(std::min(VIDEO_COINS, amount));
         GameData::Save();
         GameManager::RefreshCoins();

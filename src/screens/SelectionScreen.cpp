@@ -8,6 +8,7 @@
 #include "core/SessionTally.h"
 #include "engine/scene/Task.h"
 #include "engine/ui/RawImage.h"
+#include "online/Analytics.h"
 #include "screens/PackScreen.h"
 #include "screens/ScreenParts.h"
 #include "ui/ScreenManagerMain.h"
@@ -248,8 +249,9 @@ void SelectionScreen::CoinsForProductTransaction()
     EnableInteraction(false);
     ShowStatus("iap.purchasing");
     const int32_t cost = GetSelectionCost();
+    const std::string product = SelectedProductsID();
     std::weak_ptr<bool> alive = alive_;
-    Global::After(engine::WaitSeconds(3.0f), [this, alive, cost] {
+    Global::After(engine::WaitSeconds(3.0f), [this, alive, cost, product] {
         // A screen gone with its scene buys nothing and spends nothing.
         if (alive.expired())
             return;
@@ -258,6 +260,7 @@ void SelectionScreen::CoinsForProductTransaction()
         GameData::SpendCoinsOnProduct(cost);
         SessionTally::Add("purchases.coins");
         Buy();
+        Analytics::CoinsForProductEvent("Purchased", product, cost);
         ShowStatus("iap.purchasesuccessful");
     });
 }

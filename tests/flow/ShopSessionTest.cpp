@@ -22,6 +22,7 @@
 #include "screens/BoardScreen.h"
 #include "screens/BoostScreen.h"
 #include "screens/CostumeScreen.h"
+#include "screens/InsufficientFundsDialog.h"
 #include "screens/PackScreen.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
@@ -155,8 +156,14 @@ TEST_F(ShopSessionTest, CostumesCostCoinsAndShortCoinsLeadToTheShopAndBack)
     ASSERT_TRUE(Shown("Me/Costumes")) << "back where the player was";
     EXPECT_FALSE(costumes->IsSelectionAvaliable()) << "on the same selection";
 
+    // A coin video reporting 150 coins gives 100; nothing for another reward.
+    InsufficientFundsDialog::OnReward("Coins", 150);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), InsufficientFundsDialog::VIDEO_COINS);
+    InsufficientFundsDialog::OnReward("Keys", 5);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), InsufficientFundsDialog::VIDEO_COINS);
+
     // With exactly the price the purchase goes through after its wait.
-    GameData::AddCoinsByAd(cost);
+    GameData::AddCoinsByAd(cost - InsufficientFundsDialog::VIDEO_COINS);
     const int32_t spentBefore = GameData::current->coinsSpentProducts;
     const int32_t costume = costumes->controls[0].currentItem();
     Click("Me/Costumes/Preview/Options/CoinBuy");
