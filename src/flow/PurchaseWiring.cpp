@@ -128,6 +128,8 @@ void PurchaseWiring::CreateStore()
             Analytics::Transaction(id, price, currency, receipt);
         });
     StoreManager::Create(&KorvanGlobal::NonConsumableProductIds, &KorvanGlobal::ConsumableProductIds);
+    // The valid packs' store notifications take their titles.
+    KorvanGlobal::RefreshPackNotificationTranslations();
     SettingsScreen::restorePurchases.Set(
         [](std::function<void(bool)> done) { StoreManager::RestorePurchases(std::move(done)); });
 }
