@@ -8,6 +8,7 @@
 #include "engine/base/Color.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Object.h"
+#include "engine/ui/RectTransform.h"
 #include "screens/InsufficientFundsDialog.h"
 #include "screens/ScreenParts.h"
 #include "ui/ScreenManagerMain.h"
@@ -71,6 +72,10 @@ void BoostScreen::Awake()
         }
         powerupStubs.push_back(s);
     }
+    // The stubs one under another, from the template's place.
+    if (stub && items)
+        if (auto* r = stub->GetComponent<engine::RectTransform>())
+            ScreenParts::Stack(items, r->anchoredPosition(), {0.0f, -(r->sizeDelta().y + 8.0f)});
     powerupFocus.description = ScreenParts::Find<engine::Text>(transform(), "Focus/Info/Description");
     if (engine::Transform* levels = transform()->Find("Focus/Info/Levels"))
         for (size_t i = 1; i < levels->childCount(); ++i)

@@ -11,6 +11,7 @@
 #include "screens/BoardScreen.h"
 #include "screens/CostumeScreen.h"
 #include "screens/HomeScreen.h"
+#include "screens/ItemPreviewImage.h"
 #include "screens/ScreenParts.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
@@ -179,8 +180,15 @@ void PackScreen::Show(PurchasePacks::PackRef pack)
             continue;
         const PackItem item = packContents[i];
         ScreenParts::SetText(t.name, item.label + "\n" + item.partLabel());
-        if (t.image)
-            t.image->SetTexture("Korvan/UI/Items/" + item.ID);
+        // The item drawn by the preview system (its icon where nothing draws).
+        static const char* templates[] = {"Costume", "SpecialBoard", "Trucks", "Deck", "Graphic"};
+        const int kind = static_cast<int>(item.type);
+        if (t.image && kind < 5) {
+            ItemPreviewImage::ShowItem(t.image, templates[kind], item.itemIndex);
+        } else if (t.image) {
+            t.image->SetImage(nullptr);
+            t.image->SetTexture("Korvan/UI/Shop/pack");
+        }
         if (!t.button)
             continue;
         t.button->onClick().RemoveAllListeners();

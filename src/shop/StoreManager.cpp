@@ -206,12 +206,14 @@ void StoreManager::GetStoreProducts(std::vector<std::string> productIds, StorePr
     }
     // Only registered products can ever be answered: the rest are left out
     // of the request rather than keeping it (and every later one) waiting.
-    std::erase_if(productIds, [](const std::string& id) {
-        if (IsRegistered(id))
-            return false;
-        engine::Log::Warning("store: " + id + " is no registered product; not asked for");
-        return true;
-    });
+    // Before the manager exists nothing is registered yet; requests wait.
+    if (instance)
+        std::erase_if(productIds, [](const std::string& id) {
+            if (IsRegistered(id))
+                return false;
+            engine::Log::Warning("store: " + id + " is no registered product; not asked for");
+            return true;
+        });
     productRequestQueue.push_back({now + std::chrono::minutes(1), std::move(productIds), std::move(handler)});
     if (productRequestQueue.size() == 1)
         IssueNextProductRequest();

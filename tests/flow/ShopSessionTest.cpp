@@ -3,6 +3,7 @@
 #include "GameProcessFixture.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "core/GameData.h"

@@ -230,7 +230,7 @@ TEST_F(StoreManagerTest, APackPurchaseGrantsItsItems)
 
 // The child half of the crash test: buys a coin pack in the folder the
 // parent names and dies between the grant and the confirmation.
-TEST_F(StoreManagerTest, CrashChild)
+TEST_F(StoreManagerTest, DISABLED_CrashChild)
 {
     const char* dir = std::getenv(CRASH_DIR_SETTING);
     if (!dir)
@@ -257,7 +257,8 @@ TEST_F(StoreManagerTest, APurchaseKilledBetweenGrantAndConfirmIsGrantedOnce)
     ASSERT_GE(child, 0);
     if (child == 0) {
         setenv(CRASH_DIR_SETTING, dir.c_str(), 1);
-        execl("/proc/self/exe", "child", "--gtest_filter=StoreManagerTest.CrashChild", static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "child", "--gtest_filter=StoreManagerTest.DISABLED_CrashChild",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

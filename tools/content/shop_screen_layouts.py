@@ -58,7 +58,7 @@ def price_button(name, colour, key=None):
     return name, colour, children
 
 
-def options(y=40):
+def options(y=66):
     buttons = []
     for i, (name, colour, children) in enumerate((price_button('CoinBuy', COIN), price_button('CashBuy', KEY),
                                                    price_button('Use', ACCENT, 'mescreen.use'))):
@@ -115,7 +115,7 @@ def boost_screen():
             node('Name', rect((0, 0.5), (1, 1), (0, 0), (0, 0)), [text(WHITE, 24, MIDDLE_LEFT)]),
             node('Level', rect((0, 0), (1, 0.5), (0, 0), (0, 0)), [text(COIN, 20, MIDDLE_LEFT)])])])
     pips = [label('Label', 'mescreen.levels', WHITE, 20, rect((0, 0.5), (0, 0.5), (40, 0), (80, 30)))] + [
-        node(f'Pip{i}', rect((0, 0.5), (0, 0.5), (100 + 44 * i, 0), (36, 24)), [image('#FFFFFF33', hit=False)], [
+        node(f'Pip{i}', rect((0, 0.5), (0, 0.5), (84 + 36 * i, 0), (28, 24)), [image('#FFFFFF33', hit=False)], [
             node('Full', fill(), [image(COIN, hit=False)], active=False)]) for i in range(1, 6)]
     focus = column('Focus', 0.5, 1, [
         node('Info', fill(), [], [
@@ -147,7 +147,7 @@ def shop_screen():
             node('BG', fill(), [], [node('Text', fill(), [text(DARK, 24)])])]),
     ])
     top, bottom = TOP, MARGIN + 100
-    scroll = node('Scroll View', rect((0.5, 0), (0.5, 1), (0, (bottom - top) / 2), (PANEL_WIDTH + 140, -(top + bottom))),
+    scroll = node('Scroll View', rect((0.5, 0), (0.5, 1), (0, (bottom - top) / 2), (PANEL_WIDTH + 100, -(top + bottom))),
                   [image(PANEL), {'type': 'ScrollRect', 'fields': {
                       'content': 'Shop/Scroll View/Viewport/Content', 'viewport': 'Shop/Scroll View/Viewport',
                       'horizontal': False, 'vertical': True}}], [
