@@ -3,6 +3,7 @@
 #include "GameProcessFixture.h"
 
 #include <chrono>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -176,6 +177,53 @@ TEST_F(ShopSessionTest, CostumesCostCoinsAndShortCoinsLeadToTheShopAndBack)
     EXPECT_TRUE(Shown("Me/Costumes/Selection/Controls/Head/New"));
     EXPECT_FALSE(Shown("Me/Costumes/Selection/Controls/Head/Locked"));
     EXPECT_EQ(TextAt("Me/Costumes/PurchaseFeedback/Text"), "Thank you!");
+    Click("Me/Back");
+}
+
+// Board parts cost 300 coins each not owned, a special board 1500.
+TEST_F(ShopSessionTest, BoardPartsAndSpecialBoardsCostTheirCoins)
+{
+    GameData::SetSpecialBoard(-1);
+    Click("Home/Front/Tabs/Me");
+    Click("Me/Tabs/Boards");
+    auto* boards = screens->Find("Me/Boards")->gameObject()->GetComponent<BoardScreen>();
+    ASSERT_TRUE(boards);
+    ASSERT_FALSE(boards->specialMode);
+    // Step trucks and graphic past what the player owns.
+    for (const char* part : {"Trucks", "Graphic"})
+        for (int i = 0; i < 12; ++i)
+            Click((std::string("Me/Boards/Selection/Controls/") + part + "/Next").c_str());
+    int missing = 0;
+    for (int p = 0; p < 3; ++p)
+        missing += !boards->IsPartAvaliable(p);
+    ASSERT_GE(missing, 2);
+    const int32_t cost = boards->GetSelectionCost();
+    EXPECT_EQ(cost, BoardScreen::PART_COST * missing);
+    EXPECT_EQ(TextAt("Me/Boards/Preview/Options/CoinBuy/BG/Text"), std::to_string(cost));
+    EXPECT_TRUE(Shown("Me/Boards/Selection/Controls/Trucks/Locked"));
+
+    GameData::SpendCoinsOnProduct(GameData::GetTotalCoinCount());
+    GameData::AddCoinsByAd(cost);
+    const std::array<int32_t, 3> shown{boards->controls[0].currentItem(), boards->controls[1].currentItem(),
+                                       boards->controls[2].currentItem()};
+    Click("Me/Boards/Preview/Options/CoinBuy");
+    ASSERT_TRUE(StepUntil([&] { return boards->IsSelectionAvaliable(); }, 60 * 5, false));
+    EXPECT_EQ(GameData::GetTotalCoinCount(), 0) << "exactly the price";
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(GameData::GetBoardPart(p), shown[static_cast<size_t>(p)]) << "equipped";
+
+    // The special boards: 1500, which the player lacks now.
+    Click("Me/Boards/Preview/Import");
+    EXPECT_TRUE(boards->specialMode);
+    for (int i = 0; i < 8 && boards->IsSelectionAvaliable(); ++i)
+        Click("Me/Boards/Selection/NextSet");
+    ASSERT_FALSE(boards->IsSelectionAvaliable());
+    EXPECT_EQ(TextAt("Me/Boards/Preview/Options/CoinBuy/BG/Text"), "1500");
+    EXPECT_TRUE(Shown("Me/Boards/Preview/BoardPowerups"));
+    Click("Me/Boards/Preview/Options/CoinBuy");
+    EXPECT_TRUE(Shown("InsufficientFunds/Popup"));
+    Click("InsufficientFunds/Popup/Dialog/Close");
+    EXPECT_FALSE(Shown("InsufficientFunds/Popup"));
     Click("Me/Back");
 }
 
