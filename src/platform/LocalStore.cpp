@@ -128,7 +128,11 @@ void LoadRecords()
         return;
     json doc = json::parse(in, nullptr, false);
     if (!doc.is_object()) {
-        std::fprintf(stderr, "local store: %s is damaged; starting with no records\n",
+        // Kept aside, never written over.
+        in.close();
+        std::error_code ec;
+        std::filesystem::rename(s.folder / RECORDS_FILE, s.folder / (std::string(RECORDS_FILE) + ".damaged"), ec);
+        std::fprintf(stderr, "local store: %s is damaged (kept as .damaged); starting with no records\n",
                      (s.folder / RECORDS_FILE).string().c_str());
         return;
     }
