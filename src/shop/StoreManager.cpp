@@ -385,7 +385,10 @@ void StoreManager::LoadLedger()
         return;
     const json doc = json::parse(in, nullptr, false);
     if (!doc.is_object()) {
-        engine::Log::Warning("store: the purchase ledger is damaged; ignored");
+        in.close();
+        std::error_code ec;
+        std::filesystem::rename(LedgerPath(), LedgerPath().string() + ".damaged", ec);
+        engine::Log::Warning("store: the purchase ledger is damaged (kept as .damaged); ignored");
         return;
     }
     if (doc.value("granted", json()).is_array())
