@@ -1,5 +1,8 @@
 #include "screens/ItemPreviewImage.h"
 
+#include <functional>
+
+#include "engine/scene/GameObject.h"
 #include "engine/ui/RawImage.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
@@ -51,19 +54,38 @@ void ItemPreviewImage::ShowItem(engine::RawImage* image, const std::string& temp
     image->SetTexture(IconPath(templateName, index));
 }
 
+namespace {
+// The selection drawn live when something draws; false otherwise.
+bool ShowModel(engine::RawImage* image, const std::function<engine::GameObject*(ItemPreviewSystem&)>& make)
+{
+    ItemPreviewSystem* system = ItemPreviewSystem::CanDraw() ? ItemPreviewSystem::Ensure() : nullptr;
+    engine::GameObject* model = system ? make(*system) : nullptr;
+    auto picture = model ? system->RenderSprite(model) : nullptr;
+    if (!picture)
+        return false;
+    image->SetImage(std::move(picture));
+    return true;
+}
+} // namespace
+
 void ItemPreviewImage::ShowCostume(engine::RawImage* image, const std::array<int32_t, 4>& parts)
 {
-    ShowItem(image, "Costume", parts[0]);
+    if (!image)
+        return;
+    if (!ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetCostumeModel(parts); })) {
+        image->SetImage(nullptr);
+        image->SetTexture(IconPath("Costume", parts[0]));
+    }
 }
 
 void ItemPreviewImage::ShowBoard(engine::RawImage* image, int32_t deck, int32_t trucks, int32_t graphic, int32_t special)
 {
-    (void)trucks;
-    (void)graphic;
-    if (special >= 0)
-        ShowItem(image, "SpecialBoard", special);
-    else
-        ShowItem(image, "Deck", deck);
+    if (!image)
+        return;
+    if (ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetBoardModel(deck, trucks, graphic, special); }))
+        return;
+    image->SetImage(nullptr);
+    image->SetTexture(special >= 0 ? IconPath("SpecialBoard", special) : IconPath("Deck", deck));
 }
 
 } // namespace korvan

@@ -7,6 +7,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RendererComponent.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
@@ -16,6 +17,9 @@
 #include "engine/scene/RenderSettings.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/UICanvas.h"
+#include "core/GameData.h"
+#include "core/Global.h"
+#include "shop/BoardSkin.h"
 #include "shop/Costume.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
@@ -75,6 +79,26 @@ engine::GameObject* LoadModel(const std::string& name, int32_t index)
     return nullptr;
 }
 
+// Where a renderer's model lies: a skinned mesh in its bind pose (its
+// mesh's box in its own space; the posed box hangs from the root bone),
+// any other renderer by its world bounds.
+engine::Bounds ModelBounds(const engine::RendererComponent& renderer)
+{
+    const auto* skinned = dynamic_cast<const engine::SkinnedMeshRenderer*>(&renderer);
+    if (!skinned || !skinned->sharedMesh())
+        return renderer.worldBounds();
+    const engine::Bounds local = skinned->sharedMesh()->bounds();
+    const glm::mat4& m = skinned->transform()->localToWorldMatrix();
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        const glm::vec3 corner = local.center + local.extents * glm::vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+        const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    return engine::Bounds((lo + hi) * 0.5f, hi - lo);
+}
+
 } // namespace
 
 ItemPreviewSystem* ItemPreviewSystem::Ensure()
@@ -124,6 +148,38 @@ float ItemPreviewSystem::FitFieldOfView(const glm::vec3& size, float aspect, flo
     return 2.0f * std::atan((height * 0.5f + edge) / z) * 57.29578f;
 }
 
+engine::GameObject* ItemPreviewSystem::GetCostumeModel(const std::array<int32_t, 4>& parts)
+{
+    engine::GameObject* body = Costume::LoadModel(Global::ResourcePrefix() + BODY_MODEL);
+    if (!body)
+        return nullptr;
+    auto* costume = body->AddComponent<Costume>();
+    costume->LoadCostume({parts.begin(), parts.end()});
+    const CostumeDataSet* set = CostumeDataSet::instance();
+    if (const auto* head = set ? set->GetData(parts[0]) : nullptr)
+        costume->SetFace(head->characterIndex());
+    activeItems.push_back(body);
+    return body;
+}
+
+engine::GameObject* ItemPreviewSystem::GetBoardModel(int32_t deck, int32_t trucks, int32_t graphic, int32_t special)
+{
+    auto* board = engine::GameObject::Create("PreviewBoard");
+    for (const char* part : {"Deck", "Trucks"})
+        engine::GameObject::Create(part)->transform()->SetParent(board->transform(), false);
+    auto* skin = board->AddComponent<BoardSkin>();
+    skin->Setup();
+    if (special >= 0) {
+        skin->SetSpecialBoard(special);
+    } else {
+        skin->SetPart(GameData::Deck, deck);
+        skin->SetPart(GameData::Trucks, trucks);
+        skin->SetPart(GameData::Graphic, graphic);
+    }
+    activeItems.push_back(board);
+    return board;
+}
+
 engine::GameObject* ItemPreviewSystem::GetItem(const std::string& itemPartName)
 {
     (void)itemPartName;
@@ -159,11 +215,18 @@ engine::RenderTextureRef ItemPreviewSystem::RenderItem(engine::GameObject* item)
     auto renderers = item->GetComponentsInChildren<engine::RendererComponent>();
     if (renderers.empty())
         return rTexture;
-    engine::Bounds bounds = renderers[0]->worldBounds();
+    engine::Bounds bounds = ModelBounds(*renderers[0]);
     for (size_t i = 1; i < renderers.size(); ++i)
-        bounds.Encapsulate(renderers[i]->worldBounds());
+        bounds.Encapsulate(ModelBounds(*renderers[i]));
+    // The frame also holds every renderer's culling box (a skinned part's
+    // hangs from its root bone), so no part is culled at the picture's edge.
+    engine::Bounds culling = renderers[0]->worldBounds();
+    for (size_t i = 1; i < renderers.size(); ++i)
+        culling.Encapsulate(renderers[i]->worldBounds());
+    const glm::vec3 reach = glm::max(glm::abs(culling.max() - bounds.center), glm::abs(bounds.center - culling.min()));
+    const glm::vec3 frame = glm::max(bounds.size(), 2.0f * reach);
     const float aspect = 1.0f;
-    cam->fieldOfView = FitFieldOfView(bounds.size(), aspect, CAMERA_DISTANCE, renderEdgeWidth);
+    cam->fieldOfView = FitFieldOfView(frame, aspect, CAMERA_DISTANCE, renderEdgeWidth);
     // The model's centre on the camera's axis.
     const glm::vec3 offset = bounds.center - transform()->position();
     spawnPoint->SetLocalPosition({-offset.x, -offset.y, 0.0f});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,13 @@ public:
     // The field of view (degrees) that fits bounds of this size with the
     // edge margin, for a camera at depth z with this aspect ratio.
     static float FitFieldOfView(const glm::vec3& size, float aspect, float z, float edge);
+
+    // The preview models of a whole selection: the rider body wearing four
+    // parts (each from its costume), and a board of a deck, trucks and a
+    // graphic or of a special board (index >= 0).
+    engine::GameObject* GetCostumeModel(const std::array<int32_t, 4>& parts);
+    engine::GameObject* GetBoardModel(int32_t deck, int32_t trucks, int32_t graphic, int32_t special);
+    static constexpr const char* BODY_MODEL = "Riders/Body";
 
     engine::GameObject* GetItem(const std::string& itemPartName);
     engine::GameObject* GetSkinnedItem(int32_t itemIndex, const std::string& itemPartName);

@@ -286,17 +286,22 @@ TEST_F(ShopSessionTest, ThePickersShowTheItemRenderedOffScreen)
         const uint8_t* p = &picture->rgba[(static_cast<size_t>(y) * picture->width + x) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    if (const char* dump = std::getenv("KORVAN_TEST_DUMP_PREVIEW")) {
-        engine::Texture t(picture->width, picture->height);
+    // KORVAN_TEST_DUMP_PREVIEW=<prefix> writes the pictures for a look.
+    auto dump = [](const engine::UITexture& p, const char* name) {
+        const char* prefix = std::getenv("KORVAN_TEST_DUMP_PREVIEW");
+        if (!prefix)
+            return;
+        engine::Texture t(p.width, p.height);
         std::vector<engine::Color32> px;
-        for (int y = picture->height - 1; y >= 0; --y)
-            for (int x = 0; x < picture->width; ++x) {
-                auto c = at(x, y);
-                px.push_back({static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]), 255});
+        for (int y = p.height - 1; y >= 0; --y)
+            for (int x = 0; x < p.width; ++x) {
+                const uint8_t* c = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+                px.push_back({c[0], c[1], c[2], 255});
             }
         t.SetPixels(std::move(px));
-        engine::Screenshot::Write(t, dump);
-    }
+        engine::Screenshot::Write(t, std::string(prefix) + name + ".png");
+    };
+    dump(*picture, "deck");
     const auto backdrop = at(4, 4);
     EXPECT_NEAR(backdrop[0], 36, 3) << "the preview camera's backdrop in the corner";
     EXPECT_NEAR(backdrop[1], 48, 3);
@@ -312,6 +317,20 @@ TEST_F(ShopSessionTest, ThePickersShowTheItemRenderedOffScreen)
     auto* render = screens->Find("Me/Boards/Preview/Render")->gameObject()->GetComponent<engine::RawImage>();
     ASSERT_TRUE(render && render->image());
     EXPECT_EQ(render->image()->width, ItemPreviewSystem::ITEM_TEX_SIZE);
+    dump(*render->image(), "board");
+    ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Me, 0);
+    Wait(2);
+    auto* rider = screens->Find("Me/Costumes/Preview/Render")->gameObject()->GetComponent<engine::RawImage>();
+    ASSERT_TRUE(rider && rider->image()) << "the costume picker shows the dressed rider";
+    dump(*rider->image(), "rider");
+    int shirt = 0;
+    const engine::UITexture& r = *rider->image();
+    for (int y = 160; y < 300; y += 2)
+        for (int x = 200; x < 312; x += 2) {
+            const uint8_t* c = &r.rgba[(static_cast<size_t>(y) * r.width + x) * 4];
+            shirt += c[0] > 200 && c[1] > 80 && c[1] < 160 && c[2] < 90;
+        }
+    EXPECT_GT(shirt, 50) << "the default costume's orange shirt in the middle of the picture";
     CaptureFrame(*window);
     ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Home, 1);
 }
