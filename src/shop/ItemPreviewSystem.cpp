@@ -155,9 +155,6 @@ engine::GameObject* ItemPreviewSystem::GetCostumeModel(const std::array<int32_t,
         return nullptr;
     auto* costume = body->AddComponent<Costume>();
     costume->LoadCostume({parts.begin(), parts.end()});
-    const CostumeDataSet* set = CostumeDataSet::instance();
-    if (const auto* head = set ? set->GetData(parts[0]) : nullptr)
-        costume->SetFace(head->characterIndex());
     activeItems.push_back(body);
     return body;
 }

@@ -277,6 +277,10 @@ TEST_F(ShopSessionTest, ThePickersShowTheItemRenderedOffScreen)
     if (!window)
         GTEST_SKIP() << "no GL context";
     DrawInto(*window, W, H);
+    // The default costume is worn (other tests of the process dress the rider).
+    GameData::SetCharacter(0);
+    for (int part = 0; part < 4; ++part)
+        GameData::SetCostumeForPart(GameData::DEFAULT_COSTUME_ZUDA, part);
     const DeckDataSet* decks = DeckDataSet::instance();
     ASSERT_TRUE(decks);
     auto picture = ItemPreviewSystem::Ensure()->RenderSprite(0, "Deck");
