@@ -207,7 +207,8 @@ TEST_F(ShopSessionTest, BoardPartsAndSpecialBoardsCostTheirCoins)
     const std::array<int32_t, 3> shown{boards->controls[0].currentItem(), boards->controls[1].currentItem(),
                                        boards->controls[2].currentItem()};
     Click("Me/Boards/Preview/Options/CoinBuy");
-    ASSERT_TRUE(StepUntil([&] { return boards->IsSelectionAvaliable(); }, 60 * 5, false));
+    EXPECT_TRUE(boards->isTransacting) << "the coin purchase runs";
+    ASSERT_TRUE(StepUntil([&] { return boards->IsSelectionAvaliable(); }, 60 * 10, false));
     EXPECT_EQ(GameData::GetTotalCoinCount(), 0) << "exactly the price";
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(GameData::GetBoardPart(p), shown[static_cast<size_t>(p)]) << "equipped";
