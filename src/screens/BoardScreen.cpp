@@ -90,7 +90,6 @@ void BoardScreen::Awake()
 
 void BoardScreen::Enabled()
 {
-    SessionTally::Add("screens.Boards");
     SelectionScreen::Enabled();
     canRandomizeStandard = false;
     canRandomizeSpecial = false;

@@ -88,7 +88,6 @@ void BoostScreen::Awake()
 
 void BoostScreen::Enabled()
 {
-    SessionTally::Add("screens.Boosts");
     for (size_t i = 0; i < powerupStubs.size(); ++i)
         if (const PowerupData* data = Entry(static_cast<int32_t>(i)))
             powerupStubs[i].Fill(*data);

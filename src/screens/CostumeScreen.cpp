@@ -65,7 +65,6 @@ void CostumeScreen::Awake()
 
 void CostumeScreen::Enabled()
 {
-    SessionTally::Add("screens.Costumes");
     SelectionScreen::Enabled();
     if (!CheckSelectionOverride())
         SetCharacter(GameData::GetCharacter());

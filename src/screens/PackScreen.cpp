@@ -126,7 +126,6 @@ void PackScreen::Awake()
 
 void PackScreen::Enabled()
 {
-    SessionTally::Add("screens.PackScreen");
     if (!subscribed_) {
         token_ = StoreManager::TransactionUpdateEvent.Subscribe(
             [this](const std::string& id, StoreManager::SKPaymentTransactionState s) { OnTransactionUpdate(id, s); });

@@ -73,7 +73,6 @@ void ShopScreen::Awake()
 
 void ShopScreen::Enabled()
 {
-    SessionTally::Add("screens.Shop");
     if (!subscribed_) {
         token_ = StoreManager::TransactionUpdateEvent.Subscribe(
             [this](const std::string& id, StoreManager::SKPaymentTransactionState s) { OnTransactionUpdate(id, s); });
