@@ -21,6 +21,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/UICanvas.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/ScrollRect.h"
 #include "screens/BoardScreen.h"
 #include "screens/BoostScreen.h"
 #include "screens/CostumeScreen.h"
@@ -103,7 +104,11 @@ TEST_F(ShopSessionTest, TheShopSellsThroughTheStoreAndOffersOnlyPacksInTheirWind
     EXPECT_EQ(GameData::current->coinsPurchased, coinsBefore + 1000) << "the first coin pack";
     EXPECT_EQ(TextAt("Shop/TransactionStatus/Text"), "Thank you!");
 
-    // A doubler once owned leaves the list.
+    // A doubler once owned leaves the list (further down: the list scrolls).
+    auto* list = screens->Find("Shop/Scroll View")->gameObject()->GetComponent<engine::ScrollRect>();
+    ASSERT_TRUE(list);
+    list->SetVerticalNormalizedPosition(0.0f);
+    Wait(2);
     Click("Shop/Scroll View/Viewport/Content/Item7/Buy");
     Wait(5);
     EXPECT_TRUE(GameData::HasCoinDoubler());
