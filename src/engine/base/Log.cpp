@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -7,11 +8,50 @@ namespace engine {
 
 namespace {
 std::mutex logMutex;
+
+// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
+size_t Utf8Length(std::string_view s, size_t i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size() || (n == 2 && b < 0xC2))
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 0;
+    if (n >= 3) {
+        const auto c = static_cast<unsigned char>(s[i + 1]);
+        if ((n == 3 && b == 0xE0 && c < 0xA0) || (n == 3 && b == 0xED && c >= 0xA0) || (n == 4 && b == 0xF0 && c < 0x90) ||
+            (n == 4 && (b > 0xF4 || (b == 0xF4 && c >= 0x90))))
+            return 0;
+    }
+    return n;
+}
+
+bool NeedsEscape(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7F)
+            return true;
+        const size_t n = Utf8Length(s, i);
+        if (n == 0)
+            return true;
+        i += n;
+    }
+    return false;
+}
+
 Log::Sink logSink;
 Log::Level minimumLevel = Log::Level::Warning;
 
-void Write(Log::Level level, std::string_view message)
+void Write(Log::Level level, std::string_view raw)
 {
+    // Text from damaged files never reaches a terminal as raw bytes.
+    std::string escaped;
+    if (NeedsEscape(raw))
+        escaped = Log::Printable(raw);
+    const std::string_view message = escaped.empty() ? raw : std::string_view(escaped);
     Log::Sink sink;
     {
         std::lock_guard lock(logMutex);
@@ -27,6 +67,31 @@ void Write(Log::Level level, std::string_view message)
     std::fprintf(stderr, "[engine %s] %.*s\n", tag, static_cast<int>(message.size()), message.data());
 }
 } // namespace
+
+std::string Log::Printable(std::string_view text, size_t maxBytes)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::min(text.size(), maxBytes) + 8);
+    for (size_t i = 0; i < text.size();) {
+        if (out.size() >= maxBytes) {
+            out += "...";
+            break;
+        }
+        const auto b = static_cast<unsigned char>(text[i]);
+        const size_t n = Utf8Length(text, i);
+        if (n == 0 || (b < 0x20 && b != '\n' && b != '\t') || b == 0x7F) {
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
 
 void Log::Info(std::string_view message) { Write(Level::Info, message); }
 void Log::Warning(std::string_view message) { Write(Level::Warning, message); }
