@@ -1,4 +1,5 @@
 #include "online/DownloadCache.h"
+#include "engine/io/JsonLimits.h"
 
 #include "engine/base/Md5.h"
 
@@ -255,7 +256,7 @@ void DownloadCache::Open()
         CacheFileInfo info;
         info.filename = entry;
         if (auto text = Persist::ReadAllText(GetInfoPath(entry), encrypted_)) {
-            auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
+            auto json = engine::JsonLimits::Parse<nlohmann::ordered_json>(*text);
             info.FromJson(json);
         }
         filesDict_.emplace(entry, std::move(info));

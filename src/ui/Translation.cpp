@@ -1,4 +1,5 @@
 #include "ui/Translation.h"
+#include "engine/io/JsonLimits.h"
 
 #include <nlohmann/json.hpp>
 
@@ -166,7 +167,7 @@ std::string Translation::Format(std::string_view key, std::initializer_list<Form
 
 std::optional<Translation::Table> Translation::JsonToTable(std::string_view text)
 {
-    nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    nlohmann::json json = engine::JsonLimits::Parse(std::string_view(text.data(), text.size()));
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     Table table;
@@ -287,7 +288,7 @@ void Translation::OnPatchDocument(const std::string& address, const std::string&
     const uint64_t gen = generation;
     patchContentExpires = patchSource.ExpiryOf(address);
 
-    nlohmann::json json = nlohmann::json::parse(reply, nullptr, false);
+    nlohmann::json json = engine::JsonLimits::Parse(reply);
     if (json.is_discarded() || !json.is_object() || !json.contains("Tables") || !json["Tables"].is_array()) {
         EndPatch(true);
         return;
