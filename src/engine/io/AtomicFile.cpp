@@ -1,5 +1,6 @@
 #include "engine/io/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +19,8 @@ void SetError(std::string* error, const std::string& what)
     if (error)
         *error = what;
 }
+
+std::atomic<int> injectedError{0};
 
 std::string Reason(int err)
 {
@@ -62,6 +65,11 @@ bool AtomicFile::WriteAndSync(const fs::path& path, std::span<const unsigned cha
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetError(error, "cannot create " + path.string() + ": " + Reason(errno));
+        return false;
+    }
+    if (const int injected = injectedError.load(); injected != 0) {
+        SetError(error, "cannot write " + path.string() + ": " + Reason(injected));
+        ::close(fd);
         return false;
     }
     size_t done = 0;
@@ -118,6 +126,11 @@ bool AtomicFile::Write(const fs::path& path, std::string_view text, std::string*
 {
     return Write(path, std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
                  error);
+}
+
+void AtomicFile::FailWritesForTesting(int error)
+{
+    injectedError.store(error);
 }
 
 void AtomicFile::SyncFolderOf(const fs::path& path)

@@ -36,6 +36,11 @@ public:
     // written there.
     static bool IsFileOrMissing(const std::filesystem::path& path);
 
+    // Fault injection for tests: while set, every WriteAndSync creates its
+    // file and then fails with this error number as a full disk would
+    // (ENOSPC); 0 ends it. Tests run as root, where permissions stop nothing.
+    static void FailWritesForTesting(int error);
+
     // Syncs the folder holding `path`, so a rename in it survives a crash.
     static void SyncFolderOf(const std::filesystem::path& path);
 };

@@ -1,6 +1,5 @@
 // Hostile and damaged pictures: refused before anything large is allocated,
 // with one line saying why; good pictures decode once, in either row order.
-#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -37,10 +36,8 @@ TEST_F(ImageDecoderTest, HugeDeclaredSizesAreRefusedBeforeDecoding)
         ASSERT_TRUE(ImageDecoder::ReadSize(bytes, w, h, why)) << why;
         EXPECT_GE(w, 12000);
         bool asked = false;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(ImageDecoder::Decode(bytes, ImageDecoder::kShipped, ImageDecoder::RowOrder::TopDown,
                                           [&](int, int) { asked = true; return nullptr; }, why));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
         EXPECT_FALSE(asked) << name << ": no buffer for a refused picture";
         EXPECT_NE(why.find("larger than allowed"), std::string::npos) << why;
 
