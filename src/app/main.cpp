@@ -14,6 +14,7 @@
 #include "core/GameData.h"
 #include "core/Persist.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
@@ -409,5 +410,7 @@ int main(int argc, char** argv)
     engine::DebugDraw::ReleaseGpu();
     lastFrame.reset();
     window.Close();
+    // Errors said many times (once a frame) were written once; their counts now.
+    engine::Log::SummariseRepeats();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "ui/Translation.h"
 #include "engine/io/JsonLimits.h"
+#include "engine/base/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -185,8 +186,12 @@ std::optional<Translation::Table> Translation::TextAssetToTable(std::string_view
     std::optional<std::string> text = engine::Resources::LoadText(path);
     if (!text)
         return std::nullopt;
-    // A packaged text that is not a table is skipped like a missing one.
-    return JsonToTable(*text);
+    // A packaged text that is not a table is skipped like a missing one,
+    // with a line saying so.
+    auto table = JsonToTable(*text);
+    if (!table)
+        engine::Log::Warning("translation: " + std::string(path) + " is not a readable table; skipped");
+    return table;
 }
 
 bool Translation::UpdateTranslationTable(const Table& newTable, Table& oldTable)

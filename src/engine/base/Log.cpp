@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 namespace engine {
@@ -45,6 +46,18 @@ bool NeedsEscape(std::string_view s)
 Log::Sink logSink;
 Log::Level minimumLevel = Log::Level::Warning;
 
+struct Repeat {
+    Log::Level level;
+    size_t count; // times said after the first
+};
+constexpr size_t MAX_TRACKED = 1024;
+std::map<std::string, Repeat, std::less<>> repeats;
+
+const char* Tag(Log::Level level)
+{
+    return level == Log::Level::Error ? "error" : level == Log::Level::Warning ? "warning" : "info";
+}
+
 void Write(Log::Level level, std::string_view raw)
 {
     // Text from damaged files never reaches a terminal as raw bytes.
@@ -63,7 +76,19 @@ void Write(Log::Level level, std::string_view raw)
         sink(level, message);
         return;
     }
-    const char* tag = level == Log::Level::Error ? "error" : level == Log::Level::Warning ? "warning" : "info";
+    {
+        // A message said again (once a frame, say) is counted, not repeated;
+        // SummariseRepeats tells the counts.
+        std::lock_guard lock(logMutex);
+        auto it = repeats.find(message);
+        if (it != repeats.end()) {
+            ++it->second.count;
+            return;
+        }
+        if (repeats.size() < MAX_TRACKED)
+            repeats.emplace(std::string(message), Repeat{level, 0});
+    }
+    const char* tag = Tag(level);
     std::fprintf(stderr, "[engine %s] %.*s\n", tag, static_cast<int>(message.size()), message.data());
 }
 } // namespace
@@ -96,6 +121,23 @@ std::string Log::Printable(std::string_view text, size_t maxBytes)
 void Log::Info(std::string_view message) { Write(Level::Info, message); }
 void Log::Warning(std::string_view message) { Write(Level::Warning, message); }
 void Log::Error(std::string_view message) { Write(Level::Error, message); }
+
+size_t Log::SummariseRepeats()
+{
+    std::map<std::string, Repeat, std::less<>> said;
+    {
+        std::lock_guard lock(logMutex);
+        said.swap(repeats);
+    }
+    size_t total = 0;
+    for (const auto& [message, repeat] : said) {
+        if (repeat.count == 0)
+            continue;
+        total += repeat.count;
+        std::fprintf(stderr, "[engine %s] said %zu more times: %s\n", Tag(repeat.level), repeat.count, message.c_str());
+    }
+    return total;
+}
 
 void Log::SetSink(Sink sink)
 {
