@@ -37,12 +37,12 @@ done
 # the save goes on.
 data="$work/obstacles"
 "$korvan" --headless --frames 60 --data-dir "$data" --content "$content" >/dev/null
-"$korvan" --headless --frames 60 --data-dir "$data" --content "$content" >/dev/null
 mkdir -p "$data/data/savegame.tmp/x" "$data/data/savegame.old/y"
 before=$(stat -c %Y.%s "$data/data/savegame.dat")
 sleep 1
-expect_code 0 "obstacles" "$korvan" --headless --frames 60 --data-dir "$data" --content "$content"
-grep -q 'save loaded' <<<"$out"
+# (a whole session: the run's end saves)
+expect_code 0 "obstacles" timeout 120 "$korvan" --headless --seed 3 --data-dir "$data" --content "$content"
+grep -q 'scene "Home", save loaded' <<<"$out"
 test -d "$data/data/savegame.tmp.bad/x"
 test -d "$data/data/savegame.old.bad/y"
 test -f "$data/data/savegame.old"

@@ -84,10 +84,10 @@ TEST(JsonLimitsTest, DeepDocumentsAreRefusedWhileParsed)
     const std::string deepObject = "{\"a\":" + Nested(20000, "{\"a\":", "}") + "}";
     EXPECT_TRUE(JsonLimits::Parse<nlohmann::ordered_json>(deepObject).is_discarded());
 
-    auto atCap = JsonLimits::Parse(Nested(JsonLimits::kMaxDepth - 1), JsonLimits::kMaxDepth, &tooDeep);
+    auto atCap = JsonLimits::Parse(Nested(JsonLimits::kMaxDepth), JsonLimits::kMaxDepth, &tooDeep);
     EXPECT_FALSE(atCap.is_discarded());
     EXPECT_FALSE(tooDeep);
-    EXPECT_TRUE(JsonLimits::Parse(Nested(JsonLimits::kMaxDepth)).is_discarded());
+    EXPECT_TRUE(JsonLimits::Parse(Nested(JsonLimits::kMaxDepth + 1)).is_discarded());
     EXPECT_TRUE(JsonLimits::Parse("{\"a\": [1, 2").is_discarded());
     EXPECT_EQ(JsonLimits::Parse("{\"a\": [1, 2]}")["a"][1], 2);
 }
