@@ -157,7 +157,7 @@ float ZindleBezierSpline::GetSmoothT(int segment, float t) const
 
 glm::quat ZindleBezierSpline::WorldRotation() const
 {
-    return transform() ? transform()->rotation() : Quaternion::Identity();
+    return transform() ? transform()->rotation() : engine::Quaternion::Identity();
 }
 
 glm::vec3 ZindleBezierSpline::LocalDerivative(int segment, float t) const
@@ -210,8 +210,8 @@ float ZindleBezierSpline::GetRollAngle(int segment, float t) const
     const float r0 = nodes[segment].roll;
     const float r1 = nodes[segment + 1].roll;
     const float d1 = nodes[segment + 1].binormalDiff;
-    const float twoPi = 2.0f * Mathf::PI;
-    return r0 + (Mathf::Repeat(r1 + d1 + Mathf::PI - r0, twoPi) - Mathf::PI) * t;
+    const float twoPi = 2.0f * engine::Mathf::PI;
+    return r0 + (engine::Mathf::Repeat(r1 + d1 + engine::Mathf::PI - r0, twoPi) - engine::Mathf::PI) * t;
 }
 
 glm::quat ZindleBezierSpline::GetLocalRotation(int segment, float t, float rollAngle) const
@@ -219,7 +219,7 @@ glm::quat ZindleBezierSpline::GetLocalRotation(int segment, float t, float rollA
     const glm::vec3 forward = LocalDerivative(segment, t);
     const glm::vec3 up = segment >= 0 && segment < static_cast<int>(nodes.size()) ? nodes[segment].binormal
                                                                                    : glm::vec3(0.0f, 1.0f, 0.0f);
-    const glm::quat look = glm::length(forward) > 0.0f ? Quaternion::LookRotation(forward, up) : Quaternion::Identity();
+    const glm::quat look = glm::length(forward) > 0.0f ? engine::Quaternion::LookRotation(forward, up) : engine::Quaternion::Identity();
     // (0, 0, sin(r/2), cos(r/2)): a roll about the forward axis.
     const glm::quat roll(std::cos(rollAngle * 0.5f), 0.0f, 0.0f, std::sin(rollAngle * 0.5f));
     return look * roll;

@@ -19,10 +19,8 @@ void Crow::Awake()
     voice = gameObject()->GetComponentInChildren<engine::AudioSource>(true);
 }
 
-void Crow::OnEnable()
+void Crow::TakeOff()
 {
-    if (parent && transform()->parent() == parent)
-        transform()->SetLocalPosition(localStartPosition);
     const glm::vec3 p = transform()->position();
     targetVector = glm::vec3(static_cast<float>(engine::Random::Range(-10, 10)),
                              p.y + flightHeight + static_cast<float>(engine::Random::Range(-5, 5)), p.z + zOffset);

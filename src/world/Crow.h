@@ -43,8 +43,11 @@ public:
     // The pitch the last take-off gave its voice.
     float lastPitch = 1.0f;
 
+    // Takes off from where it was put (the spawner calls it once the crow
+    // is out of the pool and switched on).
+    void TakeOff();
+
     void Awake() override;
-    void OnEnable() override;
     void Update() override;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "world/Crow.h"
 
 namespace korvan {
 
@@ -46,6 +47,8 @@ engine::GameObject* CrowSpawner::SpawnCrowImmediate(const glm::vec3& p)
         return nullptr;
     crow->transform()->SetPosition(p);
     crow->SetActive(true);
+    if (auto* c = crow->GetComponent<Crow>())
+        c->TakeOff();
     SessionTally::Add("crows");
     return crow;
 }

@@ -23,12 +23,12 @@ namespace {
 
 bool Approximately(float a, float b)
 {
-    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 8.0f * Mathf::Epsilon);
+    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 8.0f * engine::Mathf::Epsilon);
 }
 
 engine::Color LerpColor(const engine::Color& a, const engine::Color& b, float t)
 {
-    return {Mathf::Lerp(a.r, b.r, t), Mathf::Lerp(a.g, b.g, t), Mathf::Lerp(a.b, b.b, t), Mathf::Lerp(a.a, b.a, t)};
+    return {engine::Mathf::Lerp(a.r, b.r, t), engine::Mathf::Lerp(a.g, b.g, t), engine::Mathf::Lerp(a.b, b.b, t), engine::Mathf::Lerp(a.a, b.a, t)};
 }
 
 } // namespace
@@ -101,7 +101,7 @@ float EnvironmentParticles::ValueAt(float c) const
     else
         v = ahead->state == EnvironmentParticlesFlipper::FlipperState::Activate ? 0.0f : 1.0f;
     if (ahead && ahead->z - c < activationChangeFadeDistance)
-        v = Mathf::Lerp(1.0f - v, v, (ahead->z - c) / activationChangeFadeDistance);
+        v = engine::Mathf::Lerp(1.0f - v, v, (ahead->z - c) / activationChangeFadeDistance);
     return v;
 }
 
@@ -135,8 +135,8 @@ void EnvironmentParticles::Step(float cameraZ)
             ps->Stop(engine::ParticleSystemStopBehavior::StopEmitting);
         SessionTally::Add("weather.off");
     } else {
-        ApplyFogSettings(LerpColor(fogColor_off, fogColor_on, v), Mathf::Lerp(fogStart_off, fogStart_on, v),
-                         Mathf::Lerp(fogEnd_off, fogEnd_on, v));
+        ApplyFogSettings(LerpColor(fogColor_off, fogColor_on, v), engine::Mathf::Lerp(fogStart_off, fogStart_on, v),
+                         engine::Mathf::Lerp(fogEnd_off, fogEnd_on, v));
     }
 }
 

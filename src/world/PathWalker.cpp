@@ -100,7 +100,7 @@ void PathWalker::StepPath(float dt)
     const float length = spline->length();
     pathDistance = std::clamp(pathDistance + (isForward ? speed : -speed) * dt, 0.0f, length);
     const glm::quat current = rb ? rb->rotation() : transform()->rotation();
-    const float n = Mathf::PerlinNoise((engine::Time::GameTime() + wanderOffset) * 0.3f, 0.0f);
+    const float n = engine::Mathf::PerlinNoise((engine::Time::GameTime() + wanderOffset) * 0.3f, 0.0f);
     const glm::vec3 wander(2.0f * n - 1.0f, 0.0f, 0.0f);
     const float t = spline->DistanceToTF(pathDistance);
     const glm::vec3 target = spline->ToWorld(spline->Interpolate(t) + offset + wander + GROUND_OFFSET);

@@ -46,9 +46,9 @@ void CollectBodies(engine::Transform* root, std::vector<engine::Rigidbody*>& bod
 {
     if (!root)
         return;
-    for (auto* b : root->gameObject()->GetComponentsInChildren<engine::Rigidbody>())
+    for (auto* b : root->gameObject()->GetComponentsInChildren<engine::Rigidbody>(true))
         bodies.push_back(b);
-    for (auto* c : root->gameObject()->GetComponentsInChildren<engine::Collider>())
+    for (auto* c : root->gameObject()->GetComponentsInChildren<engine::Collider>(true))
         colliders.push_back(c);
 }
 

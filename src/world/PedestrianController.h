@@ -10,6 +10,7 @@
 
 #include "engine/base/Event.h"
 #include "engine/base/LayerMask.h"
+#include "engine/base/SeededRandom.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Ref.h"
@@ -23,7 +24,6 @@ class CapsuleCollider;
 class Collider;
 class GameObject;
 class Rigidbody;
-class SeededRandom;
 class Spline;
 class Transform;
 struct AnimatorStateInfo;

@@ -342,7 +342,7 @@ void PedestrianController::KeepToGround()
         const float b = glm::dot(nextGroundingPoint, f);
         if (p - a >= 0.0f && p - a < b - a) {
             const float t = (p - a) / (b - a);
-            xForm->SetPosition({pos.x, Mathf::Lerp(lastGroundingPoint.y, nextGroundingPoint.y, t), pos.z});
+            xForm->SetPosition({pos.x, engine::Mathf::Lerp(lastGroundingPoint.y, nextGroundingPoint.y, t), pos.z});
             const glm::quat from = engine::Quaternion::FromToRotation(WORLD_UP, lastGroundingNormal);
             const glm::quat to = engine::Quaternion::FromToRotation(WORLD_UP, nextGroundingNormal);
             ShadowAndHeading(engine::Quaternion::Slerp(from, to, t) * WORLD_UP);
@@ -417,7 +417,7 @@ void PedestrianController::TurnBody()
     const float dt = engine::Time::DeltaTime();
     if (dt <= 0.0f)
         return;
-    spineBlendValue = Mathf::SmoothDamp(spineBlendValue, aim, spineBlendValueVelocity, 0.1f);
+    spineBlendValue = engine::Mathf::SmoothDamp(spineBlendValue, aim, spineBlendValueVelocity, 0.1f);
     if (!shouldBlendSpine) {
         xForm->SetRotation(engine::Quaternion::RotateTowards(xForm->rotation(), targetRotation, turnSpeed * dt));
         return;

@@ -8,6 +8,7 @@
 #include "WorldFixture.h"
 #include "core/SessionTally.h"
 #include "course/WorldSection.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/animation/AnimatorStateInfo.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -189,6 +190,7 @@ TEST_F(PedestrianTest, ShockPopsBackOnWalkAndLoadForgetsTheStack)
     engine::AnimatorStateInfo walk;
     walk.stateIndex = 0;
     walk.name = PedestrianController::ANIMATION_STATE_WALK;
+    walk.nameHash = engine::AnimatorController::Hash(walk.name);
     p->OnAnimationStateEnter(walk, 0);
     EXPECT_EQ(p->state, State::Pathing);
     EXPECT_TRUE(p->stateStack.empty());
@@ -208,7 +210,7 @@ TEST_F(PedestrianTest, ShockPopsBackOnWalkAndLoadForgetsTheStack)
 
 TEST_F(PedestrianTest, HitCollapsesOnceAndTheCrashClearedStandsItUp)
 {
-    PlaceRider({0, 0, -100});
+    PlaceRider({0, 1, -5});
     PedestrianController* p = MakeCrowd(1)[0];
     Step(2);
     int hits = 0;
@@ -246,20 +248,28 @@ TEST_F(PedestrianTest, HostileSeesTheRiderInViewAndChases)
     Step(2);
     ASSERT_EQ(p->state, State::Pathing);
     // Behind it (outside about 101.5 degrees of its forward), within range: not seen.
-    PlaceRider({8, 0, -12});
+    PlaceRider({8, 1, -12});
     Step();
     EXPECT_EQ(p->state, State::Pathing);
-    PlaceRider({8, 0, 12});
+    PlaceRider({8, 1, 12});
+    Step();
+    EXPECT_EQ(p->state, State::Attack);
+    // An attacker keeps at it; one that chases runs for the rider and gives
+    // up once it loses sight of it.
     Step();
     EXPECT_EQ(p->state, State::Attack);
     p->chaseTarget = true;
+    p->ChangeState(State::Pathing);
     Step();
     EXPECT_EQ(p->state, State::Chasing);
+    EXPECT_EQ(p->targetPoint, glm::vec3(8, 1, 12));
+    PlaceRider({8, 1, -17});
+    Step();
+    EXPECT_EQ(p->state, State::Pathing);
     // Without the need for a line of sight it notices behind it too.
     p->chaseTarget = false;
     p->requireLineOfSight = false;
-    p->ChangeState(State::Pathing);
-    PlaceRider({8, 0, -12});
+    PlaceRider({8, 1, -12});
     Step();
     EXPECT_EQ(p->state, State::Attack);
 }
@@ -290,7 +300,7 @@ TEST_F(PedestrianTest, CrowdWindowSwitchesMembersByTheRidersDistance)
 
 TEST_F(PedestrianTest, MembersKeepApartAndToTheRightOfThePath)
 {
-    PlaceRider({0, 0, -100});
+    PlaceRider({0, 1, -5});
     auto peds = MakeCrowd(2, {{8, 0, 0}, {8, 0, 10}});
     Step(2);
     // Side by side, 1 unit apart: each steers away from the other.
@@ -341,7 +351,7 @@ TEST(PedestrianPathTest, CoincidentPointsGiveNoPath)
 
 TEST_F(PedestrianTest, ACrowdOnACoincidentPathKeepsItsSpot)
 {
-    PlaceRider({0, 0, -100});
+    PlaceRider({0, 1, -5});
     PedestrianController* p = MakeCrowd(1, {{8, 0, 5}, {8, 0, 5}, {8, 0, 5}})[0];
     Step(10);
     EXPECT_EQ(p->state, State::Pathing);

@@ -209,7 +209,7 @@ def pedestrian_template(name, rig, faces, hostile):
     extra = {}
     for bone, (size, centre, mass) in RAGDOLL.items():
         comps = [{"type": "Rigidbody", "fields": {"mass": mass, "isKinematic": True}},
-                 {"type": "BoxCollider", "fields": {"size": _r(size), "center": _r(centre), "enabled": False}}]
+                 {"type": "BoxCollider", "enabled": False, "fields": {"size": _r(size), "center": _r(centre)}}]
         if bone == "MiddleSpine":
             comps.append({"type": "CharacterJoint", "fields": {"connectedBody": "Pelvis", "swing1Limit": 25.0,
                                                                 "swing2Limit": 25.0}})
