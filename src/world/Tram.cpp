@@ -25,7 +25,16 @@ void Tram::Awake()
         bell = b->gameObject()->GetComponent<engine::AudioSource>();
 }
 
-void Tram::OnEnable() { SessionTally::Add("trams"); }
+void Tram::OnEnable() { counted_ = false; }
+
+void Tram::Update()
+{
+    // Counted on its first frame out: not for the pool's warm-up switch.
+    if (!counted_) {
+        counted_ = true;
+        SessionTally::Add("trams");
+    }
+}
 
 void Tram::RingBell()
 {

@@ -26,9 +26,11 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
 
 private:
     int bellsRung_ = 0;
+    bool counted_ = false;
 };
 
 } // namespace korvan

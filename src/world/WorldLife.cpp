@@ -1,5 +1,7 @@
 #include "world/WorldLife.h"
 
+#include <vector>
+
 #include "core/Global.h"
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
@@ -8,6 +10,9 @@
 #include "course/ThemeInfo.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/Transform.h"
+#include "rider/Board.h"
+#include "rider/GameCamera.h"
+#include "rider/Korvan.h"
 #include "world/Crow.h"
 #include "world/CrowSpawner.h"
 #include "world/Destructible.h"
@@ -44,8 +49,63 @@ void WorldLife::Begin()
 
 namespace korvan {
 
+namespace {
+
+engine::GameObject* LoadLife(const char* name)
+{
+    const std::string path = Global::ResourcePrefix() + name;
+    return engine::Resources::Exists(path + ".json") ? engine::Templates::Load(path) : nullptr;
+}
+
+void CollectPoints(engine::Transform* root, std::vector<engine::Transform*>& out)
+{
+    for (size_t i = 0; i < root->childCount(); ++i) {
+        engine::Transform* c = root->GetChild(i);
+        if (c->gameObject()->name() == Board::WHEEL_EFFECT_POINT)
+            out.push_back(c);
+        CollectPoints(c, out);
+    }
+}
+
+// The board's wheel marks: its skin places them at every wheel effect point
+// from now on; a skin already on gets them at once.
+void AttachWheelEffects(engine::GameObject& root)
+{
+    Korvan* korvan = root.GetComponent<Korvan>();
+    Board* board = korvan ? korvan->board() : nullptr;
+    engine::GameObject* tpl = LoadLife(WorldLife::WHEEL_EFFECT_TEMPLATE);
+    if (!board || !tpl)
+        return;
+    board->wheelEffectPrefab = tpl;
+    if (!board->wheelEffects.empty())
+        return;
+    std::vector<engine::Transform*> points;
+    CollectPoints(board->transform(), points);
+    for (engine::Transform* point : points) {
+        engine::GameObject* effect = engine::Instantiate(tpl, point->position(), point->rotation());
+        if (!effect)
+            continue;
+        effect->transform()->SetParent(point, true);
+        board->wheelEffects.push_back(effect);
+    }
+}
+
+void AttachStreaks()
+{
+    GameCamera* camera = GameCamera::Instance;
+    engine::GameObject* tpl = LoadLife(WorldLife::STREAKS_TEMPLATE);
+    if (!camera || !camera->streakPivot || !tpl || camera->streakPivot->Find("SpeedStreaks"))
+        return;
+    engine::GameObject* streaks = engine::Instantiate(tpl, camera->streakPivot);
+    streaks->SetName("SpeedStreaks");
+}
+
+} // namespace
+
 void WorldLife::AttachToRider(engine::GameObject& root)
 {
+    AttachWheelEffects(root);
+    AttachStreaks();
     const ThemeInfo* theme = ThemeInfo::current();
     if (!theme)
         return;

@@ -20,6 +20,8 @@ public:
     // weather wants its grandparent to be the rider object).
     static void AttachToRider(engine::GameObject& root);
     static constexpr const char* WEATHER_FOLDER = "Life/Weather/";
+    static constexpr const char* WHEEL_EFFECT_TEMPLATE = "Life/WheelEffect";
+    static constexpr const char* STREAKS_TEMPLATE = "Life/SpeedStreaks";
 };
 
 } // namespace korvan

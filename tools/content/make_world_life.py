@@ -329,6 +329,9 @@ def main():
     debris_fx()
     for theme in life.WEATHER:
         write(os.path.join(ROOT, "Life", "Weather", theme + ".json"), life.weather_template(theme))
+    write(os.path.join(ROOT, "Life", "WheelEffect.json"), life.wheel_effect_template())
+    write(os.path.join(ROOT, "Life", "SpeedStreaks.json"), life.streaks_template())
+    write(os.path.join(ROOT, "Life", "Materials", "Trail.json"), {"shader": "Unlit", "transparent": True})
     sounds()
     print("%d pedestrians, %d bodies, %d destructibles" % (len(life.PEDESTRIANS), len(life.BODIES),
                                                            len(life.DESTRUCTIBLES)))

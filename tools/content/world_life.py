@@ -372,3 +372,32 @@ def weather_flippers(s):
     for name, z, state in (("WeatherOff", 4.0, 2), ("WeatherOn", s.length - 4.0, 1)):
         s.extra.append(obj(name, (0.0, 0.0, z), components=[
             {"type": "EnvironmentParticlesFlipper", "fields": {"state": state}}]))
+
+
+# --- wheel trails and speed streaks -----------------------------------------------
+
+def wheel_effect_template():
+    """One wheel's marks: a faint rolling trail and a dark skid mark."""
+    def trail(name, width, colour, time):
+        # Facing up: the ribbon lies on the ground.
+        return obj(name, (0.0, 0.02, 0.0), rotation=(-90.0, 0.0, 0.0), components=[{"type": "TrailRenderer", "fields": {
+            "time": time, "minVertexDistance": 0.1, "startWidth": width, "endWidth": width * 0.6,
+            "startColor": list(colour), "endColor": list(colour[:3]) + [0.0], "alignment": 1, "emitting": False,
+            "materials": [LIFE + "/Materials/Trail"]}}])
+    return obj("WheelEffect", components=[{"type": "WheelEffects"}], children=[
+        trail("Ground", 0.05, (0.08, 0.08, 0.09, 0.55), 1.2),
+        trail("Skid", 0.09, (0.03, 0.03, 0.03, 0.9), 3.0)])
+
+
+def streaks_template():
+    """Speed streaks: thin bright lines rushing past the camera."""
+    return obj("SpeedStreaks", (0.0, 0.0, 6.0), components=[
+        {"type": "ParticleSystem", "fields": {
+            "main": {"duration": 1.0, "loop": True, "startLifetime": [0.25, 0.4], "startSpeed": [-40.0, -30.0],
+                     "startSize": [0.03, 0.06], "startColor": [1.0, 1.0, 1.0, 0.0], "playOnAwake": False,
+                     "maxParticles": 80},
+            "emission": {"rateOverTime": 90},
+            "shape": {"shapeType": 3, "scale": [8.0, 5.0, 1.0]}}},
+        {"type": "ParticleSystemRenderer", "fields": {"renderMode": 0,
+                                                      "materials": [{"shader": "Particles/Additive"}]}},
+        {"type": "StreakController", "fields": {"speedStart": 0.55, "speedEnd": 1.0, "maxAlpha": 0.6}}])
