@@ -16,8 +16,9 @@ namespace korvan {
 void PathWalker::Awake()
 {
     rb = GetComponent<engine::Rigidbody>();
-    startPosition = transform()->position();
-    startRotation = transform()->rotation();
+    // Kept under its parent: a pooled section stands elsewhere each time.
+    startPosition = transform()->localPosition();
+    startRotation = transform()->localRotation();
     engine::Ref<PathWalker> self(this);
     for (engine::Transform* t = transform(); t; t = t->parent()) {
         for (engine::Component* c : t->gameObject()->GetComponents<engine::Component>()) {
@@ -45,7 +46,12 @@ void PathWalker::OnDisable()
 
 void PathWalker::Play()
 {
-    transform()->SetPositionAndRotation(startPosition, startRotation);
+    transform()->SetLocalPosition(startPosition);
+    transform()->SetLocalRotation(startRotation);
+    if (rb) {
+        rb->SetPosition(transform()->position());
+        rb->SetRotation(transform()->rotation());
+    }
     isPlaying = true;
     pathDistance = startPathDistance;
 }

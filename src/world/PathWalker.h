@@ -41,6 +41,7 @@ public:
     float startPathDistance = -1.0f;
     bool isForward = true;
     bool isPlaying = false;
+    // The pose under its parent when created.
     glm::vec3 startPosition{0.0f};
     glm::quat startRotation{1.0f, 0.0f, 0.0f, 0.0f};
     std::function<void(const glm::vec3&, const glm::quat&)> Move;

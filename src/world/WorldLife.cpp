@@ -10,7 +10,12 @@
 #include "course/ThemeInfo.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/Transform.h"
+#include "core/AudioMaterialManager.h"
+#include "core/Layers.h"
+#include "engine/audio/AudioSource.h"
 #include "rider/Board.h"
+#include "rider/SkateController.h"
+#include "world/BoardSurfaceAudio.h"
 #include "rider/GameCamera.h"
 #include "rider/Korvan.h"
 #include "world/Crow.h"
@@ -90,6 +95,27 @@ void AttachWheelEffects(engine::GameObject& root)
     }
 }
 
+// The board's surface sounds, by the surface under it.
+void AttachSurfaceAudio(engine::GameObject& root)
+{
+    Korvan* korvan = root.GetComponent<Korvan>();
+    Board* board = korvan ? korvan->board() : nullptr;
+    SkateController* controller = korvan ? korvan->movement() : nullptr;
+    if (!board || !controller || board->gameObject()->GetComponent<AudioMaterialManager>())
+        return;
+    engine::GameObject* go = board->gameObject();
+    auto* manager = go->AddComponent<AudioMaterialManager>();
+    manager->scanMask = engine::LayerMask((1 << Layers::ENVIRONMENT) | (1 << Layers::GRIND));
+    manager->LoadClips(Global::ResourcePrefix() + WorldLife::SURFACE_AUDIO_FOLDER);
+    for (auto** channel : {&manager->loopChannel, &manager->fxChannel}) {
+        engine::GameObject* c = engine::GameObject::Create(channel == &manager->loopChannel ? "SurfaceLoop" : "SurfaceFx",
+                                                           go->transform());
+        *channel = c->AddComponent<engine::AudioSource>();
+        (*channel)->SetVolume(0.6f);
+    }
+    go->AddComponent<BoardSurfaceAudio>()->Bind(*manager, *controller);
+}
+
 void AttachStreaks()
 {
     GameCamera* camera = GameCamera::Instance;
@@ -105,6 +131,7 @@ void AttachStreaks()
 void WorldLife::AttachToRider(engine::GameObject& root)
 {
     AttachWheelEffects(root);
+    AttachSurfaceAudio(root);
     AttachStreaks();
     const ThemeInfo* theme = ThemeInfo::current();
     if (!theme)

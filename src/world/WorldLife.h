@@ -22,6 +22,7 @@ public:
     static constexpr const char* WEATHER_FOLDER = "Life/Weather/";
     static constexpr const char* WHEEL_EFFECT_TEMPLATE = "Life/WheelEffect";
     static constexpr const char* STREAKS_TEMPLATE = "Life/SpeedStreaks";
+    static constexpr const char* SURFACE_AUDIO_FOLDER = "Life/Audio/Surface/";
 };
 
 } // namespace korvan

@@ -301,6 +301,25 @@ def sounds():
     caw = mix(envelope(tone(620, 0.28, shape="saw", glide_to=480, vibrato=0.08, vibrato_rate=30.0), attack=0.01,
                        release=0.12), envelope([0.25 * v for v in noise(0.28, rng, smooth=0.4)], attack=0.01))
     write_wav(os.path.join(ROOT, "Life", "Audio", "Caw.wav"), normalise(caw, 0.7))
+    # The board on each surface: rolling and skidding loops, landing,
+    # jumping, hitting and grinding one-shots.
+    surfaces = {"Stone": (0.0, 180.0), "Metal": (0.35, 900.0), "Wood": (0.15, 320.0)}
+    for surface, (ring, body) in surfaces.items():
+        roll = mix([0.35 * v for v in noise(1.0, rng, smooth=0.85)],
+                   [ring * 0.3 * v for v in tone(body * 2, 1.0, vibrato=0.02)])
+        skid = mix([0.5 * v for v in noise(0.8, rng, smooth=0.3)], [ring * 0.4 * v for v in tone(body * 3, 0.8)])
+        land = envelope(mix([0.8 * v for v in noise(0.25, rng, smooth=0.6)], [0.6 * v for v in tone(body, 0.25)]),
+                        attack=0.002, release=0.2)
+        jump = envelope(mix([0.5 * v for v in noise(0.15, rng, smooth=0.5)], tone(body * 1.5, 0.15)), attack=0.002,
+                        release=0.12)
+        hit = envelope(mix(noise(0.35, rng, smooth=0.4), tone(body * 0.7, 0.35, glide_to=body * 0.5)), attack=0.001,
+                       release=0.3)
+        grind = envelope(mix([0.4 * v for v in noise(0.5, rng, smooth=0.2)], tone(body * 4 + 600, 0.5, vibrato=0.03)),
+                         attack=0.005, release=0.2)
+        for action, samples in (("Skating", roll), ("Skidding", skid), ("Land", land), ("Jump", jump), ("Hit", hit),
+                                ("Grind", grind)):
+            write_wav(os.path.join(ROOT, "Life", "Audio", "Surface", "%s_%s.wav" % (surface, action)),
+                      normalise(samples, 0.6))
     ding = mix(bell(1318.5, 1.4, 0.6, 3.0), bell(1975.5, 1.0, 0.3, 4.0))
     write_wav(os.path.join(ROOT, "Life", "Audio", "TramBell.wav"), normalise(ding + ding, 0.7))
 

@@ -159,6 +159,8 @@ def decorate(s):
         for k, side in enumerate(sides):
             loose_spot(s, "LooseSpot_%d" % k, (side * 5.4, 0.0, s.length * (0.25 + 0.5 * k)), "LooseBodies")
     weather_flippers(s)
+    surface_markers(s)
+    tram_line(s)
     if flat and s.length >= 40 and "Gap" not in s.name and "Crossing" not in s.name:
         lanes = (-3.0, 0.0, 3.0)
         lane = lanes[len(s.name) % 3]
@@ -401,3 +403,59 @@ def streaks_template():
         {"type": "ParticleSystemRenderer", "fields": {"renderMode": 0,
                                                       "materials": [{"shader": "Particles/Additive"}]}},
         {"type": "StreakController", "fields": {"speedStart": 0.55, "speedEnd": 1.0, "maxAlpha": 0.6}}])
+
+
+# --- surface sounds -----------------------------------------------------------
+
+SURFACE_METAL = 1
+SURFACE_WOOD = 2
+
+
+def surface_markers(s):
+    """The rails' bars ring as metal, the wooden planks as wood (every other
+    surface is stone, the board's default)."""
+    for g in s.ground_props:
+        g.setdefault("components", []).append({"type": "AudioMaterial", "fields": {"type": SURFACE_METAL}})
+    for g in s.ground:
+        if g.get("name", "").startswith("Plank"):
+            g.setdefault("components", []).append({"type": "AudioMaterial", "fields": {"type": SURFACE_WOOD}})
+
+
+# --- the tram line ----------------------------------------------------------------
+
+TRAM_LINE_Z = 11.2
+LAYER_VEHICLE = LAYERS["VEHICLE"]
+LAYER_KORVAN = LAYERS["KORVAN"]
+
+
+def tram_line(s):
+    """On the tram crossing, a second line on the near side of the cross
+    street: a tram that runs to and fro on its own rails and rings at the
+    rider (the crossing's traffic tram keeps the far line)."""
+    if "Crossing_Tram" not in s.name:
+        return
+    for dz in (-0.72, 0.72):
+        s.road.box((0.0, 0.03, TRAM_LINE_Z + dz), (60.0, 0.06, 0.12), (0.55, 0.55, 0.58))
+    length, width, height, deck = 16.0, 2.4, 3.3, 0.4
+    glb = "Korvan/Props/Meshes/Traffic_Tram.glb#"
+    tram = obj("Tram", (-20.0, 0.0, TRAM_LINE_Z), rotation=(0.0, 90.0, 0.0), layer=LAYER_VEHICLE, components=[
+        {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 14000.0}},
+        {"type": "PathWalker", "fields": {"path": "TramLine", "moveType": 2, "speed": 5.0, "turnSpeed": 90.0,
+                                          "flipDirectionOnReverse": False}},
+        {"type": "Tram"},
+    ], children=[
+        obj("Collision", (0.0, deck + height / 2, 0.0), layer=LAYER_VEHICLE, components=[
+            {"type": "BoxCollider", "fields": {"size": [width, height, length]}}]),
+        obj("Mesh", components=[{"type": "MeshFilter", "fields": {"mesh": glb + "Tram"}},
+                                {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/Life"]}}]),
+        obj("HornSensor", (0.0, deck + 0.6, 0.0), layer=LAYER_TRIGGER, components=[
+            box_trigger((14.0, 2.0, length + 14.0)),
+            {"type": "TriggerZone", "fields": {"detectionLayer": 1 << LAYER_KORVAN}}]),
+        obj("Bell", (0.0, deck + height, length / 2 - 1.0), components=[
+            {"type": "AudioSource", "fields": {"clip": LIFE + "/Audio/TramBell", "spatialBlend": 1.0,
+                                               "minDistance": 5.0, "maxDistance": 60.0, "playOnAwake": False}}]),
+    ])
+    s.extra.append(obj("TramLine", (0.0, 0.05, TRAM_LINE_Z), components=[
+        {"type": "Spline", "fields": {"points": [[-28.0, 0.0, 0.0], [28.0, 0.0, 0.0]], "interpolation": 2}}],
+        children=[]))
+    s.extra.append(tram)
