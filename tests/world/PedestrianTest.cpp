@@ -16,6 +16,7 @@
 #include "engine/scene/Spline.h"
 #include "rider/SkateController.h"
 #include "world/CrowdController.h"
+#include "world/PedestrianAttachment.h"
 #include "world/PedestrianController.h"
 
 using korvan::CrowdController;
@@ -359,6 +360,47 @@ TEST_F(PedestrianTest, ACrowdOnACoincidentPathKeepsItsSpot)
     const glm::vec3 at = p->transform()->position();
     EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z));
     EXPECT_NEAR(at.z, 0.0f, 0.8f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PedestrianTest, ACarriedBagDropsWhenStartledAndComesBackWithTheReset)
+{
+    PlaceRider({0, 1, -5});
+    engine::GameObject* sectionObject = engine::GameObject::Create("Section");
+    sectionObject->SetActive(false);
+    section = sectionObject->AddComponent<korvan::WorldSection>();
+    engine::GameObject* crowdObject = engine::GameObject::Create("Crowd", sectionObject->transform());
+    crowd = crowdObject->AddComponent<CrowdController>();
+    PedestrianController* p = MakePedestrian(crowdObject->transform(), false);
+    engine::Transform* hand = p->transform()->Find("MiddleSpine");
+    engine::GameObject* bag = engine::GameObject::Create("Bag", hand);
+    bag->transform()->SetLocalPosition({0.2f, -0.3f, 0.0f});
+    bag->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+    bag->AddComponent<engine::BoxCollider>();
+    auto* item = bag->AddComponent<korvan::PedestrianAttachment>();
+    item->pedestrian = engine::Ref<PedestrianController>(p);
+    sectionObject->SetActive(true);
+    section->Generate(3);
+    Step(2);
+    ASSERT_EQ(p->state, State::Pathing);
+    EXPECT_TRUE(item->bAttached);
+    // Startled: the bag falls free of the hand.
+    PlaceRider({8, 1, 8});
+    Step();
+    ASSERT_EQ(p->state, State::Shocked);
+    EXPECT_FALSE(item->bAttached);
+    EXPECT_EQ(bag->transform()->parent(), nullptr);
+    EXPECT_FALSE(bag->GetComponent<engine::Rigidbody>()->isKinematic());
+    // Put back (the crash cleared): in the hand again, held still.
+    Crash(true);
+    Crash(false);
+    EXPECT_TRUE(item->bAttached);
+    EXPECT_EQ(bag->transform()->parent(), hand);
+    EXPECT_TRUE(bag->GetComponent<engine::Rigidbody>()->isKinematic());
+    EXPECT_NEAR(bag->transform()->localPosition().x, 0.2f, 1e-5f);
 }
 
 } // namespace

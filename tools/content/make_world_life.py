@@ -245,6 +245,10 @@ def loose_glb():
     lid = FlatMesh()
     lid.box((0.0, 0.0, 0.0), (0.65, 0.06, 0.65), (0.15, 0.3, 0.2))
     meshes.append(("Lid", lid))
+    bag = FlatMesh()
+    bag.box((0.0, 0.0, 0.0), (0.12, 0.28, 0.32), (0.45, 0.25, 0.12))
+    bag.box((0.0, 0.19, 0.0), (0.03, 0.1, 0.2), (0.3, 0.18, 0.1))
+    meshes.append(("Bag", bag))
     write_glb(os.path.join(ROOT, "Life", "Meshes", "Loose.glb"), meshes)
 
 

@@ -41,6 +41,9 @@ PEDESTRIANS = {
     "Ped_Zombie": ((0.35, 0.38, 0.30), (0.25, 0.22, 0.20), (0.55, 0.70, 0.50), (0.15, 0.12, 0.10), True),
 }
 
+# The looks that carry a bag.
+CARRIERS = ("Ped_Business", "Ped_Tourist")
+
 # Loose section bodies: name -> (size, colour, mobile).
 BODIES = {
     "Loose_Bin": ((0.6, 0.9, 0.6), (0.25, 0.45, 0.30), False),
@@ -220,6 +223,14 @@ def pedestrian_template(name, rig, faces, hostile):
         {"type": "MeshFilter", "fields": {"mesh": glb + "#" + face}},
         {"type": "MeshRenderer", "fields": {"materials": [mat]}}]) for k, face in enumerate(faces)]
     extra["Head"] = ([{"type": "Head"}], face_nodes, LAYER_PEDESTRIAN)
+    if name in CARRIERS:
+        # A bag in the right hand, dropped when startled.
+        extra["HandRight"] = ([], [obj("Bag", (0.06, -0.18, 0.0), layer=LAYER_DEBRIS, components=[
+            {"type": "Rigidbody", "fields": {"mass": 2.0, "isKinematic": True}},
+            {"type": "BoxCollider", "enabled": False, "fields": {"size": [0.12, 0.28, 0.32]}},
+            {"type": "PedestrianAttachment", "fields": {"pedestrian": "."}},
+            {"type": "MeshFilter", "fields": {"mesh": LIFE + "/Meshes/Loose.glb#Bag"}},
+            {"type": "MeshRenderer", "fields": {"materials": [mat]}}])], None)
     children = bone_tree(rig, extra)
     children.append(obj("Body", components=[{"type": "SkinnedMeshRenderer", "fields": {
         "mesh": glb + "#Body", "bones": bone_paths(rig), "rootBone": "Pelvis", "materials": [mat],
