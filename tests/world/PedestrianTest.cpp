@@ -18,6 +18,8 @@
 #include "world/CrowdController.h"
 #include "world/PedestrianAttachment.h"
 #include "world/PedestrianController.h"
+#include "world/PowerupResize.h"
+#include "world/Resizable.h"
 
 using korvan::CrowdController;
 using korvan::PedestrianController;
@@ -401,6 +403,38 @@ TEST_F(PedestrianTest, ACarriedBagDropsWhenStartledAndComesBackWithTheReset)
     EXPECT_EQ(bag->transform()->parent(), hand);
     EXPECT_TRUE(bag->GetComponent<engine::Rigidbody>()->isKinematic());
     EXPECT_NEAR(bag->transform()->localPosition().x, 0.2f, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PedestrianTest, TheShrinkTakesAStandingPedestrianOutOfCollisionsAndAThrownOneIsLeftAlone)
+{
+    PlaceRider({0, 1, -5});
+    auto peds = MakeCrowd(2);
+    for (PedestrianController* p : peds) {
+        p->gameObject()->AddComponent<korvan::Resizable>();
+    }
+    // The resizable came after the pedestrian's set-up: bind it as the template does.
+    for (PedestrianController* p : peds) {
+        auto* r = p->GetComponent<korvan::Resizable>();
+        r->pelvis = p->pelvis();
+        r->onShrinkStarted.Subscribe([p] { p->DisableCollision(); });
+    }
+    Step(2);
+    engine::GameObject* volume = engine::GameObject::Create("Shrink");
+    volume->SetLayer(worldtest::RESIZE);
+    volume->AddComponent<korvan::PowerupResize>();
+    auto* trigger = volume->AddComponent<engine::SphereCollider>();
+    trigger->SetTrigger(true);
+    peds[1]->Hit(glm::vec3(0.0f), false);
+    for (PedestrianController* p : peds)
+        p->GetComponent<korvan::Resizable>()->OnTriggerEnter(*trigger);
+    Step(2);
+    EXPECT_TRUE(peds[0]->GetComponent<korvan::Resizable>()->isScaled);
+    EXPECT_FALSE(peds[0]->GetComponent<engine::CapsuleCollider>()->enabled());
+    EXPECT_FALSE(peds[1]->GetComponent<korvan::Resizable>()->isScaled);
 }
 
 } // namespace
