@@ -12,7 +12,9 @@
 #include "engine/base/Quaternion.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Spline.h"
 #include "rider/SkateController.h"
 #include "world/Crow.h"
@@ -22,6 +24,7 @@
 #include "world/DestructiblePart.h"
 #include "world/FXManager.h"
 #include "world/InstanceLimit.h"
+#include "world/MeshShadow.h"
 #include "world/PathWalker.h"
 #include "world/SectionRigidBody.h"
 #include "world/WorldLife.h"
@@ -356,6 +359,38 @@ TEST_F(CrowTest, CrowFliesAheadAndGoesBackToThePool)
     EXPECT_TRUE(crow->activeSelf());
     Step(64 * 5);
     EXPECT_FALSE(crow->activeInHierarchy());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldLifeTest, BlobShadowLiesOnTheGroundAndGoesWhenItsPropIsKnockedLoose)
+{
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->SetLayer(8);
+    ground->transform()->SetPosition({0.0f, -0.5f, 0.0f});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({10.0f, 1.0f, 10.0f});
+    engine::Physics::SyncTransforms();
+    engine::GameObject* crate = engine::GameObject::Create("Crate");
+    crate->SetActive(false);
+    auto* body = crate->AddComponent<korvan::SectionRigidBody>();
+    engine::GameObject* shadowObject = engine::GameObject::Create("Shadow", crate->transform());
+    shadowObject->transform()->SetLocalPosition({0.0f, 0.4f, 0.0f});
+    auto* renderer = shadowObject->AddComponent<engine::MeshRenderer>();
+    auto* shadow = shadowObject->AddComponent<korvan::MeshShadow>();
+    crate->SetActive(true);
+    EXPECT_NEAR(shadowObject->transform()->position().y, korvan::MeshShadow::GROUND_OFFSET, 1e-4f);
+    EXPECT_NEAR(shadowObject->transform()->forward().y, 1.0f, 1e-4f);
+    EXPECT_TRUE(renderer->enabled());
+    body->OnTipOver.Invoke();
+    EXPECT_FALSE(renderer->enabled());
+    EXPECT_TRUE(shadow->isUnshadowed);
+    // Over nothing the shadow hides.
+    engine::Object::Destroy(ground);
+    Step();
+    shadow->Ground();
+    EXPECT_FALSE(renderer->enabled());
 }
 
 } // namespace

@@ -113,7 +113,14 @@ def shadow_glb():
         a1 = 2 * math.pi * (k + 1) / sides
         mb.tri((0.0, 0.0, 0.0), (r * math.sin(a1), 0.0, r * math.cos(a1)), (r * math.sin(a0), 0.0, r * math.cos(a0)),
                (0.05, 0.05, 0.06))
-    write_glb(os.path.join(ROOT, "Life", "Meshes", "Shadow.glb"), [("Blob", mb)])
+    # The same facing +z, for shadows laid along the ground's normal.
+    facing = FlatMesh()
+    for k in range(sides):
+        a0 = 2 * math.pi * k / sides
+        a1 = 2 * math.pi * (k + 1) / sides
+        facing.tri((0.0, 0.0, 0.0), (r * math.sin(a0), r * math.cos(a0), 0.0), (r * math.sin(a1), r * math.cos(a1), 0.0),
+                   (0.05, 0.05, 0.06))
+    write_glb(os.path.join(ROOT, "Life", "Meshes", "Shadow.glb"), [("Blob", mb), ("BlobFacing", facing)])
 
 
 # --- motions ----------------------------------------------------------------

@@ -254,7 +254,11 @@ def pedestrian_template(name, rig, faces, hostile):
 def body_template(name, size, mobile):
     w, h, d = size
     glb = LIFE + "/Meshes/Loose.glb#" + name
-    return obj(name, children=[obj("Body", (0.0, h / 2, 0.0), layer=LAYER_DEBRIS, components=[
+    shadow = obj("Shadow", (0.0, 0.0, 0.0), layer=LAYER_SHADOW, components=[
+        {"type": "MeshFilter", "fields": {"mesh": LIFE + "/Meshes/Shadow.glb#BlobFacing"}},
+        {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/Shadow"]}},
+        {"type": "MeshShadow", "fields": {"prop": "Body", "groundOnEnable": True}}])
+    return obj(name, children=[shadow, obj("Body", (0.0, h / 2, 0.0), layer=LAYER_DEBRIS, components=[
         {"type": "Rigidbody", "fields": {"mass": 8.0, "isKinematic": True}},
         {"type": "BoxCollider", "fields": {"size": _r(size)}},
         {"type": "SectionRigidBody", "fields": {"nonKinematicOnCollision": True, "isMobile": mobile,
