@@ -25,6 +25,8 @@
 #include "world/FXManager.h"
 #include "world/InstanceLimit.h"
 #include "world/MeshShadow.h"
+#include "rider/GlueHack.h"
+#include "rider/OscillatingMover.h"
 #include "world/PathWalker.h"
 #include "world/SectionRigidBody.h"
 #include "world/WorldLife.h"
@@ -391,6 +393,38 @@ TEST_F(WorldLifeTest, BlobShadowLiesOnTheGroundAndGoesWhenItsPropIsKnockedLoose)
     Step();
     shadow->Ground();
     EXPECT_FALSE(renderer->enabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldLifeTest, SmallMoversBobAndPin)
+{
+    engine::GameObject* parent = engine::GameObject::Create("Perch");
+    parent->transform()->SetPosition({0.0f, 4.0f, 0.0f});
+    engine::GameObject* go = engine::GameObject::Create("Bird", parent->transform());
+    auto* mover = go->AddComponent<korvan::OscillatingMover>();
+    mover->useLocalSpace = true;
+    mover->height = 2.0f;
+    mover->speed = 0.5f;
+    mover->useUnscaledTime = false;
+    mover->posOffset = {0.0f, 0.5f, 0.0f};
+    // sin((t × 0.5) × π) × 1 + 0.5: the top at t = 1.
+    mover->Apply(1.0f);
+    EXPECT_NEAR(go->transform()->localPosition().y, 1.5f, 1e-5f);
+    mover->Apply(2.0f);
+    EXPECT_NEAR(go->transform()->localPosition().y, 0.5f, 1e-4f);
+    mover->applyToScale = true;
+    mover->Apply(1.0f);
+    EXPECT_NEAR(go->transform()->localScale().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(go->transform()->localScale().y, 1.5f, 1e-5f);
+    // Glued: back at its parent's origin after the frame, whatever moved it.
+    engine::GameObject* glued = engine::GameObject::Create("Glued", parent->transform());
+    glued->AddComponent<korvan::GlueHack>();
+    glued->transform()->SetLocalPosition({3.0f, 0.0f, 1.0f});
+    Step();
+    EXPECT_EQ(glued->transform()->position(), glm::vec3(0.0f, 4.0f, 0.0f));
 }
 
 } // namespace

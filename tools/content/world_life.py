@@ -141,7 +141,10 @@ def crow_perch(s, z, side):
                                                            "CrowPerch_%d/Spawn_1" % int(z)]}}],
         children=[obj("Mesh", components=[
             {"type": "MeshFilter", "fields": {"mesh": LIFE + "/Meshes/Crow.glb#Perched"}},
-            {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/Life"]}}]),
+            {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/Life"]}},
+            # The bird shifts on its perch.
+            {"type": "OscillatingMover", "fields": {"height": 0.05, "speed": 1.5, "useLocalSpace": True,
+                                                     "randomPhase": True, "useUnscaledTime": False}}]),
             obj("Spawn_0", (0.0, 0.3, 0.0)), obj("Spawn_1", (-side * 0.5, 0.3, 0.4))]))
 
 
