@@ -20,6 +20,7 @@ void WheelEffects::Start()
     SkateController* c = korvan ? korvan->movement() : nullptr;
     if (!c)
         return;
+    controller_ = engine::Ref<SkateController>(c);
     skid_ = c->onSkidOut.Subscribe([this] {
         EnableGround(false);
         EnableSkid(true);
@@ -45,7 +46,7 @@ void WheelEffects::Start()
 
 void WheelEffects::OnDestroy()
 {
-    if (SkateController* c = korvan ? korvan->movement() : nullptr) {
+    if (SkateController* c = controller_.Get()) {
         c->onSkidOut.Unsubscribe(skid_);
         c->onGrounded.Unsubscribe(grounded_);
         c->onMovement.Unsubscribe(movement_);

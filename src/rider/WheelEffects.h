@@ -3,6 +3,7 @@
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 
 namespace engine {
 class TrailRenderer;
@@ -11,6 +12,7 @@ class TrailRenderer;
 namespace korvan {
 
 class Korvan;
+class SkateController;
 
 // The marks one wheel leaves: a ground trail while the board rolls on a
 // surface and a skid trail while it skids out, from the events of its
@@ -34,6 +36,8 @@ public:
 
 private:
     engine::EventToken skid_ = 0, grounded_ = 0, movement_ = 0;
+    // The controller subscribed to, held by handle: it may go first.
+    engine::Ref<SkateController> controller_;
 };
 
 } // namespace korvan

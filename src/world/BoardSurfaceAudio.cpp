@@ -13,7 +13,7 @@ void BoardSurfaceAudio::Bind(AudioMaterialManager& m, SkateController& c)
 {
     Unbind();
     manager = &m;
-    controller = &c;
+    controller = engine::Ref<SkateController>(&c);
     grounded_ = c.onGrounded.Subscribe([this](bool grounded, glm::vec3) {
         if (!manager)
             return;
@@ -48,7 +48,7 @@ void BoardSurfaceAudio::Bind(AudioMaterialManager& m, SkateController& c)
             manager->Stop();
     });
     crash_ = SkateController::onCrash.Subscribe([this](SkateController& who, glm::vec3, CrashType, engine::GameObject*) {
-        if (manager && &who == controller) {
+        if (manager && &who == controller.Get()) {
             manager->PlayAction(Action::Hit);
             if (manager->loopChannel)
                 manager->loopChannel->Stop();
@@ -58,16 +58,16 @@ void BoardSurfaceAudio::Bind(AudioMaterialManager& m, SkateController& c)
 
 void BoardSurfaceAudio::Unbind()
 {
-    if (controller) {
-        controller->onGrounded.Unsubscribe(grounded_);
-        controller->onJump.Unsubscribe(jump_);
-        controller->onSkidOut.Unsubscribe(skid_);
-        controller->onGrind.Unsubscribe(grind_);
-        controller->onMovement.Unsubscribe(movement_);
+    if (SkateController* c = controller.Get()) {
+        c->onGrounded.Unsubscribe(grounded_);
+        c->onJump.Unsubscribe(jump_);
+        c->onSkidOut.Unsubscribe(skid_);
+        c->onGrind.Unsubscribe(grind_);
+        c->onMovement.Unsubscribe(movement_);
     }
     SkateController::onCrash.Unsubscribe(crash_);
     crash_ = 0;
-    controller = nullptr;
+    controller.Reset();
 }
 
 void BoardSurfaceAudio::Update()

@@ -3,6 +3,7 @@
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 
 namespace korvan {
 
@@ -18,7 +19,8 @@ public:
     static constexpr float SCAN_INTERVAL = 0.2f;
 
     AudioMaterialManager* manager = nullptr;
-    SkateController* controller = nullptr;
+    // Held by handle: the rider object may go first.
+    engine::Ref<SkateController> controller;
 
     static void RegisterFields(engine::ComponentFields<BoardSurfaceAudio>& f) { (void)f; }
 
