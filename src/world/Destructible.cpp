@@ -51,6 +51,9 @@ void Destructible::OnTriggerEnter(engine::Collider& other)
     const int layer = other.gameObject()->layer();
     if (layer < 0)
         return;
+    // A raced ghost passes through: it replays a run, it does not change the street.
+    if (const Korvan* owner = other.gameObject()->GetComponentInParent<Korvan>(true); owner && owner->bGhost)
+        return;
     if (layer == korvanLayer || layer == shieldLayer || layer == riderLayer || layer == pedestrianLayer ||
         layer == vehicleLayer)
         Destruct(other, layer);

@@ -28,6 +28,7 @@
 #include "rider/SkateController.h"
 #include "world/CrowdController.h"
 #include "world/PathWalker.h"
+#include "world/PedestrianAttachment.h"
 #include "world/Repellable.h"
 #include "world/Resizable.h"
 
@@ -528,6 +529,12 @@ void PedestrianController::OnTriggerEnter(engine::Collider& other)
     if (!body)
         body = go->GetComponent<engine::Rigidbody>();
     if (!body)
+        return;
+    // A dropped bag knocks nobody over.
+    if (body->gameObject()->GetComponent<PedestrianAttachment>())
+        return;
+    // A raced ghost passes through: it replays a run, it does not change the street.
+    if (const Korvan* owner = go->GetComponentInParent<Korvan>(true); owner && owner->bGhost)
         return;
     Korvan* korvan = Player();
     const glm::vec3 boardVelocity =

@@ -156,7 +156,8 @@ def decorate(s):
     """Adds the section's life: crowds on both pavements, a crow, loose
     bodies on the kerbs and boxes in the road, as the section allows."""
     sides = [side for side in (-1, 1) if _has_pavement(s, side)]
-    for side in sides:
+    # The start section's pavements stay clear for the opening shots.
+    for side in sides if s.name != "Street_Start" else ():
         crowd(s, side, 3 if s.length >= 40 else 2)
     if sides and s.length >= 30:
         crow_perch(s, s.length * 0.45, sides[-1])
