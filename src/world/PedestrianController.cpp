@@ -19,6 +19,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Spline.h"
 #include "engine/scene/Transform.h"
 #include "rider/Head.h"
@@ -195,6 +197,11 @@ void PedestrianController::Generate(const std::shared_ptr<engine::SeededRandom>&
     }
     const glm::quat parentRotation = xForm->parent() ? xForm->parent()->rotation() : xForm->rotation();
     xForm->SetParent(nullptr, true);
+    // Into the scene of the prop pool it goes back to: the pooled sections
+    // live in a scene kept across loads, the run's pedestrians with the run.
+    if (WorldBuilder::instance && WorldBuilder::instance->propsPool)
+        if (engine::Scene* scene = WorldBuilder::instance->propsPool->gameObject()->scene())
+            engine::SceneManager::MoveGameObjectToScene(gameObject(), *scene);
     xForm->SetRotation(parentRotation);
     targetRotation = parentRotation;
     for (int i = 0; i < spineCount; ++i)

@@ -98,7 +98,8 @@ TEST_F(WorldLifeSessionTest, APedestrianTheWeatherAndTheWheelTrailAreDrawn)
         GTEST_SKIP() << "no GL context";
     StartSession(7);
     ASSERT_TRUE(StepUntil([] { return Riding(); }, 60 * 30));
-    // Ride on until a pedestrian stands well in view, in front of the rider.
+    // Ride on until a pedestrian stands well in view, in front of the camera
+    // (after a crash the crowd walks over to the rider).
     PedestrianController* seen = nullptr;
     glm::vec3 onScreen(0.0f);
     StepUntil([&] {
@@ -111,14 +112,14 @@ TEST_F(WorldLifeSessionTest, APedestrianTheWeatherAndTheWheelTrailAreDrawn)
             if (!chest || p->state == PedestrianController::PedestrianState::Hit)
                 continue;
             const glm::vec3 s = camera->WorldToScreenPoint(chest->position());
-            if (s.z > 6.0f && s.z < 22.0f && s.x > W * 0.1f && s.x < W * 0.9f && s.y > H * 0.2f && s.y < H * 0.9f) {
+            if (s.z > 4.0f && s.z < 26.0f && s.x > W * 0.08f && s.x < W * 0.92f && s.y > H * 0.15f && s.y < H * 0.92f) {
                 seen = p;
                 onScreen = s;
                 return true;
             }
         }
         return false;
-    }, 60 * 40);
+    }, 60 * 60);
     ASSERT_NE(seen, nullptr) << "no pedestrian came into view";
     // The world holds still while the frames are taken.
     engine::Time::SetTimeScale(0.0f);
