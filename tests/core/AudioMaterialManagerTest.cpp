@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/AudioMaterial.h"
+#include "core/CollisionSound.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -77,6 +78,24 @@ TEST_F(AudioMaterialManagerTest, LoopsAndOneShotsFollowTheSurfaceUnderTheBoard)
     Surface({0.0f, 0.5f, 0.0f}, 9)->AddComponent<korvan::AudioMaterial>()->type = Type::Wood;
     m->ScanMaterial();
     EXPECT_EQ(m->material, Type::Metal);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioMaterialManagerTest, CollisionSoundIsLouderForAHarderKnock)
+{
+    engine::GameObject* go = engine::GameObject::Create("Bin");
+    auto* source = go->AddComponent<engine::AudioSource>();
+    source->SetClip(engine::AudioClip::Create("knock", 1, 22050, std::vector<float>(100, 0.0f)));
+    auto* knock = go->AddComponent<korvan::CollisionSound>();
+    knock->Knock(2.0f);
+    EXPECT_NEAR(source->volume(), 0.4f, 1e-5f);
+    EXPECT_GE(source->pitch(), 0.5f);
+    EXPECT_LE(source->pitch(), 1.0f);
+    knock->Knock(20.0f);
+    EXPECT_FLOAT_EQ(source->volume(), 1.0f);
 }
 
 } // namespace

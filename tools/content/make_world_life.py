@@ -331,6 +331,9 @@ def sounds():
                                 ("Grind", grind)):
             write_wav(os.path.join(ROOT, "Life", "Audio", "Surface", "%s_%s.wav" % (surface, action)),
                       normalise(samples, 0.6))
+    knock = envelope(mix([0.6 * v for v in noise(0.18, rng, smooth=0.7)], tone(160, 0.18, glide_to=110)),
+                     attack=0.001, release=0.15)
+    write_wav(os.path.join(ROOT, "Life", "Audio", "Knock.wav"), normalise(knock, 0.7))
     ding = mix(bell(1318.5, 1.4, 0.6, 3.0), bell(1975.5, 1.0, 0.3, 4.0))
     write_wav(os.path.join(ROOT, "Life", "Audio", "TramBell.wav"), normalise(ding + ding, 0.7))
 

@@ -267,6 +267,9 @@ def body_template(name, size, mobile):
         {"type": "BoxCollider", "fields": {"size": _r(size)}},
         {"type": "SectionRigidBody", "fields": {"nonKinematicOnCollision": True, "isMobile": mobile,
                                                  "disableOnTip": [] if name != "Loose_Bin" else ["Body/Lid"]}},
+        {"type": "AudioSource", "fields": {"clip": LIFE + "/Audio/Knock", "spatialBlend": 1.0, "minDistance": 2.0,
+                                           "maxDistance": 30.0, "playOnAwake": False}},
+        {"type": "CollisionSound", "fields": {"lowPitchRange": 0.8, "highPitchRange": 1.2, "velToVol": 0.2}},
     ], children=[obj("Mesh", (0.0, -h / 2, 0.0), components=[
         {"type": "MeshFilter", "fields": {"mesh": glb}},
         {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/Life"]}}])] + (
