@@ -25,7 +25,12 @@
 #include "world/FXManager.h"
 #include "world/InstanceLimit.h"
 #include "world/MeshShadow.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Mesh.h"
+#include "engine/ui/Image.h"
+#include "rider/ColorGraphicGroup.h"
 #include "rider/GlueHack.h"
+#include "rider/MeshGradient.h"
 #include "rider/OscillatingMover.h"
 #include "world/PathWalker.h"
 #include "world/SectionRigidBody.h"
@@ -425,6 +430,44 @@ TEST_F(WorldLifeTest, SmallMoversBobAndPin)
     glued->transform()->SetLocalPosition({3.0f, 0.0f, 1.0f});
     Step();
     EXPECT_EQ(glued->transform()->position(), glm::vec3(0.0f, 4.0f, 0.0f));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldLifeTest, GradientStripAndColourGroup)
+{
+    engine::GameObject* go = engine::GameObject::Create("Strip");
+    auto* filter = go->AddComponent<engine::MeshFilter>();
+    auto* strip = go->AddComponent<korvan::MeshGradient>();
+    const engine::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    strip->ApplyColorGradient(engine::Gradient({{red, 0.0f}}, {}));
+    ASSERT_TRUE(filter->sharedMesh());
+    EXPECT_EQ(filter->sharedMesh()->vertices().size(), 2u);
+    EXPECT_TRUE(filter->sharedMesh()->triangles().empty());
+    strip->ApplyColorGradient(engine::Gradient({{red, 0.0f}, {blue, 1.0f}}, {}));
+    const auto& v = filter->sharedMesh()->vertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0], glm::vec3(-0.5f, -0.5f, 0.0f));
+    EXPECT_EQ(v[3], glm::vec3(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(filter->sharedMesh()->uv()[2].y, 0.5f);
+    EXPECT_EQ(filter->sharedMesh()->triangles(), (std::vector<uint32_t>{0, 3, 2, 3, 0, 1}));
+
+    engine::GameObject* ui = engine::GameObject::Create("Group");
+    auto* group = ui->AddComponent<korvan::ColorGraphicGroup>();
+    auto* a = engine::GameObject::Create("A", ui->transform())->AddComponent<engine::Image>();
+    auto* b = engine::GameObject::Create("B", ui->transform())->AddComponent<engine::Image>();
+    group->AddGraphic(a);
+    group->ChangeColor(blue, false);
+    EXPECT_EQ(a->color(), blue);
+    group->AddGraphic(b);
+    EXPECT_EQ(b->color(), blue);
+    engine::Object::Destroy(a->gameObject());
+    Step();
+    group->ChangeColor(red, true);
+    EXPECT_EQ(group->elements.size(), 1u);
+    EXPECT_EQ(b->color(), red);
 }
 
 } // namespace
