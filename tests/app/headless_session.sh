@@ -59,6 +59,14 @@ cp -r "$data" "$seeded/two"
 one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/one" --content "$content")
 echo "$one"
 grep -q 'states Load WaitForSectionPools Intro Play Crash Revive GameOver$' <<<"$one"
+# The sections' life: seed 6's course has crowds, crows, a tram crossing
+# and box piles in the rider's way.
+cp -r "$data" "$seeded/life"
+life=$(timeout 120 "$korvan" --headless --seed 6 --data-dir "$seeded/life" --content "$content")
+echo "$life"
+for met in pedestrians trams destructibles crows; do
+  grep -q "korvan: met .*\b$met=[1-9]" <<<"$life" || { echo "the session met no $met" >&2; exit 1; }
+done
 distance=$(sed -n 's/.*run distance \([0-9.]*\),.*/\1/p' <<<"$one")
 awk -v d="$distance" 'BEGIN { exit !(d > 100) }'
 two=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/two" --content "$content")
