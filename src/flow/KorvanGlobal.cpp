@@ -27,6 +27,7 @@
 #include "online/Analytics.h"
 #include "online/InterstitialAd.h"
 #include "online/CloudSettings.h"
+#include "online/Achievements.h"
 #include "online/GameServicesManager.h"
 #include "online/TimeChecker.h"
 #include "online/ZindleAttribution.h"
@@ -92,7 +93,17 @@ void KorvanGlobal::Awake()
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
-    // Game services sign the player in silently as they start.
+    // Game services sign the player in silently as they start; the
+    // achievements' mirror reports the run's progress and reloads after a
+    // sign-in.
+    GameServicesManager::refreshAchievements.Set([] { Achievements::Refresh(); });
+    GameData::services.setAchievementComplete = [](std::string_view id, bool complete) {
+        Achievements::SetProgress(id, complete);
+    };
+    GameData::services.setAchievementProgress = [](std::string_view id, int32_t progress, int32_t target) {
+        Achievements::SetProgress(id, progress, target);
+    };
+    GameData::services.reportAllAchievements = [] { Achievements::ReportAll(); };
     GameServicesManager::Create();
     SetupAds();
     Gamepad::Create();
