@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "screens/GameOverScreen.h"
 #include "screens/MissionUpdatesScreen.h"
+#include "ui/PopupDialog.h"
 #include "screens/ReviveScreen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"

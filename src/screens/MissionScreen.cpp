@@ -1,5 +1,7 @@
 #include "screens/MissionScreen.h"
 
+#include <algorithm>
+
 #include "core/SessionTally.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"

@@ -34,6 +34,7 @@
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "screens/MissionUpdatesScreen.h"
 #include "ui/PopupDialog.h"
 

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "GameProcessFixture.h"
+#include "support/RasterCanvas.h"
+
+#include <array>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "flow/FrontEnd.h"
 #include "flow/RunScreens.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "missions/MissionsSystem.h"
@@ -21,6 +26,8 @@
 #include "screens/MissionStub.h"
 #include "screens/MissionUpdatesScreen.h"
 #include "ui/Translation.h"
+#include "ui/PopupDialog.h"
+#include "engine/ui/RectTransform.h"
 
 namespace korvan {
 namespace {
@@ -42,22 +49,51 @@ protected:
     // The scripted player rides and declines the revive; the notices are the test's.
     bool Feeds() const override { return !NoticeUp(); }
 
-    // The frame's colour at the middle of an element, drawn now.
-    static bool Near(engine::Color32 c, int r, int g, int b, int tolerance = 40)
+    // One frame's UI drawn off-screen at W x H, with where the elements
+    // were laid out for it.
+    struct Drawn {
+        testsupport::RasterCanvas canvas{W, H, engine::Color(0, 0, 0, 0), false};
+        std::vector<std::pair<const engine::Transform*, std::array<glm::vec3, 4>>> boxes;
+        // A point of the element (0..1 across and up), in the frame's pixels.
+        glm::ivec2 At(const engine::Transform& t, glm::vec2 share) const
+        {
+            for (const auto& [element, c] : boxes)
+                if (element == &t)
+                    return {static_cast<int>(c[0].x + (c[2].x - c[0].x) * share.x),
+                            static_cast<int>(c[0].y + (c[2].y - c[0].y) * share.y)};
+            ADD_FAILURE() << t.gameObject()->name() << " was not laid out for the frame";
+            return {0, 0};
+        }
+    };
+    Drawn DrawUi(std::vector<const engine::Transform*> elements)
     {
-        return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+        Drawn d;
+        engine::Screen::SetSize(W, H);
+        StepUntil([] { return false; }, 2, false);
+        engine::Engine::SetCanvas(&d.canvas);
+        StepUntil([] { return false; }, 1, false);
+        engine::Engine::SetCanvas(nullptr);
+        // The elements' corners at the frame's size.
+        for (const engine::Transform* t : elements)
+            d.boxes.emplace_back(t, t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners());
+        engine::Screen::Reset();
+        StepUntil([] { return false; }, 2, false);
+        return d;
     }
-    static glm::ivec2 Pixel(const engine::Transform& t)
+    static bool Near(engine::Color c, int r, int g, int b, int tolerance = 40)
     {
-        const glm::vec2 c = CentreOf(t);
-        return {static_cast<int>(c.x), static_cast<int>(c.y)};
+        auto close = [tolerance](float v, int want) { return std::abs(static_cast<int>(v * 255.0f + 0.5f) - want) <= tolerance; };
+        return c.a > 0.9f && close(c.r, r) && close(c.g, g) && close(c.b, b);
+    }
+    static std::string Rgb(engine::Color c)
+    {
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
     }
 };
 
 TEST_F(MissionScreensSession, TheGameOverShowsTheRunsNoticesThenTheResultsAndTheMissionsTabListsThem)
 {
     SessionTally::Clear();
-    engine::Window* window = OffscreenWindow(W, H);
     // A new player's first run ends with "Finish your first run" done.
     ASSERT_TRUE(StepUntil([] { return NoticeUp(); }, 60 * 300));
     ASSERT_TRUE(InState(LevelState::GameOver));
@@ -72,18 +108,15 @@ TEST_F(MissionScreensSession, TheGameOverShowsTheRunsNoticesThenTheResultsAndThe
     EXPECT_EQ(SessionTally::Count("screens.MissionUpdates"), 1);
 
     engine::Transform* popup = overlay->missionUpdatePopup.dialog->transform();
-    if (window) {
+    {
         StepUntil([] { return false; }, 20, false); // the popup settles
-        DrawInto(*window, W, H);
-        auto frame = CaptureFrame(*window);
-        ASSERT_TRUE(frame);
-        const glm::ivec2 ok = Pixel(*popup->Find("Dialog/OK"));
-        const glm::ivec2 icon = Pixel(*popup->Find("Dialog/Icon"));
-        const auto box = popup->Find("Dialog")->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
-        EXPECT_TRUE(Near(frame->GetPixel(ok.x + 35, ok.y), 0xFF, 0xD2, 0x3F)) << "the OK button in the coin colour";
-        EXPECT_TRUE(Near(frame->GetPixel(icon.x + 15, icon.y), 242, 178, 121)) << "the first run's icon";
-        const engine::Color32 shade = frame->GetPixel(static_cast<int>(box[0].x) + 6, static_cast<int>(box[2].y) - 6);
-        EXPECT_LT(shade.r + shade.g + shade.b, 200) << "the dialog's dark face";
+        Drawn ui = DrawUi({popup->Find("Dialog/OK"), popup->Find("Dialog"), popup});
+        const glm::ivec2 ok = ui.At(*popup->Find("Dialog/OK"), {0.85f, 0.5f});
+        const glm::ivec2 corner = ui.At(*popup->Find("Dialog"), {0.03f, 0.97f});
+        const glm::ivec2 shade = ui.At(*popup, {0.02f, 0.02f});
+        EXPECT_TRUE(Near(ui.canvas.At(ok.x, ok.y), 0xFF, 0xD2, 0x3F)) << "the OK button in the coin colour: " << Rgb(ui.canvas.At(ok.x, ok.y));
+        EXPECT_TRUE(Near(ui.canvas.At(corner.x, corner.y), 0x24, 0x30, 0x2A)) << "the dialog's face: " << Rgb(ui.canvas.At(corner.x, corner.y));
+        EXPECT_GT(ui.canvas.At(shade.x, shade.y).a, 0.5f) << "the shade over the results";
     }
 
     // Closing the popup pays its reward: 50 coins at the first rank.
@@ -116,15 +149,16 @@ TEST_F(MissionScreensSession, TheGameOverShowsTheRunsNoticesThenTheResultsAndThe
     EXPECT_TRUE(first->complete->activeSelf());
     EXPECT_EQ(first->progressTxt->text(), "100%");
     EXPECT_EQ(missions->rankInfo.rankTxt->text(), Translation::Get("rank.rookie.title"));
-    if (window) {
+    {
         StepUntil([] { return false; }, 5, false);
-        DrawInto(*window, W, H);
-        auto frame = CaptureFrame(*window);
-        ASSERT_TRUE(frame);
-        const glm::ivec2 bar = Pixel(*first->transform()->Find("Progress"));
-        EXPECT_TRUE(Near(frame->GetPixel(bar.x - 60, bar.y), 0xF2, 0xB2, 0x79)) << "a full bar in the accent";
-        const glm::ivec2 mark = Pixel(*first->transform()->Find("Complete"));
-        EXPECT_TRUE(Near(frame->GetPixel(mark.x, mark.y), 0x19, 0xB8, 0x6B)) << "the complete mark";
+        Drawn ui = DrawUi({first->transform()->Find("Progress"), first->transform()->Find("Complete"),
+                           missions->transform()->Find("Header/RankInfo")});
+        const glm::ivec2 bar = ui.At(*first->transform()->Find("Progress"), {0.2f, 0.5f});
+        const glm::ivec2 mark = ui.At(*first->transform()->Find("Complete"), {0.5f, 0.5f});
+        const glm::ivec2 offer = ui.At(*missions->transform()->Find("Header/RankInfo"), {0.02f, 0.5f});
+        EXPECT_TRUE(Near(ui.canvas.At(bar.x, bar.y), 0xF2, 0xB2, 0x79)) << "a full bar in the accent: " << Rgb(ui.canvas.At(bar.x, bar.y));
+        EXPECT_TRUE(Near(ui.canvas.At(mark.x, mark.y), 0x19, 0xB8, 0x6B)) << "the complete mark: " << Rgb(ui.canvas.At(mark.x, mark.y));
+        EXPECT_GT(ui.canvas.At(offer.x, offer.y).a, 0.3f) << "the rank panel is drawn";
     }
 
     // The ranks' popup marks the player's rank only.

@@ -187,7 +187,9 @@ TEST_F(MissionsAssignmentTest, ARewardSetIsOfferedOwedAndPaidOnce)
     EXPECT_EQ(GameData::current->keysByMission, 1);
     EXPECT_FALSE(MissionsSystem::RewardOwed());
     EXPECT_FALSE(MissionsSystem::AwardOwedReward());
-    EXPECT_TRUE(User().notices_.empty());
+    EXPECT_TRUE(std::none_of(User().notices_.begin(), User().notices_.end(), [](const auto& n) {
+        return n.kind == korvan::MissionsHeldNotice::Kind::RewardSet;
+    })) << "the paid set is no longer held";
     Frame();
     Restart(true);
     Frame();

@@ -17,13 +17,14 @@ extern char** environ;
 using korvan::GameData;
 using korvan::MissionsStatOp;
 using korvan::MissionsSystem;
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* STEP_VARIABLE = "KORVAN_MISSIONS_KILL_STEP";
 constexpr int KILLED = 42;
 
-const char* CONFIG = R"({"stats": ["coins"],
+const char* CONFIG = R"({"stats": ["coins"], "ranks": [{"id": "r", "stat": "d", "value": 0, "multiplier": 1}],
   "achSets": [{"id": "s", "achievements": [
     {"id": "m", "conditions": [{"stat": "coins", "comparison": "GreaterEqual", "value": 1}],
      "reward": {"qty": 10, "rewardId": "coins"}}]}]})";

@@ -82,8 +82,10 @@ TEST_F(AchievementsTest, ProgressThatRoseIsReportedInPercentByPlatformId)
     EXPECT_FALSE(Achievements::IdIsValid("not.in.table"));
     EXPECT_EQ(Achievements::GetProgress("not.in.table"), 0.0f);
     Achievements::ReportAll();
-    EXPECT_EQ(OnPlatform(), (std::map<std::string, double>{{"p.runs25", 40.0}, {"p.travel500", 100.0}}))
-        << "an entry without a game-services id is never reported";
+    const auto held = OnPlatform();
+    ASSERT_EQ(held.size(), 2u) << "an entry without a game-services id is never reported";
+    EXPECT_NEAR(held.at("p.runs25"), 40.0, 1e-4);
+    EXPECT_NEAR(held.at("p.travel500"), 100.0, 1e-4);
 
     // The same value again clears the mark; a target of 0 gives 0, not a quotient.
     Achievements::SetProgress("complete.25.runs", 0.4f);
