@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <random>
 
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
@@ -12,7 +13,6 @@
 #include "core/ZindleString.h"
 #include "engine/io/AppFolders.h"
 #include "engine/io/Resources.h"
-#include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "platform/ApplicationInfo.h"
 #include "ui/Translation.h"
@@ -724,11 +724,15 @@ void MissionsSystem::RefreshActiveMissions(bool shouldAssignNewMissions)
                                                                mission->id_) == justCompleted.end())
                         candidates.push_back(mission);
             }
-            // 6. Shuffled with the engine's random source.
+            // 6. Shuffled: each position swapped with one drawn from all. The
+            // draws come from a source of the engine's own, so that assigning
+            // missions moves none of the game's other random choices.
             const int count = static_cast<int>(candidates.size());
-            for (int i = 0; i < count; ++i)
-                std::swap(candidates[static_cast<size_t>(i)],
-                          candidates[static_cast<size_t>(engine::Random::Range(0, count))]);
+            static std::mt19937 draws{std::random_device{}()};
+            for (int i = 0; i < count; ++i) {
+                std::uniform_int_distribution<int> pick(0, count - 1);
+                std::swap(candidates[static_cast<size_t>(i)], candidates[static_cast<size_t>(pick(draws))]);
+            }
             // 7. How many are drawn.
             const int64_t leftToday =
                 std::max<int64_t>(0, static_cast<int64_t>(set->achievements_.size()) - record.missionsCompletedToday);

@@ -35,6 +35,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "screens/GameOverScreen.h"
 #include "screens/MissionUpdatesScreen.h"
 #include "ui/PopupDialog.h"
 
@@ -186,9 +187,12 @@ protected:
     bool CloseMissionNotices(int limit = 600, std::vector<std::string>* shown = nullptr)
     {
         MissionUpdatesScreen* overlay = RunScreens::instance ? RunScreens::instance->missionUpdates() : nullptr;
+        GameOverScreen* gameOver = RunScreens::instance ? RunScreens::instance->gameOver() : nullptr;
         if (!overlay)
             return true;
-        for (int i = 0; i < limit && overlay->gameObject()->activeSelf(); ++i) {
+        // The game over shows the overlay on its first frame.
+        auto pending = [&] { return overlay->gameObject()->activeSelf() || (gameOver && !gameOver->bSetup); };
+        for (int i = 0; i < limit && pending(); ++i) {
             for (auto* popup : {&overlay->missionUpdatePopup, &overlay->rankUpdatePopup}) {
                 PopupDialog* dialog = popup->dialog.Get();
                 if (!popup->active() || !dialog || dialog->closing())
@@ -200,7 +204,7 @@ protected:
             }
             StepUntil([] { return false; }, 1, false);
         }
-        return !overlay->gameObject()->activeSelf();
+        return !pending();
     }
     virtual void AfterFrame() {}
 

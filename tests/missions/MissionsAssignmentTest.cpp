@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/base/Random.h"
 #include "missions/MissionsDate.h"
 #include "missions/MissionsTestFixture.h"
 
@@ -47,7 +46,6 @@ protected:
 TEST_F(MissionsAssignmentTest, TheDailyRefreshAssignsAndReplacesMissionsOverSimulatedDays)
 {
     WriteConfig(LIMITED_CONFIG);
-    engine::Random::InitState(7);
     // The engine's start draws two distinct missions, their bases at the
     // statistics' values (none yet: 0).
     Start();
