@@ -28,6 +28,7 @@
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
 #include "screens/HeadStartDialog.h"
+#include "screens/MissionScreen.h"
 #include "screens/MissionUpdatesScreen.h"
 #include "screens/PauseScreen.h"
 #include "screens/ReviveScreen.h"
@@ -129,7 +130,10 @@ void RunScreens::Build()
         headStart_ = RunOverlays::BuildHeadStart(gameOver_->transform());
         gameOver_->headStartDialog = headStart_;
     }
-    // Over the game-over screen: the round's mission notices.
+    // Over the game-over screen: the mission list it opens and the round's
+    // mission notices.
+    if (gameOver_)
+        gameOver_->missionScreen = ScreenOf<MissionScreen>(FromLayout("Missions", c));
     missionUpdates_ = ScreenOf<MissionUpdatesScreen>(FromLayout("MissionUpdates", c));
     // The fade over everything, last so it draws on top.
     engine::GameObject* fade = RunOverlays::Fill("Fader", c, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));

@@ -17,6 +17,7 @@ class Transform;
 namespace korvan {
 
 class HeadStartDialog;
+class MissionScreen;
 
 // The screen that closes a run: it ends the replay recording and the
 // mission round, shows distance and coins, folds the run into the saved
@@ -46,6 +47,8 @@ public:
     engine::GameObject* gpgSignInImgObj = nullptr;
     engine::Ref<engine::Transform> earnCoinsBannerPos;
     engine::Ref<HeadStartDialog> headStartDialog;
+    // The mission list of the game scene (its screens set it).
+    engine::Ref<MissionScreen> missionScreen;
 
     // The yes/no dialog: message, button texts, result handler. Awake
     // builds it on the sibling "YesNoDialog" when there is one.
@@ -81,6 +84,8 @@ public:
     void WatchReplay();
     bool didBeatGhost() const;
     void Leaderboard();
+    // The results make way for the mission list, and come back when it is left.
+    void OpenMissionScreen();
     void OnUserSignedIn(bool signedIn);
 
     void BuyOutAds();

@@ -130,6 +130,15 @@ TEST_F(MissionScreensSession, TheGameOverShowsTheRunsNoticesThenTheResultsAndThe
     EXPECT_TRUE(MissionsSystem::pendingMissionCompletes.empty());
     EXPECT_TRUE(MissionsSystem::user_->notices_.empty()) << "every notice paid";
 
+    // The results' Missions button: the list over the game scene, and back.
+    ClickElement(*gameOver->transform(), "Main/Missions");
+    ASSERT_TRUE(gameOver->missionScreen && gameOver->missionScreen->gameObject()->activeSelf());
+    EXPECT_FALSE(gameOver->mainRoot->activeSelf());
+    EXPECT_FALSE(gameOver->missionScreen->missions.empty());
+    ClickElement(*gameOver->missionScreen->transform(), "Header/Back");
+    EXPECT_FALSE(gameOver->missionScreen->gameObject()->activeSelf());
+    EXPECT_TRUE(gameOver->mainRoot->activeSelf()) << "the results come back";
+
     // Home, then the Missions tab.
     ClickElement(*gameOver->transform(), "Main/Tabs/Home");
     ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 10, false));
@@ -140,7 +149,7 @@ TEST_F(MissionScreensSession, TheGameOverShowsTheRunsNoticesThenTheResultsAndThe
     ClickElement(*screens->transform(), "Home/Front/Tabs/Missions");
     MissionScreen* missions = MissionScreen::instance;
     ASSERT_TRUE(missions && missions->gameObject()->activeInHierarchy());
-    EXPECT_EQ(SessionTally::Count("screens.Missions"), 1);
+    EXPECT_EQ(SessionTally::Count("screens.Missions"), 2);
     ASSERT_FALSE(missions->missions.empty());
     MissionStub* first = missions->missions.front();
     ASSERT_TRUE(first);

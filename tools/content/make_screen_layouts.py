@@ -182,6 +182,8 @@ def game_over():
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.watchreplay', WHITE, 26, fill())]),
         node('Leaderboard', rect((1, 1), (1, 1), (-(MARGIN + 120), -(MARGIN + 40)), (240, 72)),
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.leaderboard', WHITE, 26, fill())]),
+        node('Missions', rect((1, 1), (1, 1), (-(MARGIN + 120), -(MARGIN + 124)), (240, 72)),
+             [image(PANEL), {'type': 'Button'}], [label('Label', 'front.missions', WHITE, 26, fill(), fit=True)]),
     ], active=False)
     return node('GameOver', fill(), [{'type': 'GameOverScreen'}], [main])
 
@@ -366,8 +368,10 @@ def rank_row():
         node('Earned', rect((0, 0), (0, 1), (3, 0), (6, 0)), [image(ACCENT, hit=False)], active=False)])
 
 
-def mission_screen(path='Home/Missions'):
-    """The mission list: the rank with its bar and badge, the bonus on offer, the missions, the ranks' popup."""
+def mission_screen(path='Home/Missions/'):
+    """The mission list: the rank with its bar and badge, the bonus on offer, the missions, the ranks' popup.
+
+    `path` is the screen's path from its layout's root, with a trailing '/' ('' when it is the root)."""
     rank_info = node('RankInfo', rect((0.5, 1), (0.5, 1), (0, -(MARGIN + TITLE_HEIGHT + 56)), (PANEL_WIDTH, 80)),
                      [image(PANEL)], [
         node('Badge', rect((0, 0.5), (0, 0.5), (40, 0), (60, 60)), [image(ACCENT, hit=False)]),
@@ -382,13 +386,13 @@ def mission_screen(path='Home/Missions'):
     header = node('Header', fill(), [], [title('front.missions'), back_button(), rank_info, view_ranks, offer])
     top = MARGIN + TITLE_HEIGHT + 136
     items = scroll_list('Items', rect((0.5, 0), (0.5, 1), (0, (MARGIN - top) / 2), (PANEL_WIDTH, -(top + MARGIN))),
-                        f'{path}/Items', mission_row())
+                        f'{path}Items', mission_row())
     ranks = node('RankPopup', fill(), [{'type': 'PopupDialog'}], [
         node('Shade', fill(), [image('#24302AB3')]),
         node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 560)), [image('#24302AF0')], [
             label('Title', 'missions.ranks', WHITE, 40, rect((0.5, 1), (0.5, 1), (0, -40), (PANEL_WIDTH - 40, 56)),
                   fit=True),
-            scroll_list('Items', rect((0, 0), (1, 1), (0, 10), (-40, -190)), f'{path}/RankPopup/Dialog/Items',
+            scroll_list('Items', rect((0, 0), (1, 1), (0, 10), (-40, -190)), f'{path}RankPopup/Dialog/Items',
                         rank_row()),
             button('Close', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 50), (220, 64)))])], active=False)
     return node('Missions', fill(), [{'type': 'MissionScreen'}], [header, items, ranks], active=False)
@@ -556,7 +560,8 @@ def main() -> None:
     from replay_screen_layouts import LAYOUTS as REPLAY_LAYOUTS
     for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
                         ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash),
-                        ('AgeEntry', age_entry), ('MissionUpdates', mission_updates)) + REPLAY_LAYOUTS:
+                        ('AgeEntry', age_entry), ('MissionUpdates', mission_updates),
+                        ('Missions', lambda: mission_screen(''))) + REPLAY_LAYOUTS:
         tree = build()
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')
