@@ -71,6 +71,17 @@ void MissionUpdatesScreen::Awake()
 
 void MissionUpdatesScreen::OnDestroy()
 {
+    // Notices not yet shown (the scene ends under them) wait for the next
+    // game over, oldest first, as the engine holds them; their rewards are
+    // still owed. The open popup pays its own as it goes.
+    std::vector<MissionNotificationStub> left = std::move(missionUpdates);
+    missionUpdates.clear();
+    for (MissionNotificationStub& stub : left) {
+        if (!stub.notice)
+            continue;
+        auto& held = stub.isRankUp ? MissionsSystem::pendingRankUps : MissionsSystem::pendingMissionCompletes;
+        held.push_back(std::move(stub.notice));
+    }
     if (instance == this)
         instance = nullptr;
 }
@@ -116,6 +127,7 @@ MissionUpdatesScreen::MissionNotificationStub MissionUpdatesScreen::MakeStub(con
     stub.description = notice->desc();
     stub.isRankUp = isRankUp;
     stub.onReward = notice->onComplete();
+    stub.notice = notice;
     stub.iconPath = std::string(isRankUp ? RANK_ICON_PATH : MISSION_ICON_PATH) + "/" + notice->image();
     return stub;
 }

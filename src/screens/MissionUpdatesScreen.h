@@ -44,6 +44,9 @@ public:
         std::string iconPath;
         bool isRankUp = false;
         std::function<void()> onReward;
+        // The notice itself, handed back to the engine when the overlay goes
+        // away before showing it.
+        MissionsSystem::Notice notice;
         // The packaged picture at iconPath; empty when the name is not a
         // plain file name of the icon folder or no such picture is packaged.
         std::string icon() const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Object.h"
 #include "engine/ui/Image.h"
 #include "missions/KorvanMissions.h"
 #include "missions/MissionsSystem.h"
@@ -107,6 +108,16 @@ TEST_F(MissionUpdates, ARunWithoutNoticesHandsBackAtOnceAndStackedOnesWaitForThe
     Step();
     ASSERT_TRUE(overlay->missionUpdatePopup.active());
     EXPECT_EQ(overlay->missionUpdatePopup.descriptionTxt->text(), "desc b");
+
+    // The scene ends under them: the open one is paid as its popup goes, the
+    // stacked one goes back to the engine for the next game over, unpaid.
+    MissionsSystem::pendingMissionCompletes.clear();
+    engine::Object::Destroy(go);
+    Step();
+    ASSERT_EQ(MissionsSystem::pendingMissionCompletes.size(), 1u);
+    EXPECT_EQ(MissionsSystem::pendingMissionCompletes[0]->id(), "a");
+    EXPECT_EQ(paid, std::vector<std::string>{"b"});
+    MissionsSystem::pendingMissionCompletes.clear();
 }
 
 } // namespace
