@@ -7,6 +7,8 @@
 #include "flow/InterstitialPacing.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
+#include "flow/ScreenHooks.h"
+#include "flow/SharingWiring.h"
 #include "flow/StandInAds.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/Seasons.h"
@@ -27,7 +29,6 @@
 #include "online/Analytics.h"
 #include "online/InterstitialAd.h"
 #include "online/CloudSettings.h"
-#include "online/Achievements.h"
 #include "online/GameServicesManager.h"
 #include "online/TimeChecker.h"
 #include "online/ZindleAttribution.h"
@@ -93,17 +94,10 @@ void KorvanGlobal::Awake()
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
-    // Game services sign the player in silently as they start; the
-    // achievements' mirror reports the run's progress and reloads after a
-    // sign-in.
-    GameServicesManager::refreshAchievements.Set([] { Achievements::Refresh(); });
-    GameData::services.setAchievementComplete = [](std::string_view id, bool complete) {
-        Achievements::SetProgress(id, complete);
-    };
-    GameData::services.setAchievementProgress = [](std::string_view id, int32_t progress, int32_t target) {
-        Achievements::SetProgress(id, progress, target);
-    };
-    GameData::services.reportAllAchievements = [] { Achievements::ReportAll(); };
+    // The screens' hooks onto the services (the achievements reload after
+    // each sign-in, so before the silent sign-in starts).
+    ScreenHooks::Install();
+    // Game services sign the player in silently as they start.
     GameServicesManager::Create();
     SetupAds();
     Gamepad::Create();
@@ -129,6 +123,9 @@ void KorvanGlobal::Awake()
     // refreshed every 15 minutes from the global object's frame.
     CloudSettings::Setup();
     StatsTicker::GetTickerStatsFunc = [] { return GameData::GetStatsForTicker(); };
+    // The game's links, the shared-replay screen's command and its ways
+    // into the run and the front end.
+    SharingWiring::Wire();
 }
 
 void KorvanGlobal::SetupAds()

@@ -1,7 +1,6 @@
 #include "online/Achievements.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/GameServicesPlatform.h"
 
@@ -9,133 +8,141 @@ namespace korvan {
 
 namespace {
 
-std::vector<float> progressValues;
-std::vector<bool> dirtyFlags;
-bool made = false;
-
-const GameServicesConfig::Achievement* Entry(std::string_view name)
+std::vector<float>& Progress()
 {
-    const auto& table = GameServicesConfig::instance().achievements;
-    auto it = table.find(std::string(name));
-    return it == table.end() ? nullptr : &it->second;
+    static std::vector<float> progress;
+    return progress;
 }
 
-// The entries in the table's order (their ids).
-std::vector<const GameServicesConfig::Achievement*> InOrder()
+std::vector<bool>& Dirty()
 {
-    std::vector<const GameServicesConfig::Achievement*> entries;
-    for (const auto& [name, entry] : GameServicesConfig::instance().achievements)
-        entries.push_back(&entry);
-    std::stable_sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->id < b->id; });
-    return entries;
+    static std::vector<bool> dirty;
+    return dirty;
+}
+
+bool& Sized()
+{
+    static bool sized = false;
+    return sized;
+}
+
+int& Refreshes()
+{
+    static int n = 0;
+    return n;
 }
 
 } // namespace
 
 void Achievements::Clear()
 {
-    const auto& table = GameServicesConfig::instance().achievements;
-    size_t size = table.size();
-    for (const auto& [name, entry] : table)
-        size = std::max(size, static_cast<size_t>(std::max(0, entry.id)) + 1);
-    progressValues.assign(size, 0.0f);
-    dirtyFlags.assign(size, false);
-    made = true;
+    const size_t n = GameServicesConfig::instance().achievements.size();
+    Progress().assign(n, 0.0f);
+    Dirty().assign(n, false);
+    Sized() = true;
 }
 
-void Achievements::Ensure()
+void Achievements::EnsureSized()
 {
-    if (!made)
+    if (!Sized())
         Clear();
 }
 
-bool Achievements::IdIsValid(std::string_view name)
+bool Achievements::IdIsValid(const std::string& name)
 {
-    return Entry(name) != nullptr;
+    return GameServicesConfig::instance().FindAchievement(name) != nullptr;
 }
 
-void Achievements::SetProgress(int index, float progress)
+void Achievements::SetProgress(int32_t index, float progress)
 {
-    Ensure();
-    if (index < 0 || static_cast<size_t>(index) >= progressValues.size() || std::isnan(progress))
+    EnsureSized();
+    if (index < 0 || static_cast<size_t>(index) >= Progress().size())
         return;
-    const size_t i = static_cast<size_t>(index);
-    dirtyFlags[i] = progress > progressValues[i];
-    progressValues[i] = progress;
+    const auto i = static_cast<size_t>(index);
+    Dirty()[i] = progress > Progress()[i];
+    Progress()[i] = progress;
 }
 
-void Achievements::SetProgress(std::string_view name, float progress)
+void Achievements::SetProgress(const std::string& name, float progress)
 {
-    if (const auto* entry = Entry(name))
+    if (const auto* entry = GameServicesConfig::instance().FindAchievement(name))
         SetProgress(entry->id, progress);
 }
 
-void Achievements::SetProgress(std::string_view name, bool complete)
+void Achievements::SetProgress(const std::string& name, bool complete)
 {
     SetProgress(name, complete ? 1.0f : 0.0f);
 }
 
-void Achievements::SetProgress(std::string_view name, int progress, int target)
+void Achievements::SetProgress(const std::string& name, int32_t progress, int32_t target)
 {
-    // No goal to divide by: nothing of it is reached.
-    const float share = target > 0 ? static_cast<float>(progress) / static_cast<float>(target) : 0.0f;
-    SetProgress(name, std::clamp(share, 0.0f, 1.0f));
+    float share = 0.0f;
+    if (target > 0)
+        share = std::clamp(static_cast<float>(progress) / static_cast<float>(target), 0.0f, 1.0f);
+    else
+        share = progress > 0 ? 1.0f : 0.0f;
+    SetProgress(name, share);
 }
 
-float Achievements::GetProgress(std::string_view name)
+float Achievements::GetProgress(const std::string& name)
 {
-    Ensure();
-    const auto* entry = Entry(name);
-    if (!entry || entry->id < 0 || static_cast<size_t>(entry->id) >= progressValues.size())
+    EnsureSized();
+    const auto* entry = GameServicesConfig::instance().FindAchievement(name);
+    if (!entry || entry->id < 0 || static_cast<size_t>(entry->id) >= Progress().size())
         return 0.0f;
-    return progressValues[static_cast<size_t>(entry->id)];
+    return Progress()[static_cast<size_t>(entry->id)];
 }
 
 void Achievements::NoReport()
 {
-    Ensure();
-    std::fill(dirtyFlags.begin(), dirtyFlags.end(), false);
+    EnsureSized();
+    std::fill(Dirty().begin(), Dirty().end(), false);
 }
 
 void Achievements::ReportAll()
 {
-    Ensure();
-    for (const auto* entry : InOrder()) {
-        const size_t i = static_cast<size_t>(std::max(0, entry->id));
-        if (i >= dirtyFlags.size() || !dirtyFlags[i] || entry->platformId.empty())
+    EnsureSized();
+    std::vector<const GameServicesConfig::Achievement*> entries;
+    for (const auto& [name, entry] : GameServicesConfig::instance().achievements)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    for (const auto* entry : entries) {
+        const auto i = static_cast<size_t>(entry->id);
+        if (entry->id < 0 || i >= Dirty().size() || !Dirty()[i] || entry->platformId.empty())
             continue;
-        platform::GameServicesPlatform::ReportProgress(entry->platformId, static_cast<double>(progressValues[i]) * 100.0,
-                                                       nullptr);
+        platform::GameServicesPlatform::ReportProgress(entry->platformId, Progress()[i] * 100.0, nullptr);
     }
 }
 
-const GameServicesConfig::Achievement* Achievements::FindByServicesId(std::string_view id)
+const GameServicesConfig::Achievement* Achievements::FindByServicesId(const std::string& id)
 {
-    for (const auto* entry : InOrder())
-        if (entry->platformId == id)
-            return entry;
-    return nullptr;
+    const GameServicesConfig::Achievement* found = nullptr;
+    for (const auto& [name, entry] : GameServicesConfig::instance().achievements)
+        if (entry.platformId == id && (!found || entry.id < found->id))
+            found = &entry;
+    return found;
 }
 
-const GameServicesConfig::Achievement* Achievements::FindByOtherPlatformId(std::string_view id)
+const GameServicesConfig::Achievement* Achievements::FindByOtherPlatformId(const std::string& id)
 {
-    for (const auto* entry : InOrder())
-        if (entry->otherPlatformId == id)
-            return entry;
-    return nullptr;
+    const GameServicesConfig::Achievement* found = nullptr;
+    for (const auto& [name, entry] : GameServicesConfig::instance().achievements)
+        if (entry.otherPlatformId == id && (!found || entry.id < found->id))
+            found = &entry;
+    return found;
 }
 
 void Achievements::Refresh()
 {
-    platform::GameServicesPlatform::LoadAchievements([](std::vector<platform::GameServicesPlatform::AchievementState> list) {
-        Clear();
-        for (const auto& state : list) {
-            // An achievement the table does not know has no entry to fill.
-            if (const auto* entry = FindByServicesId(state.id))
-                SetProgress(entry->id, static_cast<float>(state.percentCompleted * 0.01));
-        }
-        NoReport();
-    });
+    platform::GameServicesPlatform::LoadAchievements(
+        [](std::vector<platform::GameServicesPlatform::AchievementState> list) {
+            Clear();
+            for (const auto& state : list)
+                if (const auto* entry = FindByServicesId(state.id))
+                    SetProgress(entry->id, static_cast<float>(state.percentCompleted * 0.01));
+            NoReport();
+            ++Refreshes();
+        });
 }
 
 void Achievements::Show()
@@ -143,16 +150,9 @@ void Achievements::Show()
     platform::GameServicesPlatform::ShowAchievementsUI();
 }
 
-const std::vector<float>& Achievements::progress()
+int Achievements::refreshes()
 {
-    Ensure();
-    return progressValues;
-}
-
-const std::vector<bool>& Achievements::dirty()
-{
-    Ensure();
-    return dirtyFlags;
+    return Refreshes();
 }
 
 } // namespace korvan

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/SessionTally.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
@@ -93,12 +92,13 @@ void MissionScreen::OnDestroy()
 void MissionScreen::Show(std::function<void()> onExitAction)
 {
     onExit = std::move(onExitAction);
+    // Opened without a screen manager (which counts what it opens).
+    CountOpened(*this);
     gameObject()->SetActive(true);
 }
 
 void MissionScreen::Enabled()
 {
-    SessionTally::Add("screens.Missions");
     FillScreen();
 }
 
