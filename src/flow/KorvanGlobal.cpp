@@ -5,6 +5,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "flow/InterstitialPacing.h"
+#include "flow/PurchaseWiring.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
 #include "flow/ScreenHooks.h"
@@ -43,6 +44,7 @@
 #include "screens/ZindleScreen.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/ItemDataSets.h"
+#include "shop/PurchasePacks.h"
 #include "shop/ShopItemDataSet.h"
 #include "shop/SpecialBoardSet.h"
 #include "ui/Gamepad.h"
@@ -91,6 +93,7 @@ void KorvanGlobal::Awake()
     ZindleHttp::SetLanguageProvider([] { return Translation::Language(); });
     // The player data reads costume indices, riders and counts through these.
     ItemDataSets::InstallGameDataServices();
+    GameData::purchaseServices.removeNotification = &KorvanGlobal::RemoveNotificationForProduct;
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
@@ -116,7 +119,9 @@ void KorvanGlobal::Awake()
     Seasons::removeNotification = [](std::string_view id) { ZindleMessages::RemoveNotification(id); };
     Seasons::Init();
     SeasonsBase::Update();
+    PurchaseWiring::LoadPacks();
     CodedNotifications();
+    PurchaseWiring::CreateStore();
     KorvanMissions::Create();
     KorvanThemeInfo::SetupCallbacks();
     // Remote settings: defaults at once, the remote document when online,
@@ -217,8 +222,10 @@ std::vector<std::string> KorvanGlobal::NonConsumableProductIds()
     if (const SpecialBoardSet* boards = SpecialBoardSet::instance())
         for (const auto& b : boards->values())
             ids.push_back(b.ID);
-    for (const PackInfo& pack : validPacks.Invoke())
-        ids.push_back(pack.productID);
+    // Every pack, valid now or not: a hidden or expired pack bought
+    // earlier is still granted from its receipt.
+    for (const auto& pack : PurchasePacks::GetAllPacks())
+        ids.push_back(pack->productID);
     if (const ShopItemDataSet* items = ShopItemDataSet::instance())
         for (const auto& item : items->data)
             if (!item.consumable)
