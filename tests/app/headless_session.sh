@@ -21,6 +21,11 @@ grep -q 'save loaded' <<<"$second"
 session=$(timeout 120 "$korvan" --headless --data-dir "$data" --content "$content")
 echo "$session"
 grep -q 'scene "Home", save loaded' <<<"$session"
+# Its run is the player's first: the game over's overlay shows the
+# completed "first run" mission (and whatever else the run completed).
+grep -q 'korvan: met .*missions-completed=[1-9]' <<<"$session"
+grep -q 'korvan: met .*screens.MissionUpdates=1\b' <<<"$session"
+grep -q 'korvan: met .*mission-rewards-paid=[1-9]' <<<"$session"
 
 # A refused option is an error, not a silent start.
 if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then
