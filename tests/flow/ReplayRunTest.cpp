@@ -204,8 +204,9 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
         const float lead = ghost->CurrentReplayTime() - current->CurrentReplayTime();
         worstLead = std::max(worstLead, std::abs(lead - KorvanReplayManager::GHOST_HEAD_START));
         const float t = ghost->CurrentReplayTime();
-        // The ghost joins its path over its first few frames (from the start
-        // to where the recording is half a second in): judged after that.
+        // The ghost comes in at half a second and closes on its path over
+        // its first frames; where the frames fall against its clock moves
+        // with everything the run's frames before did.
         if (t < 0.6f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
             return;
         const glm::vec3 g = ghostObject->transform()->position();

@@ -31,6 +31,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from flat_mesh import FlatMesh as MeshBuilder, write_glb, _add, _sub  # noqa: E402
 from layers import LAYERS  # noqa: E402
+import world_life  # noqa: E402
 
 ROOT = "Korvan"
 
@@ -1152,10 +1153,11 @@ def main():
     if missing:
         sys.exit("no section maker for: " + ", ".join(missing))
     # Traffic (Traffic_*), the course's pickups (Pickup_*) and distance
-    # boosters (Booster_*) are made by make_world.py.
+    # boosters (Booster_*) are made by make_world.py, the sections' life by
+    # make_world_life.py.
     world_made = ("Traffic_", "Pickup_", "Booster_")
     prop_names = sorted(n for n in {t.lstrip("|*-^+~") for t in terminals(os.path.join(root, "prop_rules.txt"))}
-                        if not n.startswith(world_made))
+                        if not n.startswith(world_made) and n not in set(world_life.TEMPLATES))
     missing = [n for n in prop_names if n not in PROPS]
     if missing:
         sys.exit("no prop maker for: " + ", ".join(missing))
@@ -1164,6 +1166,7 @@ def main():
     makers.update(FIXED_SECTIONS)
     for name in section_names + sorted(FIXED_SECTIONS):
         s = makers[name](name)
+        world_life.decorate(s)
         write_json(os.path.join(root, "Sections", name + ".json"), s.to_template())
         parts = [("Road", s.road), ("Meshes", s.meshes), ("Bumps", s.bumps)]
         if s.has_hint:
