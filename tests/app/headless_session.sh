@@ -24,6 +24,7 @@ seeded=$(mktemp -d)
 trap 'rm -rf "$data" "$seeded"' EXIT
 cp -r "$data" "$seeded/one"
 cp -r "$data" "$seeded/two"
+cp -r "$data" "$seeded/life"
 
 # Without a limit, a headless start plays one session and ends back home.
 session=$(timeout 120 "$korvan" --headless --data-dir "$data" --content "$content")
@@ -68,10 +69,9 @@ done
 one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/one" --content "$content")
 echo "$one"
 grep -q 'states Load WaitForSectionPools Intro Play Crash Revive GameOver$' <<<"$one"
-# The sections' life: seed 6's course has crowds, crows, a tram crossing
-# and box piles in the rider's way.
-cp -r "$data" "$seeded/life"
-life=$(timeout 120 "$korvan" --headless --seed 6 --data-dir "$seeded/life" --content "$content")
+# The sections' life: seed 10's course has crowds, crows, a tram crossing
+# and box piles in the scripted rider's way.
+life=$(timeout 120 "$korvan" --headless --seed 10 --data-dir "$seeded/life" --content "$content")
 echo "$life"
 for met in pedestrians trams destructibles crows; do
   grep -q "korvan: met .*\b$met=[1-9]" <<<"$life" || { echo "the session met no $met" >&2; exit 1; }
