@@ -3,11 +3,16 @@
 #include "engine/base/Time.h"
 #include "engine/io/Prefs.h"
 #include "engine/render/QualitySettings.h"
+#include "ui/RenderTargetCamera.h"
 
 namespace korvan {
 
 bool DeviceIdentifier::SetQualityLevel(int quality)
 {
+    // The quality is the render-target camera's to scale: a scene without
+    // one keeps its settings.
+    if (!RenderTargetCamera::instance)
+        return false;
     if (quality < VERY_LOW_QUALITY || quality > VERY_HIGH_QUALITY)
         return false;
     const Row& row = QUALITY_TABLE[quality];

@@ -19,7 +19,8 @@ public:
     };
     static constexpr Row QUALITY_TABLE[5] = {{30, 0.4f}, {30, 0.6f}, {30, 0.8f}, {60, 0.9f}, {60, 1.0f}};
 
-    // Applies the row of `quality`; any other value changes nothing (false).
+    // Applies the row of `quality`; any other value, or a scene without a
+    // render-target camera, changes nothing (false).
     static bool SetQualityLevel(int quality);
 
     void Start() override;

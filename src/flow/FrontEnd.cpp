@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "flow/RunOverlays.h"
 #include "flow/SceneLoader.h"
+#include "ui/Fader.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -17,7 +19,9 @@
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RaycastResult.h"
 #include "engine/ui/RectTransform.h"
+#include "core/Global.h"
 #include "screens/FrontScreen.h"
+#include "screens/SplashScreen.h"
 #include "ui/ZindleStandaloneInputModule.h"
 
 namespace korvan {
@@ -58,11 +62,13 @@ bool FrontEnd::StartPressed()
 void FrontEnd::Awake()
 {
     FrontScreen::startGame.Set([this] { StartGame(); });
+    SplashScreen::quitToSystemHome.Set([] { Global::AndroidQuit(); });
 }
 
 void FrontEnd::OnDestroy()
 {
     FrontScreen::startGame.Set(nullptr);
+    SplashScreen::quitToSystemHome.Clear();
 }
 
 bool FrontEnd::BuildScreens()
@@ -81,6 +87,9 @@ bool FrontEnd::BuildScreens()
     events->AddComponent<engine::EventSystem>();
     events->AddComponent<ZindleStandaloneInputModule>();
     screens = engine::Instantiate(layout, canvasObject->transform());
+    // The fade over the front end (a theme change fades out before the reload).
+    RunOverlays::Fill("Fader", canvasObject->transform(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f))
+        ->AddComponent<Fader>();
     return true;
 }
 
@@ -104,6 +113,13 @@ void FrontEnd::StartGame()
 
 void FrontEnd::Update()
 {
+    // The grace counts from when the front screen shows (the tap that
+    // passed the splash screen must not start a run).
+    FrontScreen* f = screens ? front() : nullptr;
+    if (f != shownFront_) {
+        shownFront_ = f;
+        shown_ = 0.0f;
+    }
     shown_ += engine::Time::UnscaledDeltaTime();
     if (starting_ || shown_ < INPUT_GRACE || !StartPressed())
         return;
@@ -111,7 +127,7 @@ void FrontEnd::Update()
         StartGame();
         return;
     }
-    if (FrontScreen* f = front())
+    if (f)
         f->Exit();
 }
 

@@ -1,10 +1,14 @@
 #include "flow/FrontEndStage.h"
 
+#include <string>
+
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "engine/base/Time.h"
+#include "engine/animation/Animator.h"
+#include "engine/base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Cubemap.h"
 #include "engine/render/Light.h"
@@ -127,6 +131,13 @@ void FrontEndStage::Build(Color tint)
     auto* cam = camObject->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::Skybox;
     cam->farClipPlane = 200.0f;
+    // The glide from the splash's view to the front's (the front screen
+    // fires it when it first shows).
+    std::string error;
+    if (auto controller = engine::AnimatorController::Load(CAMERA_CONTROLLER, &error))
+        rig->AddComponent<engine::Animator>()->SetController(controller);
+    else
+        engine::Log::Error("front end: " + error);
 }
 
 HomeModels* FrontEndStage::Dress()

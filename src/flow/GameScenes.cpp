@@ -1,8 +1,10 @@
 #include "flow/GameScenes.h"
 
+#include "flow/BridgeScene.h"
 #include "flow/DeviceIdentifier.h"
 #include "flow/FrontEnd.h"
 #include "flow/FrontEndStage.h"
+#include "flow/GlobalUI.h"
 #include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
 #include "flow/RunWorld.h"
@@ -10,6 +12,7 @@
 #include "flow/SceneLoader.h"
 #include "flow/Splash.h"
 #include "core/GameData.h"
+#include "ui/RenderTargetCamera.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
@@ -26,7 +29,9 @@ void GameScenes::Register()
         GameObject* splash = GameObject::Create("Splash");
         GameObject::Create("SplashSound")->transform()->SetParent(splash->transform(), false);
         splash->transform()->GetChild(0)->gameObject()->AddComponent<engine::AudioSource>();
+        Splash::AddAnimation(*splash);
         splash->AddComponent<Splash>();
+        GlobalUI::Create();
         FrontEndStage::Build({0.9f, 0.9f, 0.9f, 1});
     });
     SceneManager::RegisterScene(LEVEL, "Level", [](engine::Scene&) {
@@ -37,6 +42,8 @@ void GameScenes::Register()
         }
         // The sound first: what wakes after it finds the audio manager.
         SceneAudio::Create();
+        // The render-scale manager (at full scale: off) that the quality level needs.
+        GameObject::Create("RenderScaleManager")->AddComponent<RenderTargetCamera>();
         GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
         RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
@@ -53,10 +60,10 @@ void GameScenes::Register()
         GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();
     });
     SceneManager::RegisterScene(BRIDGE, "Bridge", [](engine::Scene&) {
-        auto* loader = GameObject::Create("Bridge")->AddComponent<SceneLoader>();
-        loader->nextScene = "Level";
-        loader->holdFrames = 2;
         FrontEndStage::Build({0.6f, 0.6f, 0.6f, 1});
+        GameObject* bridge = GameObject::Create("Bridge");
+        engine::Image* bar = BridgeScene::BuildLoadingBar(bridge->transform());
+        bridge->AddComponent<BridgeScene>()->loadingBar = bar;
     });
 }
 

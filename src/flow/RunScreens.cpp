@@ -27,6 +27,7 @@
 #include "screens/GameOverScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
+#include "screens/IntroScreen.h"
 #include "screens/HeadStartDialog.h"
 #include "screens/PauseScreen.h"
 #include "screens/ReviveScreen.h"
@@ -128,6 +129,11 @@ void RunScreens::Build()
         headStart_ = RunOverlays::BuildHeadStart(gameOver_->transform());
         gameOver_->headStartDialog = headStart_;
     }
+    // The intro's overlay, shown while the cut-scene plays.
+    engine::GameObject* intro = engine::GameObject::Create("Intro", c);
+    intro->AddComponent<engine::RectTransform>();
+    intro->SetActive(false);
+    intro_ = intro->AddComponent<IntroScreen>();
     // The fade over everything, last so it draws on top.
     engine::GameObject* fade = RunOverlays::Fill("Fader", c, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     fade->AddComponent<Fader>();
@@ -141,6 +147,7 @@ void RunScreens::Show(engine::Component* screen, bool shown)
 
 void RunScreens::OnState(LevelState state)
 {
+    Show(intro_, state == LevelState::Intro);
     switch (state) {
     case LevelState::Play:
         Show(crash_, false);

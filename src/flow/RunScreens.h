@@ -21,6 +21,7 @@ class CrashScreen;
 class GameOverScreen;
 class HUDScreen;
 class HeadStartDialog;
+class IntroScreen;
 class PauseScreen;
 class ReviveScreen;
 class RunStateMachine;
@@ -45,6 +46,7 @@ public:
     HUDScreen* hud() const { return hud_; }
     PauseScreen* pause() const { return pause_; }
     CrashScreen* crash() const { return crash_; }
+    IntroScreen* intro() const { return intro_; }
     ReviveScreen* revive() const { return revive_; }
     GameOverScreen* gameOver() const { return gameOver_; }
     HeadStartDialog* headStart() const { return headStart_; }
@@ -81,6 +83,7 @@ private:
     HUDScreen* hud_ = nullptr;
     PauseScreen* pause_ = nullptr;
     CrashScreen* crash_ = nullptr;
+    IntroScreen* intro_ = nullptr;
     ReviveScreen* revive_ = nullptr;
     GameOverScreen* gameOver_ = nullptr;
     HeadStartDialog* headStart_ = nullptr;

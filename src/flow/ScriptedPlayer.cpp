@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/FrontEnd.h"
 #include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
 #include "engine/ui/RectTransform.h"
@@ -84,7 +85,17 @@ void ScriptedPlayer::Feed()
     ++sceneFrames_;
     using K = engine::KeyCode;
     if (name == "Home") {
-        // A press a second after the front end shows, held for two frames.
+        // The first visit's splash screen asks for a tap half a second in;
+        // then a press a second after the front screen shows, held for two
+        // frames.
+        engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
+        engine::GameObject* screens = frontEnd ? frontEnd->GetComponent<FrontEnd>()->screens : nullptr;
+        engine::Transform* splash = screens ? screens->transform()->Find("Home/Splash") : nullptr;
+        if (splash && splash->gameObject()->activeInHierarchy()) {
+            sceneFrames_ = 0;
+            if (++splashFrames_ % 30 == 0)
+                Click(screens, "Home/Splash/Back");
+        }
         Set(K::Space, sceneFrames_ >= 60 && sceneFrames_ < 62);
         Set(K::LeftArrow, false);
         Set(K::RightArrow, false);

@@ -44,6 +44,7 @@ private:
     engine::ScriptedInput& input_;
     uint64_t frame_ = 0;
     uint64_t sceneFrames_ = 0;
+    uint64_t splashFrames_ = 0;
     // Frames of the run with the player's input allowed.
     uint64_t rideFrames_ = 0;
     std::string scene_;

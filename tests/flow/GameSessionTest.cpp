@@ -105,7 +105,7 @@ TEST_F(GameSessionTest, ASessionRunsFromTheSplashThroughACrashBackHome)
     EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "Home", "Bridge", "Level", "Home"}));
     // The first crash of the run offers a revive; the scripted player
     // declines it.
-    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::Intro,
+    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::Intro,
                                                LevelState::Play, LevelState::Crash, LevelState::Revive,
                                                LevelState::GameOver}));
     EXPECT_GT(distance, 100.0f) << "the scripted player rode a fair way before the crash";
@@ -563,6 +563,9 @@ TEST_F(GameSessionTest, TheFrontScreensTabsOpenTheirScreensAndPlayStartsTheRun)
     ASSERT_TRUE(HomeScreen::instance->boardPreview) << "the stage board is the home screen's preview";
     EXPECT_TRUE(HomeScreen::refreshCostume.IsSet()) << "the stage rider answers the home screen's refresh";
     auto click = [&](const char* path) { ClickElement(*screens->transform(), path); };
+    // The first visit waits on the splash screen for a tap.
+    click("Home/Splash/Back");
+    StepUntil([] { return false; }, 40, false); // past the front end's input grace
     click("Home/Front/Tabs/Me");
     EXPECT_TRUE(screens->transform()->Find("Me")->gameObject()->activeSelf()) << "Me opens";
     EXPECT_FALSE(screens->transform()->Find("Home")->gameObject()->activeSelf());

@@ -52,6 +52,7 @@
 #include "rider/GameCamera.h"
 #include "screens/ReplayScreen.h"
 #include "screens/ScreenshotScreen.h"
+#include "world/VehicleSpawner.h"
 
 namespace korvan {
 namespace {
@@ -112,6 +113,20 @@ protected:
         track[replay->CurrentReplayTime()] = Run()->rider().root->transform()->position();
     }
 
+    // The traffic of the course as it stands: every spawner's vehicle kinds
+    // by where the spawner stands (a decimetre grid).
+    using Traffic = std::map<std::pair<int, int>, std::vector<std::string>>;
+    static void Note(Traffic& traffic)
+    {
+        for (VehicleSpawner* spawner : engine::GameObject::FindObjectsOfType<VehicleSpawner>(false)) {
+            if (spawner->kinds.empty())
+                continue;
+            const glm::vec3 p = spawner->transform()->position();
+            traffic[{static_cast<int>(std::lround(p.x * 10.0f)), static_cast<int>(std::lround(p.z * 10.0f))}] =
+                spawner->kinds;
+        }
+    }
+
     static constexpr int32_t SEED = 20915;
 };
 
@@ -119,11 +134,15 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
 {
     // 1. A run of the scripted player is recorded.
     Track recorded;
+    Traffic recordedTraffic;
     int32_t recordedSeed = -1;
+    int frames = 0;
     const float distance = PlayToHome([&] {
         recordedSeed = WorldBuilder::rngSeed;
         if (Run()->state() == LevelState::Play)
             Log(recorded);
+        if (++frames % 10 == 0)
+            Note(recordedTraffic);
     });
     ASSERT_GT(distance, 100.0f);
     std::shared_ptr<KorvanReplay> run = RunReplay::LastRun();
@@ -146,6 +165,10 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     KorvanReplayManager::instance()->current = loaded;
 
     // 2. Watched: the played rider follows the recorded path to the same end.
+    // No fixed seed now (as in a fresh game): the traffic comes from the
+    // replay alone.
+    RunStateMachine::courseSeed = -1;
+    Traffic watchedTraffic;
     const uint64_t runsBefore = GameData::current->runCount;
     states.clear();
     ASSERT_TRUE(RunReplay::WatchLastRun());
@@ -153,7 +176,10 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     int watchedFrames = 0;
     bool viewerShown = false;
     std::string note;
+    frames = 0;
     const float watched = PlayToHome([&] {
+        if (++frames % 10 == 0)
+            Note(watchedTraffic);
         if (Run()->state() != LevelState::Replay || !KorvanReplayManager::PlayingReplay())
             return;
         const ReplayScreen* viewer = Run()->replay()->replayViewer();
@@ -169,7 +195,7 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
         sumWatch += off;
         ++watchedFrames;
     });
-    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::Replay,
+    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::Replay,
                                                LevelState::GameOver}));
     EXPECT_TRUE(viewerShown) << "the replay viewer is over the watched run";
     EXPECT_EQ(note, "Replay") << "the controller's note reached the viewer";
@@ -180,6 +206,18 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     EXPECT_LT(sumWatch / static_cast<float>(std::max(watchedFrames, 1)), 0.05f);
     EXPECT_NEAR(watched, distance, distance * 0.02f) << "the watched run ends at the recorded distance";
     EXPECT_EQ(GameData::current->runCount, runsBefore) << "watching is not a run of the player's";
+    // The watched course carries the recorded traffic, vehicle for vehicle,
+    // from the first sections on.
+    int sameSpots = 0;
+    for (const auto& [spot, kinds] : watchedTraffic) {
+        auto it = recordedTraffic.find(spot);
+        if (it == recordedTraffic.end())
+            continue;
+        ++sameSpots;
+        EXPECT_EQ(kinds, it->second) << "spawner at x " << spot.first / 10.0f << " z " << spot.second / 10.0f;
+    }
+    EXPECT_GT(sameSpots, 3);
+    EXPECT_GE(sameSpots, static_cast<int>(watchedTraffic.size()) - 2) << "the watched course is the recorded one";
     EXPECT_FALSE(KorvanReplayManager::PlayingReplay());
 
     // 3. Raced: a second run on the same course with the ghost half a second ahead.
@@ -217,7 +255,7 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     EXPECT_EQ(raceSeed, SEED) << "the race rebuilds the ghost's course";
     ASSERT_TRUE(ghostSeen);
     EXPECT_EQ(std::vector<LevelState>(states.begin(), states.begin() + 4),
-              (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::ChallengeReplay,
+              (std::vector<LevelState>{LevelState::Load, LevelState::ChallengeReplay,
                                        LevelState::Play}));
     EXPECT_LT(worstLead, 1e-3f) << "the ghost's clock runs half a second ahead";
     EXPECT_GT(ghostFrames, 300);

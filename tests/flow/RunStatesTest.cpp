@@ -1,0 +1,138 @@
+// The run's way in, in the real game process: the splash's animation and
+// the tap that opens the front end, the bridge's bar, the Load state's fade
+// from black, and the black hold while the course's section pool fills.
+#include <gtest/gtest.h>
+
+#include "GameProcessFixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "course/WorldBuilder.h"
+#include "engine/animation/Animator.h"
+#include "engine/base/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Image.h"
+#include "flow/BridgeScene.h"
+#include "flow/FrontEnd.h"
+#include "flow/GlobalUI.h"
+#include "flow/RunScreens.h"
+#include "flow/RunStateMachine.h"
+#include "flow/Splash.h"
+#include "screens/IntroScreen.h"
+#include "screens/SplashScreen.h"
+#include "ui/Fader.h"
+
+namespace korvan {
+namespace {
+
+class RunStatesTest : public GameProcessFixture {
+protected:
+    void SetUp() override { StartSession(20915); }
+    void TearDown() override { EndSession(); }
+    static std::string Scene() { return engine::SceneManager::ActiveScene().name(); }
+    static bool InShown(const char* path)
+    {
+        engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
+        engine::GameObject* screens = frontEnd ? frontEnd->GetComponent<FrontEnd>()->screens : nullptr;
+        engine::Transform* t = screens ? screens->transform()->Find(path) : nullptr;
+        return t && t->gameObject()->activeInHierarchy();
+    }
+};
+
+TEST_F(RunStatesTest, TheSplashAnimatesThenHomeWaitsForATapOnTheFirstVisit)
+{
+    Splash* splash = engine::GameObject::FindObjectOfType<Splash>();
+    ASSERT_TRUE(splash);
+    ASSERT_TRUE(splash->animator()) << "the splash animation is the scene's animation controller";
+    EXPECT_FALSE(splash->animator()->enabled()) << "held until the loader starts it";
+    ASSERT_TRUE(StepUntil([splash] { return splash->animationStarted(); }, 60 * 5, false));
+    EXPECT_TRUE(splash->animator()->enabled());
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 10, false));
+    EXPECT_TRUE(GlobalUI::hasInstance()) << "the overlay outlives the splash";
+
+    // Without a tap the front end stays on the splash screen.
+    StepUntil([] { return false; }, 90, false);
+    EXPECT_TRUE(InShown("Home/Splash"));
+    EXPECT_FALSE(InShown("Home/Front"));
+    EXPECT_FALSE(SplashScreen::hasShown);
+    engine::GameObject* screens = engine::GameObject::Find("FrontEnd")->GetComponent<FrontEnd>()->screens;
+    ClickElement(*screens->transform(), "Home/Splash/Back");
+    EXPECT_TRUE(InShown("Home/Front"));
+    EXPECT_TRUE(SplashScreen::hasShown);
+    EXPECT_EQ(Scene(), "Home") << "the tap that passes the splash screen starts no run";
+    SplashScreen::ResetStatics();
+}
+
+// The bridge's bar: capped at 0.9 as the load starts, rising two bars a
+// second, set full before the game scene is let in.
+TEST_F(RunStatesTest, TheBridgeBarRisesAtTwiceTheSplashSpeedAndIsFullBeforeTheGameScene)
+{
+    std::vector<float> fills, targets, steps;
+    bool fullAtRelease = false;
+    ASSERT_TRUE(StepUntil([&] {
+        if (BridgeScene* bridge = engine::GameObject::FindObjectOfType<BridgeScene>()) {
+            fills.push_back(bridge->fill());
+            targets.push_back(bridge->fillTarget);
+            steps.push_back(engine::Time::DeltaTime());
+            if (bridge->released())
+                fullAtRelease = bridge->fill() >= 1.0f;
+        }
+        return Scene() == "Level";
+    }, 60 * 30));
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_GE(targets.front(), BridgeScene::LOAD_CAP);
+    int fullSteps = 0;
+    for (size_t i = 1; i < fills.size(); ++i) {
+        const float rise = fills[i] - fills[i - 1];
+        EXPECT_LE(rise, 2.0f * steps[i] + 1e-4f) << i;
+        fullSteps += std::abs(rise - 2.0f * steps[i]) < 1e-4f ? 1 : 0;
+        EXPECT_LE(fills[i], std::max(1.0f, targets[i]));
+    }
+    EXPECT_GT(fullSteps, 0) << "the bar rises two bars a second while below its target";
+    EXPECT_TRUE(fullAtRelease);
+}
+
+// A run straight into play (restarted: no intro) before the section pool is
+// ready is held black until the pool is built, then the screen clears; the
+// Load state fades the picture in from black as it hands over.
+TEST_F(RunStatesTest, PlayBeforeThePoolIsReadyIsHeldBlackAndLoadFadesInFromBlack)
+{
+    RunStateMachine::restartedLevel = true;
+    bool fadingInAtHandOver = false, heldBlack = false, blackWhileHeld = true, setUpBeforePool = false;
+    LevelState firstAfterLoad = LevelState::None;
+    const auto token = RunStateMachine::onStateChanged.Subscribe([&](LevelState s) {
+        if (firstAfterLoad == LevelState::None && s != LevelState::Load) {
+            firstAfterLoad = s;
+            fadingInAtHandOver = Fader::instance && Fader::instance->fadeInProgress && Fader::instance->fadeIn;
+        }
+    });
+    ASSERT_TRUE(StepUntil([&] {
+        RunStateMachine* run = RunStateMachine::instance;
+        if (run && run->heldBlack()) {
+            heldBlack = true;
+            const engine::Image* image = Fader::instance ? Fader::instance->image() : nullptr;
+            blackWhileHeld = blackWhileHeld && image && image->enabled() && image->color().a >= 1.0f;
+        }
+        if (run && run->gameStarted && run->builder() && !run->builder()->hasSectionPools())
+            setUpBeforePool = true;
+        return run && run->gameStarted && !run->heldBlack();
+    }, 60 * 40));
+    RunStateMachine::onStateChanged.Unsubscribe(token);
+    EXPECT_EQ(firstAfterLoad, LevelState::Intro);
+    EXPECT_TRUE(fadingInAtHandOver) << "the session begins with a fade from black";
+    EXPECT_TRUE(heldBlack) << "the first run's pool is built after the hand-over";
+    EXPECT_TRUE(blackWhileHeld);
+    EXPECT_FALSE(setUpBeforePool) << "the run is set up only once the pool is ready";
+    const engine::Image* image = Fader::instance ? Fader::instance->image() : nullptr;
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->enabled() && image->color().a > 0.0f) << "clear once the pool is ready";
+    EXPECT_TRUE(RunStateMachine::instance->introSkipped);
+    EXPECT_FALSE(RunScreens::instance->intro()->gameObject()->activeSelf());
+}
+
+} // namespace
+} // namespace korvan
