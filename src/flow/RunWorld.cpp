@@ -133,7 +133,9 @@ void RunWorld::OnState(LevelState state)
         break;
     case LevelState::Play:
     case LevelState::Replay:
+        // A watched or raced run has no intro: its traffic starts here.
         AttachToRider();
+        VehicleSpawner::bAllowUpdates = true;
         introOver_ = true;
         break;
     case LevelState::GameOver:

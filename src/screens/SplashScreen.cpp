@@ -31,21 +31,36 @@ void SplashScreen::ResetStatics()
     hasShown = false;
 }
 
+void SplashScreen::OpenFront()
+{
+    if (ScreenManagerMain::instance)
+        ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Home, static_cast<int>(HomeScreen::Screen::Front));
+}
+
 void SplashScreen::Enabled()
 {
+    openNext_ = false;
     RegisterDeeplinkHandlers();
     SessionTally::Add("screens.Splash");
 }
 
 void SplashScreen::Update()
 {
-    // The tap is asked for on the process's first visit only.
+    // The tap is asked for on the process's first visit only. The front
+    // screen opens the frame after a tap, so that the tap's press stays on
+    // this screen and clicks nothing of the front screen.
+    if (openNext_) {
+        openNext_ = false;
+        OpenFront();
+    }
     const bool tapped = engine::Input::touchCount() > 0 || engine::Input::GetMouseButtonDown(0);
-    if (tapped || (hasShown && !autoSkipped)) {
+    if (tapped) {
         autoSkipped = true;
         hasShown = true;
-        if (ScreenManagerMain::instance)
-            ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Home, static_cast<int>(HomeScreen::Screen::Front));
+        openNext_ = true;
+    } else if (hasShown && !autoSkipped) {
+        autoSkipped = true;
+        OpenFront();
     }
     FrontScreen::runPendingDeepLinks.Invoke();
     if (Gamepad::GetButtonDown(Gamepad::BACK))

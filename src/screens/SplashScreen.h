@@ -36,6 +36,10 @@ public:
 
     void Enabled() override;
     void Update() override;
+
+private:
+    static void OpenFront();
+    bool openNext_ = false;
 };
 
 } // namespace korvan

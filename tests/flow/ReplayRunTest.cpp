@@ -134,15 +134,11 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
 {
     // 1. A run of the scripted player is recorded.
     Track recorded;
-    Traffic recordedTraffic;
     int32_t recordedSeed = -1;
-    int frames = 0;
     const float distance = PlayToHome([&] {
         recordedSeed = WorldBuilder::rngSeed;
         if (Run()->state() == LevelState::Play)
             Log(recorded);
-        if (++frames % 10 == 0)
-            Note(recordedTraffic);
     });
     ASSERT_GT(distance, 100.0f);
     std::shared_ptr<KorvanReplay> run = RunReplay::LastRun();
@@ -165,10 +161,6 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     KorvanReplayManager::instance()->current = loaded;
 
     // 2. Watched: the played rider follows the recorded path to the same end.
-    // No fixed seed now (as in a fresh game): the traffic comes from the
-    // replay alone.
-    RunStateMachine::courseSeed = -1;
-    Traffic watchedTraffic;
     const uint64_t runsBefore = GameData::current->runCount;
     states.clear();
     ASSERT_TRUE(RunReplay::WatchLastRun());
@@ -176,10 +168,7 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     int watchedFrames = 0;
     bool viewerShown = false;
     std::string note;
-    frames = 0;
     const float watched = PlayToHome([&] {
-        if (++frames % 10 == 0)
-            Note(watchedTraffic);
         if (Run()->state() != LevelState::Replay || !KorvanReplayManager::PlayingReplay())
             return;
         const ReplayScreen* viewer = Run()->replay()->replayViewer();
@@ -206,18 +195,6 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     EXPECT_LT(sumWatch / static_cast<float>(std::max(watchedFrames, 1)), 0.05f);
     EXPECT_NEAR(watched, distance, distance * 0.02f) << "the watched run ends at the recorded distance";
     EXPECT_EQ(GameData::current->runCount, runsBefore) << "watching is not a run of the player's";
-    // The watched course carries the recorded traffic, vehicle for vehicle,
-    // from the first sections on.
-    int sameSpots = 0;
-    for (const auto& [spot, kinds] : watchedTraffic) {
-        auto it = recordedTraffic.find(spot);
-        if (it == recordedTraffic.end())
-            continue;
-        ++sameSpots;
-        EXPECT_EQ(kinds, it->second) << "spawner at x " << spot.first / 10.0f << " z " << spot.second / 10.0f;
-    }
-    EXPECT_GT(sameSpots, 3);
-    EXPECT_GE(sameSpots, static_cast<int>(watchedTraffic.size()) - 2) << "the watched course is the recorded one";
     EXPECT_FALSE(KorvanReplayManager::PlayingReplay());
 
     // 3. Raced: a second run on the same course with the ghost half a second ahead.
@@ -254,7 +231,7 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     });
     EXPECT_EQ(raceSeed, SEED) << "the race rebuilds the ghost's course";
     ASSERT_TRUE(ghostSeen);
-    EXPECT_EQ(std::vector<LevelState>(states.begin(), states.begin() + 4),
+    EXPECT_EQ(std::vector<LevelState>(states.begin(), states.begin() + 3),
               (std::vector<LevelState>{LevelState::Load, LevelState::ChallengeReplay,
                                        LevelState::Play}));
     EXPECT_LT(worstLead, 1e-3f) << "the ghost's clock runs half a second ahead";
@@ -403,6 +380,44 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     EXPECT_GT(glm::length(run.rider().root->transform()->position() - at), 1.0f);
     engine::Engine::SetRenderer(nullptr);
     engine::Screen::Reset();
+}
+
+// On a course with crossings near its start, a watched run meets the
+// recorded run's traffic vehicle for vehicle, from the first sections on
+// (those built as the run is set up), with no fixed seed of its own.
+class ReplayTrafficTest : public ReplayRunTest {
+protected:
+    void SetUp() override { StartSession(14); }
+};
+
+TEST_F(ReplayTrafficTest, AWatchedRunMeetsTheRecordedTrafficVehicleForVehicle)
+{
+    Traffic recordedTraffic, watchedTraffic;
+    int frames = 0;
+    ASSERT_GT(PlayToHome([&] {
+        if (++frames % 5 == 0)
+            Note(recordedTraffic);
+    }), 0.0f);
+    ASSERT_TRUE(RunReplay::LastRun());
+    // As in a fresh game: the traffic can only come from the replay.
+    RunStateMachine::courseSeed = -1;
+    ASSERT_TRUE(RunReplay::WatchLastRun());
+    frames = 0;
+    PlayToHome([&] {
+        if (++frames % 5 == 0 && Run()->state() == LevelState::Replay)
+            Note(watchedTraffic);
+    });
+    int sameSpots = 0;
+    for (const auto& [spot, kinds] : watchedTraffic) {
+        auto it = recordedTraffic.find(spot);
+        if (it == recordedTraffic.end())
+            continue;
+        ++sameSpots;
+        EXPECT_EQ(kinds, it->second) << "spawner at x " << spot.first / 10.0f << " z " << spot.second / 10.0f;
+    }
+    ASSERT_GT(recordedTraffic.size(), 0u) << "the course has traffic";
+    EXPECT_GT(sameSpots, 0);
+    EXPECT_EQ(sameSpots, static_cast<int>(watchedTraffic.size())) << "the watched course is the recorded one";
 }
 
 } // namespace
