@@ -332,6 +332,27 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     auto decoded = engine::Texture::Decode("photo.jpg", bytes);
     ASSERT_TRUE(decoded && decoded->valid());
     EXPECT_EQ(decoded->width(), ScreenshotScreen::PICTURE_SIZE);
+    // The overlay is drawn into the picture: its band along the bottom edge
+    // (rows from the bottom), the scene above it.
+    {
+        const engine::Color band = ScreenshotScreen::OVERLAY_BAND_COLOUR;
+        auto near = [](engine::Color32 c, engine::Color want) {
+            return std::abs(c.r - want.r * 255.0f) < 12.0f && std::abs(c.g - want.g * 255.0f) < 12.0f &&
+                   std::abs(c.b - want.b * 255.0f) < 12.0f;
+        };
+        const int size = ScreenshotScreen::PICTURE_SIZE;
+        const int bandTop = static_cast<int>(ScreenshotScreen::OVERLAY_BAND_HEIGHT * static_cast<float>(size));
+        for (int x : {size / 8, size / 2, size - size / 8}) {
+            EXPECT_TRUE(near(decoded->GetPixel(x, bandTop / 2), band)) << "band at x " << x;
+            EXPECT_TRUE(near(decoded->GetPixel(x, 8), band)) << "band at the bottom edge, x " << x;
+        }
+        int scene = 0;
+        for (int x = 16; x < size; x += size / 16)
+            scene += near(decoded->GetPixel(x, size / 2), band) ? 0 : 1;
+        EXPECT_GT(scene, 12) << "the scene shows above the band";
+        EXPECT_FALSE(photo->screenshotSystem->transform()->Find("OrthoCamera/Canvas")->gameObject()->activeSelf())
+            << "the overlay is shown for the picture only";
+    }
     EXPECT_TRUE(ScreenshotScreen::shareState);
     EXPECT_TRUE(photo->shareButton->gameObject()->activeSelf());
     EXPECT_FALSE(photo->cameraButton->gameObject()->activeSelf());

@@ -386,6 +386,22 @@ void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settin
     glDisable(GL_SCISSOR_TEST);
 }
 
+bool GlRenderer::DrawInto(const RenderTexture& target, const std::function<void(int, int)>& draw)
+{
+    if (!ready_)
+        return false;
+    const GlTexture* gl = GlTexture::Get(target);
+    if (!gl || !gl->framebuffer)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, gl->framebuffer);
+    glViewport(0, 0, target.width(), target.height());
+    glDisable(GL_SCISSOR_TEST);
+    if (draw)
+        draw(target.width(), target.height());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
 std::shared_ptr<Texture> GlRenderer::Read(const RenderTexture* target)
 {
     if (!ready_)
