@@ -313,6 +313,21 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     EXPECT_NEAR(rig.yaw, 45.0f, 1.0f) << "a quarter of the preview's width turns the view by 45 degrees";
     EXPECT_EQ(run.rider().root->transform()->position(), at);
 
+    // Held, the slow button lets the frozen run creep forward; let go, the
+    // run stands still again.
+    const engine::Transform* slow = photo->transform()->Find("Slow");
+    ASSERT_TRUE(slow && slow->gameObject()->activeInHierarchy());
+    input().AtFrame(input().frame() + 1).MouseMove(CentreOf(*slow)).Wait(1).MouseDown(0);
+    StepUntil([] { return false; }, 60);
+    EXPECT_GT(engine::Time::TimeScale(), 0.0f) << "time creeps while the button is held";
+    EXPECT_GT(glm::length(run.rider().root->transform()->position() - at), 0.01f);
+    input().AtFrame(input().frame() + 1).MouseUp(0);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    const glm::vec3 held = run.rider().root->transform()->position();
+    StepUntil([] { return false; }, 20);
+    EXPECT_EQ(run.rider().root->transform()->position(), held);
+
     // The picture: square, a JPEG in the user's cache folder, then shared.
     photo->TakeShot();
     StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
