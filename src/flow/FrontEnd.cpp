@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/ClickableObject.h"
 #include "flow/RunOverlays.h"
 #include "flow/SceneLoader.h"
 #include "ui/Fader.h"
@@ -38,7 +39,13 @@ bool Unclaimed(glm::vec2 at)
     data.position = at;
     std::vector<engine::RaycastResult> hits;
     es->RaycastAll(data, hits);
-    return hits.empty();
+    if (!hits.empty())
+        return false;
+    // A tap target of the stage (the rider) takes its own presses.
+    for (const ClickableObject* target : engine::GameObject::FindObjectsOfType<ClickableObject>())
+        if (target->Hits(at))
+            return false;
+    return true;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "course/WorldBuilder.h"
 #include "engine/animation/Animator.h"
 #include "engine/base/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -64,6 +65,20 @@ TEST_F(RunStatesTest, TheSplashAnimatesThenHomeWaitsForATapOnTheFirstVisit)
     EXPECT_TRUE(InShown("Home/Front"));
     EXPECT_TRUE(SplashScreen::hasShown);
     EXPECT_EQ(Scene(), "Home") << "the tap that passes the splash screen starts no run";
+
+    // Once the camera has glided in, a tap on the stage's rider opens the
+    // Me screen and starts no run either.
+    StepUntil([] { return false; }, 90, false);
+    engine::GameObject* stage = engine::GameObject::Find("HomeModels");
+    ASSERT_TRUE(stage && engine::Camera::main());
+    const glm::vec3 p = engine::Camera::main()->WorldToScreenPoint(stage->transform()->position() + glm::vec3(0, 1, 0));
+    const uint64_t at = input().frame();
+    input().AtFrame(at + 1).MouseMove({p.x, p.y}).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+    StepUntil([] { return false; }, 5, false);
+    EXPECT_TRUE(InShown("Me"));
+    EXPECT_FALSE(InShown("Home/Front"));
+    StepUntil([] { return false; }, 30, false);
+    EXPECT_EQ(Scene(), "Home");
     SplashScreen::ResetStatics();
 }
 
