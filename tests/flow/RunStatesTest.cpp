@@ -26,6 +26,9 @@
 #include "flow/Splash.h"
 #include "screens/IntroScreen.h"
 #include "screens/SplashScreen.h"
+#include "screens/ThemeButton.h"
+#include "screens/ThemeSelector.h"
+#include "course/ThemeInfo.h"
 #include "ui/Fader.h"
 
 namespace korvan {
@@ -153,6 +156,47 @@ TEST_F(RunStatesTest, PlayBeforeThePoolIsReadyIsHeldBlackAndLoadFadesInFromBlack
     EXPECT_FALSE(image->enabled() && image->color().a > 0.0f) << "clear once the pool is ready";
     EXPECT_TRUE(RunStateMachine::instance->introSkipped);
     EXPECT_FALSE(RunScreens::instance->intro()->gameObject()->activeSelf());
+}
+
+// The front screen's theme selector lists the other active themes; one
+// picked becomes the player's theme and the scene is loaded again on it.
+TEST_F(RunStatesTest, PickingAThemeStoresItAndReloadsTheSceneOnIt)
+{
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home"; }, 60 * 10, false));
+    engine::GameObject* screens = engine::GameObject::Find("FrontEnd")->GetComponent<FrontEnd>()->screens;
+    ClickElement(*screens->transform(), "Home/Splash/Back");
+    StepUntil([] { return false; }, 40, false);
+    ASSERT_TRUE(InShown("Home/Front/Themes/Current"));
+    EXPECT_FALSE(InShown("Home/Front/Themes/List"));
+    ClickElement(*screens->transform(), "Home/Front/Themes/Current");
+    ASSERT_TRUE(InShown("Home/Front/Themes/List")) << "the current theme's button opens the list";
+    auto* selector = screens->transform()->Find("Home/Front/Themes")->gameObject()->GetComponent<ThemeSelector>();
+    ASSERT_TRUE(selector);
+    const int before = ThemeInfo::currentIndex();
+    ASSERT_FALSE(selector->buttons.empty());
+    for (ThemeButton* b : selector->buttons)
+        EXPECT_NE(b->themeIndex(), before) << "the current theme is not listed";
+    ThemeButton* pick = selector->buttons.front();
+    const int wanted = pick->themeIndex();
+    engine::Transform* entry = nullptr;
+    for (size_t c = 0; c < selector->themeList->transform()->childCount(); ++c)
+        if (selector->themeList->transform()->GetChild(c)->gameObject() == pick->gameObject())
+            entry = selector->themeList->transform()->GetChild(c);
+    ASSERT_TRUE(entry);
+    const glm::vec2 centre = CentreOf(*entry);
+    const uint64_t at = input().frame();
+    input().AtFrame(at + 1).MouseMove(centre).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+    const FrontEnd* oldFrontEnd = engine::GameObject::Find("FrontEnd")->GetComponent<FrontEnd>();
+    ASSERT_TRUE(StepUntil([oldFrontEnd] {
+        engine::GameObject* fe = engine::GameObject::Find("FrontEnd");
+        return fe && fe->GetComponent<FrontEnd>() != oldFrontEnd;
+    }, 60 * 3, false)) << "the scene is loaded again";
+    EXPECT_EQ(Scene(), "Home");
+    EXPECT_EQ(ThemeInfo::currentIndex(), wanted);
+    EXPECT_EQ(ThemeInfo::GetThemePreference(), wanted) << "kept as the player's theme";
+    ThemeInfo::SetThemePreference(before);
+    ThemeInfo::SetTheme(before);
+    SplashScreen::ResetStatics();
 }
 
 } // namespace
