@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Global.h"
 #include "core/SessionTally.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/ThemeInfo.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/BaseAsyncResourceImageLoader.h"
 #include "ui/Fader.h"
 
 namespace korvan {
@@ -30,6 +32,9 @@ void ThemeButton::Load(int themeIndex, const KorvanThemeInfo& themeInfo)
     if (engine::Transform* name = t->Find("Name"))
         if (auto* text = name->gameObject()->GetComponent<engine::Text>())
             text->SetText(themeInfo.themeUIname);
+    if (engine::Transform* icon = t->Find("Icon"))
+        if (auto* image = icon->gameObject()->GetComponent<engine::Image>(); image && !themeInfo.themeIcon.empty())
+            BaseAsyncResourceImageLoader::LoadImage(image, Global::ResourcePrefix() + themeInfo.themeIcon);
     if (!wired_) {
         if (auto* button = gameObject()->GetComponent<engine::Button>()) {
             wired_ = true;

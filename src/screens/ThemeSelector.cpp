@@ -1,5 +1,6 @@
 #include "screens/ThemeSelector.h"
 
+#include "core/Global.h"
 #include "core/SessionTally.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/ThemeInfo.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/ThemeButton.h"
+#include "ui/BaseAsyncResourceImageLoader.h"
 
 namespace korvan {
 
@@ -47,6 +49,8 @@ void ThemeSelector::Start()
     const auto* current = dynamic_cast<const KorvanThemeInfo*>(ThemeInfo::current());
     if (current && currentName)
         currentName->SetText(current->themeUIname);
+    if (current && currentIcon && !current->themeIcon.empty())
+        BaseAsyncResourceImageLoader::LoadImage(currentIcon, Global::ResourcePrefix() + current->themeIcon);
     ThemeInfoSet* set = ThemeInfoSet::instance();
     ThemeButton* tpl = themeList ? At<ThemeButton>(themeList->transform(), "Info") : nullptr;
     if (!set || !tpl)

@@ -170,6 +170,10 @@ TEST_F(RunStatesTest, PickingAThemeStoresItAndReloadsTheSceneOnIt)
     EXPECT_FALSE(InShown("Home/Front/Themes/List"));
     ClickElement(*screens->transform(), "Home/Front/Themes/Current");
     ASSERT_TRUE(InShown("Home/Front/Themes/List")) << "the current theme's button opens the list";
+    // The themes' icons come in the background.
+    auto* icon = screens->transform()->Find("Home/Front/Themes/Current/Info/Icon")->gameObject()->GetComponent<engine::Image>();
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(StepUntil([icon] { return icon->enabled() && icon->image(); }, 120, false));
     auto* selector = screens->transform()->Find("Home/Front/Themes")->gameObject()->GetComponent<ThemeSelector>();
     ASSERT_TRUE(selector);
     const int before = ThemeInfo::currentIndex();

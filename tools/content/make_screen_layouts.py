@@ -259,7 +259,7 @@ def theme_selector():
         return node('Info', rect((0, 1), (1, 1), size=(0, 56)), components, [
             node('Selected', rect((0, 0), (0, 1), (6, 0), (8, -12)), [image(ACCENT, hit=False)]),
             node('Name', rect((0, 0), (1, 1), (8, 0), (-40, 0)), [text(WHITE, 26, MIDDLE_LEFT)]),
-            node('Icon', rect((1, 0.5), (1, 0.5), (-28, 0), (40, 40)), [image('#00000000', hit=False)]),
+            node('Icon', rect((1, 0.5), (1, 0.5), (-28, 0), (40, 40)), [image(WHITE, hit=False)]),
         ], active=active)
     current = node('Current', fill(), [image(PANEL), {'type': 'Button'}], [entry([])])
     current['children'][0]['components'][0] = rect((0, 0), (1, 1))
