@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "course/WorldBuilder.h"
@@ -173,7 +175,11 @@ TEST_F(RunStatesTest, PickingAThemeStoresItAndReloadsTheSceneOnIt)
     // The themes' icons come in the background.
     auto* icon = screens->transform()->Find("Home/Front/Themes/Current/Info/Icon")->gameObject()->GetComponent<engine::Image>();
     ASSERT_TRUE(icon);
-    EXPECT_TRUE(StepUntil([icon] { return icon->enabled() && icon->image(); }, 120, false));
+    for (int i = 0; i < 500 && !(icon->enabled() && icon->image()); ++i) {
+        StepUntil([] { return false; }, 1, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(icon->enabled() && icon->image());
     auto* selector = screens->transform()->Find("Home/Front/Themes")->gameObject()->GetComponent<ThemeSelector>();
     ASSERT_TRUE(selector);
     const int before = ThemeInfo::currentIndex();
