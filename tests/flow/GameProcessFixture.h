@@ -18,6 +18,7 @@
 #include "flow/GameScenes.h"
 #include "flow/LevelState.h"
 #include "flow/RunStateMachine.h"
+#include "screens/SplashScreen.h"
 #include "flow/ScriptedPlayer.h"
 #include "flow/ServiceWiring.h"
 #include "engine/base/Time.h"
@@ -79,6 +80,8 @@ protected:
         ASSERT_TRUE(ServiceWiring::IsWired());
         GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay, lessonSeen);
         RunStateMachine::courseSeed = seed;
+        // A session is a fresh process: the splash screen asks for its tap.
+        SplashScreen::ResetStatics();
         input().ReleaseAll();
         stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
         engine::SceneManager::LoadScene(GameScenes::SPLASH);
