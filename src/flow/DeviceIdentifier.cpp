@@ -2,6 +2,7 @@
 
 #include "engine/base/Time.h"
 #include "engine/io/Prefs.h"
+#include "engine/scene/GameObject.h"
 #include "engine/render/QualitySettings.h"
 #include "ui/RenderTargetCamera.h"
 
@@ -9,8 +10,7 @@ namespace korvan {
 
 bool DeviceIdentifier::SetQualityLevel(int quality)
 {
-    // The quality is the render-target camera's to scale: a scene without
-    // one keeps its settings.
+    // The level applies to a scene that can draw at a reduced size.
     if (!RenderTargetCamera::instance)
         return false;
     if (quality < VERY_LOW_QUALITY || quality > VERY_HIGH_QUALITY)
@@ -19,6 +19,12 @@ bool DeviceIdentifier::SetQualityLevel(int quality)
     engine::Time::SetTargetFrameRate(row.targetFrameRate);
     engine::QualitySettings::SetLodBias(row.lodBias);
     return true;
+}
+
+void DeviceIdentifier::AddToScene()
+{
+    engine::GameObject::Create("RenderTargetCamera")->AddComponent<RenderTargetCamera>();
+    engine::GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
 }
 
 void DeviceIdentifier::Start()

@@ -6,7 +6,8 @@ namespace korvan {
 
 // The device's quality level: the local setting "QualitySetting" picks a
 // row of the quality table (target frame rate, level-of-detail bias) when
-// the game scene starts.
+// the scene starts (the front end and the game scene hold one), in a scene
+// that holds a render-target camera.
 class DeviceIdentifier : public engine::Component {
 public:
     enum Quality { VERY_LOW_QUALITY = 0, LOW_QUALITY, MID_QUALITY, HIGH_QUALITY, VERY_HIGH_QUALITY };
@@ -24,6 +25,10 @@ public:
     static bool SetQualityLevel(int quality);
 
     void Start() override;
+
+    // The scene's quality objects: the render-target camera (scaling off),
+    // then the switch that applies the setting when it starts.
+    static void AddToScene();
 };
 
 } // namespace korvan

@@ -10,9 +10,9 @@
 #include "flow/RunWorld.h"
 #include "flow/SceneAudio.h"
 #include "flow/SceneLoader.h"
+#include "flow/SharingWiring.h"
 #include "flow/Splash.h"
 #include "core/GameData.h"
-#include "ui/RenderTargetCamera.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
@@ -42,9 +42,7 @@ void GameScenes::Register()
         }
         // The sound first: what wakes after it finds the audio manager.
         SceneAudio::Create();
-        // The render-scale manager (at full scale: off) that the quality level needs.
-        GameObject::Create("RenderScaleManager")->AddComponent<RenderTargetCamera>();
-        GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
+        DeviceIdentifier::AddToScene();
         RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
         GameObject::Create("Screens")->AddComponent<RunScreens>();
@@ -55,12 +53,14 @@ void GameScenes::Register()
             return;
         }
         SceneAudio::Create();
+        DeviceIdentifier::AddToScene();
         FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
         FrontEndStage::Dress();
         GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();
     });
     SceneManager::RegisterScene(BRIDGE, "Bridge", [](engine::Scene&) {
         FrontEndStage::Build({0.6f, 0.6f, 0.6f, 1});
+        SharingWiring::BuildLoadingPicture();
         GameObject* bridge = GameObject::Create("Bridge");
         engine::Image* bar = BridgeScene::BuildLoadingBar(bridge->transform());
         bridge->AddComponent<BridgeScene>()->loadingBar = bar;

@@ -5,8 +5,11 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "flow/InterstitialPacing.h"
+#include "flow/PurchaseWiring.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
+#include "flow/ScreenHooks.h"
+#include "flow/SharingWiring.h"
 #include "flow/StandInAds.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/Seasons.h"
@@ -41,6 +44,7 @@
 #include "screens/ZindleScreen.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/ItemDataSets.h"
+#include "shop/PurchasePacks.h"
 #include "shop/ShopItemDataSet.h"
 #include "shop/SpecialBoardSet.h"
 #include "ui/Gamepad.h"
@@ -89,9 +93,13 @@ void KorvanGlobal::Awake()
     ZindleHttp::SetLanguageProvider([] { return Translation::Language(); });
     // The player data reads costume indices, riders and counts through these.
     ItemDataSets::InstallGameDataServices();
+    GameData::purchaseServices.removeNotification = &KorvanGlobal::RemoveNotificationForProduct;
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
+    // The screens' hooks onto the services (the achievements reload after
+    // each sign-in, so before the silent sign-in starts).
+    ScreenHooks::Install();
     // Game services sign the player in silently as they start.
     GameServicesManager::Create();
     SetupAds();
@@ -111,13 +119,18 @@ void KorvanGlobal::Awake()
     Seasons::removeNotification = [](std::string_view id) { ZindleMessages::RemoveNotification(id); };
     Seasons::Init();
     SeasonsBase::Update();
+    PurchaseWiring::LoadPacks();
     CodedNotifications();
+    PurchaseWiring::CreateStore();
     KorvanMissions::Create();
     KorvanThemeInfo::SetupCallbacks();
     // Remote settings: defaults at once, the remote document when online,
     // refreshed every 15 minutes from the global object's frame.
     CloudSettings::Setup();
     StatsTicker::GetTickerStatsFunc = [] { return GameData::GetStatsForTicker(); };
+    // The game's links, the shared-replay screen's command and its ways
+    // into the run and the front end.
+    SharingWiring::Wire();
 }
 
 void KorvanGlobal::SetupAds()
@@ -209,8 +222,10 @@ std::vector<std::string> KorvanGlobal::NonConsumableProductIds()
     if (const SpecialBoardSet* boards = SpecialBoardSet::instance())
         for (const auto& b : boards->values())
             ids.push_back(b.ID);
-    for (const PackInfo& pack : validPacks.Invoke())
-        ids.push_back(pack.productID);
+    // Every pack, valid now or not: a hidden or expired pack bought
+    // earlier is still granted from its receipt.
+    for (const auto& pack : PurchasePacks::GetAllPacks())
+        ids.push_back(pack->productID);
     if (const ShopItemDataSet* items = ShopItemDataSet::instance())
         for (const auto& item : items->data)
             if (!item.consumable)

@@ -88,6 +88,7 @@ CloudConfig::CloudConfig(const std::optional<std::string>& text)
     read("replayFetch", replayFetchUri);
     read("replayFetch2", replayFetchUri);
     read("getUserId", userIdUri);
+    read("packsList", packsListUri);
     replaySubmitRequiresUserId = Contains(replaySubmitUri, "${user_id}");
     replayFetchRequiresUserId = Contains(replayFetchUri, "${user_id}");
     if (auto* info = configCache().GetFileInfo(MASTER_CACHEFILE_NAME))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GameData.h"
+#include "core/GameManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -18,7 +19,6 @@ const bool HomeScreenRegistered = (engine::ComponentRegistry::Register<HomeScree
 }
 
 HomeScreen* HomeScreen::instance = nullptr;
-bool HomeScreen::versionLocked = false;
 engine::Hook<void()> HomeScreen::openStorePage;
 engine::Hook<bool()> HomeScreen::presentAvailable;
 engine::Hook<void()> HomeScreen::refreshCostume;
@@ -36,8 +36,21 @@ void HomeScreen::Awake()
     FindScreens(names);
     if (boardPreview)
         boardZeroPos = boardPreview->position();
-    if (!versionLocked)
+    if (!present)
+        present = presentIndicator.Get();
+    // The present indicator leads to the present screen.
+    if (auto* button = present ? present->GetComponent<engine::Button>() : nullptr)
+        button->onClick().AddListener([this] { Open(Screen::Present); });
+    if (GameManager::gameVersionLocked)
+        ShowLockout();
+}
+
+void HomeScreen::ShowLockout()
+{
+    if (lockoutShown_)
         return;
+    lockoutShown_ = true;
+    // Nothing hides it again while the scene lives.
     if (engine::Transform* lockout = transform()->Find("Lockout")) {
         lockout->gameObject()->SetActive(true);
         if (auto* button = lockout->gameObject()->GetComponent<engine::Button>())
@@ -63,6 +76,8 @@ void HomeScreen::Enabled()
 
 void HomeScreen::Update()
 {
+    if (GameManager::gameVersionLocked)
+        ShowLockout();
     FrontScreen::runPendingDeepLinks.Invoke();
 }
 
