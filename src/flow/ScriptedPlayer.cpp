@@ -41,6 +41,19 @@ bool ScriptedPlayer::Click(engine::GameObject* screen, const char* path)
     return true;
 }
 
+engine::GameObject* ScriptedPlayer::GhostWonDialog(const RunScreens* screens)
+{
+    GameOverScreen* over = screens->gameOver();
+    if (!over || !over->gameObject()->activeInHierarchy())
+        return nullptr;
+    engine::Transform* dialog = over->transform()->Find("YesNoDialog");
+    if (!dialog && over->transform()->parent())
+        dialog = over->transform()->parent()->Find("YesNoDialog");
+    if (!dialog || !dialog->gameObject()->activeInHierarchy())
+        return nullptr;
+    return dialog->parent() ? dialog->parent()->gameObject() : nullptr;
+}
+
 bool ScriptedPlayer::OnScreens()
 {
     const RunScreens* screens = RunScreens::instance;
@@ -55,6 +68,10 @@ bool ScriptedPlayer::OnScreens()
                screens->gameOver()->mainRoot->activeInHierarchy()) {
         up = screens->gameOver()->gameObject();
         button = GAME_OVER_HOME;
+    } else if (engine::GameObject* asked = GhostWonDialog(screens)) {
+        // A lost race asks whether to race again: no thanks, to the results.
+        up = asked;
+        button = DIALOG_SECOND_OPTION;
     }
     if (up != screen_) {
         screen_ = up;
@@ -87,8 +104,10 @@ bool ScriptedPlayer::OnScreens()
         }
         return true;
     }
+    // Read, then pressed; pressed again a while later when the screen is
+    // still up (a press that came while it was not taking input).
     const uint64_t at = share_ == 3 ? shareOver_ + READ_FRAMES : READ_FRAMES;
-    if (screenFrames_ == at)
+    if (screenFrames_ >= at && (screenFrames_ - at) % (2 * READ_FRAMES) == 0)
         Click(up, button);
     return true;
 }

@@ -58,7 +58,8 @@ cp -r "$data" "$seeded/one"
 cp -r "$data" "$seeded/two"
 one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/one" --content "$content")
 echo "$one"
-grep -q 'states Load Intro Play Crash Revive GameOver$' <<<"$one"
+# The revive is offered only when the run beat enough of the best one.
+grep -Eq 'states Load Intro Play Crash (Revive )?GameOver$' <<<"$one"
 distance=$(sed -n 's/.*run distance \([0-9.]*\),.*/\1/p' <<<"$one")
 awk -v d="$distance" 'BEGIN { exit !(d > 100) }'
 two=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/two" --content "$content")

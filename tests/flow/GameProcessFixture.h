@@ -152,6 +152,15 @@ protected:
     void ClickElement(const engine::Transform& root, const char* path)
     {
         const engine::Transform* t = root.Find(path);
+        // The front end's first visit waits on the splash screen: a tap on
+        // it (and the front end's input grace) first.
+        const engine::Transform* splash = root.Find("Home/Splash/Back");
+        if (!(t && t->gameObject()->activeInHierarchy()) && splash && splash->gameObject()->activeInHierarchy()) {
+            const glm::vec2 tap = CentreOf(*splash);
+            const uint64_t at = input().frame();
+            input().AtFrame(at + 1).MouseMove(tap).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+            StepUntil([] { return false; }, 45, false);
+        }
         ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
         const glm::vec2 centre = CentreOf(*t);
         const uint64_t at = input().frame();

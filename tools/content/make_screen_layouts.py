@@ -331,7 +331,7 @@ def theme_selector():
                   [{'type': 'VerticalLayoutGroup', 'fields': {'spacing': 6, 'childForceExpandHeight': False}}],
                   [entry([image(PANEL), {'type': 'Button'}, {'type': 'LayoutElement', 'fields': {'preferredHeight': 56}},
                           {'type': 'ThemeButton'}], active=False)], active=False)
-    return node('Themes', rect((1, 1), (1, 1), (-(MARGIN + 170), -(MARGIN + 130)), (320, 64)),
+    return node('Themes', rect((1, 1), (1, 1), (-(MARGIN + 150), -(MARGIN + 230)), (280, 64)),
                 [{'type': 'ThemeSelector'}], [current, listed])
 
 
