@@ -190,6 +190,9 @@ void ComponentAccess::RunStart(Component& c)
 
 void ComponentAccess::Teardown(Component& c)
 {
+    // Lookups must no longer find it.
+    if (c.gameObject_)
+        c.gameObject_->lookupCache_.clear();
     if (c.destroyed_ || !c.receivesHooks_) {
         c.destroyed_ = true;
         return;

@@ -169,3 +169,49 @@ TEST(HookTest, OneDelegateWithAFallback)
 }
 
 } // namespace
+
+namespace {
+
+class Derived : public Tag {
+};
+template <int N>
+class Numbered : public Component {
+};
+
+template <int... N>
+void ExpectNoneNumbered(GameObject* go, std::integer_sequence<int, N...>)
+{
+    (EXPECT_EQ(go->GetComponent<Numbered<N>>(), nullptr), ...);
+}
+
+TEST_F(ObjectModelTest, LookupsByTypeFollowComponentsAddedAndDestroyed)
+{
+    GameObject* go = GameObject::Create("Looked up");
+    // Misses are remembered too, and forgotten once a match is added.
+    EXPECT_EQ(go->GetComponent<Tag>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Tag>(), nullptr);
+    Other* other = go->AddComponent<Other>();
+    EXPECT_EQ(go->GetComponent<Tag>(), nullptr);
+    Derived* derived = go->AddComponent<Derived>();
+    EXPECT_EQ(go->GetComponent<Tag>(), derived) << "found through its base";
+    EXPECT_EQ(go->GetComponent<Derived>(), derived);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    Tag* plain = go->AddComponent<Tag>();
+    EXPECT_EQ(go->GetComponent<Tag>(), derived) << "the first match stays first";
+
+    Object::Destroy(derived);
+    Step();
+    EXPECT_EQ(go->GetComponent<Tag>(), plain);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    // More types looked up than are remembered still answer right.
+    EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(go->GetComponent<Tag>(), plain);
+        EXPECT_EQ(go->GetComponent<Other>(), other);
+        EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+        ExpectNoneNumbered(go, std::make_integer_sequence<int, 14>{});
+    }
+}
+
+} // namespace

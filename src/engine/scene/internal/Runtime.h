@@ -47,6 +47,7 @@ struct ComponentAccess {
 struct GameObjectAccess {
     static std::vector<std::unique_ptr<Component>>& components(GameObject& go) { return go.components_; }
     static bool& dying(GameObject& go) { return go.dying_; }
+    static void ForgetLookups(GameObject& go) { go.lookupCache_.clear(); }
     static void RefreshActiveState(GameObject& go) { go.RefreshActiveState(); }
     static void SetSceneRecursive(GameObject& go, Scene* s) { go.SetSceneRecursive(s); }
     static GameObject* New(std::string name, Scene* scene) { return new GameObject(std::move(name), scene); }
