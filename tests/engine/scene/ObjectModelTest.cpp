@@ -181,7 +181,8 @@ class Numbered : public Component {
 template <int... N>
 void ExpectNoneNumbered(GameObject* go, std::integer_sequence<int, N...>)
 {
-    (EXPECT_EQ(go->GetComponent<Numbered<N>>(), nullptr), ...);
+    const bool noneFound = ((go->GetComponent<Numbered<N>>() == nullptr) && ...);
+    EXPECT_TRUE(noneFound);
 }
 
 TEST_F(ObjectModelTest, LookupsByTypeFollowComponentsAddedAndDestroyed)
