@@ -90,6 +90,8 @@ void GameObject::SetLayer(int layer)
                    "\" is outside 0..31");
         return;
     }
+    if (layer_ != layer)
+        Transform::NoteChange();
     layer_ = layer;
 }
 

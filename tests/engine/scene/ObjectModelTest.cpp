@@ -216,3 +216,37 @@ TEST_F(ObjectModelTest, LookupsByTypeFollowComponentsAddedAndDestroyed)
 }
 
 } // namespace
+
+namespace {
+
+class CountsUpdates : public Component {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+class InheritsUpdate : public CountsUpdates {
+};
+class StepsByHand : public Component {
+public:
+    using Component::Update;
+    void Update(float) { ++steps; }
+    int steps = 0;
+};
+
+TEST_F(ObjectModelTest, TheFrameLoopCallsThePerFrameHooksATypeHas)
+{
+    EXPECT_TRUE(ComponentRegistry::Of<CountsUpdates>().runsUpdate());
+    EXPECT_TRUE(ComponentRegistry::Of<InheritsUpdate>().runsUpdate()) << "an override in a base counts";
+    EXPECT_FALSE(ComponentRegistry::Of<InheritsUpdate>().runsLateUpdate());
+    EXPECT_FALSE(ComponentRegistry::Of<StepsByHand>().runsUpdate()) << "an Update with arguments is no hook";
+    EXPECT_FALSE(ComponentRegistry::Of<Tag>().runsFixedUpdate());
+
+    GameObject* go = GameObject::Create("Hooks");
+    auto* inherits = go->AddComponent<InheritsUpdate>();
+    auto* byHand = go->AddComponent<StepsByHand>();
+    Step(3);
+    EXPECT_EQ(inherits->updates, 3);
+    EXPECT_EQ(byHand->steps, 0);
+}
+
+} // namespace
