@@ -18,7 +18,9 @@ echo "$second"
 grep -q 'save loaded' <<<"$second"
 
 # Without a limit, a headless start plays one session and ends back home.
-session=$(timeout 120 "$korvan" --headless --data-dir "$data" --content "$content")
+# Seeded: its best distance decides whether the seeded runs below are
+# offered a revive, so a free seed here made their states differ now and then.
+session=$(timeout 120 "$korvan" --headless --seed 3 --data-dir "$data" --content "$content")
 echo "$session"
 grep -q 'scene "Home", save loaded' <<<"$session"
 # Its run is the player's first: the game over's overlay shows the
