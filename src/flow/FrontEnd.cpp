@@ -21,6 +21,7 @@
 #include "engine/ui/RaycastResult.h"
 #include "engine/ui/RectTransform.h"
 #include "core/Global.h"
+#include "screens/MissionScreen.h"
 #include "screens/FrontScreen.h"
 #include "screens/SplashScreen.h"
 #include "ui/DeviceOrientation.h"
@@ -72,12 +73,18 @@ void FrontEnd::Awake()
 {
     FrontScreen::startGame.Set([this] { StartGame(); });
     SplashScreen::quitToSystemHome.Set([] { Global::AndroidQuit(); });
+    // The Missions tab has opened the mission screen; its Back goes home.
+    FrontScreen::showMissions.Set([](std::function<void()> onExit) {
+        if (MissionScreen::instance)
+            MissionScreen::instance->SetExit(std::move(onExit));
+    });
 }
 
 void FrontEnd::OnDestroy()
 {
     FrontScreen::startGame.Set(nullptr);
     SplashScreen::quitToSystemHome.Clear();
+    FrontScreen::showMissions.Set(nullptr);
 }
 
 bool FrontEnd::BuildScreens()

@@ -1,4 +1,5 @@
 #include "flow/KorvanGlobal.h"
+#include "flow/SaveFailureNotice.h"
 
 #include <cstdlib>
 
@@ -103,6 +104,9 @@ void KorvanGlobal::Awake()
     // Game services sign the player in silently as they start.
     GameServicesManager::Create();
     SetupAds();
+    // A save that does not reach the disk is shown once.
+    if (!gameObject()->GetComponentInChildren<SaveFailureNotice>(true))
+        SaveFailureNotice::Create(transform());
     Gamepad::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {

@@ -22,6 +22,7 @@ class GameOverScreen;
 class HUDScreen;
 class HeadStartDialog;
 class IntroScreen;
+class MissionUpdatesScreen;
 class PauseScreen;
 class ReviveScreen;
 class RunStateMachine;
@@ -58,6 +59,7 @@ public:
     ReviveScreen* revive() const { return revive_; }
     GameOverScreen* gameOver() const { return gameOver_; }
     HeadStartDialog* headStart() const { return headStart_; }
+    MissionUpdatesScreen* missionUpdates() const { return missionUpdates_; }
     UITricks* tricks() const { return tricks_; }
 
     // The crash screen's skip was pressed during this crash.
@@ -96,6 +98,7 @@ private:
     ReviveScreen* revive_ = nullptr;
     GameOverScreen* gameOver_ = nullptr;
     HeadStartDialog* headStart_ = nullptr;
+    MissionUpdatesScreen* missionUpdates_ = nullptr;
     UITricks* tricks_ = nullptr;
     engine::Ref<TrickController> boundTricks_;
     engine::EventToken rewardToken_ = 0;

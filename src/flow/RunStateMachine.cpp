@@ -299,6 +299,8 @@ engine::Task RunStateMachine::PlayState()
         co_await WaitForSectionPools();
         startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
         SetupGameStart();
+        if (CourseNeverBegins())
+            co_return;
     }
     actionCamera_->Deactivate();
     // The opening shots (from the second one after a skipped intro, or
@@ -454,6 +456,8 @@ engine::Task RunStateMachine::ReplayState()
     // to its end (or the viewer's skip); then the game is over.
     co_await WaitForSectionPools();
     SetupGameStart();
+    if (CourseNeverBegins())
+        co_return;
     rider_.korvan->EnableMovement(true);
     running_ = true;
     replay_->ShowReplayViewer(true);
@@ -482,6 +486,18 @@ engine::Task RunStateMachine::ReplayState()
     onRunEnded.Invoke(runDistance_);
     co_await engine::WaitRealSeconds(GAME_OVER_TIME);
     engine::SceneManager::LoadScene(HOME_SCENE);
+}
+
+bool RunStateMachine::CourseNeverBegins()
+{
+    if (FirstSection())
+        return false;
+    // A course grammar that yields no section (empty or damaged) gives a
+    // road that never begins: said once, and the run ends unplayed.
+    engine::Log::Error("run: the course grammar yields no section; the run cannot be played");
+    EndRun(false);
+    engine::SceneManager::LoadScene(HOME_SCENE);
+    return true;
 }
 
 WorldSection* RunStateMachine::FirstSection() const

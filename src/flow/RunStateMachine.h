@@ -182,6 +182,9 @@ private:
     engine::Task GameOverState();
     // The run's scene: input, the course stage, the rider, the cameras.
     void BuildScene();
+    // The run's set-up built no section: reported, the run ends unplayed
+    // and the game goes home (true).
+    bool CourseNeverBegins();
     void SetupGameStart();
     void StartGameplay();
     // Opens the pause screen and pauses game time when the application goes

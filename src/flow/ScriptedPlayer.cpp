@@ -7,6 +7,8 @@
 #include "flow/RunStateMachine.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/GameOverScreen.h"
+#include "screens/MissionUpdatesScreen.h"
+#include "ui/PopupDialog.h"
 #include "screens/ReviveScreen.h"
 #include "screens/SocialScreen.h"
 #include "engine/scene/GameObject.h"
@@ -61,9 +63,20 @@ bool ScriptedPlayer::OnScreens()
         return false;
     engine::GameObject* up = nullptr;
     const char* button = nullptr;
+    const MissionUpdatesScreen* updates = screens->missionUpdates();
+    bool notice = false;
     if (screens->revive() && screens->revive()->gameObject()->activeInHierarchy()) {
         up = screens->revive()->gameObject();
         button = REVIVE_DECLINE;
+    } else if (updates && updates->missionUpdatePopup.active()) {
+        // Each mission notice is read and closed, which pays its reward.
+        up = updates->missionUpdatePopup.dialog->gameObject();
+        button = "Dialog/OK";
+        notice = true;
+    } else if (updates && updates->rankUpdatePopup.active()) {
+        up = updates->rankUpdatePopup.dialog->gameObject();
+        button = "Dialog/OK";
+        notice = true;
     } else if (screens->gameOver() && screens->gameOver()->mainRoot &&
                screens->gameOver()->mainRoot->activeInHierarchy()) {
         up = screens->gameOver()->gameObject();
@@ -106,9 +119,13 @@ bool ScriptedPlayer::OnScreens()
     }
     // Read, then pressed; pressed again a while later when the screen is
     // still up (a press that came while it was not taking input).
-    const uint64_t at = share_ == 3 ? shareOver_ + READ_FRAMES : READ_FRAMES;
-    if (screenFrames_ >= at && (screenFrames_ - at) % (2 * READ_FRAMES) == 0)
+    const uint64_t at = share_ == 3 && !notice ? shareOver_ + READ_FRAMES : READ_FRAMES;
+    if (screenFrames_ >= at && (screenFrames_ - at) % (2 * READ_FRAMES) == 0) {
         Click(up, button);
+        // The next notice may come up in the same popup at once.
+        if (notice)
+            screenFrames_ = 0;
+    }
     return true;
 }
 
