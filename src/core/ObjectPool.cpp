@@ -129,12 +129,16 @@ engine::GameObject* ObjectPool::GetObject(int32_t index)
         }
         engine::InstantiateOptions options;
         options.cloneSuffix = false;
+        ++makingCopies_;
         copy = engine::Instantiate(tpl, options);
+        if (copy) {
+            copy->SetName(tpl->name());
+            copy->SetActive(true);
+            copy->SetActive(false);
+        }
+        --makingCopies_;
         if (!copy)
             return nullptr;
-        copy->SetName(tpl->name());
-        copy->SetActive(true);
-        copy->SetActive(false);
         if (made.size() >= pruneMadeAt) {
             std::erase_if(made, [](const auto& entry) { return !entry.second.copy; });
             pruneMadeAt = std::max<size_t>(64, made.size() * 2);

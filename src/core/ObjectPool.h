@@ -65,6 +65,9 @@ public:
     engine::GameObject* GetObject(int32_t index);
     // By the template's name; nullptr, and no count changed, for a name not in the pool.
     engine::GameObject* GetObject(std::string_view objectName);
+    // A pool is making a new copy (its one activation at creation is under
+    // way): what wakes in it is not in use yet. Main thread only.
+    static bool MakingCopy() { return makingCopies_ > 0; }
 
     // Parks a copy again: deactivated, moved under the pool's object (local
     // placement kept), pushed onto its template's stack. Releasing a copy
@@ -98,6 +101,7 @@ private:
     std::unordered_map<uint64_t, Made> made;
     size_t pruneMadeAt = 64;
     bool built = false;
+    static inline int makingCopies_ = 0;
 };
 
 } // namespace korvan

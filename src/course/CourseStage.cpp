@@ -22,7 +22,7 @@ constexpr engine::Color SKY{0.56f, 0.74f, 0.92f, 1.0f};
 
 } // namespace
 
-CourseStage CourseStage::Build(int32_t seed)
+CourseStage CourseStage::Build(int32_t seed, bool startBuild, bool poolOnAwake)
 {
     RegisterCourseComponents();
     CourseStage stage;
@@ -62,6 +62,7 @@ CourseStage CourseStage::Build(int32_t seed)
     stage.builder = builderObject->AddComponent<WorldBuilder>();
     stage.builder->bakeConfigPath = SECTION_BAKE;
     stage.builder->bakeLight = sun;
+    stage.builder->sectionPoolingOnAwake = poolOnAwake;
     builderObject->SetActive(true);
     // The scene may still be under construction, where lookups by name find nothing.
     stage.builder->lastSection = startSection;
@@ -69,7 +70,8 @@ CourseStage CourseStage::Build(int32_t seed)
     engine::GameObject* viewpoint = engine::GameObject::Create("Viewpoint");
     viewpoint->transform()->SetPosition({0.0f, 1.0f, 4.0f});
     stage.target = viewpoint->transform();
-    stage.builder->StartBuild(stage.target);
+    if (startBuild)
+        stage.builder->StartBuild(stage.target);
 
     engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");

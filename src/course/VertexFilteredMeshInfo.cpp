@@ -158,7 +158,14 @@ bool VertexFilteredMeshInfo::Read(BinaryReader& r, std::string* error)
             }
         }
         const uint32_t expected = static_cast<uint32_t>(r.Position() - n) ^ RECORD_MASK;
-        return r.ReadUInt32() == expected;
+        if (r.ReadUInt32() != expected)
+            return false;
+        // An index past the record's vertices is damage too (a mesh given it
+        // would drop every triangle).
+        for (const int32_t index : indicies)
+            if (index >= d)
+                return false;
+        return true;
     } catch (const BinaryReader::Error&) {
         return false;
     }

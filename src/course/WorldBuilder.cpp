@@ -169,14 +169,20 @@ void WorldBuilder::StartBuild(engine::Transform* followTarget)
         return;
     start->Generate(rng->Next());
     const float targetZ = followTarget->position().z;
-    for (int added = 0; added < MAX_START_SECTIONS; ++added) {
+    // Only sections actually added count toward the cap; a symbol that adds
+    // nothing (an unknown template) is passed over, within a bound on the
+    // attempts so that a grammar of nothing but such symbols still ends.
+    int added = 0;
+    for (int attempts = 0; added < MAX_START_SECTIONS && attempts < MAX_START_ATTEMPTS; ++attempts) {
         WorldSection* last = lastSection.Get();
         if (!last || !last->endPoint)
             break;
         // This check reads "EndPoint" even for a reversed last section.
         if (static_cast<int>(last->endPoint->position().z - targetZ) >= minDistanceFromEnd)
             break;
-        if (!AddSection() && sequence->Exhausted())
+        if (AddSection())
+            ++added;
+        else if (sequence->Exhausted())
             break;
     }
     firstSection = start->next;

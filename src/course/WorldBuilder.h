@@ -51,6 +51,8 @@ class WorldSection;
 class WorldBuilder : public engine::Component {
 public:
     static constexpr int MAX_START_SECTIONS = 40;
+    // StartBuild's bound on tries, failed ones included.
+    static constexpr int MAX_START_ATTEMPTS = 400;
     static constexpr const char* SECTION_POOL_NAME = "Section_Pool";
     static constexpr const char* PROP_POOL_NAME = "Prop_Pool";
     static constexpr const char* START_SECTION_NAME = "StartSection";

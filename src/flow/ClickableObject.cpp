@@ -7,6 +7,11 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RaycastResult.h"
+
+#include <vector>
 
 namespace korvan {
 
@@ -23,9 +28,23 @@ bool ClickableObject::Hits(const glm::vec2& screenPoint) const
     return hit.collider && hit.collider->gameObject() == gameObject();
 }
 
+bool ClickableObject::OverScreenElement(const glm::vec2& screenPoint)
+{
+    engine::EventSystem* es = engine::EventSystem::current();
+    if (!es)
+        return false;
+    engine::PointerEventData data(es);
+    data.position = screenPoint;
+    std::vector<engine::RaycastResult> hits;
+    es->RaycastAll(data, hits);
+    return !hits.empty();
+}
+
 void ClickableObject::Update()
 {
-    if (engine::Input::GetMouseButtonDown(0) && Hits(engine::Input::mousePosition()))
+    // A screen element over the object takes the press.
+    if (engine::Input::GetMouseButtonDown(0) && !OverScreenElement(engine::Input::mousePosition()) &&
+        Hits(engine::Input::mousePosition()))
         onClick.Invoke();
 }
 

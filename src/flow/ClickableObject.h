@@ -6,13 +6,16 @@
 namespace korvan {
 
 // A tap target in the world: a press of the pointer on the object's
-// collider (seen through the main camera) raises `onClick`.
+// collider (seen through the main camera) raises `onClick`, unless a screen
+// element over it takes the press.
 class ClickableObject : public engine::Component {
 public:
     engine::Event<> onClick;
 
     // Whether a press at this screen point lands on the object's collider.
     bool Hits(const glm::vec2& screenPoint) const;
+    // Whether a screen element (which then takes the press) is at the point.
+    static bool OverScreenElement(const glm::vec2& screenPoint);
 
     void Update() override;
 };

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "flow/ClickableObject.h"
+#include "flow/RunOverlays.h"
 #include "flow/SceneLoader.h"
+#include "ui/Fader.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -17,8 +20,10 @@
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RaycastResult.h"
 #include "engine/ui/RectTransform.h"
+#include "core/Global.h"
 #include "screens/MissionScreen.h"
 #include "screens/FrontScreen.h"
+#include "screens/SplashScreen.h"
 #include "ui/DeviceOrientation.h"
 #include "ui/ZindleCanvasScaler.h"
 #include "ui/ZindleStandaloneInputModule.h"
@@ -37,7 +42,13 @@ bool Unclaimed(glm::vec2 at)
     data.position = at;
     std::vector<engine::RaycastResult> hits;
     es->RaycastAll(data, hits);
-    return hits.empty();
+    if (!hits.empty())
+        return false;
+    // A tap target of the stage (the rider) takes its own presses.
+    for (const ClickableObject* target : engine::GameObject::FindObjectsOfType<ClickableObject>())
+        if (target->Hits(at))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -61,6 +72,7 @@ bool FrontEnd::StartPressed()
 void FrontEnd::Awake()
 {
     FrontScreen::startGame.Set([this] { StartGame(); });
+    SplashScreen::quitToSystemHome.Set([] { Global::AndroidQuit(); });
     // The Missions tab has opened the mission screen; its Back goes home.
     FrontScreen::showMissions.Set([](std::function<void()> onExit) {
         if (MissionScreen::instance)
@@ -71,6 +83,7 @@ void FrontEnd::Awake()
 void FrontEnd::OnDestroy()
 {
     FrontScreen::startGame.Set(nullptr);
+    SplashScreen::quitToSystemHome.Clear();
     FrontScreen::showMissions.Set(nullptr);
 }
 
@@ -94,6 +107,9 @@ bool FrontEnd::BuildScreens()
     events->AddComponent<engine::EventSystem>();
     events->AddComponent<ZindleStandaloneInputModule>();
     screens = engine::Instantiate(layout, canvasObject->transform());
+    // The fade over the front end (a theme change fades out before the reload).
+    RunOverlays::Fill("Fader", canvasObject->transform(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f))
+        ->AddComponent<Fader>();
     return true;
 }
 
@@ -117,6 +133,13 @@ void FrontEnd::StartGame()
 
 void FrontEnd::Update()
 {
+    // The grace counts from when the front screen shows (the tap that
+    // passed the splash screen must not start a run).
+    FrontScreen* f = screens ? front() : nullptr;
+    if (f != shownFront_) {
+        shownFront_ = f;
+        shown_ = 0.0f;
+    }
     shown_ += engine::Time::UnscaledDeltaTime();
     if (starting_ || shown_ < INPUT_GRACE || !StartPressed())
         return;
@@ -124,7 +147,7 @@ void FrontEnd::Update()
         StartGame();
         return;
     }
-    if (FrontScreen* f = front())
+    if (f)
         f->Exit();
 }
 

@@ -44,6 +44,7 @@ public:
 
 private:
     float shown_ = 0.0f;
+    FrontScreen* shownFront_ = nullptr;
     bool starting_ = false;
 };
 

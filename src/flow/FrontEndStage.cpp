@@ -1,10 +1,17 @@
 #include "flow/FrontEndStage.h"
 
+#include <string>
+
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "engine/base/Time.h"
+#include "engine/animation/Animator.h"
+#include "engine/physics/BoxCollider.h"
+#include "flow/ClickableObject.h"
+#include "ui/ScreenManagerMain.h"
+#include "engine/base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Cubemap.h"
 #include "engine/render/Light.h"
@@ -149,6 +156,13 @@ void FrontEndStage::Build(Color tint)
     auto* shadows = camObject->AddComponent<ShadowScaler>();
     shadows->sourceCamera = cam;
     shadows->target = aim->transform();
+    // The glide from the splash's view to the front's (the front screen
+    // fires it when it first shows).
+    std::string error;
+    if (auto controller = engine::AnimatorController::Load(CAMERA_CONTROLLER, &error))
+        rig->AddComponent<engine::Animator>()->SetController(controller);
+    else
+        engine::Log::Error("front end: " + error);
 }
 
 HomeModels* FrontEndStage::Dress()
@@ -169,6 +183,15 @@ HomeModels* FrontEndStage::Dress()
     auto* stage = GameObject::Create("HomeModels");
     stage->transform()->SetPosition({0.0f, 2.0f, 2.0f});
     stage->transform()->SetEulerAngles({0.0f, 180.0f, 0.0f});
+    // A tap on the rider opens the Me screen (its costumes).
+    auto* touch = stage->AddComponent<engine::BoxCollider>();
+    touch->SetCenter({0.0f, 1.0f, 0.0f});
+    touch->SetSize({1.0f, 2.2f, 1.0f});
+    touch->SetTrigger(true);
+    stage->AddComponent<ClickableObject>()->onClick.Subscribe([] {
+        if (ScreenManagerMain::instance)
+            ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Me, -1);
+    });
     return stage->AddComponent<HomeModels>();
 }
 

@@ -11,6 +11,8 @@ class HomeModels;
 // The front end's backdrop: a vertex-coloured ground with baked light and
 // shade, three lit blocks (the middle one turning, in the tint), the sun,
 // trilight ambient, fog and a sky, seen by a slowly circling camera.
+// The camera rig's animation controller holds the camera at the splash's
+// high view until its trigger "Move" glides it down to the front's.
 struct FrontEndStage {
     // What the stage's camera aims at (the rider's stage), the height it
     // frames around it there (a view of about 60 degrees) and how far (up
@@ -19,6 +21,7 @@ struct FrontEndStage {
     static constexpr float STAGE_FRAMING_HEIGHT = 13.2f;
     static constexpr float STAGE_SWAY = 0.04f;
 
+    static constexpr const char* CAMERA_CONTROLLER = "Korvan/Animation/Controllers/FrontEndCamera";
     static void Build(engine::Color tint);
     // The Home scene's dressing: the title plates the home manager dresses
     // from the theme, and the player's rider on the board on top of the

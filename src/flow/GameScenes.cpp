@@ -1,8 +1,10 @@
 #include "flow/GameScenes.h"
 
+#include "flow/BridgeScene.h"
 #include "flow/DeviceIdentifier.h"
 #include "flow/FrontEnd.h"
 #include "flow/FrontEndStage.h"
+#include "flow/GlobalUI.h"
 #include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
 #include "flow/RunWorld.h"
@@ -27,7 +29,9 @@ void GameScenes::Register()
         GameObject* splash = GameObject::Create("Splash");
         GameObject::Create("SplashSound")->transform()->SetParent(splash->transform(), false);
         splash->transform()->GetChild(0)->gameObject()->AddComponent<engine::AudioSource>();
+        Splash::AddAnimation(*splash);
         splash->AddComponent<Splash>();
+        GlobalUI::Create();
         FrontEndStage::Build({0.9f, 0.9f, 0.9f, 1});
     });
     SceneManager::RegisterScene(LEVEL, "Level", [](engine::Scene&) {
@@ -55,11 +59,11 @@ void GameScenes::Register()
         GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();
     });
     SceneManager::RegisterScene(BRIDGE, "Bridge", [](engine::Scene&) {
-        auto* loader = GameObject::Create("Bridge")->AddComponent<SceneLoader>();
-        loader->nextScene = "Level";
-        loader->holdFrames = 2;
         FrontEndStage::Build({0.6f, 0.6f, 0.6f, 1});
         SharingWiring::BuildLoadingPicture();
+        GameObject* bridge = GameObject::Create("Bridge");
+        engine::Image* bar = BridgeScene::BuildLoadingBar(bridge->transform());
+        bridge->AddComponent<BridgeScene>()->loadingBar = bar;
     });
 }
 

@@ -23,6 +23,10 @@ public:
 
     // Shows or hides the loading indicator.
     void ShowLoading(bool show);
+    // The overlay of the process, once: a canvas over every scene with its
+    // loading indicator, kept across scene loads (DontUnload). The one
+    // there is when it exists.
+    static GlobalUI* Create();
 
     void Awake() override;
     void Start() override;

@@ -101,7 +101,9 @@ std::string InterstitialPacing::DebugText()
     return "runs = " + std::to_string(limits.maximumGames) + "(" + std::to_string(limits.maximumGamesFirstTime) +
            ")\n" + "gamesSinceAd = " + std::to_string(gamesSinceAd) + "\n" + "time = " +
            std::to_string(limits.maximumSeconds) + "(" + std::to_string(limits.maximumSecondsFirstTime) + ")\n" +
-           "timeSinceAd = m" + std::to_string(whole / 60) + "::s" + std::to_string(whole % 60) + "\n" +
+           // The minutes and seconds components (an hour and more shows only
+           // its minutes past the hour).
+           "timeSinceAd = m" + std::to_string((whole / 60) % 60) + "::s" + std::to_string(whole % 60) + "\n" +
            "showAdNow = " + (showAdNow ? "True" : "False");
 }
 

@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Task.h"
 
 namespace korvan {
@@ -20,6 +21,11 @@ public:
     glm::vec3 offset{0.0f};
     float delay = 0.0f;
     bool flipBoard = false;
+
+    static void RegisterFields(engine::ComponentFields<IntroBoard>& f)
+    {
+        f.Field("offset", &IntroBoard::offset).Field("delay", &IntroBoard::delay).Field("flipBoard", &IntroBoard::flipBoard);
+    }
 
     // Half the truck height of the shot's board (0 without one).
     static float HalfTruckHeight(const IntroShot* shot);

@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Task.h"
 
 namespace korvan {
@@ -19,6 +20,11 @@ public:
     IntroShot* shot = nullptr;
     glm::vec3 offset{0.0f};
     float delay = 0.0f;
+
+    static void RegisterFields(engine::ComponentFields<IntroRider>& f)
+    {
+        f.Field("offset", &IntroRider::offset).Field("delay", &IntroRider::delay);
+    }
 
     // The deck height plus half the truck height of the shot's board.
     static float StandingHeight(const IntroShot* shot);

@@ -9,6 +9,7 @@
 #include "flow/IntroTake.h"
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 class Transform;
@@ -34,6 +35,11 @@ public:
 
     float startDelay = 1.0f;
     std::vector<IntroTake> takes;
+
+    static void RegisterFields(engine::ComponentFields<IntroSequence>& f)
+    {
+        f.Field("startDelay", &IntroSequence::startDelay).Field("takes", &IntroSequence::takes);
+    }
     // When set, receives the running intro time ("F2") each frame.
     std::function<void(const std::string&)> totaltime;
     // The game scene's main light: turned half round for flipped takes.

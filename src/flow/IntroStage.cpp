@@ -1,6 +1,7 @@
 #include "flow/IntroStage.h"
 
 #include <memory>
+#include <string>
 
 #include "flow/IntroBoard.h"
 #include "flow/IntroRider.h"
@@ -13,7 +14,10 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/base/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
 #include "shop/BoardSkin.h"
@@ -21,6 +25,15 @@
 namespace korvan {
 
 namespace {
+
+// The intro's kinds, by the names its template gives them.
+const bool introKindsRegistered = [] {
+    engine::ComponentRegistry::Register<IntroSequence>("IntroSequence");
+    engine::ComponentRegistry::Register<IntroShot>("IntroShot");
+    engine::ComponentRegistry::Register<IntroBoard>("IntroBoard");
+    engine::ComponentRegistry::Register<IntroRider>("IntroRider");
+    return true;
+}();
 
 engine::GameObject* Child(engine::Transform* parent, const char* name, const glm::vec3& at)
 {
@@ -90,6 +103,55 @@ void Actors(engine::GameObject* take, const glm::vec3& at, bool withRider, bool 
 } // namespace
 
 engine::GameObject* IntroStage::Build(engine::Transform* mainLights)
+{
+    std::string error;
+    engine::GameObject* tpl = Global::HasResourceRoot() ? engine::Templates::Load(Global::ResourcePrefix() + TEMPLATE, &error)
+                                                        : nullptr;
+    if (!tpl) {
+        engine::Log::Warning("intro: the template \"" + std::string(TEMPLATE) + "\" is missing (" + error +
+                           "); the intro is built in code");
+        return BuildInCode(mainLights);
+    }
+    engine::InstantiateOptions options;
+    options.cloneSuffix = false;
+    engine::GameObject* root = engine::Instantiate(tpl, options);
+    root->SetActive(false);
+    root->transform()->SetParent(nullptr);
+    if (auto* sequence = root->GetComponent<IntroSequence>())
+        sequence->mainLights = mainLights;
+    AddStreet(root);
+    Dress(root);
+    return root;
+}
+
+void IntroStage::AddStreet(engine::GameObject* root)
+{
+    if (engine::GameObject* tpl = engine::Templates::Load(STREET_TEMPLATE)) {
+        engine::InstantiateOptions options;
+        options.cloneSuffix = false;
+        options.parent = root->transform();
+        engine::GameObject* street = engine::Instantiate(tpl, options);
+        street->SetName("IntroStreet");
+        street->transform()->SetLocalPosition(STREET_ORIGIN);
+    }
+}
+
+void IntroStage::Dress(engine::GameObject* root)
+{
+    // The equipped board on every board, a blocky rider on every rider.
+    for (IntroBoard* board : root->GetComponentsInChildren<IntroBoard>(true)) {
+        if (!board->gameObject()->GetComponent<BoardSkin>())
+            board->gameObject()->AddComponent<BoardSkin>()->loadSelf = true;
+    }
+    for (IntroRider* rider : root->GetComponentsInChildren<IntroRider>(true)) {
+        engine::Transform* t = rider->transform();
+        Block(t, {0.0f, 0.5f, 0.0f}, {0.3f, 0.9f, 0.2f}, {0.18f, 0.25f, 0.45f, 1.0f});
+        Block(t, {0.0f, 1.25f, 0.0f}, {0.38f, 0.6f, 0.22f}, {0.95f, 0.45f, 0.15f, 1.0f});
+        Block(t, {0.0f, 1.72f, 0.0f}, {0.24f, 0.26f, 0.24f}, {0.92f, 0.74f, 0.6f, 1.0f});
+    }
+}
+
+engine::GameObject* IntroStage::BuildInCode(engine::Transform* mainLights)
 {
     engine::GameObject* root = engine::GameObject::Create("introRoot");
     root->SetActive(false);

@@ -18,8 +18,19 @@ struct IntroStage {
     static constexpr glm::vec3 STREET_ORIGIN{-400.0f, 0.0f, 0.0f};
     static constexpr const char* STREET_TEMPLATE = "Korvan/Sections/Street_Straight_A";
 
-    // The intro object (inactive); `mainLights` is turned for flipped takes.
+    // The intro's template below the resource root.
+    static constexpr const char* TEMPLATE = "introRoot";
+
+    // The intro object (inactive) from its template, with no parent, the
+    // street added and the actors dressed; `mainLights` is turned for
+    // flipped takes. Without the template it is built in code.
     static engine::GameObject* Build(engine::Transform* mainLights);
+    // The same intro built in code (no template).
+    static engine::GameObject* BuildInCode(engine::Transform* mainLights);
+
+private:
+    static void AddStreet(engine::GameObject* root);
+    static void Dress(engine::GameObject* root);
 };
 
 } // namespace korvan

@@ -7,7 +7,6 @@ std::string_view ToString(LevelState state)
     switch (state) {
     case LevelState::None: return "None";
     case LevelState::Load: return "Load";
-    case LevelState::WaitForSectionPools: return "WaitForSectionPools";
     case LevelState::Intro: return "Intro";
     case LevelState::ChallengeReplay: return "ChallengeReplay";
     case LevelState::Play: return "Play";

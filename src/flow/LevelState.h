@@ -8,7 +8,6 @@ namespace korvan {
 enum class LevelState {
     None,
     Load,
-    WaitForSectionPools,
     Intro,
     ChallengeReplay,
     Play,

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/AudioManager.h"
+#include "flow/BridgeScene.h"
+#include "flow/GameScenes.h"
 #include "flow/RunStateMachine.h"
 #include "course/ThemeInfo.h"
 #include "course/WorldBuilder.h"
@@ -104,7 +106,8 @@ bool RunReplay::WatchLastRun()
         return false;
     KorvanReplayManager::NotifyOnGameEnd();
     KorvanReplayManager::ViewThisReplayNext(std::move(last));
-    engine::SceneManager::LoadScene(LEVEL_SCENE);
+    // Through the bridge, as every entry into the game scene.
+    BridgeScene::LoadNextScene(GameScenes::LEVEL);
     return true;
 }
 
@@ -115,7 +118,8 @@ bool RunReplay::RaceLastRun()
         return false;
     KorvanReplayManager::NotifyOnGameEnd();
     KorvanReplayManager::ChallengeThisReplayNext(std::move(last));
-    engine::SceneManager::LoadScene(LEVEL_SCENE);
+    // Through the bridge, as every entry into the game scene.
+    BridgeScene::LoadNextScene(GameScenes::LEVEL);
     return true;
 }
 

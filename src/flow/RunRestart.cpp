@@ -1,5 +1,8 @@
 #include "flow/RunRestart.h"
 
+#include "flow/BridgeScene.h"
+#include "flow/GameScenes.h"
+
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "flow/InterstitialPacing.h"
@@ -42,7 +45,7 @@ void RunRestart::ToGame()
     // The screens' fade out took the sound with it; the next scene has no
     // fade of its own to bring it back.
     Fader::RestoreAudio();
-    engine::SceneManager::LoadScene(BRIDGE_SCENE);
+    BridgeScene::LoadNextScene(GameScenes::LEVEL);
 }
 
 void RunRestart::ToHome()

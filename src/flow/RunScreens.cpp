@@ -27,6 +27,7 @@
 #include "screens/GameOverScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
+#include "screens/IntroScreen.h"
 #include "screens/HeadStartDialog.h"
 #include "screens/MissionScreen.h"
 #include "screens/MissionUpdatesScreen.h"
@@ -167,6 +168,11 @@ void RunScreens::Build()
         headStart_ = RunOverlays::BuildHeadStart(gameOver_->transform());
         gameOver_->headStartDialog = headStart_;
     }
+    // The intro's overlay, shown while the cut-scene plays.
+    engine::GameObject* intro = engine::GameObject::Create("Intro", c);
+    intro->AddComponent<engine::RectTransform>();
+    intro->SetActive(false);
+    intro_ = intro->AddComponent<IntroScreen>();
     // Over the game-over screen: the mission list it opens and the round's
     // mission notices.
     if (gameOver_)
@@ -189,6 +195,7 @@ void RunScreens::Show(UIScreen* screen, bool shown)
 
 void RunScreens::OnState(LevelState state)
 {
+    Show(intro_, state == LevelState::Intro);
     switch (state) {
     case LevelState::Play:
         Show(crash_, false);

@@ -21,6 +21,7 @@ class CrashScreen;
 class GameOverScreen;
 class HUDScreen;
 class HeadStartDialog;
+class IntroScreen;
 class MissionUpdatesScreen;
 class PauseScreen;
 class ReviveScreen;
@@ -54,6 +55,7 @@ public:
     HUDScreen* hud() const { return hud_; }
     PauseScreen* pause() const { return pause_; }
     CrashScreen* crash() const { return crash_; }
+    IntroScreen* intro() const { return intro_; }
     ReviveScreen* revive() const { return revive_; }
     GameOverScreen* gameOver() const { return gameOver_; }
     HeadStartDialog* headStart() const { return headStart_; }
@@ -92,6 +94,7 @@ private:
     HUDScreen* hud_ = nullptr;
     PauseScreen* pause_ = nullptr;
     CrashScreen* crash_ = nullptr;
+    IntroScreen* intro_ = nullptr;
     ReviveScreen* revive_ = nullptr;
     GameOverScreen* gameOver_ = nullptr;
     HeadStartDialog* headStart_ = nullptr;

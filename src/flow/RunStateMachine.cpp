@@ -29,6 +29,8 @@
 #include "screens/TutorialLogoTrigger.h"
 #include "world/PowerupManager.h"
 #include "flow/RunIntro.h"
+#include "core/SessionTally.h"
+#include "ui/Fader.h"
 #include "flow/RunTouchControls.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -85,7 +87,23 @@ void RunStateMachine::OnDestroy()
 void RunStateMachine::Start()
 {
     GameManager::RefreshCoins();
-    StartTask(Run());
+    Enter(LevelState::Load);
+    NextState();
+}
+
+void RunStateMachine::NextState()
+{
+    switch (state_) {
+    case LevelState::Load: StartTask(LoadState()); break;
+    case LevelState::Intro: StartTask(IntroState()); break;
+    case LevelState::ChallengeReplay: StartTask(ChallengeReplayState()); break;
+    case LevelState::Play: StartTask(PlayState()); break;
+    case LevelState::Replay: StartTask(ReplayState()); break;
+    case LevelState::Crash: StartTask(CrashState()); break;
+    case LevelState::Revive: StartTask(ReviveState()); break;
+    case LevelState::GameOver: StartTask(GameOverState()); break;
+    default: break;
+    }
 }
 
 void RunStateMachine::ChangeState(LevelState state)
@@ -205,139 +223,180 @@ void RunStateMachine::ClearHooks()
     TutorialInputTrigger::replayActive = nullptr;
 }
 
-engine::Task RunStateMachine::Run()
+engine::Task RunStateMachine::LoadState()
 {
     // A watched or raced replay chooses the run's way in (read before the
-    // load, which hands the next-run choice to the replay controller).
-    const LevelState first = RunReplay::FirstState();
-    firstState_ = first;
-    // The course's tutorial volumes ask as they are placed by the load.
+    // run set-up, which hands the next-run choice to the replay controller).
+    firstState_ = RunReplay::FirstState();
+    // The course's tutorial volumes ask as they are placed.
     TutorialInputTrigger::replayActive = [this] { return replayRun(); };
-    Enter(LevelState::Load);
-    co_await LoadState();
+    BuildScene();
+    co_await engine::NextFrame();
 
-    // The course fills ahead of the start before the rider moves (a
-    // builder that cannot fill gives up after the limit and plays on what
-    // it has).
-    Enter(LevelState::WaitForSectionPools);
-    const double waitStart = engine::Time::UnscaledTimeAsDouble();
-    engine::WaitUntil filled([this, waitStart] {
-        int count = 0;
-        for (WorldSection* s = FirstSection(); s && count < SECTIONS_BEFORE_START; s = s->next.Get())
-            ++count;
-        return count >= SECTIONS_BEFORE_START ||
-               engine::Time::UnscaledTimeAsDouble() - waitStart > SECTION_WAIT_LIMIT;
-    });
-    co_await filled;
-    if (!FirstSection()) {
-        // A course grammar that yields no section (empty or damaged) gives a
-        // road that never begins: said once, and the run ends unplayed.
-        engine::Log::Error("run: the course grammar yields no section; the run cannot be played");
-        EndRun(false);
-        engine::SceneManager::LoadScene(HOME_SCENE);
-        co_return;
-    }
+    // The play session begins: the picture (and the sound) comes up from
+    // black, and the first state takes over.
+    if (Fader* fader = Fader::instance)
+        fader->FadeIn(LOAD_FADE_TIME, true, nullptr);
+    Enter(firstState_);
+    NextState();
 
-    if (first == LevelState::Replay) {
-        co_await ReplayState();
+    // The section pool is built (or re-themed) one template a frame after
+    // the hand-over; Play and Replay wait for it under a black screen.
+    co_await engine::WaitRealSeconds(LOAD_FADE_TIME);
+    if (builder_)
+        builder_->StartTask(builder_->PoolSectionsAsync());
+}
+
+engine::Task RunStateMachine::WaitForSectionPools()
+{
+    if (!builder_ || builder_->hasSectionPools())
         co_return;
+    Fader* fader = Fader::instance;
+    if (fader) {
+        fader->AbortFadeInProgress();
+        fader->SetFadeLevel(1.0f, true);
     }
-    if (first == LevelState::ChallengeReplay) {
-        // Racing a ghost skips the opening: the run and the ghost's clock
-        // start together, the ghost half a second ahead.
-        Enter(LevelState::ChallengeReplay);
-        if (HUDScreen* hud = HUDScreen::instance)
-            hud->StartCinematicMode();
-        co_await engine::NextFrame();
-        Enter(LevelState::Play);
+    heldBlack_ = true;
+    SessionTally::Add("run.black-hold");
+    engine::WaitUntil ready([this] { return !builder_ || builder_->hasSectionPools(); });
+    co_await ready;
+    heldBlack_ = false;
+    if ((fader = Fader::instance))
+        fader->SetFadeLevel(0.0f, true);
+}
+
+engine::Task RunStateMachine::IntroState()
+{
+    RunIntro::Result intro;
+    co_await RunIntro::Play(introRoot, input_, restartedLevel, intro);
+    introSkipped = intro.skipped;
+    if (!Still(LevelState::Intro))
+        co_return;
+    Enter(LevelState::Play);
+    NextState();
+}
+
+engine::Task RunStateMachine::ChallengeReplayState()
+{
+    // Racing a ghost skips the opening: the run and the ghost's clock
+    // start together, the ghost half a second ahead.
+    introSkipped = true;
+    if (input_) {
+        input_->blockJump = true;
+        input_->blockTurn = true;
+    }
+    if (HUDScreen* hud = HUDScreen::instance)
+        hud->StartCinematicMode();
+    co_await engine::NextFrame();
+    if (!Still(LevelState::ChallengeReplay))
+        co_return;
+    Enter(LevelState::Play);
+    NextState();
+}
+
+engine::Task RunStateMachine::PlayState()
+{
+    if (!revived_) {
+        co_await WaitForSectionPools();
         startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
         SetupGameStart();
-        actionCamera_->Deactivate();
-        // Straight to the second shot, which allows play at once.
-        camera_->Activate(true);
-    } else {
-        Enter(LevelState::Intro);
-        RunIntro::Result intro;
-        co_await RunIntro::Play(introRoot, input_, restartedLevel, intro);
-        introSkipped = intro.skipped;
-
-        // The opening shots (from the second one after a skipped intro);
-        // play is allowed as the second shot begins.
-        Enter(LevelState::Play);
-        startingBestDistance_ = GameData::IsLoaded() ? GameData::GetTravelledDistanceMax() : 0.0f;
-        SetupGameStart();
-        actionCamera_->Deactivate();
-        camera_->Activate(introSkipped);
-        engine::WaitUntil allowed([this] { return allowInput; });
+        if (CourseNeverBegins())
+            co_return;
+    }
+    actionCamera_->Deactivate();
+    // The opening shots (from the second one after a skipped intro, or
+    // straight to it when racing a ghost); play is allowed as the second
+    // shot begins.
+    camera_->Activate(introSkipped);
+    if (!allowInput) {
+        engine::WaitUntil allowed([this] { return allowInput || !Still(LevelState::Play); });
         co_await allowed;
     }
-    while (true) {
-        bool crashed = false;
-        engine::WaitUntil crash([this, &crashed] {
-            crashed = rider_.controller->isCrashed();
-            return crashed;
-        });
-        co_await crash;
+    engine::WaitUntil crash([this] { return !Still(LevelState::Play) || rider_.controller->isCrashed(); });
+    co_await crash;
+    if (!Still(LevelState::Play))
+        co_return;
+    if (screenshotMode_)
+        ScreenshotMode();
+    Enter(LevelState::Crash);
+    NextState();
+}
 
-        Enter(LevelState::Crash);
-        playing_ = false;
-        if (screenshotMode_)
-            ScreenshotMode();
-        if (AudioManager::instance)
-            AudioManager::instance->StopMusic();
-        respawn_ = RespawnAfterCrash();
-        respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
-        if (timeScale_)
-            timeScale_->SetTimescale(0.3f, 1.0f);
-        camera_->Deactivate();
-        actionCamera_->Activate();
-        // The crash is shown until the thrown body has come to rest with no
-        // crash effect running, or the crash screen is skipped; a revive
-        // asked for during it continues the run.
-        RunScreens* screens = RunScreens::instance;
-        const double shownFrom = engine::Time::UnscaledTimeAsDouble();
-        const Rider* body = rider_.korvan ? rider_.korvan->rider() : nullptr;
-        engine::WaitUntil over([this, screens, shownFrom, body] {
-            if (reviveRequested || (screens && screens->CrashSkipped()))
-                return true;
-            if (body && body->korvanAtRest && !CrashEffect::active)
-                return true;
-            return engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_REST_LIMIT;
-        });
-        co_await over;
-        if (reviveRequested) {
-            reviveRequested = false;
-            reviveCount_ += 1;
-            actionCamera_->Deactivate();
-            if (Revive()) {
-                Enter(LevelState::Play);
-                camera_->Activate(introSkipped);
-                continue;
-            }
-            replay_->OnRested();
-            break;
-        }
-        // The revive offer, once per run when the run qualifies.
-        if (screens && screens->ReviveEligible()) {
-            reviveCount_ += 1;
-            Enter(LevelState::Revive);
-            co_await screens->ReviveOffer(*this);
-            actionCamera_->Deactivate();
-            if (revived_) {
-                CrashEffect::Cancel();
-                Enter(LevelState::Play);
-                camera_->Activate(introSkipped);
-                continue;
-            }
-            replay_->OnRested();
-            break;
-        }
+engine::Task RunStateMachine::CrashState()
+{
+    playing_ = false;
+    if (AudioManager::instance)
+        AudioManager::instance->StopMusic();
+    respawn_ = RespawnAfterCrash();
+    respawnRotation_ = engine::Quaternion::LookRotation(FirstSection() ? RespawnForward() : glm::vec3(0, 0, 1));
+    if (timeScale_)
+        timeScale_->SetTimescale(0.3f, 1.0f);
+    camera_->Deactivate();
+    actionCamera_->Activate();
+    // The crash is shown until the thrown body has come to rest with no
+    // crash effect running, or the crash screen is skipped; a revive
+    // asked for during it continues the run.
+    RunScreens* screens = RunScreens::instance;
+    const double shownFrom = engine::Time::UnscaledTimeAsDouble();
+    const Rider* body = rider_.korvan ? rider_.korvan->rider() : nullptr;
+    engine::WaitUntil over([this, screens, shownFrom, body] {
+        if (reviveRequested || (screens && screens->CrashSkipped()))
+            return true;
+        if (body && body->korvanAtRest && !CrashEffect::active)
+            return true;
+        return engine::Time::UnscaledTimeAsDouble() - shownFrom >= CRASH_REST_LIMIT;
+    });
+    co_await over;
+    if (!Still(LevelState::Crash))
+        co_return;
+    if (reviveRequested) {
+        reviveRequested = false;
+        reviveCount_ += 1;
         actionCamera_->Deactivate();
+        if (Revive()) {
+            Enter(LevelState::Play);
+            NextState();
+            co_return;
+        }
         replay_->OnRested();
-        break;
+        Enter(LevelState::GameOver);
+        NextState();
+        co_return;
     }
-
+    // The revive offer, once per run when the run qualifies.
+    if (screens && screens->ReviveEligible()) {
+        reviveCount_ += 1;
+        Enter(LevelState::Revive);
+        NextState();
+        co_return;
+    }
+    actionCamera_->Deactivate();
+    replay_->OnRested();
     Enter(LevelState::GameOver);
+    NextState();
+}
+
+engine::Task RunStateMachine::ReviveState()
+{
+    RunScreens* screens = RunScreens::instance;
+    if (screens)
+        co_await screens->ReviveOffer(*this);
+    if (!Still(LevelState::Revive))
+        co_return;
+    actionCamera_->Deactivate();
+    if (revived_) {
+        CrashEffect::Cancel();
+        Enter(LevelState::Play);
+        NextState();
+        co_return;
+    }
+    replay_->OnRested();
+    Enter(LevelState::GameOver);
+    NextState();
+}
+
+engine::Task RunStateMachine::GameOverState()
+{
     reviveCount_ = 0;
     reviveRequested = false;
     // The game-over screen takes it from here: it saves the run and leaves
@@ -351,7 +410,7 @@ engine::Task RunStateMachine::Run()
     engine::SceneManager::LoadScene(HOME_SCENE);
 }
 
-engine::Task RunStateMachine::LoadState()
+void RunStateMachine::BuildScene()
 {
     RunRider::NameLayers();
     engine::GameObject* managers = engine::GameObject::Create("Managers");
@@ -361,7 +420,9 @@ engine::Task RunStateMachine::LoadState()
 
     replay_ = gameObject()->AddComponent<RunReplay>();
     RunReplay::PrepareCourse(courseSeed);
-    const CourseStage stage = CourseStage::Build();
+    // The course past the start section is built by the run's set-up; the
+    // section pool comes after the Load state's hand-over.
+    const CourseStage stage = CourseStage::Build(-1, false, false);
     builder_ = stage.builder;
     if (engine::GameObject* start = engine::GameObject::Find(WorldBuilder::START_SECTION_NAME))
         startSection_ = start->GetComponent<WorldSection>();
@@ -394,16 +455,16 @@ engine::Task RunStateMachine::LoadState()
     actionCamera_->cameraTarget = spine ? spine : rider_.root->transform();
     actionCamera_->obstructionMask = (1 << RunRider::LAYER_ENVIRONMENT) | (1 << RunRider::LAYER_HAZARD);
     InstallHooks();
-    replay_->StartRun(*this);
-    co_await engine::NextFrame();
 }
 
 engine::Task RunStateMachine::ReplayState()
 {
     // The last run plays back on the rider, filmed by the action camera,
     // to its end (or the viewer's skip); then the game is over.
-    Enter(LevelState::Replay);
+    co_await WaitForSectionPools();
     SetupGameStart();
+    if (CourseNeverBegins())
+        co_return;
     rider_.korvan->EnableMovement(true);
     running_ = true;
     replay_->ShowReplayViewer(true);
@@ -434,6 +495,18 @@ engine::Task RunStateMachine::ReplayState()
     engine::SceneManager::LoadScene(HOME_SCENE);
 }
 
+bool RunStateMachine::CourseNeverBegins()
+{
+    if (FirstSection())
+        return false;
+    // A course grammar that yields no section (empty or damaged) gives a
+    // road that never begins: said once, and the run ends unplayed.
+    engine::Log::Error("run: the course grammar yields no section; the run cannot be played");
+    EndRun(false);
+    engine::SceneManager::LoadScene(HOME_SCENE);
+    return true;
+}
+
 WorldSection* RunStateMachine::FirstSection() const
 {
     // The builder's first section once it has one; before that (while its
@@ -456,6 +529,15 @@ void RunStateMachine::SetupGameStart()
     actionCamera_->Init(actionCamera_->cameraTarget);
     actionCamera_->Deactivate();
     camera_->Init();
+    // The replay mode first (record, play or race), then the course: the
+    // sections placed now take their traffic seeds from the replay played
+    // back, or have them recorded.
+    replay_->StartRun(*this);
+    if (builder_) {
+        const Rider* body = rider_.korvan ? rider_.korvan->rider() : nullptr;
+        engine::Transform* follow = body && body->pelvis ? body->pelvis : viewpoint_;
+        builder_->StartBuild(follow);
+    }
     gameStarted = true;
     gameStartedAndIntroOver = true;
     if (introSkipped && !revived_) {

@@ -51,10 +51,9 @@ public:
     // rocking) ends it after this many real seconds. Then the game-over card.
     static constexpr float CRASH_REST_LIMIT = 10.0f;
     static constexpr float GAME_OVER_TIME = 1.5f;
-    // The course must hold this many sections ahead before the run starts,
-    // or the wait gives up after this long.
-    static constexpr int SECTIONS_BEFORE_START = 2;
-    static constexpr float SECTION_WAIT_LIMIT = 10.0f;
+    // The fade from black as a play session begins (real seconds); the
+    // section pool starts building as long after the hand-over.
+    static constexpr float LOAD_FADE_TIME = 0.2f;
     // The run's start on the start section and the head start's push.
     static constexpr float START_Z = 2.0f;
     // Where the rider starts after a skipped intro (the push-off is not shown).
@@ -92,6 +91,8 @@ public:
     RunReplay* replay() const { return replay_; }
     float runDistance() const { return runDistance_; }
     bool paused() const { return paused_; }
+    // The screen is held black while the section pool fills.
+    bool heldBlack() const { return heldBlack_; }
     bool revived() const { return revived_; }
     // The respawn point of the last crash.
     glm::vec3 respawnPoint() const { return respawn_; }
@@ -161,8 +162,29 @@ private:
     void Enter(LevelState state);
     void InstallHooks();
     void ClearHooks();
-    engine::Task Run();
+    // Starts the task of the current state (one task a state; each ends by
+    // entering the next state and starting its task).
+    void NextState();
+    // The state holds: it is `s`, or a menu (settings, credits) shown over it.
+    bool Still(LevelState s) const
+    {
+        return state_ == s || state_ == LevelState::Settings || state_ == LevelState::Credits;
+    }
     engine::Task LoadState();
+    // Play and Replay wait here for the course's section pool, under a
+    // black screen when it is not ready yet.
+    engine::Task WaitForSectionPools();
+    engine::Task IntroState();
+    engine::Task ChallengeReplayState();
+    engine::Task PlayState();
+    engine::Task CrashState();
+    engine::Task ReviveState();
+    engine::Task GameOverState();
+    // The run's scene: input, the course stage, the rider, the cameras.
+    void BuildScene();
+    // The run's set-up built no section: reported, the run ends unplayed
+    // and the game goes home (true).
+    bool CourseNeverBegins();
     void SetupGameStart();
     void StartGameplay();
     // Opens the pause screen and pauses game time when the application goes
@@ -203,6 +225,7 @@ private:
     int reviveCount_ = 0;
     float turnDelay_ = 0.0f;
     bool running_ = false;
+    bool heldBlack_ = false;
     bool crashed_ = false;
     bool paused_ = false;
     bool revived_ = false;

@@ -147,15 +147,19 @@ void RunWorld::ClearRunHooks()
 void RunWorld::OnState(LevelState state)
 {
     switch (state) {
-    case LevelState::WaitForSectionPools:
-        AttachToRider();
-        break;
     case LevelState::Intro:
         // The run's start: the spawners may build their pools.
+        AttachToRider();
         VehicleSpawner::bAllowUpdates = true;
+        break;
+    case LevelState::ChallengeReplay:
+        AttachToRider();
         break;
     case LevelState::Play:
     case LevelState::Replay:
+        // A watched or raced run has no intro: its traffic starts here.
+        AttachToRider();
+        VehicleSpawner::bAllowUpdates = true;
         introOver_ = true;
         break;
     case LevelState::GameOver:

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "flow/FrontEnd.h"
 #include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
 #include "engine/ui/RectTransform.h"
@@ -48,6 +49,19 @@ bool ScriptedPlayer::Click(engine::GameObject* screen, const char* path)
     return true;
 }
 
+engine::GameObject* ScriptedPlayer::GhostWonDialog(const RunScreens* screens)
+{
+    GameOverScreen* over = screens->gameOver();
+    if (!over || !over->gameObject()->activeInHierarchy())
+        return nullptr;
+    engine::Transform* dialog = over->transform()->Find("YesNoDialog");
+    if (!dialog && over->transform()->parent())
+        dialog = over->transform()->parent()->Find("YesNoDialog");
+    if (!dialog || !dialog->gameObject()->activeInHierarchy())
+        return nullptr;
+    return dialog->parent() ? dialog->parent()->gameObject() : nullptr;
+}
+
 bool ScriptedPlayer::OnScreens()
 {
     const RunScreens* screens = RunScreens::instance;
@@ -73,6 +87,10 @@ bool ScriptedPlayer::OnScreens()
                screens->gameOver()->mainRoot->activeInHierarchy()) {
         up = screens->gameOver()->gameObject();
         button = GAME_OVER_HOME;
+    } else if (engine::GameObject* asked = GhostWonDialog(screens)) {
+        // A lost race asks whether to race again: no thanks, to the results.
+        up = asked;
+        button = DIALOG_SECOND_OPTION;
     }
     if (up != screen_) {
         screen_ = up;
@@ -105,8 +123,10 @@ bool ScriptedPlayer::OnScreens()
         }
         return true;
     }
+    // Read, then pressed; pressed again a while later when the screen is
+    // still up (a press that came while it was not taking input).
     const uint64_t at = share_ == 3 && !notice ? shareOver_ + READ_FRAMES : READ_FRAMES;
-    if (screenFrames_ == at) {
+    if (screenFrames_ >= at && (screenFrames_ - at) % (2 * READ_FRAMES) == 0) {
         Click(up, button);
         // The next notice may come up in the same popup at once.
         if (notice)
@@ -191,8 +211,17 @@ void ScriptedPlayer::Feed()
             Set(K::Space, false);
             return;
         }
-        // A press a second after the front end shows, held for two frames
-        // (and again a second after a shared replay's screen was left).
+        // The first visit's splash screen asks for a tap half a second in;
+        // then a press a second after the front screen shows, held for two
+        // frames (and again a second after a shared replay's screen was left).
+        engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
+        engine::GameObject* screens = frontEnd ? frontEnd->GetComponent<FrontEnd>()->screens : nullptr;
+        engine::Transform* splash = screens ? screens->transform()->Find("Home/Splash") : nullptr;
+        if (splash && splash->gameObject()->activeInHierarchy()) {
+            sceneFrames_ = 0;
+            if (++splashFrames_ % 30 == 0)
+                Click(screens, "Home/Splash/Back");
+        }
         ++frontAgain_;
         Set(K::Space, (sceneFrames_ >= 60 && sceneFrames_ < 62) || (sawSocial_ && frontAgain_ >= 60 && frontAgain_ < 62));
         Set(K::LeftArrow, false);

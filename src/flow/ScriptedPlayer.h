@@ -13,6 +13,8 @@ class GameObject;
 
 namespace korvan {
 
+class RunScreens;
+
 // A player made of a script, for headless sessions and tests: on the front
 // end it presses space after a moment; on a run it keeps the rider pointed
 // down the course and, timed from when the player gets control, weaves now
@@ -42,6 +44,7 @@ public:
     static constexpr const char* GAME_OVER_SHARE = "Main/Tabs/ShareReplay";
     static constexpr const char* SHARE_MENU_LINK = "Main/ShareMenu/Dialog/Options/ShareReplay";
     static constexpr const char* DIALOG_FIRST_OPTION = "YesNoDialog/Dialog/Options/0";
+    static constexpr const char* DIALOG_SECOND_OPTION = "YesNoDialog/Dialog/Options/1";
     // On the shared-replay screen it watches the replay.
     static constexpr const char* SOCIAL_WATCH = "Loaded/Info/Options/ViewReplay";
     bool shareAtGameOver = false;
@@ -70,10 +73,13 @@ private:
     bool Click(engine::GameObject* screen, const char* path);
     // Drives the run's screens; true while one of them has the input.
     bool OnScreens();
+    // The game over's race-again question while it is asked (its dialog's parent).
+    static engine::GameObject* GhostWonDialog(const RunScreens* screens);
 
     engine::ScriptedInput& input_;
     uint64_t frame_ = 0;
     uint64_t sceneFrames_ = 0;
+    uint64_t splashFrames_ = 0;
     // Frames of the run with the player's input allowed.
     uint64_t rideFrames_ = 0;
     std::string scene_;

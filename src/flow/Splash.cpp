@@ -10,8 +10,10 @@
 #include "flow/SkyLoad.h"
 #include "course/CourseComponents.h"
 #include "course/WorldBuilder.h"
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -24,8 +26,21 @@ namespace korvan {
 void Splash::Awake()
 {
     sound_ = gameObject()->GetComponentInChildren<engine::AudioSource>(true);
+    animator_ = gameObject()->GetComponent<engine::Animator>();
     // The age popup lives in this scene, hidden until the gate asks.
     AgeEntry::CreatePopup(transform());
+}
+
+void Splash::AddAnimation(engine::GameObject& splash)
+{
+    engine::GameObject::Create("Logo", splash.transform());
+    std::string error;
+    auto controller = engine::AnimatorController::Load(CONTROLLER, &error);
+    if (!controller) {
+        engine::Log::Error("splash: " + error);
+        return;
+    }
+    splash.AddComponent<engine::Animator>()->SetController(controller);
 }
 
 void Splash::Start()
@@ -33,6 +48,8 @@ void Splash::Start()
     if (sound_ && Global::HasResourceRoot())
         if (std::string error; auto clip = engine::AudioClip::Load(Global::ResourcePrefix() + SPLASH_AUDIO, &error))
             sound_->SetClip(clip);
+    if (animator_)
+        animator_->SetEnabled(false);
     StartTask(LoadScene());
     StartTask(LoadingBar());
 }
@@ -42,6 +59,13 @@ void Splash::StartAnimation()
     if (animationStarted_)
         return;
     animationStarted_ = true;
+    if (animator_) {
+        if (!animator_->enabled()) {
+            animator_->SetEnabled(true);
+            animator_->SetTrigger(START_TRIGGER);
+        }
+        return;
+    }
     StartTask(Animate());
 }
 

@@ -4,10 +4,13 @@
 
 #include "engine/scene/AsyncOperation.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Task.h"
 
 namespace engine {
+class Animator;
 class AudioSource;
+class GameObject;
 }
 
 namespace korvan {
@@ -17,14 +20,29 @@ namespace korvan {
 // loads in the background with its activation held until the animation has
 // ended and no age popup is open. The bar rises one full bar per second of
 // game time and never passes the current target.
+//
+// The splash animation is the animation controller on the same object,
+// disabled until StartAnimation enables it and fires its "StartIntro"
+// trigger; the animation's end event "LoadNextScene" marks it complete.
+// Without an animation controller the animation is a wait of
+// `animationLength` game seconds.
 class Splash : public engine::Component {
 public:
     // Build index of the scene loaded at the end (the front end).
     static inline int nextScene = 2;
     static constexpr const char* SPLASH_AUDIO = "SplashAudio";
-    // The splash animation's length (game seconds): started by the first
-    // StartAnimation, its end lets the front end in.
+    static constexpr const char* START_TRIGGER = "StartIntro";
+    // The splash scene's animation controller asset.
+    static constexpr const char* CONTROLLER = "Korvan/Animation/Controllers/Splash";
+    // The length of the stand-in wait (game seconds) without a controller.
     float animationLength = 1.0f;
+
+    static void RegisterFields(engine::ComponentFields<Splash>& f)
+    {
+        f.Method("LoadNextScene", &Splash::LoadNextScene);
+    }
+
+    engine::Animator* animator() const { return animator_; }
 
     float fill() const { return fill_; }
     float fillTarget() const { return fillTarget_; }
@@ -32,6 +50,11 @@ public:
     bool animComplete() const { return animComplete_; }
     bool soundPlayed() const { return soundPlayed_; }
     bool done() const { return done_; }
+
+    // Gives the splash object its animation: a "Logo" node and the
+    // animation controller (left out, with an error, when the controller
+    // cannot be read: the stand-in wait then runs).
+    static void AddAnimation(engine::GameObject& splash);
 
     // Starts the splash animation; a second call does nothing.
     void StartAnimation();
@@ -47,6 +70,7 @@ private:
     engine::Task Animate();
 
     engine::AudioSource* sound_ = nullptr;
+    engine::Animator* animator_ = nullptr;
     std::optional<engine::AsyncOperation> sceneLoad_;
     float fill_ = 0.0f;
     float fillTarget_ = 0.0f;

@@ -17,6 +17,7 @@ std::string AdMediation::rewardedAdUnitId;
 AdMediation::RewardCallback AdMediation::rewardVideoResultCallback;
 AdMediation::ClosedCallback AdMediation::rewardVideoClosedCallback;
 bool AdMediation::bShouldTimeOut = false;
+int AdMediation::requestId = 0;
 bool AdMediation::bNetworkStarted = false;
 int AdMediation::_rewardAmount = 0;
 std::string AdMediation::_rewardName;
@@ -102,6 +103,13 @@ int AdMediation::GetRewardAmount(const std::string& placement, int expected)
 void AdMediation::ShowRewardedVideo(RewardCallback onReward, ClosedCallback onClosed, const std::string& placement,
                                     const std::string& rewardName, int rewardAmount)
 {
+    // A request still pending is told it was cancelled, so its caller gets
+    // its screen back, before this one takes the callbacks.
+    if (rewardVideoResultCallback || rewardVideoClosedCallback) {
+        DeliverClosed();
+        DeliverReward(CANCELLED, 0);
+    }
+    const int request = ++requestId;
     rewardVideoResultCallback = std::move(onReward);
     rewardVideoClosedCallback = std::move(onClosed);
     _rewardAmount = rewardAmount;
@@ -110,7 +118,7 @@ void AdMediation::ShowRewardedVideo(RewardCallback onReward, ClosedCallback onCl
     if (OnTryShowVideo)
         OnTryShowVideo(placement);
     bShouldTimeOut = true;
-    Global::After(engine::WaitRealSeconds(DISPLAY_TIMEOUT_SECONDS), [] { OnDisplayTimeOut(); });
+    Global::After(engine::WaitRealSeconds(DISPLAY_TIMEOUT_SECONDS), [request] { OnDisplayTimeOut(request); });
     if (IsRewardedVideoAvailable())
         Sdk::ShowRewardedAd(rewardedAdUnitId, placement);
 }
@@ -121,7 +129,10 @@ void AdMediation::OnHidden()
     DeliverClosed();
     if (!rewardVideoResultCallback)
         return;
-    Global::After(engine::WaitRealSeconds(REWARD_WAIT_SECONDS), [] {
+    const int request = requestId;
+    Global::After(engine::WaitRealSeconds(REWARD_WAIT_SECONDS), [request] {
+        if (request != requestId)
+            return;
         if (rewardVideoResultCallback) {
             DeliverReward(NO_REWARD, 0);
             Analytics::AdvertisingEvent("rewardVideo", std::string(MEDIATION_TAG) + NO_REWARD);
@@ -131,9 +142,9 @@ void AdMediation::OnHidden()
     });
 }
 
-void AdMediation::OnDisplayTimeOut()
+void AdMediation::OnDisplayTimeOut(int request)
 {
-    if (!bShouldTimeOut)
+    if (request != requestId || !bShouldTimeOut)
         return;
     bShouldTimeOut = false;
     DeliverClosed();
@@ -168,6 +179,7 @@ void AdMediation::ResetForTesting()
     rewardVideoClosedCallback = nullptr;
     bShouldTimeOut = false;
     bNetworkStarted = false;
+    requestId = 0;
     _rewardAmount = 0;
     _rewardName.clear();
     _placementName.clear();

@@ -13,7 +13,10 @@ namespace korvan {
 // A show hands its caller at most one reward result and one closed notice:
 // a video that never starts ends 8 s (real time) after the request with
 // ("NoReward", 0), and a reward that has not come 1 s after the video
-// closed is ("NoReward", 0).
+// closed is ("NoReward", 0). Every request gets its own answer: a request
+// made while another is pending settles the pending one first with
+// ("Cancelled", 0) and its closed notice, and a time-out or late wait only
+// ever ends the request that started it.
 class AdMediation : public engine::Component {
 public:
     using RewardCallback = std::function<void(const std::string& rewardName, int amount)>;
@@ -25,6 +28,7 @@ public:
     static constexpr const char* MEDIATION_TAG = "house";
     static constexpr const char* TIMEOUT_TAG = "timeout";
     static constexpr const char* NO_REWARD = "NoReward";
+    static constexpr const char* CANCELLED = "Cancelled";
     static constexpr float DISPLAY_TIMEOUT_SECONDS = 8.0f;
     static constexpr float REWARD_WAIT_SECONDS = 1.0f;
     static constexpr float LOAD_RETRY_SECONDS = 3.0f;
@@ -36,6 +40,8 @@ public:
     static RewardCallback rewardVideoResultCallback;
     static ClosedCallback rewardVideoClosedCallback;
     static bool bShouldTimeOut;
+    // The current request's number (each show takes the next one).
+    static int requestId;
     static bool bNetworkStarted;
     static int _rewardAmount;
     static std::string _rewardName;
@@ -64,7 +70,7 @@ private:
     static void DeliverReward(std::string name, int amount);
     static void DeliverClosed();
     static void OnHidden();
-    static void OnDisplayTimeOut();
+    static void OnDisplayTimeOut(int request);
 };
 
 } // namespace korvan

@@ -5,12 +5,16 @@
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/EventInterfaces.h"
 
 namespace korvan {
 
 // An on-screen button that slows or speeds up time while held: pressing and
-// releasing raise the static events the time-scale owner listens to.
-class TimeControlButton : public engine::Component {
+// releasing raise the static events the time-scale owner listens to (a
+// press of the pointer on its object's graphic does the same).
+class TimeControlButton : public engine::Component,
+                          public engine::IPointerDownHandler,
+                          public engine::IPointerUpHandler {
 public:
     enum class Direction : int32_t { Slow = 0, Fast = 1 };
 
@@ -25,6 +29,12 @@ public:
     // The pointer went down on the button / came up.
     void OnPointerDown();
     void OnPointerUp();
+    void OnPointerDown(engine::PointerEventData&) override { OnPointerDown(); }
+    void OnPointerUp(engine::PointerEventData&) override
+    {
+        if (buttonDown)
+            OnPointerUp();
+    }
 
     static void RegisterFields(engine::ComponentFields<TimeControlButton>& f)
     {

@@ -316,6 +316,10 @@ void GameOverScreen::Setup()
 
 void GameOverScreen::ReportScore(float distance)
 {
+    // Only the player's own runs reach the leaderboard: a watched replay's
+    // distance is somebody's earlier run.
+    if (wasWatchingReplay)
+        return;
     if (GameOverServices::current)
         GameOverServices::current->ReportScore(LEADERBOARD_ID, static_cast<int64_t>(static_cast<double>(distance) * 1000.0));
 }
@@ -590,7 +594,9 @@ void GameOverScreen::OnAdShowResult(const std::string& banner, const std::string
         if (GameData::IsLoaded()) {
             if (coins) {
                 UICoins::WaitForBling(true);
-                GameData::AddCoinsByAd(std::min(100, rewardAmount));
+                // The fly-in and the banner show what is granted.
+                rewardAmount = std::min(100, rewardAmount);
+                GameData::AddCoinsByAd(rewardAmount);
                 if (CoinBlinger::instance) {
                     glm::vec2 at{0.0f};
                     if (earnCoinsBannerPos) {
@@ -601,7 +607,8 @@ void GameOverScreen::OnAdShowResult(const std::string& banner, const std::string
                 }
                 GameData::Save();
             } else {
-                GameData::AddKeysByAd(std::min(100, rewardAmount));
+                rewardAmount = std::min(100, rewardAmount);
+                GameData::AddKeysByAd(rewardAmount);
                 GameData::Save();
                 if (ScreenServices::current)
                     ScreenServices::current->RefreshKeys();

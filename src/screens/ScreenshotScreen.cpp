@@ -10,6 +10,7 @@
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GLUICanvas.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
@@ -22,6 +23,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/UICanvas.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "online/Analytics.h"
@@ -97,9 +100,56 @@ engine::GameObject* ScreenshotScreen::BuildRig()
     cam->depth = 5.0f;
     cam->clearFlags = engine::Camera::ClearFlags::SolidColor;
     cam->backgroundColor = {0.56f, 0.74f, 0.92f, 1.0f};
+    // The overlay drawn over every picture (not over the preview): the
+    // game's name on a band along the bottom edge.
+    engine::GameObject* ortho = engine::GameObject::Create("OrthoCamera");
+    ortho->transform()->SetParent(root->transform(), false);
+    engine::GameObject* overlay = engine::GameObject::Create(OVERLAY_CANVAS, ortho->transform());
+    overlay->AddComponent<engine::RectTransform>();
+    auto* canvas = overlay->AddComponent<engine::Canvas>();
+    canvas->SetReferenceResolution({1024.0f, 1024.0f});
+    canvas->SetMatchWidthOrHeight(0.5f);
+    canvas->SetSortingOrder(2000);
+    engine::GameObject* band = engine::GameObject::Create("Band", overlay->transform());
+    auto* bandRect = band->AddComponent<engine::RectTransform>();
+    bandRect->SetAnchorMin({0.0f, 0.0f});
+    bandRect->SetAnchorMax({1.0f, 0.0f});
+    bandRect->SetPivot({0.5f, 0.0f});
+    bandRect->SetSizeDelta({0.0f, OVERLAY_BAND_HEIGHT * 1024.0f});
+    bandRect->SetAnchoredPosition({0.0f, 0.0f});
+    auto* bandImage = band->AddComponent<engine::Image>();
+    bandImage->SetColor(OVERLAY_BAND_COLOUR);
+    bandImage->SetRaycastTarget(false);
+    overlay->SetActive(false);
     root->AddComponent<ScreenShotCameraController>();
     root->SetActive(true);
     return root;
+}
+
+engine::GameObject* ScreenshotScreen::overlayCanvas() const
+{
+    engine::Transform* t = screenshotSystem ? screenshotSystem->transform()->Find(std::string("OrthoCamera/") + OVERLAY_CANVAS)
+                                            : nullptr;
+    return t ? t->gameObject() : nullptr;
+}
+
+void ScreenshotScreen::DrawOverlay(engine::GlRenderer& gl)
+{
+    engine::GameObject* overlay = overlayCanvas();
+    engine::Canvas* canvas = overlay ? overlay->GetComponent<engine::Canvas>() : nullptr;
+    if (!canvas || !renderTarget)
+        return;
+    // Shown for this picture only: placed on the screen's canvas size, then
+    // stretched over the square picture.
+    overlay->SetActive(true);
+    engine::Canvas::ForceUpdateCanvases();
+    engine::GLUICanvas ui;
+    const glm::vec2 size = engine::Engine::canvas().size();
+    ui.SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    canvas->Draw(ui);
+    gl.DrawInto(*renderTarget, [&ui](int w, int h) { ui.Draw(w, h); });
+    ui.ReleaseGpu();
+    overlay->SetActive(false);
 }
 
 ScreenShotCameraController* ScreenshotScreen::rig() const
@@ -261,6 +311,7 @@ std::shared_ptr<engine::Texture> ScreenshotScreen::Capture()
     cam->rect = {0.0f, 0.0f, 1.0f, 1.0f};
     cam->SetTargetTexture(renderTarget);
     gl->RenderCamera(*cam, engine::RenderSettings::Current());
+    DrawOverlay(*gl);
     std::shared_ptr<engine::Texture> shot = gl->Read(renderTarget.get());
     cam->SetTargetTexture(nullptr);
     cam->rect = rect;

@@ -8,6 +8,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Rect.h"
 #include "ui/UITweenScreen.h"
@@ -17,6 +18,7 @@ class Button;
 class Camera;
 class GameObject;
 class RawImage;
+class GlRenderer;
 class RectTransform;
 class Texture;
 class Transform;
@@ -48,6 +50,11 @@ public:
     static constexpr int PICTURE_SIZE = 1024;
     static constexpr int JPEG_QUALITY = 90;
     static constexpr const char* FILE_NAME = "korvan_photo.jpg";
+    // The overlay canvas under the rig's "OrthoCamera", drawn over every
+    // picture: a band of this colour along the bottom (a share of the height).
+    static constexpr const char* OVERLAY_CANVAS = "Canvas";
+    static constexpr float OVERLAY_BAND_HEIGHT = 0.1f;
+    static constexpr engine::Color OVERLAY_BAND_COLOUR{0.95f, 0.7f, 0.47f, 1.0f};
     // The share text's parts when the remote configuration has none.
     static std::string socialMediaHandle;
     static std::string webPageAddress;
@@ -108,6 +115,10 @@ private:
     // Renders the photo camera into the square target and reads it back;
     // null when no renderer can.
     std::shared_ptr<engine::Texture> Capture();
+    // The rig's overlay canvas (none without a rig).
+    engine::GameObject* overlayCanvas() const;
+    // Draws the overlay canvas into the picture's render target.
+    void DrawOverlay(engine::GlRenderer& gl);
     // Writes the picture; false with the reason.
     bool WritePicture(std::string& error);
     void CameraInput();

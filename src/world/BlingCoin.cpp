@@ -8,42 +8,61 @@
 
 namespace korvan {
 
-glm::vec2 BlingCoin::PositionAt(double now, bool* arrived) const
+void BlingCoin::Reset()
 {
-    if (arrived)
-        *arrived = false;
-    const double t = now - moveAStart;
-    if (t < 0.0)
-        return startPosition;
-    auto curveA = [this](float x) { return blinger ? blinger->motionCurveA.Evaluate(x) : x; };
-    auto curveB = [this](float x) { return blinger ? blinger->motionCurveB.Evaluate(x) : x; };
-    if (t < moveADuration) {
-        const float x = moveADuration > 0.0f ? static_cast<float>(t / moveADuration) : 1.0f;
-        return startPosition + (scatterEnd - startPosition) * curveA(x);
+    nextMove = moveAStart;
+    lerp = 0.0f;
+    moveAComplete = false;
+    moveBComplete = false;
+    sequenceComplete = false;
+}
+
+void BlingCoin::OnEnable()
+{
+    Reset();
+}
+
+void BlingCoin::Advance(double now, float realDelta)
+{
+    if (sequenceComplete)
+        return;
+    auto curve = [this](bool a, float x) {
+        if (!blinger)
+            return x;
+        return a ? blinger->motionCurveA.Evaluate(x) : blinger->motionCurveB.Evaluate(x);
+    };
+    if (!moveAComplete) {
+        if (now <= nextMove)
+            return;
+        lerp += realDelta;
+        const float x = moveADuration > 0.0f ? lerp / moveADuration : 1.0f;
+        const float f = std::clamp(curve(true, x), 0.0f, 1.0f);
+        transform()->SetLocalPosition(glm::vec3(startPosition + (scatterEnd - startPosition) * f, 0.0f));
+        if (lerp >= moveADuration) {
+            lerp = 0.0f;
+            moveAComplete = true;
+            nextMove = now + static_cast<double>(moveBDelay);
+        }
+        return;
     }
-    const double b = t - moveADuration - moveBDelay;
-    if (b < 0.0)
-        return scatterEnd;
-    if (b < moveBDuration) {
-        const float x = static_cast<float>(b / moveBDuration);
-        return scatterEnd + (finalPosition - scatterEnd) * curveB(x);
+    if (moveBComplete || now <= nextMove)
+        return;
+    lerp += realDelta;
+    const float x = moveBDuration > 0.0f ? lerp / moveBDuration : 1.0f;
+    const float f = std::clamp(curve(false, x), 0.0f, 1.0f);
+    transform()->SetLocalPosition(glm::vec3(scatterEnd + (finalPosition - scatterEnd) * f, 0.0f));
+    if (lerp >= moveBDuration) {
+        moveBComplete = true;
+        sequenceComplete = true;
+        if (blinger)
+            blinger->CompleteBling(*this);
+        gameObject()->SetActive(false);
     }
-    if (arrived)
-        *arrived = true;
-    return finalPosition;
 }
 
 void BlingCoin::Update()
 {
-    bool arrived = false;
-    const glm::vec2 p = PositionAt(engine::Time::UnscaledTimeAsDouble(), &arrived);
-    transform()->SetLocalPosition(glm::vec3(p, 0.0f));
-    if (arrived) {
-        if (blinger)
-            blinger->CompleteBling(*this);
-        else
-            gameObject()->SetActive(false);
-    }
+    Advance(engine::Time::UnscaledTimeAsDouble(), engine::Time::UnscaledDeltaTime());
 }
 
 } // namespace korvan

@@ -10,7 +10,9 @@ class CoinBlinger;
 
 // One small flying coin of the coin fly-in, a child of the blinger's node:
 // in real time it moves from its start to its scatter end (move A), waits,
-// then flies to the coin counter (move B) and reports its landing.
+// then flies to the coin counter (move B) and reports its landing. Each leg
+// advances by the real frame time from the first frame past its start, and
+// ends in the frame its time reaches the leg's duration.
 class BlingCoin : public engine::Component {
 public:
     static constexpr int NO_BLING = -1;
@@ -20,15 +22,25 @@ public:
     glm::vec2 startPosition{0.0f};
     glm::vec2 scatterEnd{0.0f};
     glm::vec2 finalPosition{0.0f};
-    double moveAStart = 0.0; // real time
+    double moveAStart = 0.0; // real time the first leg may move from
     float moveADuration = 0.3f;
     float moveBDelay = 0.0f; // after move A ends
     float moveBDuration = 0.66f;
 
-    // Where the coin is at real time `now` (before move A: its start), and
-    // whether it has arrived.
-    glm::vec2 PositionAt(double now, bool* arrived = nullptr) const;
+    // The leg state: when the next leg may move, seconds into the current
+    // leg, and which legs are done.
+    double nextMove = 0.0;
+    float lerp = 0.0f;
+    bool moveAComplete = false;
+    bool moveBComplete = false;
+    bool sequenceComplete = false;
 
+    // Clears the leg state; the next leg to move is move A, from moveAStart.
+    void Reset();
+    // One frame of `realDelta` real seconds ending at real time `now`.
+    void Advance(double now, float realDelta);
+
+    void OnEnable() override;
     void Update() override;
 };
 

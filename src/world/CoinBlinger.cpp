@@ -157,6 +157,7 @@ int CoinBlinger::SpawnBling(const glm::vec2& position, int amount)
         coin->moveBDelay = static_cast<float>(i) * state.moveBSequenceDelay;
         coin->moveBDuration = state.coinMoveBDuration;
         coin->blingId = state.id;
+        coin->Reset();
         coin->gameObject()->SetActive(true);
         ++total;
     }

@@ -1,5 +1,7 @@
 #include "world/VehicleSpawner.h"
 
+#include "core/ObjectPool.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,6 +69,11 @@ void VehicleSpawner::OnEnable()
 {
     const auto* theme = dynamic_cast<const KorvanThemeInfo*>(ThemeInfo::current());
     if ((theme && theme->disableTraffic) || section)
+        return;
+    // A copy the section pool is making is not on the course yet: it takes
+    // its seed when it is first placed, so that a watched run hands the
+    // recorded seeds to the same sections whatever the pool held.
+    if (ObjectPool::MakingCopy())
         return;
     if (onGetSeed) {
         const int32_t stored = onGetSeed();

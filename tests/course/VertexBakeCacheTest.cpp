@@ -137,6 +137,17 @@ TEST(VertexFilteredMeshInfoTest, DamagedRecordsFail)
         VertexFilteredMeshInfo back;
         EXPECT_FALSE(back.Read(r)) << cut;
     }
+    // A well-formed record (its check matches) whose index points past its
+    // three vertices is damage as well.
+    {
+        auto past = info;
+        past.indicies = {0, 1, 3};
+        BinaryWriter pw;
+        past.Write(pw);
+        BinaryReader pr(pw.Bytes());
+        VertexFilteredMeshInfo back;
+        EXPECT_FALSE(back.Read(pr)) << "index past the vertices";
+    }
     BinaryWriter old;
     old.WriteUInt32(VertexFilteredMeshInfo::OLD_RECORD_MARKER);
     BinaryReader r(old.Bytes());

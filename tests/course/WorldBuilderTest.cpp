@@ -124,6 +124,32 @@ TEST_F(WorldBuilderTest, SeedGivesTheExactCourseAndStartBuildStopsAhead)
         ADD_FAILURE() << e;
 }
 
+TEST_F(WorldBuilderTest, StartBuildCapCountsOnlySectionsAdded)
+{
+    Listen();
+    MakeStartSection();
+    WorldBuilder* builder = MakeBuilder(1234, "Level");
+    // A template gone from the pool: its symbols add nothing.
+    engine::Object::Destroy(WorldBuilder::sectionsPool->GetPrefab("Street_Straight_A"));
+    Step();
+    std::vector<engine::GameObject*> parked;
+    while (engine::GameObject* copy = WorldBuilder::sectionsPool->GetObject("Street_Straight_A"))
+        parked.push_back(copy);
+    for (engine::GameObject* copy : parked)
+        engine::Object::Destroy(copy);
+    Step();
+    ASSERT_EQ(WorldBuilder::sectionsPool->GetObject("Street_Straight_A"), nullptr);
+    builder->minDistanceFromEnd = 1000000; // never far enough: the cap ends the build
+    rider = engine::GameObject::Create("Rider");
+    builder->StartBuild(rider->transform());
+    EXPECT_EQ(placed.size(), static_cast<size_t>(WorldBuilder::MAX_START_SECTIONS));
+    int chain = 0;
+    for (WorldSection* s = builder->GetFirstSection(); s; s = s->next.Get())
+        ++chain;
+    EXPECT_EQ(chain, WorldBuilder::MAX_START_SECTIONS);
+    errors.clear(); // the missing template is reported
+}
+
 TEST_F(WorldBuilderTest, AddAndRecycleLimitsAndOrder)
 {
     Listen();

@@ -202,6 +202,41 @@ TEST_F(CameraTest, ShotBBeginsOnTheFrameShotAsGameTimeReachesItsHold)
     EXPECT_EQ(shotBs, 1);
 }
 
+// The two intro phases on a straight easing: shot A narrows from 35 to 25
+// degrees over its 1.5 s hold; shot B's blend moves the camera from shot
+// B's pose to the follow view over 3 s, the field of view from 65 to the
+// follow view's.
+TEST_F(CameraTest, TheIntroBlendsFollowTheirEasingAtTheWorkedValues)
+{
+    camera->introBlendCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+    camera->shotAFOV = 35.0f;
+    camera->shotAFOVEnd = 25.0f;
+    camera->shotBFOV = 65.0f;
+    camera->introShotA_HoldDuration = 1.5f;
+    camera->introShotB_BlendDuration = 3.0f;
+    camera->Activate(false);
+    while (camera->currentIntroShotATime < 0.75f - 1e-4f)
+        Run(1);
+    const float a = camera->currentIntroShotATime / 1.5f;
+    EXPECT_NEAR(a, 0.5f, FRAME);
+    EXPECT_NEAR(camera->gameCamera->fieldOfView, 35.0f + (25.0f - 35.0f) * a, 1e-3f) << "30 degrees halfway";
+    while (!camera->shotAComplete)
+        Run(1);
+    const glm::vec3 shotB = camera->introShotBXForm->position();
+    for (const float at : {0.75f, 1.5f, 2.25f}) {
+        SCOPED_TRACE(at);
+        while (camera->currentBlendTime < at - 1e-4f)
+            Run(1);
+        const float k = camera->currentBlendTime / 3.0f;
+        EXPECT_NEAR(camera->gameCamera->fieldOfView, 65.0f + (camera->targetFOV - 65.0f) * k, 1e-3f);
+        const glm::vec3 expected = shotB + (camera->offsetXForm->position() - shotB) * k;
+        EXPECT_LT(glm::distance(cameraNode()->position(), expected), 1e-3f);
+    }
+    RunSeconds(1.0f);
+    EXPECT_TRUE(camera->introBlendComplete);
+    EXPECT_EQ(camera->gameCamera->fieldOfView, camera->targetFOV);
+}
+
 TEST_F(CameraTest, ActivateAfterTheOpeningOnlyShowsTheRig)
 {
     // An opening cut short during the blend (a crash) is not played again.

@@ -20,6 +20,7 @@
 #include "flow/RunScreens.h"
 #include "flow/LevelState.h"
 #include "flow/RunStateMachine.h"
+#include "screens/SplashScreen.h"
 #include "flow/ScriptedPlayer.h"
 #include "flow/ServiceWiring.h"
 #include "engine/base/Time.h"
@@ -85,6 +86,8 @@ protected:
         ASSERT_TRUE(ServiceWiring::IsWired());
         GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay, lessonSeen);
         RunStateMachine::courseSeed = seed;
+        // A session is a fresh process: the splash screen asks for its tap.
+        SplashScreen::ResetStatics();
         input().ReleaseAll();
         // A test that starts a second session keeps one listener.
         RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
@@ -157,6 +160,15 @@ protected:
     void ClickElement(const engine::Transform& root, const char* path)
     {
         const engine::Transform* t = root.Find(path);
+        // The front end's first visit waits on the splash screen: a tap on
+        // it (and the front end's input grace) first.
+        const engine::Transform* splash = root.Find("Home/Splash/Back");
+        if (!(t && t->gameObject()->activeInHierarchy()) && splash && splash->gameObject()->activeInHierarchy()) {
+            const glm::vec2 tap = CentreOf(*splash);
+            const uint64_t at = input().frame();
+            input().AtFrame(at + 1).MouseMove(tap).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+            StepUntil([] { return false; }, 45, false);
+        }
         ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
         const glm::vec2 centre = CentreOf(*t);
         const uint64_t at = input().frame();

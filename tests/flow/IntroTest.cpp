@@ -10,6 +10,15 @@
 #include "flow/IntroRider.h"
 #include "flow/IntroSequence.h"
 #include "flow/IntroShot.h"
+#include "flow/IntroStage.h"
+#include "course/CourseComponents.h"
+#include "core/Layers.h"
+#include "engine/scene/Templates.h"
+#include "world/WorldComponents.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Object.h"
+#include <glm/geometric.hpp>
 #include "course/WorldSection.h"
 #include "engine/base/SeededRandom.h"
 #include "engine/base/Time.h"
@@ -165,6 +174,64 @@ TEST_F(IntroTest, TheShotsBoardAndRiderStandOnTheBoardsRealHeightAfterTheirDelay
     // Each is placed once.
     RunSeconds(1.0f);
     EXPECT_NEAR(boardObject->transform()->localPosition().y, 0.05f, 1e-5f);
+}
+
+} // namespace
+} // namespace korvan
+
+namespace korvan {
+namespace {
+
+// The intro the game plays comes from its packaged template: its takes in
+// order (pointing at the copy's own objects), each camera facing its
+// subject, the intro street added and the actors dressed.
+TEST_F(IntroTest, TheIntroIsBuiltFromItsTemplate)
+{
+    // The street's kinds, as the splash registers them for the game.
+    Layers::NameAll();
+    RegisterCourseComponents();
+    RegisterWorldComponents();
+    engine::GltfImporter::Install();
+    std::string error;
+    ASSERT_TRUE(engine::Templates::Load(IntroStage::STREET_TEMPLATE, &error)) << error;
+    engine::GameObject* built = IntroStage::Build(light);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->name(), "introRoot");
+    EXPECT_FALSE(built->activeSelf());
+    EXPECT_EQ(built->transform()->parent(), nullptr);
+    auto* sequence = built->GetComponent<IntroSequence>();
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(sequence->mainLights, light);
+    EXPECT_FLOAT_EQ(sequence->startDelay, 1.0f);
+    ASSERT_EQ(sequence->takes.size(), 3u);
+    struct Want {
+        const char* name;
+        float duration;
+        glm::vec3 eye, look;
+    } want[] = {
+        {"Take_Street", 1.5f, {-392.0f, 9.0f, -6.0f}, {-400.0f, 0.0f, 18.0f}},
+        {"Take_Board", 1.0f, {-398.6f, 0.6f, 4.4f}, {-400.0f, 0.1f, 6.0f}},
+        {"Take_Rider", 1.5f, {-397.0f, 1.6f, 11.0f}, {-400.0f, 1.2f, 8.0f}},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(want[i].name);
+        engine::GameObject* take = sequence->takes[i].takeParent.Get();
+        ASSERT_TRUE(take);
+        EXPECT_EQ(take->name(), want[i].name);
+        EXPECT_EQ(take->transform()->parent(), built->transform()) << "the copy's take, not the template's";
+        EXPECT_FLOAT_EQ(sequence->takes[i].duration, want[i].duration);
+        EXPECT_FALSE(sequence->takes[i].flipMainLight);
+        engine::Transform* camera = take->transform()->Find("Camera");
+        ASSERT_TRUE(camera && camera->gameObject()->GetComponent<engine::Camera>());
+        const glm::vec3 facing = glm::normalize(want[i].look - want[i].eye);
+        EXPECT_GT(glm::dot(camera->forward(), facing), 0.999f);
+    }
+    ASSERT_TRUE(built->transform()->Find("IntroStreet"));
+    EXPECT_TRUE(built->GetComponentInChildren<WorldSection>(true));
+    for (IntroBoard* board : built->GetComponentsInChildren<IntroBoard>(true))
+        EXPECT_TRUE(board->gameObject()->GetComponent<BoardSkin>());
+    EXPECT_EQ(built->GetComponentsInChildren<IntroRider>(true).size(), 1u);
+    engine::Object::Destroy(built);
 }
 
 } // namespace

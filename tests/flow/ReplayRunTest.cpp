@@ -52,6 +52,7 @@
 #include "rider/GameCamera.h"
 #include "screens/ReplayScreen.h"
 #include "screens/ScreenshotScreen.h"
+#include "world/VehicleSpawner.h"
 
 namespace korvan {
 namespace {
@@ -112,6 +113,20 @@ protected:
         track[replay->CurrentReplayTime()] = Run()->rider().root->transform()->position();
     }
 
+    // The traffic of the course as it stands: every spawner's vehicle kinds
+    // by where the spawner stands (a decimetre grid).
+    using Traffic = std::map<std::pair<int, int>, std::vector<std::string>>;
+    static void Note(Traffic& traffic)
+    {
+        for (VehicleSpawner* spawner : engine::GameObject::FindObjectsOfType<VehicleSpawner>(false)) {
+            if (spawner->kinds.empty())
+                continue;
+            const glm::vec3 p = spawner->transform()->position();
+            traffic[{static_cast<int>(std::lround(p.x * 10.0f)), static_cast<int>(std::lround(p.z * 10.0f))}] =
+                spawner->kinds;
+        }
+    }
+
     static constexpr int32_t SEED = 20915;
 };
 
@@ -169,7 +184,7 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
         sumWatch += off;
         ++watchedFrames;
     });
-    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::Replay,
+    EXPECT_EQ(states, (std::vector<LevelState>{LevelState::Load, LevelState::Replay,
                                                LevelState::GameOver}));
     EXPECT_TRUE(viewerShown) << "the replay viewer is over the watched run";
     EXPECT_EQ(note, "Replay") << "the controller's note reached the viewer";
@@ -219,8 +234,8 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     });
     EXPECT_EQ(raceSeed, SEED) << "the race rebuilds the ghost's course";
     ASSERT_TRUE(ghostSeen);
-    EXPECT_EQ(std::vector<LevelState>(states.begin(), states.begin() + 4),
-              (std::vector<LevelState>{LevelState::Load, LevelState::WaitForSectionPools, LevelState::ChallengeReplay,
+    EXPECT_EQ(std::vector<LevelState>(states.begin(), states.begin() + 3),
+              (std::vector<LevelState>{LevelState::Load, LevelState::ChallengeReplay,
                                        LevelState::Play}));
     EXPECT_LT(worstLead, 1e-3f) << "the ghost's clock runs half a second ahead";
     EXPECT_GT(ghostFrames, 300);
@@ -301,6 +316,21 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     EXPECT_NEAR(rig.yaw, 45.0f, 1.0f) << "a quarter of the preview's width turns the view by 45 degrees";
     EXPECT_EQ(run.rider().root->transform()->position(), at);
 
+    // Held, the slow button lets the frozen run creep forward; let go, the
+    // run stands still again.
+    const engine::Transform* slow = photo->transform()->Find("Slow");
+    ASSERT_TRUE(slow && slow->gameObject()->activeInHierarchy());
+    input().AtFrame(input().frame() + 1).MouseMove(CentreOf(*slow)).Wait(1).MouseDown(0);
+    StepUntil([] { return false; }, 60);
+    EXPECT_GT(engine::Time::TimeScale(), 0.0f) << "time creeps while the button is held";
+    EXPECT_GT(glm::length(run.rider().root->transform()->position() - at), 0.01f);
+    input().AtFrame(input().frame() + 1).MouseUp(0);
+    StepUntil([] { return false; }, 3);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    const glm::vec3 held = run.rider().root->transform()->position();
+    StepUntil([] { return false; }, 20);
+    EXPECT_EQ(run.rider().root->transform()->position(), held);
+
     // The picture: square, a JPEG in the user's cache folder, then shared.
     photo->TakeShot();
     StepUntil([] { return !ScreenshotScreen::takingShot; }, 10);
@@ -320,6 +350,27 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     auto decoded = engine::Texture::Decode("photo.jpg", bytes);
     ASSERT_TRUE(decoded && decoded->valid());
     EXPECT_EQ(decoded->width(), ScreenshotScreen::PICTURE_SIZE);
+    // The overlay is drawn into the picture: its band along the bottom edge
+    // (rows from the bottom), the scene above it.
+    {
+        const engine::Color band = ScreenshotScreen::OVERLAY_BAND_COLOUR;
+        auto near = [](engine::Color32 c, engine::Color want) {
+            return std::abs(c.r - want.r * 255.0f) < 12.0f && std::abs(c.g - want.g * 255.0f) < 12.0f &&
+                   std::abs(c.b - want.b * 255.0f) < 12.0f;
+        };
+        const int size = ScreenshotScreen::PICTURE_SIZE;
+        const int bandTop = static_cast<int>(ScreenshotScreen::OVERLAY_BAND_HEIGHT * static_cast<float>(size));
+        for (int x : {size / 8, size / 2, size - size / 8}) {
+            EXPECT_TRUE(near(decoded->GetPixel(x, bandTop / 2), band)) << "band at x " << x;
+            EXPECT_TRUE(near(decoded->GetPixel(x, 8), band)) << "band at the bottom edge, x " << x;
+        }
+        int scene = 0;
+        for (int x = 16; x < size; x += size / 16)
+            scene += near(decoded->GetPixel(x, size / 2), band) ? 0 : 1;
+        EXPECT_GT(scene, 12) << "the scene shows above the band";
+        EXPECT_FALSE(photo->screenshotSystem->transform()->Find("OrthoCamera/Canvas")->gameObject()->activeSelf())
+            << "the overlay is shown for the picture only";
+    }
     EXPECT_TRUE(ScreenshotScreen::shareState);
     EXPECT_TRUE(photo->shareButton->gameObject()->activeSelf());
     EXPECT_FALSE(photo->cameraButton->gameObject()->activeSelf());
@@ -368,6 +419,44 @@ TEST_F(ReplayRunTest, PhotoModeFreezesTheRunAndSharesThePictureFromTheUsersCache
     EXPECT_GT(glm::length(run.rider().root->transform()->position() - at), 1.0f);
     engine::Engine::SetRenderer(nullptr);
     engine::Screen::Reset();
+}
+
+// On a course with crossings near its start, a watched run meets the
+// recorded run's traffic vehicle for vehicle, from the first sections on
+// (those built as the run is set up), with no fixed seed of its own.
+class ReplayTrafficTest : public ReplayRunTest {
+protected:
+    void SetUp() override { StartSession(14); }
+};
+
+TEST_F(ReplayTrafficTest, AWatchedRunMeetsTheRecordedTrafficVehicleForVehicle)
+{
+    Traffic recordedTraffic, watchedTraffic;
+    int frames = 0;
+    ASSERT_GT(PlayToHome([&] {
+        if (++frames % 5 == 0)
+            Note(recordedTraffic);
+    }), 0.0f);
+    ASSERT_TRUE(RunReplay::LastRun());
+    // As in a fresh game: the traffic can only come from the replay.
+    RunStateMachine::courseSeed = -1;
+    ASSERT_TRUE(RunReplay::WatchLastRun());
+    frames = 0;
+    PlayToHome([&] {
+        if (++frames % 5 == 0 && Run()->state() == LevelState::Replay)
+            Note(watchedTraffic);
+    });
+    int sameSpots = 0;
+    for (const auto& [spot, kinds] : watchedTraffic) {
+        auto it = recordedTraffic.find(spot);
+        if (it == recordedTraffic.end())
+            continue;
+        ++sameSpots;
+        EXPECT_EQ(kinds, it->second) << "spawner at x " << spot.first / 10.0f << " z " << spot.second / 10.0f;
+    }
+    ASSERT_GT(recordedTraffic.size(), 0u) << "the course has traffic";
+    EXPECT_GT(sameSpots, 0);
+    EXPECT_EQ(sameSpots, static_cast<int>(watchedTraffic.size())) << "the watched course is the recorded one";
 }
 
 } // namespace

@@ -475,6 +475,10 @@ TEST(InterstitialPacingRule, DecidesByRunsAndForegroundTimeWithinTheLimits)
     EXPECT_FALSE(InterstitialPacing::firstAd);
     EXPECT_EQ(InterstitialPacing::DebugText(),
               "runs = 2(2)\ngamesSinceAd = 0\ntime = 90(90)\ntimeSinceAd = m0::s0\nshowAdNow = False");
+    // The minutes component: an hour and 100.5 s reads m1::s40.
+    InterstitialPacing::secondsSinceAd = 3700.5;
+    EXPECT_NE(InterstitialPacing::DebugText().find("timeSinceAd = m1::s40\n"), std::string::npos)
+        << InterstitialPacing::DebugText();
     InterstitialPacing::Reset(engine::Clock::UtcNow(), false);
 }
 

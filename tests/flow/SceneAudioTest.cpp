@@ -191,6 +191,9 @@ TEST_F(SceneAudioTest, TheSettingsSwitchesAtHomeReachTheManager)
     engine::GameObject* screens = frontEnd->GetComponent<FrontEnd>()->screens;
     ASSERT_TRUE(screens);
     auto click = [&](const char* path) { ClickElement(*screens->transform(), path); };
+    // The first visit waits on the splash screen for a tap.
+    click("Home/Splash/Back");
+    StepUntil([] { return false; }, 40, false); // past the front end's input grace
     AudioManager* audio = AudioManager::instance;
     ASSERT_TRUE(audio && audio->IsSoundEnabled() && audio->IsMusicEnabled());
     click("Home/Front/Settings");

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "flow/ClickableObject.h"
+#include "flow/DeviceIdentifier.h"
 #include "flow/DontUnload.h"
+#include "engine/base/Time.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/scene/Object.h"
+#include "ui/RenderTargetCamera.h"
 #include "flow/GlobalUI.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsTestSupport.h"
@@ -84,6 +89,26 @@ TEST_F(SceneComponentsTest, AMarkedObjectOutlivesASceneLoad)
     Run(2);
     EXPECT_NE(engine::GameObject::Find("Kept"), nullptr);
     EXPECT_EQ(engine::GameObject::Find("Dropped"), nullptr);
+}
+
+// The quality table applies only where the scene has its render-scale
+// manager (the render-target camera); an unknown level changes nothing.
+TEST_F(SceneComponentsTest, TheQualityLevelNeedsTheRenderTargetCamera)
+{
+    engine::Time::SetTargetFrameRate(60);
+    engine::QualitySettings::SetLodBias(1.0f);
+    EXPECT_FALSE(DeviceIdentifier::SetQualityLevel(DeviceIdentifier::MID_QUALITY));
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+    engine::GameObject* manager = engine::GameObject::Create("RenderScaleManager");
+    manager->AddComponent<RenderTargetCamera>();
+    EXPECT_TRUE(DeviceIdentifier::SetQualityLevel(DeviceIdentifier::MID_QUALITY));
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::lodBias(), 0.8f);
+    EXPECT_FALSE(DeviceIdentifier::SetQualityLevel(7));
+    EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+    engine::Object::Destroy(manager);
+    engine::Time::SetTargetFrameRate(60);
+    engine::QualitySettings::SetLodBias(1.0f);
 }
 
 } // namespace

@@ -90,6 +90,10 @@ TEST_F(AchievementsTest, ProgressThatRoseIsReportedInPercentByPlatformId)
     // No goal to divide by: nothing done is nothing reached.
     Achievements::SetProgress("complete.25.runs", 0, 0);
     EXPECT_EQ(Achievements::GetProgress("complete.25.runs"), 0.0f);
+    Achievements::SetProgress("complete.25.runs", 5, 0);
+    EXPECT_EQ(Achievements::GetProgress("complete.25.runs"), 0.0f) << "a goal of 0 reports 0";
+    Achievements::SetProgress("complete.25.runs", 5, -3);
+    EXPECT_EQ(Achievements::GetProgress("complete.25.runs"), 0.0f);
     Achievements::SetProgress("complete.25.runs", 30, 25);
     EXPECT_EQ(Achievements::GetProgress("complete.25.runs"), 1.0f) << "clamped";
 }

@@ -176,16 +176,20 @@ TEST_F(AdMediationTest, AVideoThatDoesNotStartEndsEightSecondsLaterWithNoReward)
     EXPECT_EQ(show.calls.size(), 2u);
     EXPECT_EQ(AdResults(), std::vector<std::string>{"rewardVideo:timeoutNoReward"});
 
-    // Two shows 2 s apart: the first's callbacks are replaced, and its
-    // time-out ends the second, 6 s after it was asked for.
+    // Two shows 2 s apart: the first is told at once it was cancelled, and
+    // its time-out leaves the second alone, which ends 8 s after its own
+    // request.
     Show first, second;
     first.Start();
     Seconds(2.0);
     second.Start();
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"closed", "reward Cancelled 0"}));
     Seconds(6.1);
-    EXPECT_TRUE(first.calls.empty());
+    EXPECT_TRUE(second.calls.empty()) << "the first request's time-out ended the second";
+    Seconds(2.0);
     EXPECT_EQ(second.calls, (std::vector<std::string>{"closed", "reward NoReward 0"}));
     Seconds(3.0);
+    EXPECT_EQ(first.calls.size(), 2u);
     EXPECT_EQ(second.calls.size(), 2u);
 
     // Without a rewarded unit nothing is ever available.

@@ -1,8 +1,15 @@
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/io/AppFolders.h"
 #include "replay/BaseReplay.h"
 #include "replay/GenericRecordingStream.h"
 #include "ReplayTestSupport.h"
@@ -197,3 +204,46 @@ TEST(BaseReplayTest, ErrorMessagesAreTranslationKeys)
 
 } // namespace
 } // namespace korvan
+
+using korvan::BaseReplay;
+
+// The signing key is a deployment setting, as the save-file key is: the
+// environment variable, else the data folder's key file, else the shipped
+// value; a value of the wrong form is ignored.
+TEST(BaseReplayKey, TheSigningKeyIsASettingOutsideTheBuild)
+{
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("korvan-replay-key-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    engine::AppFolders::SetBase(base);
+    fs::create_directories(engine::AppFolders::Data());
+    ::unsetenv(BaseReplay::KEY_ENVIRONMENT_VARIABLE);
+    BaseReplay::ResetCryptoKey();
+    const BaseReplay::Key shipped = BaseReplay::GetCryptoKey();
+
+    BaseReplay::Key ones{};
+    ones.fill(0x11);
+    ::setenv(BaseReplay::KEY_ENVIRONMENT_VARIABLE, std::string(64, '1').c_str(), 1);
+    BaseReplay::ResetCryptoKey();
+    EXPECT_EQ(BaseReplay::GetCryptoKey(), ones);
+    const std::vector<uint8_t> data{1, 2, 3};
+    const auto underOnes = BaseReplay::Sign(data);
+
+    ::setenv(BaseReplay::KEY_ENVIRONMENT_VARIABLE, "not a key", 1);
+    BaseReplay::ResetCryptoKey();
+    EXPECT_EQ(BaseReplay::GetCryptoKey(), shipped);
+    EXPECT_NE(BaseReplay::Sign(data), underOnes);
+
+    ::unsetenv(BaseReplay::KEY_ENVIRONMENT_VARIABLE);
+    std::ofstream(engine::AppFolders::Data() / BaseReplay::KEY_FILE_NAME) << std::string(64, 'a') << "\n";
+    BaseReplay::ResetCryptoKey();
+    BaseReplay::Key fromFile{};
+    fromFile.fill(0xAA);
+    EXPECT_EQ(BaseReplay::GetCryptoKey(), fromFile);
+
+    fs::remove(engine::AppFolders::Data() / BaseReplay::KEY_FILE_NAME);
+    BaseReplay::ResetCryptoKey();
+    EXPECT_EQ(BaseReplay::GetCryptoKey(), shipped);
+    engine::AppFolders::ResetBase();
+    fs::remove_all(base);
+}

@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "screens/SplashScreen.h"
 #include "screens/HomeMainScreen.h"
 #include "screens/HomeManager.h"
 #include "screens/HomeModels.h"
@@ -347,6 +348,8 @@ protected:
         std::string error;
         engine::GameObject* layout = engine::Templates::Load("Korvan/UI/Home", &error);
         ASSERT_TRUE(layout) << error;
+        // A later visit of the process: the splash screen passes straight through.
+        korvan::SplashScreen::hasShown = true;
         screens = engine::Instantiate(layout, canvasObject->transform());
         screens->SetActive(true);
         Step();
@@ -355,6 +358,7 @@ protected:
     {
         ScreensFixture::TearDown();
         engine::Templates::Clear();
+        korvan::SplashScreen::ResetStatics();
     }
     engine::GameObject* screens = nullptr;
 };
@@ -392,6 +396,52 @@ TEST_F(FrontFromLayout, ServerPopupShowsOnlyOnTheFrontScreen)
     Step(2);
     korvan::FrontScreen::runPendingDeepLinks.Set(nullptr);
     EXPECT_GE(ran, 2) << "the Me screen runs pending deep links each frame";
+}
+
+// The first visit asks for a tap; the gamepad's BACK leaves for the
+// system's home screen; a later visit's splash screen passes straight on;
+// the deep links' scheme is registered once for the process.
+TEST_F(FrontFromLayout, TheSplashScreenWaitsForTheFirstVisitsTapOnly)
+{
+    using korvan::SplashScreen;
+    std::vector<std::string> registered;
+    int quits = 0;
+    SplashScreen::registerDeeplinks.Set([&](const std::string& scheme) { registered.push_back(scheme); });
+    SplashScreen::quitToSystemHome.Set([&] { ++quits; });
+    SplashScreen::ResetStatics();
+    auto* main = korvan::ScreenManagerMain::instance;
+    ASSERT_TRUE(main);
+    auto shown = [&](const char* path) { return screens->transform()->Find(path)->gameObject()->activeInHierarchy(); };
+    const int home = static_cast<int>(korvan::ScreenManagerMain::Screen::Home);
+    main->Open(home, static_cast<int>(korvan::HomeScreen::Screen::Splash));
+    Step(10);
+    EXPECT_TRUE(shown("Home/Splash")) << "the first visit waits for a tap";
+    EXPECT_FALSE(shown("Home/Front"));
+    PressKey(engine::KeyCode::Escape);
+    EXPECT_EQ(quits, 1) << "BACK sends the game to the system's home screen";
+    EXPECT_TRUE(shown("Home/Splash"));
+    Click(screens, "Home/Splash/Back");
+    Step();
+    EXPECT_TRUE(shown("Home/Front"));
+    EXPECT_FALSE(shown("Home/Splash"));
+    EXPECT_TRUE(SplashScreen::hasShown);
+
+    // A later Home scene: its splash screen opens the front screen at once.
+    std::string error;
+    engine::GameObject* layout = engine::Templates::Load("Korvan/UI/Home", &error);
+    ASSERT_TRUE(layout) << error;
+    engine::Object::Destroy(screens);
+    Step();
+    screens = engine::Instantiate(layout, engine::GameObject::Find("Canvas")->transform());
+    screens->SetActive(true);
+    main = korvan::ScreenManagerMain::instance;
+    ASSERT_TRUE(main);
+    main->Open(home, static_cast<int>(korvan::HomeScreen::Screen::Splash));
+    Step(2);
+    EXPECT_TRUE(shown("Home/Front")) << "no tap asked for again in the process";
+    EXPECT_EQ(registered, std::vector<std::string>{"wobbokorvan"});
+    SplashScreen::registerDeeplinks.Clear();
+    SplashScreen::quitToSystemHome.Clear();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "screens/UICoins.h"
 #include "ScreenTestSupport.h"
 #include "ui/Translation.h"
+#include "world/CoinBlinger.h"
 
 namespace {
 
@@ -234,8 +235,12 @@ TEST_F(GameOver, WatchedReplayLeavesThePlayerDataAlone)
     auto* screen = MakeScreen();
     screen->gameObject()->SetActive(true);
     Step();
+    // A watched run is not the player's: nothing goes to the leaderboard,
+    // not even after a later sign-in.
     EXPECT_EQ(run.calls, (std::vector<std::string>{"NotifyOnGameEnd", "Event GameOver type=Replay;theme=Summer",
-                                                   "ReportScore distance 1234500", "SetupBanners"}));
+                                                   "SetupBanners"}));
+    services.signedInEvent.Invoke(true);
+    EXPECT_EQ(run.Count("ReportScore distance 1234500"), 0);
     EXPECT_FALSE(screen->distancePanel->activeSelf());
     EXPECT_FALSE(screen->coinsPanel->activeSelf());
     EXPECT_EQ(GameData::GetTotalCoinCount(), coins);
@@ -353,12 +358,20 @@ TEST_F(GameOver, CoinVideoAddsAtMostAHundred)
     Step();
     services.missionDone();
     korvan::UICoins::ReleaseWaitForBling();
+    // The fly-in and the banner show what is granted, not what was offered.
+    auto* blinger = engine::GameObject::Create("CoinFlyIn")->AddComponent<korvan::CoinBlinger>();
+    std::string consumed;
+    screen->setBannerConsumed = [&consumed](const std::string&, const std::string& text) { consumed = text; };
     ads.rewardName = "Coins";
     ads.rewardAmount = 250;
     const int before = GameData::GetTotalCoinCount();
     screen->ShowEarnCoinsAd();
     EXPECT_EQ(GameData::GetTotalCoinCount(), before + 100);
     EXPECT_EQ(ads.shown.back(), "EarnCoinsVideo/Coins/100");
+    ASSERT_EQ(blinger->activeBlings.size(), 1u);
+    EXPECT_EQ(blinger->activeBlings.begin()->second.value, 100);
+    EXPECT_EQ(consumed, Translation::Format("gameoverscreen.adreward", {100}));
+    korvan::UICoins::ReleaseWaitForBling();
     EXPECT_EQ(run.Count("MuteGame"), 1);
     EXPECT_EQ(run.Count("UnmuteGame"), 1);
     ads.rewardName = "NoReward";

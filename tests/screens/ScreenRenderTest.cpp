@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "online/AgeEntry.h"
 #include "screens/BannerSystem.h"
+#include "screens/SplashScreen.h"
 #include "screens/GameOverScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
@@ -218,9 +219,17 @@ TEST_P(ScreenRender, GameOverShowsDistanceCoinsAndTabs)
 
 TEST_P(ScreenRender, HomeOpensTheFrontScreenWithPlayAndItsTabs)
 {
+    // The first visit's splash screen waits for a tap; a later visit
+    // passes straight through to the front screen.
     engine::GameObject* screen = Show("Home");
     ASSERT_TRUE(screen);
     Step(3);
+    ASSERT_TRUE(screen->transform()->Find("Home/Splash")->gameObject()->activeInHierarchy()) << "the first visit waits";
+    ASSERT_FALSE(screen->transform()->Find("Home/Front")->gameObject()->activeInHierarchy());
+    Click(screen, "Home/Splash/Back");
+    Step(2);
+    EXPECT_TRUE(korvan::SplashScreen::hasShown);
+    korvan::SplashScreen::ResetStatics();
     ASSERT_TRUE(screen->transform()->Find("Home/Front")->gameObject()->activeInHierarchy()) << "Home opens on Front";
     EXPECT_FALSE(screen->transform()->Find("Me")->gameObject()->activeSelf());
     EXPECT_EQ(screen->transform()->Find("Home/Front/Tabs/Play/Label")->gameObject()->GetComponent<engine::Text>()->text(),

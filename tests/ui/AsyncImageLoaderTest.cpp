@@ -9,6 +9,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/BaseAsyncResourceImageLoader.h"
+#include "ui/BaseAsyncResourceTextureLoader.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -80,6 +84,43 @@ TEST_F(AsyncImages, DestroyedBeforeTheLoadEndsOnlyCaches)
     engine::Object::Destroy(image->gameObject());
     Settle();
     EXPECT_TRUE(BaseAsyncResourceImageLoader::data.count("Common/UI/ButtonFrame"));
+}
+
+// The texture loader: the mesh renderer hidden until the picture is on a
+// material of its own, made from the shader's kept template.
+class ShaderLoader : public korvan::BaseAsyncResourceTextureLoader {
+public:
+    std::optional<std::string> GetResourceFormat() const override { return std::string("Korvan/UI/ThemeIcons/{0}"); }
+    std::optional<std::string> GetShaderName() const override { return std::string("Unlit"); }
+};
+
+TEST_F(AsyncImages, TheTextureLoaderPutsThePictureOnAMaterialOfItsOwn)
+{
+    auto make = [](const std::string& name) {
+        auto* go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        auto* renderer = go->AddComponent<engine::MeshRenderer>();
+        go->AddComponent<ShaderLoader>();
+        go->SetActive(true);
+        return renderer;
+    };
+    engine::MeshRenderer* a = make("LA");
+    engine::MeshRenderer* missing = make("Atlantis");
+    EXPECT_FALSE(a->enabled());
+    Settle();
+    ASSERT_TRUE(a->enabled());
+    ASSERT_TRUE(a->sharedMaterial());
+    EXPECT_EQ(a->sharedMaterial()->shader(), "Unlit");
+    ASSERT_TRUE(a->sharedMaterial()->mainTexture);
+    EXPECT_EQ(a->sharedMaterial()->mainTexture->width(), 64);
+    EXPECT_FALSE(missing->enabled());
+    // The same picture again: shown at once, with its own material and texture.
+    engine::MeshRenderer* b = make("LA");
+    ASSERT_TRUE(b->enabled());
+    EXPECT_NE(b->sharedMaterial(), a->sharedMaterial());
+    EXPECT_NE(b->sharedMaterial()->mainTexture, a->sharedMaterial()->mainTexture);
+    EXPECT_EQ(korvan::BaseAsyncResourceTextureLoader::templates.size(), 1u);
+    korvan::BaseAsyncResourceTextureLoader::data.clear();
 }
 
 } // namespace

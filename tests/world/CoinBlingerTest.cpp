@@ -104,12 +104,31 @@ TEST_F(CoinBlingerTest, OneCoinHasNoScatterAndLandsInTheShortTime)
     BlingCoin* c = Flying()[0];
     // Radius 35, pushed up from the bottom edge: no random disc.
     EXPECT_EQ(c->scatterEnd, glm::vec2(400.0f, 45.0f));
-    // 0.1 stagger + 0.25 move A + 0.5 move B.
-    const double start = engine::Time::UnscaledTimeAsDouble();
     Land();
-    const double took = engine::Time::UnscaledTimeAsDouble() - start;
-    EXPECT_NEAR(took, 0.85, 2.0 * FRAME);
     EXPECT_EQ(updates[id], std::vector<int>{1});
+}
+
+TEST_F(CoinBlingerTest, LegsAdvanceByTheFrameTimeAndEndInTheFrameTheyReachTheirDuration)
+{
+    // One coin spawned at 1.0 s with 1/64 s frames: move A may start after
+    // 1.1 s, so it moves from the frame at 1.109375 s and ends 16 frames on,
+    // at 1.34375 s; move B starts the next frame and ends 32 frames on.
+    while (engine::Time::UnscaledTimeAsDouble() < 1.0)
+        Step();
+    ASSERT_EQ(engine::Time::UnscaledTimeAsDouble(), 1.0);
+    blinger->SpawnBling(glm::vec2(400.0f, 500.0f), 1);
+    BlingCoin* c = Flying().at(0);
+    double moveAEnded = -1.0, landed = -1.0;
+    while (landed < 0.0 && engine::Time::UnscaledTimeAsDouble() < 3.0) {
+        Step();
+        if (moveAEnded < 0.0 && c->moveAComplete)
+            moveAEnded = engine::Time::UnscaledTimeAsDouble();
+        if (!c->gameObject()->activeSelf())
+            landed = engine::Time::UnscaledTimeAsDouble();
+    }
+    EXPECT_EQ(moveAEnded, 1.34375);
+    EXPECT_EQ(landed, 1.84375);
+    EXPECT_EQ(glm::vec2(c->transform()->localPosition()), blinger->coinTarget);
 }
 
 TEST_F(CoinBlingerTest, ScatterStaysOnScreen)

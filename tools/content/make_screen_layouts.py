@@ -315,8 +315,26 @@ def front():
                  fit=True)
     notes = notification_area()
     popup = notification_popup()
-    return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}],
-                [logo, notes, settings, tabs, popup], active=False)
+    return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}, {'type': 'SplashToFrontend'}],
+                [logo, notes, settings, tabs, theme_selector(), popup], active=False)
+
+
+def theme_selector():
+    """The current theme's button, opening the list of the other themes (copies of List/Info)."""
+    def entry(components, active=True):
+        return node('Info', rect((0, 1), (1, 1), size=(0, 56)), components, [
+            node('Selected', rect((0, 0), (0, 1), (6, 0), (8, -12)), [image(ACCENT, hit=False)]),
+            node('Name', rect((0, 0), (1, 1), (8, 0), (-40, 0)), [text(WHITE, 26, MIDDLE_LEFT)]),
+            node('Icon', rect((1, 0.5), (1, 0.5), (-28, 0), (40, 40)), [image(WHITE, hit=False)]),
+        ], active=active)
+    current = node('Current', fill(), [image(PANEL), {'type': 'Button'}], [entry([])])
+    current['children'][0]['components'][0] = rect((0, 0), (1, 1))
+    listed = node('List', rect((0, 0), (1, 0), (0, -4), (0, 190), pivot=(0.5, 1)),
+                  [{'type': 'VerticalLayoutGroup', 'fields': {'spacing': 6, 'childForceExpandHeight': False}}],
+                  [entry([image(PANEL), {'type': 'Button'}, {'type': 'LayoutElement', 'fields': {'preferredHeight': 56}},
+                          {'type': 'ThemeButton'}], active=False)], active=False)
+    return node('Themes', rect((1, 1), (1, 1), (-(MARGIN + 150), -(MARGIN + 230)), (280, 64)),
+                [{'type': 'ThemeSelector'}], [current, listed])
 
 
 def notification_area():
@@ -514,8 +532,9 @@ def mission_updates():
 
 
 def home():
-    splash = node('Splash', fill(), [{'type': 'SimpleScreen', 'fields': {'backPath': [0, 1]}}], [
-        node('Back', fill(), [image('#00000000'), {'type': 'Button'}], [
+    # The first visit's tap-to-start: a tap anywhere opens the front screen.
+    splash = node('Splash', fill(), [{'type': 'SplashScreen'}], [
+        node('Back', fill(), [image('#00000000')], [
             label('Label', 'home.taptostart', WHITE, 44, rect((0.5, 0), (0.5, 0), (0, MARGIN + 200), (PANEL_WIDTH, 80)),
                   fit=True)])], active=False)
     lockout = node('Lockout', fill(), [image('#24302AF0'), {'type': 'Button'}], [
@@ -535,7 +554,7 @@ def home():
     import shop_screen_layouts as shop
     me = node('Me', fill(), [{'type': 'MeScreen'}], [
         shop.costume_screen(), shop.board_screen(), shop.boost_screen(), tabs, back_button()], active=False)
-    return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 1]}}], [
+    return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 0]}}], [
         home_screen, me, simple_screen('PrizeWheel', 'front.prizewheel'), social_screen(),
         shop.shop_screen(), shop.pack_screen(), shop.insufficient_funds()])
 

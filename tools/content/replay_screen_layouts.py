@@ -35,11 +35,16 @@ def screenshot():
         button('Share', 'screenshot.share', rect((0, 0), (0.5, 1), size=(-12, 0)), active=False),
         button('Discard', 'screenshot.discard', rect((0.5, 0), (1, 1), size=(-12, 0)), PANEL, WHITE, active=False),
     ])
+    # Held, the frozen run creeps forward in slow motion.
+    slow = button('Slow', 'screenshot.slow', rect((1, 0), (1, 0), (-(MARGIN + 100), MARGIN + 50), (200, 100)),
+                  PANEL, WHITE)
+    slow['components'].append({'type': 'TimeControlButton', 'fields': {'direction': 0}})
     return node('Screenshot', fill(), [{'type': 'ScreenshotScreen', 'fields': {'followRate': 1}}], [
         preview,
         buttons,
         button('Back', 'screenshot.back', rect((0, 1), (0, 1), (MARGIN + 100, -(MARGIN + 40)), (200, 80)),
                PANEL, WHITE),
+        slow,
     ], active=False)
 
 

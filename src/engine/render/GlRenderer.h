@@ -57,6 +57,10 @@ public:
     void RequestCapture() { captureRequested_ = true; }
     std::shared_ptr<Texture> TakeCapture() { return std::move(capture_); }
 
+    // Runs `draw` with the render texture's frame buffer bound over its
+    // whole size (the UI canvas draws into it); false when it has none.
+    bool DrawInto(const RenderTexture& target, const std::function<void(int width, int height)>& draw);
+
     // Reads a render texture's pixels (or, for null, the window's back
     // buffer as drawn so far) into a new texture; null when it cannot.
     std::shared_ptr<Texture> Read(const RenderTexture* target);

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes the animation controllers of the splash and the front end's camera
+(content/Korvan/Animation/Controllers/Splash.json and FrontEndCamera.json).
+
+The splash: an idle state until the trigger "StartIntro", then a one-second
+rise of the logo whose end event "LoadNextScene" lets the front end in.
+The front-end camera: held until the trigger "Move", then a glide from the
+splash's high, far view down to the front screen's view (the camera's
+resting place)."""
+import json
+import os
+import sys
+
+
+def splash():
+    intro = {
+        "name": "Splash_Intro",
+        "length": 1.0,
+        "loop": False,
+        "bones": {
+            "Logo": {
+                "times": [0.0, 0.6, 1.0],
+                "position": [[0.0, -0.6, 0.0], [0.0, 0.08, 0.0], [0.0, 0.0, 0.0]],
+                "scale": [[0.2, 0.2, 0.2], [1.1, 1.1, 1.1], [1.0, 1.0, 1.0]],
+            }
+        },
+        "events": [{"time": 1.0, "function": "LoadNextScene"}],
+    }
+    return {
+        "name": "Splash",
+        "parameters": [{"name": "StartIntro", "type": "trigger"}],
+        "layers": [{
+            "name": "Base",
+            "defaultState": "Idle",
+            "states": [
+                {"name": "Idle", "transitions": [
+                    {"to": "Intro", "conditions": [{"parameter": "StartIntro", "mode": "If"}], "duration": 0}]},
+                {"name": "Intro", "clip": intro},
+            ],
+        }],
+    }
+
+
+def frontend_camera():
+    move = {
+        "name": "FrontEndCamera_Move",
+        "length": 1.2,
+        "loop": False,
+        "bones": {
+            "Main Camera": {
+                "times": [0.0, 1.2],
+                "position": [[0.0, 7.0, -17.0], [0.0, 4.0, -11.0]],
+            }
+        },
+    }
+    return {
+        "name": "FrontEndCamera",
+        "parameters": [{"name": "Move", "type": "trigger"}],
+        "layers": [{
+            "name": "Base",
+            "defaultState": "Splash",
+            "states": [
+                {"name": "Splash", "clip": {"name": "FrontEndCamera_Splash", "length": 1.0, "loop": True,
+                                            "bones": {"Main Camera": {"times": [0.0, 1.0],
+                                                                      "position": [[0.0, 7.0, -17.0],
+                                                                                   [0.0, 7.0, -17.0]]}}},
+                 "transitions": [{"to": "Move", "conditions": [{"parameter": "Move", "mode": "If"}],
+                                  "duration": 0}]},
+                {"name": "Move", "clip": move},
+            ],
+        }],
+    }
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
+    out = os.path.join(content, "Korvan", "Animation", "Controllers")
+    os.makedirs(out, exist_ok=True)
+    for name, data in (("Splash", splash()), ("FrontEndCamera", frontend_camera())):
+        with open(os.path.join(out, name + ".json"), "w") as f:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
