@@ -26,9 +26,8 @@ cp -r "$data" "$seeded/one"
 cp -r "$data" "$seeded/two"
 cp -r "$data" "$seeded/life"
 
-# Without a limit, a headless start plays one session and ends back home.
-# Seeded: its best distance decides whether the seeded runs below are
-# offered a revive, so a free seed here made their states differ now and then.
+# Without a limit, a headless start plays one session and ends back home
+# (seeded, so that what it checks below holds on every machine).
 session=$(timeout 120 "$korvan" --headless --seed 3 --data-dir "$data" --content "$content")
 echo "$session"
 grep -q 'scene "Home", save loaded' <<<"$session"
