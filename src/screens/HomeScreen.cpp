@@ -1,4 +1,5 @@
 #include "screens/HomeScreen.h"
+#include "screens/PresentScreen.h"
 
 #include "engine/scene/ComponentRegistry.h"
 
@@ -34,6 +35,18 @@ void HomeScreen::Awake()
     instance = this;
     std::vector<std::string> names(std::begin(SCREEN_NAMES), std::end(SCREEN_NAMES));
     FindScreens(names);
+    // The front page's present indicator opens the present page.
+    if (!present)
+        if (engine::Transform* t = transform()->Find("Front/PresentIndicator")) {
+            present = t->gameObject();
+            if (auto* button = present->GetComponent<engine::Button>())
+                button->onClick().AddListener([this] {
+                    if (PresentScreen::instance)
+                        PresentScreen::instance->OnClicked();
+                    else
+                        Open(Screen::Present);
+                });
+        }
     if (boardPreview)
         boardZeroPos = boardPreview->position();
     if (!versionLocked)
@@ -58,7 +71,7 @@ void HomeScreen::Enabled()
     RefreshCostume();
     RefreshBoard();
     if (present)
-        present->SetActive(presentAvailable.IsSet() && presentAvailable.Invoke());
+        present->SetActive(presentAvailable.IsSet() ? presentAvailable.Invoke() : GameData::IsPresentAvaliable());
 }
 
 void HomeScreen::Update()

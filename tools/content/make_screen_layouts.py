@@ -249,8 +249,9 @@ def front():
                  [image(PANEL), {'type': 'PopupDialog'}], [
                      node('Text', rect((0, 0), (1, 1), (0, 40), (-40, -120)), [text(WHITE, 30)]),
                      button('OK', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 60), (220, 72)))], active=False)
+    from reward_screen_layouts import present_indicator
     return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}],
-                [logo, notes, settings, tabs, popup], active=False)
+                [logo, notes, settings, tabs, popup, present_indicator()], active=False)
 
 
 def settings_screen():
@@ -315,6 +316,7 @@ def zindle_screen():
 
 
 def home():
+    from reward_screen_layouts import present_screen, prize_wheel_screen
     splash = node('Splash', fill(), [{'type': 'SimpleScreen', 'fields': {'backPath': [0, 1]}}], [
         node('Back', fill(), [image('#00000000'), {'type': 'Button'}], [
             label('Label', 'home.taptostart', WHITE, 44, rect((0.5, 0), (0.5, 0), (0, MARGIN + 200), (PANEL_WIDTH, 80)),
@@ -324,7 +326,7 @@ def home():
                    active=False)
     home_screen = node('Home', fill(), [{'type': 'HomeScreen'}], [
         splash, front(), simple_screen('Missions', 'front.missions'), settings_screen(), credits_screen(),
-        zindle_screen(), simple_screen('Present', 'home.present'), lockout], active=False)
+        zindle_screen(), present_screen(), lockout], active=False)
     tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 50), (-2 * MARGIN, 100)), [], [
         node(n, rect((i / 3, 0), ((i + 1) / 3, 1), size=(-12, 0)), [image(PANEL), {'type': 'Button'}], [
             node('Selected', fill(), [image(ACCENT, hit=False)], active=False),
@@ -338,7 +340,7 @@ def home():
     for screen in me['children'][:3]:
         screen['children'] = screen['children'][:1]
     return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 1]}}], [
-        home_screen, me, simple_screen('PrizeWheel', 'front.prizewheel'), simple_screen('Social', 'home.social'),
+        home_screen, me, prize_wheel_screen(), simple_screen('Social', 'home.social'),
         simple_screen('Shop', 'front.shop'), simple_screen('PackScreen', 'home.packs')])
 
 
