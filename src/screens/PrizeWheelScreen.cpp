@@ -131,7 +131,7 @@ void PrizeWheelScreen::Enabled()
 
 void PrizeWheelScreen::UpdateSpinAvaliability()
 {
-    const int32_t coins = GameData::IsLoaded() ? GameData::GetCoinValue() : 0;
+    const int32_t coins = GameData::IsLoaded() ? GameData::GetTotalCoinCount() : 0;
     const char* buttons[] = {"Normal/SpinCostume/Button", "Normal/SpinBoard/Button"};
     for (int w = 0; w < 2; ++w) {
         const int32_t price = PrizeWheelSpin::PriceOf(WheelKind(w));
@@ -167,7 +167,7 @@ void PrizeWheelScreen::SelectWheel(int w)
     if (w < 0 || w > 1 || spin)
         return;
     const int32_t price = PrizeWheelSpin::PriceOf(WheelKind(w));
-    if (!GameData::IsLoaded() || GameData::GetCoinValue() < price) {
+    if (!GameData::IsLoaded() || GameData::GetTotalCoinCount() < price) {
         // Not enough coins: the note offers a way back (the shop's coin offers live in its own screens).
         if (engine::GameObject* o = Child(transform(), "NotEnough"))
             o->SetActive(true);

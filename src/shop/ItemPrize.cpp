@@ -37,19 +37,14 @@ ItemPrize Prize(ItemPrize::Type type, const T& entry, std::string renderID)
     return prize;
 }
 
-std::optional<ItemPrize> CostumePrize(ItemPrize::Type type, engine::SeededRandom& random)
+// The unlock and the equip action of one entry.
+ItemPrize CostumeEntry(ItemPrize::Type type, const Costume::Data& entry)
 {
-    const CostumeDataSet* set = CostumeDataSet::instance();
-    if (!set)
-        return std::nullopt;
     const bool whole = type == ItemPrize::Type::CostumeSet;
     const int32_t part = whole ? -1 : ItemPrize::ItemTypeToCostumePart(type);
-    const Costume::Data* entry = Pick(set->GetWinnableItems(part), random);
-    if (!entry)
-        return std::nullopt;
-    ItemPrize prize = Prize(type, *entry, whole ? "Costume" : PART_NAMES[part]);
-    const int32_t index = entry->index;
-    const int32_t character = entry->characterIndex();
+    ItemPrize prize = Prize(type, entry, whole ? "Costume" : PART_NAMES[part]);
+    const int32_t index = entry.index;
+    const int32_t character = entry.characterIndex();
     if (whole) {
         GameData::SetCostumeUnlocked(index);
         prize.onEquip = [index, character] {
@@ -66,19 +61,23 @@ std::optional<ItemPrize> CostumePrize(ItemPrize::Type type, engine::SeededRandom
     return prize;
 }
 
-template <class Set>
-std::optional<ItemPrize> BoardPartPrize(ItemPrize::Type type, const Set* set, engine::SeededRandom& random)
+template <class Entry>
+ItemPrize BoardPartEntry(ItemPrize::Type type, const Entry& entry)
 {
-    if (!set)
-        return std::nullopt;
-    const auto* entry = Pick(set->GetWinnableItems(), random);
-    if (!entry)
-        return std::nullopt;
     const int32_t part = ItemPrize::ItemTypeToBoardPart(type);
-    ItemPrize prize = Prize(type, *entry, BOARD_PART_NAMES[part]);
-    const int32_t index = entry->index;
+    ItemPrize prize = Prize(type, entry, BOARD_PART_NAMES[part]);
+    const int32_t index = entry.index;
     GameData::SetBoardPartUnlocked(index, part);
     prize.onEquip = [index, part] { GameData::SetBoardPart(index, part); };
+    return prize;
+}
+
+ItemPrize SpecialBoardEntry(const BoardSkin::SpecialBoardData& entry)
+{
+    ItemPrize prize = Prize(ItemPrize::Type::SpecialBoard, entry, "SpecialBoard");
+    const int32_t index = entry.index;
+    GameData::SetSpecialBoardUnlocked(index);
+    prize.onEquip = [index] { GameData::SetSpecialBoard(index); };
     return prize;
 }
 
@@ -97,25 +96,82 @@ std::optional<ItemPrize> ItemPrize::Get(int32_t type, engine::SeededRandom& rand
     if (type < 0 || type >= TYPE_COUNT)
         return std::nullopt;
     const Type t = static_cast<Type>(type);
+    const DataSetItem* entry = nullptr;
     switch (t) {
     case Type::CostumeHead:
     case Type::CostumeTorso:
     case Type::CostumeLegs:
     case Type::CostumeFeet:
-    case Type::CostumeSet: return CostumePrize(t, random);
-    case Type::BoardDeck: return BoardPartPrize(t, DeckDataSet::instance(), random);
-    case Type::BoardTrucks: return BoardPartPrize(t, TruckDataSet::instance(), random);
-    case Type::BoardGraphic: return BoardPartPrize(t, GraphicDataSet::instance(), random);
-    case Type::SpecialBoard: {
-        const SpecialBoardSet* set = SpecialBoardSet::instance();
-        const auto* entry = set ? Pick(set->GetWinnableItems(), random) : nullptr;
+    case Type::CostumeSet:
+        if (const CostumeDataSet* set = CostumeDataSet::instance())
+            entry = Pick(set->GetWinnableItems(t == Type::CostumeSet ? -1 : ItemTypeToCostumePart(t)), random);
+        break;
+    case Type::BoardDeck:
+        if (const DeckDataSet* set = DeckDataSet::instance())
+            entry = Pick(set->GetWinnableItems(), random);
+        break;
+    case Type::BoardTrucks:
+        if (const TruckDataSet* set = TruckDataSet::instance())
+            entry = Pick(set->GetWinnableItems(), random);
+        break;
+    case Type::BoardGraphic:
+        if (const GraphicDataSet* set = GraphicDataSet::instance())
+            entry = Pick(set->GetWinnableItems(), random);
+        break;
+    case Type::SpecialBoard:
+        if (const SpecialBoardSet* set = SpecialBoardSet::instance())
+            entry = Pick(set->GetWinnableItems(), random);
+        break;
+    }
+    if (!entry)
+        return std::nullopt;
+    return Grant(type, entry->index);
+}
+
+std::optional<ItemPrize> ItemPrize::Grant(int32_t type, int32_t index)
+{
+    if (type < 0 || type >= TYPE_COUNT)
+        return std::nullopt;
+    const Type t = static_cast<Type>(type);
+    switch (t) {
+    case Type::CostumeHead:
+    case Type::CostumeTorso:
+    case Type::CostumeLegs:
+    case Type::CostumeFeet:
+    case Type::CostumeSet: {
+        const CostumeDataSet* set = CostumeDataSet::instance();
+        const Costume::Data* entry = set ? set->GetData(index) : nullptr;
         if (!entry)
             return std::nullopt;
-        ItemPrize prize = Prize(t, *entry, "SpecialBoard");
-        const int32_t index = entry->index;
-        GameData::SetSpecialBoardUnlocked(index);
-        prize.onEquip = [index] { GameData::SetSpecialBoard(index); };
-        return prize;
+        return CostumeEntry(t, *entry);
+    }
+    case Type::BoardDeck: {
+        const DeckDataSet* set = DeckDataSet::instance();
+        const auto* entry = set ? set->GetData(index) : nullptr;
+        if (!entry)
+            return std::nullopt;
+        return BoardPartEntry(t, *entry);
+    }
+    case Type::BoardTrucks: {
+        const TruckDataSet* set = TruckDataSet::instance();
+        const auto* entry = set ? set->GetData(index) : nullptr;
+        if (!entry)
+            return std::nullopt;
+        return BoardPartEntry(t, *entry);
+    }
+    case Type::BoardGraphic: {
+        const GraphicDataSet* set = GraphicDataSet::instance();
+        const auto* entry = set ? set->GetData(index) : nullptr;
+        if (!entry)
+            return std::nullopt;
+        return BoardPartEntry(t, *entry);
+    }
+    case Type::SpecialBoard: {
+        const SpecialBoardSet* set = SpecialBoardSet::instance();
+        const auto* entry = set ? set->GetData(index) : nullptr;
+        if (!entry)
+            return std::nullopt;
+        return SpecialBoardEntry(*entry);
     }
     }
     return std::nullopt;

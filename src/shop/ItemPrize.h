@@ -47,6 +47,9 @@ public:
     // Draws, unlocks and returns a prize of the type; nullopt for a type
     // outside 0-8 or a set without a winnable entry (nothing is unlocked).
     static std::optional<ItemPrize> Get(int32_t type, engine::SeededRandom& random);
+    // Unlocks (again) the entry at an index of the type's set and returns it
+    // as a prize; nullopt for an unknown type or index.
+    static std::optional<ItemPrize> Grant(int32_t type, int32_t index);
     // The type an exact type name stands for ("BoardDeck"), else nullopt.
     static std::optional<Type> ParseType(std::string_view name);
 

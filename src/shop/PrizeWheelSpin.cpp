@@ -8,6 +8,7 @@
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
 #include "core/GameData.h"
+#include "core/Persist.h"
 #include "engine/base/SeededRandom.h"
 
 namespace korvan {
@@ -31,6 +32,12 @@ std::vector<uint8_t> PrizeWheelSpin::Serialize() const
     w.WriteInt32(price);
     w.WriteInt32(seed);
     w.WriteInt32(spentAfter);
+    w.WriteString(segmentId);
+    w.WriteInt32(static_cast<int32_t>(granted.size()));
+    for (const auto& [type, index] : granted) {
+        w.WriteInt32(type);
+        w.WriteInt32(index);
+    }
     return w.TakeBytes();
 }
 
@@ -49,6 +56,15 @@ std::optional<PrizeWheelSpin> PrizeWheelSpin::Parse(std::span<const uint8_t> byt
         spin.price = r.ReadInt32();
         spin.seed = r.ReadInt32();
         spin.spentAfter = r.ReadInt32();
+        spin.segmentId = r.ReadString(64);
+        const int32_t count = r.ReadInt32();
+        if (count < 0 || count > MAX_GRANTED)
+            return std::nullopt;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t type = r.ReadInt32();
+            const int32_t index = r.ReadInt32();
+            spin.granted.emplace_back(type, index);
+        }
         if (spin.price != PriceOf(spin.wheel) || !std::isfinite(spin.restingAngle))
             return std::nullopt;
         return spin;
@@ -65,10 +81,19 @@ void PrizeWheelSpin::Clear()
 
 bool PrizeWheelSpin::Begin()
 {
-    if (!GameData::IsLoaded() || GameData::GetCoinValue() < price)
+    if (!GameData::IsLoaded() || GameData::GetTotalCoinCount() < price)
         return false;
     spentAfter = static_cast<int32_t>(static_cast<uint32_t>(GameData::current->coinsSpentPrizes) +
                                       static_cast<uint32_t>(price));
+    if (!Write())
+        return false;
+    GameData::SpendCoinsOnPrize(price);
+    GameData::Save();
+    return true;
+}
+
+bool PrizeWheelSpin::Write() const
+{
     const std::filesystem::path path = FilePath();
     const std::filesystem::path temp = path.string() + ".tmp";
     {
@@ -79,11 +104,7 @@ bool PrizeWheelSpin::Begin()
     }
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
-    if (ec)
-        return false;
-    GameData::SpendCoinsOnPrize(price);
-    GameData::Save();
-    return true;
+    return !ec;
 }
 
 std::optional<PrizeWheelSpin> PrizeWheelSpin::Pending()
@@ -93,8 +114,8 @@ std::optional<PrizeWheelSpin> PrizeWheelSpin::Pending()
         return std::nullopt;
     std::vector<uint8_t> bytes;
     char c;
-    // The record is 24 bytes; anything much longer is not ours.
-    while (bytes.size() < 64 && in.get(c))
+    // The record is under 200 bytes; anything longer is not ours.
+    while (bytes.size() < 256 && in.get(c))
         bytes.push_back(static_cast<uint8_t>(c));
     auto spin = Parse(bytes);
     if (!spin) {
@@ -112,54 +133,74 @@ std::optional<PrizeWheelSpin> PrizeWheelSpin::Pending()
 std::optional<PrizeWheelSpin::Outcome> PrizeWheelSpin::Draw(const std::string& id, int32_t seed)
 {
     engine::SeededRandom random(seed);
-    Outcome outcome;
+    std::vector<ItemPrize> prizes;
     if (auto type = ItemPrize::ParseType(id)) {
-        auto prize = ItemPrize::Get(static_cast<int32_t>(*type), random);
-        if (!prize)
-            return std::nullopt;
-        outcome.caption = prize->label;
-        outcome.onEquip = prize->onEquip;
-        outcome.prizes.push_back(std::move(*prize));
-        return outcome;
-    }
-    if (id == "BoardCombo") {
-        for (int32_t part = 0; part < 3; ++part) {
-            auto prize = ItemPrize::Get(static_cast<int32_t>(ItemPrize::BoardPartToItemType(part)), random);
-            if (prize)
-                outcome.prizes.push_back(std::move(*prize));
-        }
-        if (outcome.prizes.empty())
-            return std::nullopt;
-        outcome.caption = "Board Combo";
-        std::vector<std::function<void()>> equips;
-        for (const ItemPrize& p : outcome.prizes)
-            equips.push_back(p.onEquip);
-        outcome.onEquip = [equips] {
-            for (const auto& e : equips)
-                e();
-        };
-        return outcome;
-    }
-    if (id == "CostumePart") {
+        if (auto prize = ItemPrize::Get(static_cast<int32_t>(*type), random))
+            prizes.push_back(std::move(*prize));
+    } else if (id == "BoardCombo") {
+        for (int32_t part = 0; part < 3; ++part)
+            if (auto prize = ItemPrize::Get(static_cast<int32_t>(ItemPrize::BoardPartToItemType(part)), random))
+                prizes.push_back(std::move(*prize));
+    } else if (id == "CostumePart") {
         const int32_t part = random.Next(0, 4);
-        auto prize = ItemPrize::Get(static_cast<int32_t>(ItemPrize::CostumePartToItemType(part)), random);
-        if (!prize)
-            return std::nullopt;
-        prize->renderID = PART_NAMES[part];
-        outcome.caption = "Costume Part";
-        outcome.onEquip = prize->onEquip;
-        outcome.prizes.push_back(std::move(*prize));
-        return outcome;
+        if (auto prize = ItemPrize::Get(static_cast<int32_t>(ItemPrize::CostumePartToItemType(part)), random)) {
+            prize->renderID = PART_NAMES[part];
+            prizes.push_back(std::move(*prize));
+        }
     }
-    return std::nullopt;
+    if (prizes.empty())
+        return std::nullopt;
+    return Describe(id, std::move(prizes));
 }
 
-std::optional<PrizeWheelSpin::Outcome> PrizeWheelSpin::Complete(const std::string& segmentId) const
+PrizeWheelSpin::Outcome PrizeWheelSpin::Describe(const std::string& segmentId, std::vector<ItemPrize> prizes)
 {
-    auto outcome = Draw(segmentId, seed);
+    Outcome outcome;
+    if (segmentId == "BoardCombo")
+        outcome.caption = "Board Combo";
+    else if (segmentId == "CostumePart")
+        outcome.caption = "Costume Part";
+    else if (!prizes.empty())
+        outcome.caption = prizes.front().label;
+    std::vector<std::function<void()>> equips;
+    for (const ItemPrize& p : prizes)
+        equips.push_back(p.onEquip);
+    outcome.onEquip = [equips] {
+        for (const auto& e : equips)
+            if (e)
+                e();
+    };
+    outcome.prizes = std::move(prizes);
+    return outcome;
+}
+
+std::optional<PrizeWheelSpin::Outcome> PrizeWheelSpin::Complete(const std::string& id) const
+{
+    std::optional<Outcome> outcome;
+    if (!granted.empty() && segmentId == id) {
+        // Drawn before the game stopped: the same items again.
+        std::vector<ItemPrize> prizes;
+        for (const auto& [type, index] : granted)
+            if (auto prize = ItemPrize::Grant(type, index))
+                prizes.push_back(std::move(*prize));
+        if (!prizes.empty())
+            outcome = Describe(id, std::move(prizes));
+    } else {
+        outcome = Draw(id, seed);
+        if (outcome) {
+            PrizeWheelSpin drawn = *this;
+            drawn.segmentId = id;
+            drawn.granted.clear();
+            for (const ItemPrize& p : outcome->prizes)
+                drawn.granted.emplace_back(static_cast<int32_t>(p.type), p.itemIndex);
+            drawn.Write();
+        }
+    }
     if (!outcome)
         GameData::SpendCoinsOnPrize(-price); // nothing to win there: the spin is given back
     GameData::Save();
+    // The record goes only once the grant is on disk.
+    Persist::Flush();
     Clear();
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shop/ItemPrize.h"
@@ -32,6 +33,11 @@ public:
     int32_t seed = 0;
     // The player's coins spent on prizes once this spin is charged.
     int32_t spentAfter = 0;
+    // Once drawn: the segment and the items it gave (type, index), so that
+    // a grant cut short is made again with the same items.
+    std::string segmentId;
+    std::vector<std::pair<int32_t, int32_t>> granted;
+    static constexpr int32_t MAX_GRANTED = 8;
 
     // What a segment gives: its caption, the prizes and the equip action.
     struct Outcome {
@@ -62,6 +68,10 @@ public:
     std::vector<uint8_t> Serialize() const;
     static std::optional<PrizeWheelSpin> Parse(std::span<const uint8_t> bytes);
     static void Clear();
+
+private:
+    bool Write() const;
+    static Outcome Describe(const std::string& segmentId, std::vector<ItemPrize> prizes);
 };
 
 } // namespace korvan
