@@ -224,6 +224,7 @@ void PrizeWheelScreen::OnResult(int w, const std::string& prizeId)
     UpdateSpinAvaliability();
     if (!lastOutcome)
         SessionTally::Add("wheel-spins.refunded");
+    EnableInteraction(true); // the popup's buttons
     if (prizeDisplay) {
         prizeDisplay->Fill(lastOutcome ? lastOutcome->caption : std::string("-"));
         if (engine::GameObject* equip = Child(prizeDisplay->transform(), "Equip"))

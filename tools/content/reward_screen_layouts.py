@@ -16,7 +16,7 @@ SEGMENT_LABELS = {'CostumeHead': 'Head', 'CostumeTorso': 'Torso', 'CostumeLegs':
                   'CostumeSet': 'Costume', 'CostumePart': 'Part', 'BoardDeck': 'Deck', 'BoardTrucks': 'Trucks',
                   'BoardGraphic': 'Graphic', 'BoardCombo': 'Combo', 'SpecialBoard': 'Special'}
 SEGMENT_COLOURS = ('#F2B279', '#7FB2E5', '#FFD23F', '#19B86B')
-WHEEL_SIZE = 420
+WHEEL_SIZE = 300
 ARM_ANGLE = 90
 
 
@@ -70,10 +70,10 @@ def wheel(name, segments, x):
     for i, prize_id in enumerate(segments):
         # Segment i rests under the arm when the wheel has turned i steps.
         a = math.radians(ARM_ANGLE - i * step)
-        r = WHEEL_SIZE * 0.33
+        r = WHEEL_SIZE * 0.34
         parts.append(node(prize_id, rect((0.5, 0.5), (0.5, 0.5), (round(r * math.cos(a), 1), round(r * math.sin(a), 1)),
-                                         (110, 64)), [image(SEGMENT_COLOURS[i % len(SEGMENT_COLOURS)], hit=False)], [
-            node('Label', fill(), [text(DARK, 22, value=SEGMENT_LABELS[prize_id])])]))
+                                         (84, 44)), [image(SEGMENT_COLOURS[i % len(SEGMENT_COLOURS)], hit=False)], [
+            node('Label', fill(), [text(DARK, 18, value=SEGMENT_LABELS[prize_id])])]))
     disc = node('Wheel', rect((0.5, 0.5), (0.5, 0.5), size=(WHEEL_SIZE, WHEEL_SIZE)), [image(PANEL)], parts)
     arm = node('Arm', rect((0.5, 0.5), (0.5, 0.5), (0, WHEEL_SIZE / 2 + 20), (24, 60)), [image(WHITE, hit=False)])
     return node(name, rect((0.5, 0.5), (0.5, 0.5), (x, 30), (WHEEL_SIZE, WHEEL_SIZE)), [], [disc, arm])
@@ -99,8 +99,8 @@ def prize_wheel_screen():
     spinning = node('Spinning', fill(), [], [
         node('PrizePreviewTab', rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (320, 80)), [image(PANEL, hit=False)], [
             node('Text', fill(), [text(WHITE, 30)])])], active=False)
-    wheels = node('Wheels', fill(), [], [wheel('CostumeWheel', COSTUME_SEGMENTS, -150),
-                                         wheel('BoardWheel', BOARD_SEGMENTS, 150)])
+    wheels = node('Wheels', fill(), [], [wheel('CostumeWheel', COSTUME_SEGMENTS, -160),
+                                         wheel('BoardWheel', BOARD_SEGMENTS, 160)])
     coins = node('Coins', rect((1, 1), (1, 1), (-(MARGIN + 90), -(MARGIN + 40)), (180, 64)), [image(PANEL, hit=False)], [
         node('Icon', rect((0, 0.5), (0, 0.5), (30, 0), (36, 36)), [image(COIN, hit=False)]),
         node('Value', rect((0, 0), (1, 1), (24, 0), (-60, 0)), [text(WHITE, 30)])])
