@@ -1,5 +1,7 @@
 #include "screens/GameOverScreen.h"
 
+#include "core/SessionTally.h"
+
 #include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
@@ -82,6 +84,10 @@ void GameOverScreen::Awake()
     Wire(main, "Tabs/Me", [this] { End(true, std::vector<int>{static_cast<int>(ScreenManagerMain::Screen::Me)}); });
     Wire(main, "WatchReplay", [this] { WatchReplay(); });
     Wire(main, "Leaderboard", [this] { Leaderboard(); });
+    Wire(main, "PrizeWheel", [this] {
+        SessionTally::Add("gameover.prizewheel");
+        End(true, std::vector<int>{static_cast<int>(ScreenManagerMain::Screen::PrizeWheel)});
+    });
 
     if (!showYesNo && transform()->parent()) {
         if (engine::Transform* popup = transform()->parent()->Find("YesNoDialog")) {

@@ -182,6 +182,9 @@ def game_over():
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.watchreplay', WHITE, 26, fill())]),
         node('Leaderboard', rect((1, 1), (1, 1), (-(MARGIN + 120), -(MARGIN + 40)), (240, 72)),
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.leaderboard', WHITE, 26, fill())]),
+        # Between the coins and the tabs: to the front end's prize wheels.
+        node('PrizeWheel', rect((0.5, 0.5), (0.5, 0.5), (0, -150), (300, 60)), [image(ACCENT), {'type': 'Button'}],
+             [label('Label', 'front.prizewheel', '#24302A', 26, rect((0, 0), (1, 1), size=(-12, -8)), fit=True)]),
     ], active=False)
     return node('GameOver', fill(), [{'type': 'GameOverScreen'}], [main])
 
