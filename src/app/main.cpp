@@ -51,6 +51,7 @@ const char* USAGE =
     "  --seed N         build every run's course from seed N and start the game's other random\n"
     "                   draws (the thrown rider's spins, ...) from it (default: fresh seeds)\n"
     "  --play           with --headless or --frames: a scripted player presses start and rides\n"
+    "  --share          the scripted player shares its run's replay as a link at the game over\n"
     "  --help           show this text\n";
 
 struct Options {
@@ -64,6 +65,7 @@ struct Options {
     std::optional<std::string> screenshot;
     std::optional<int32_t> seed;
     bool scriptedPlayer = false;
+    bool share = false;
 };
 
 // Parses the command line; nullopt (after a message) when it is bad or help was asked.
@@ -87,6 +89,8 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
             o.headless = true;
         } else if (a == "--play") {
             o.scriptedPlayer = true;
+        } else if (a == "--share") {
+            o.share = true;
         } else if (a == "--seed") {
             const char* v = value("a number");
             if (!v) {
@@ -229,6 +233,7 @@ int main(int argc, char** argv)
     const bool untilSessionEnds = !windowed && !options->frames && !options->seconds;
     const bool scripted = !windowed || options->scriptedPlayer;
     korvan::ScriptedPlayer player(scriptedInput);
+    player.shareAtGameOver = options->share;
     if (scripted) {
         engine::Engine::SetInput(&scriptedInput);
     } else {

@@ -18,6 +18,8 @@
 #include "engine/ui/RaycastResult.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/FrontScreen.h"
+#include "ui/DeviceOrientation.h"
+#include "ui/ZindleCanvasScaler.h"
 #include "ui/ZindleStandaloneInputModule.h"
 
 namespace korvan {
@@ -76,6 +78,10 @@ bool FrontEnd::BuildScreens()
     auto* canvasObject = engine::GameObject::Create("Canvas");
     canvasObject->AddComponent<engine::RectTransform>();
     canvasObject->AddComponent<engine::Canvas>();
+    // The front end's artwork scales with the screen's area in tidy steps,
+    // and the screen's turns reach the safe-area margins.
+    canvasObject->AddComponent<ZindleCanvasScaler>();
+    canvasObject->AddComponent<DeviceOrientation>();
     canvasObject->AddComponent<engine::GraphicRaycaster>();
     auto* events = engine::GameObject::Create("EventSystem");
     events->AddComponent<engine::EventSystem>();

@@ -8,6 +8,7 @@
 #include "flow/RunWorld.h"
 #include "flow/SceneAudio.h"
 #include "flow/SceneLoader.h"
+#include "flow/SharingWiring.h"
 #include "flow/Splash.h"
 #include "core/GameData.h"
 #include "engine/audio/AudioSource.h"
@@ -37,7 +38,7 @@ void GameScenes::Register()
         }
         // The sound first: what wakes after it finds the audio manager.
         SceneAudio::Create();
-        GameObject::Create("DeviceIdentifier")->AddComponent<DeviceIdentifier>();
+        DeviceIdentifier::AddToScene();
         RunWorld::Create();
         GameObject::Create("GameManager")->AddComponent<RunStateMachine>();
         GameObject::Create("Screens")->AddComponent<RunScreens>();
@@ -48,6 +49,7 @@ void GameScenes::Register()
             return;
         }
         SceneAudio::Create();
+        DeviceIdentifier::AddToScene();
         FrontEndStage::Build({0.3f, 0.8f, 0.35f, 1});
         FrontEndStage::Dress();
         GameObject::Create("FrontEnd")->AddComponent<FrontEnd>()->BuildScreens();
@@ -57,6 +59,7 @@ void GameScenes::Register()
         loader->nextScene = "Level";
         loader->holdFrames = 2;
         FrontEndStage::Build({0.6f, 0.6f, 0.6f, 1});
+        SharingWiring::BuildLoadingPicture();
     });
 }
 

@@ -7,6 +7,8 @@
 #include "flow/InterstitialPacing.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
+#include "flow/ScreenHooks.h"
+#include "flow/SharingWiring.h"
 #include "flow/StandInAds.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/Seasons.h"
@@ -94,6 +96,9 @@ void KorvanGlobal::Awake()
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
+    // The screens' hooks onto the services (the achievements reload after
+    // each sign-in, so before the silent sign-in starts).
+    ScreenHooks::Install();
     // Game services sign the player in silently as they start.
     GameServicesManager::Create();
     SetupAds();
@@ -120,6 +125,9 @@ void KorvanGlobal::Awake()
     // refreshed every 15 minutes from the global object's frame.
     CloudSettings::Setup();
     StatsTicker::GetTickerStatsFunc = [] { return GameData::GetStatsForTicker(); };
+    // The game's links, the shared-replay screen's command and its ways
+    // into the run and the front end.
+    SharingWiring::Wire();
 }
 
 void KorvanGlobal::SetupAds()

@@ -52,6 +52,15 @@ bool RunGameOverServices::CurrentReplayWasDownloaded() const
     return replay && replay->WasDownloaded;
 }
 
+std::optional<std::vector<uint8_t>> RunGameOverServices::CurrentReplayFile()
+{
+    KorvanReplayManager::NotifyOnGameEnd();
+    KorvanReplay* replay = KorvanReplayManager::currentReplay();
+    if (!replay || replay->frameCount <= 0)
+        return std::nullopt;
+    return replay->SaveDataToMemory();
+}
+
 void RunGameOverServices::ChallengeThisReplayNext(bool ghost)
 {
     KorvanReplayManager* manager = KorvanReplayManager::instance();

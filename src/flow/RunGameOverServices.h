@@ -16,6 +16,7 @@ public:
     std::optional<float> GhostReplayDistance() const override;
     std::string GhostReplayName() const override;
     bool CurrentReplayWasDownloaded() const override;
+    std::optional<std::vector<uint8_t>> CurrentReplayFile() override;
     void ChallengeThisReplayNext(bool ghost) override;
     void ViewThisReplayNext() override;
 

@@ -2,13 +2,14 @@
 
 #include "engine/scene/GameObject.h"
 #include "ui/UIScreen.h"
+#include "ui/UIScreenManager.h"
 
 namespace korvan {
 
 engine::Task RunMenuState::Show(UIScreen* screen, std::function<bool()> stillIn, std::function<void()> leave)
 {
     if (screen)
-        screen->gameObject()->SetActive(true);
+        UIScreenManager::Open(*screen);
     engine::WaitWhile shown([&stillIn] { return stillIn(); });
     co_await shown;
     if (screen && screen->gameObject()->activeSelf())

@@ -33,11 +33,22 @@
 #include "rider/TimeScaleController.h"
 #include "screens/ReplayScreen.h"
 #include "screens/ScreenshotScreen.h"
+#include "ui/UIScreenManager.h"
 #include "shop/BoardSkin.h"
 
 namespace korvan {
 
 namespace {
+
+// Shows a screen as a screen manager opens one (counted for the session), or
+// switches it off at once.
+void ShowScreen(UIScreen& screen, bool shown)
+{
+    if (shown)
+        UIScreenManager::Open(screen);
+    else
+        screen.gameObject()->SetActive(false);
+}
 
 constexpr const char* RECORD_REPLAY_SETTING = "RecordReplay";
 constexpr const char* VIEWER_LAYOUT = "Korvan/UI/Replay";
@@ -292,7 +303,7 @@ void RunReplay::ShowReplayViewer(bool shown)
         }
     }
     if (viewer_)
-        viewer_->gameObject()->SetActive(shown);
+        ShowScreen(*viewer_, shown);
 }
 
 bool RunReplay::PauseBlocked() const
@@ -316,7 +327,7 @@ void RunReplay::OnScreenshotMode(bool on, bool watching)
             };
     }
     if (watching && viewer_)
-        viewer_->gameObject()->SetActive(!on);
+        ShowScreen(*viewer_, !on);
     // The photo camera takes over from the camera of the run.
     if (run_) {
         if (watching) {
@@ -331,7 +342,7 @@ void RunReplay::OnScreenshotMode(bool on, bool watching)
         const Korvan* korvan = run_ ? run_->rider().korvan : nullptr;
         if (korvan && korvan->rider())
             photo_->target = korvan->rider()->transform()->Find("MiddleSpine");
-        photo_->gameObject()->SetActive(on);
+        ShowScreen(*photo_, on);
     }
 }
 

@@ -33,9 +33,14 @@
 #include "screens/ScreenServices.h"
 #include "screens/UIKeys.h"
 #include "screens/UITricks.h"
+#include "ui/DeviceMargin.h"
+#include "ui/DeviceOrientation.h"
 #include "ui/Fader.h"
 #include "ui/Gamepad.h"
+#include "ui/UIScreenManager.h"
+#include "ui/UIScreenSceneAttribute.h"
 #include "ui/ZindleStandaloneInputModule.h"
+#include "world/DistanceBooster.h"
 
 namespace korvan {
 
@@ -43,24 +48,22 @@ RunScreens* RunScreens::instance = nullptr;
 
 namespace {
 
-engine::GameObject* FromLayout(const char* name, engine::Transform* parent)
-{
-    std::string error;
-    engine::GameObject* layout = engine::Templates::Load(std::string("Korvan/UI/") + name, &error);
-    if (!layout) {
-        engine::Log::Error(std::string("screen layout ") + name + " missing: " + error);
-        return nullptr;
-    }
-    engine::GameObject* go = engine::Instantiate(layout, parent);
-    go->SetActive(false);
-    return go;
-}
-
-template <class T>
-T* ScreenOf(engine::GameObject* go)
-{
-    return go ? go->GetComponent<T>() : nullptr;
-}
+// The run's own screens, built from their layouts under the game scene's
+// canvas in this order (later ones draw over earlier ones).
+const bool runScreensMarked =
+    UIScreenSceneAttribute::Mark<HUDScreen>(RunScreens::SCENE, 0, UIScreenSceneAttribute::Layout("Korvan/UI/HUD")) &&
+    UIScreenSceneAttribute::Mark<PauseScreen>(RunScreens::SCENE, 10,
+                                              UIScreenSceneAttribute::Layout("Korvan/UI/Pause")) &&
+    UIScreenSceneAttribute::Mark<CrashScreen>(RunScreens::SCENE, 20,
+                                              [](engine::Transform* c) -> UIScreen* {
+                                                  return RunOverlays::BuildCrash(c);
+                                              }) &&
+    UIScreenSceneAttribute::Mark<ReviveScreen>(RunScreens::SCENE, 30,
+                                               [](engine::Transform* c) -> UIScreen* {
+                                                   return RunOverlays::BuildRevive(c);
+                                               }) &&
+    UIScreenSceneAttribute::Mark<GameOverScreen>(RunScreens::SCENE, 40,
+                                                 UIScreenSceneAttribute::Layout("Korvan/UI/GameOver"));
 
 } // namespace
 
@@ -76,6 +79,11 @@ void RunScreens::Awake()
     stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { OnState(s); });
     pausedToken_ = RunStateMachine::onPaused.Subscribe([this](bool p) { OnPaused(p); });
     RunStateMachine::pauseKey.Set([this] { return OnPauseKey(); });
+    // A booster's action camera hides the run's screens while it flies.
+    DistanceBooster::showScreens.Set([this](bool shown) {
+        if (screens_)
+            screens_->Show(shown);
+    });
     // The replay controller's notes show on the HUD.
     feedbackToken_ = KorvanReplayManager::OnFeedback.Subscribe([](const std::string& text) {
         HUDScreen::onFeedback.Invoke(text);
@@ -87,6 +95,7 @@ void RunScreens::OnDestroy()
     RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
     RunStateMachine::onPaused.Unsubscribe(pausedToken_);
     RunStateMachine::pauseKey.Clear();
+    DistanceBooster::showScreens.Clear();
     KorvanReplayManager::OnFeedback.Unsubscribe(feedbackToken_);
     if (TrickController* t = boundTricks_.Get()) {
         t->onReward.Unsubscribe(rewardToken_);
@@ -108,6 +117,8 @@ void RunScreens::Build()
     canvas_->SetReferenceResolution({1280.0f, 720.0f});
     canvas_->SetMatchWidthOrHeight(0.5f);
     canvasObject->AddComponent<engine::GraphicRaycaster>();
+    // The screen's turns reach the HUD's safe-area margins.
+    canvasObject->AddComponent<DeviceOrientation>();
     if (!engine::EventSystem::current()) {
         engine::GameObject* events = engine::GameObject::Create("EventSystem", transform());
         events->AddComponent<engine::EventSystem>();
@@ -115,11 +126,19 @@ void RunScreens::Build()
     }
     engine::Transform* c = canvasObject->transform();
 
-    hud_ = ScreenOf<HUDScreen>(FromLayout("HUD", c));
-    pause_ = ScreenOf<PauseScreen>(FromLayout("Pause", c));
-    crash_ = RunOverlays::BuildCrash(c);
-    revive_ = RunOverlays::BuildRevive(c);
-    gameOver_ = ScreenOf<GameOverScreen>(FromLayout("GameOver", c));
+    // Every screen marked for the game scene, the run's own and those of
+    // later overlays, is built and registered by type.
+    (void)runScreensMarked;
+    screens_ = canvasObject->AddComponent<UIScreenManager>();
+    screens_->BuildMarked(SCENE, c);
+    // The screens' marked rectangles keep clear of the device's cut-outs,
+    // measured in the canvas's units.
+    canvasObject->AddComponent<DeviceMargin>();
+    hud_ = screens_->Get<HUDScreen>();
+    pause_ = screens_->Get<PauseScreen>();
+    crash_ = screens_->Get<CrashScreen>();
+    revive_ = screens_->Get<ReviveScreen>();
+    gameOver_ = screens_->Get<GameOverScreen>();
     if (hud_) {
         hud_->pauseScreen = pause_;
         tricks_ = RunOverlays::BuildTricks(hud_->transform());
@@ -133,10 +152,14 @@ void RunScreens::Build()
     fade->AddComponent<Fader>();
 }
 
-void RunScreens::Show(engine::Component* screen, bool shown)
+void RunScreens::Show(UIScreen* screen, bool shown)
 {
-    if (screen && screen->gameObject()->activeSelf() != shown)
-        screen->gameObject()->SetActive(shown);
+    if (!screen)
+        return;
+    if (shown)
+        UIScreenManager::Open(*screen);
+    else
+        UIScreenManager::Close(*screen);
 }
 
 void RunScreens::OnState(LevelState state)

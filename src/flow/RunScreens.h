@@ -26,6 +26,8 @@ class ReviveScreen;
 class RunStateMachine;
 class TrickController;
 class UITricks;
+class UIScreen;
+class UIScreenManager;
 
 // The game scene's screens, opened by the run: the HUD while in play, the
 // pause overlay whenever the run pauses, the crash screen and the revive
@@ -38,9 +40,15 @@ public:
 
     // The revive countdown (real seconds) and the wait before the offer
     // shows (the crash camera keeps running meanwhile).
+    // The game scene's name, under which its screens are marked.
+    static constexpr const char* SCENE = "Level";
+
     static constexpr float REVIVE_TIMER_LENGTH = 5.0f;
     static constexpr float REVIVE_OFFER_DELAY = 3.0f;
 
+    // The game scene's screen registry (on the canvas): every screen of the
+    // run, and those marked for the scene "Level", by type.
+    UIScreenManager* screens() const { return screens_; }
     engine::Canvas* canvas() const { return canvas_; }
     HUDScreen* hud() const { return hud_; }
     PauseScreen* pause() const { return pause_; }
@@ -73,11 +81,12 @@ private:
     void OnPaused(bool paused);
     bool OnPauseKey();
     void BindTricks();
-    static void Show(engine::Component* screen, bool shown);
+    static void Show(UIScreen* screen, bool shown);
 
     RunScreenServices services_{*this};
     RunGameOverServices gameOverServices_;
     engine::Canvas* canvas_ = nullptr;
+    UIScreenManager* screens_ = nullptr;
     HUDScreen* hud_ = nullptr;
     PauseScreen* pause_ = nullptr;
     CrashScreen* crash_ = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "screens/GameOverScreen.h"
 #include "screens/ReviveScreen.h"
+#include "screens/SocialScreen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -60,8 +61,58 @@ bool ScriptedPlayer::OnScreens()
     }
     if (!up)
         return false;
-    if (++screenFrames_ == READ_FRAMES)
+    ++screenFrames_;
+    GameOverScreen* over = screens->gameOver();
+    if (shareAtGameOver && button == GAME_OVER_HOME && over && share_ < 3) {
+        if (share_ == 0 && screenFrames_ >= READ_FRAMES) {
+            share_ = Click(up, GAME_OVER_SHARE) ? 1 : 3;
+            shareOver_ = screenFrames_;
+        } else if (share_ == 1 && over->shareMenu.activeSelf() && screenFrames_ >= shareOver_ + 20) {
+            share_ = Click(up, SHARE_MENU_LINK) ? 2 : 3;
+            shareOver_ = screenFrames_;
+        } else if (share_ == 1 && screenFrames_ >= shareOver_ + 120) {
+            share_ = 3; // no menu came up
+        } else if (share_ == 2 && over->shareExchanges.empty() && screenFrames_ >= shareOver_ + 2) {
+            share_ = 3;
+            shareOver_ = screenFrames_;
+        }
+        return true;
+    }
+    if (share_ == 3 && over && over->yesNoOpen) {
+        // A message the share left: its first option closes it.
+        if (screenFrames_ >= shareOver_ + 20) {
+            Click(up, DIALOG_FIRST_OPTION);
+            shareOver_ = screenFrames_;
+        }
+        return true;
+    }
+    const uint64_t at = share_ == 3 ? shareOver_ + READ_FRAMES : READ_FRAMES;
+    if (screenFrames_ == at)
         Click(up, button);
+    return true;
+}
+
+bool ScriptedPlayer::OnFrontEnd()
+{
+    SocialScreen* social = SocialScreen::shown;
+    if (!social) {
+        if (screen_ && sawSocial_)
+            frontAgain_ = 0;
+        screen_ = nullptr;
+        return false;
+    }
+    sawSocial_ = true;
+    engine::GameObject* up = social->gameObject();
+    if (up != screen_) {
+        screen_ = up;
+        screenFrames_ = 0;
+    }
+    ++screenFrames_;
+    if (screenFrames_ % READ_FRAMES != 0)
+        return true;
+    // Watch once the replay's details show; close a message it left.
+    if (!Click(up, SOCIAL_WATCH))
+        Click(up, DIALOG_FIRST_OPTION);
     return true;
 }
 
@@ -84,8 +135,14 @@ void ScriptedPlayer::Feed()
     ++sceneFrames_;
     using K = engine::KeyCode;
     if (name == "Home") {
-        // A press a second after the front end shows, held for two frames.
-        Set(K::Space, sceneFrames_ >= 60 && sceneFrames_ < 62);
+        if (OnFrontEnd()) {
+            Set(K::Space, false);
+            return;
+        }
+        // A press a second after the front end shows, held for two frames
+        // (and again a second after a shared replay's screen was left).
+        ++frontAgain_;
+        Set(K::Space, (sceneFrames_ >= 60 && sceneFrames_ < 62) || (sawSocial_ && frontAgain_ >= 60 && frontAgain_ < 62));
         Set(K::LeftArrow, false);
         Set(K::RightArrow, false);
         return;

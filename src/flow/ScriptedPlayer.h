@@ -32,6 +32,16 @@ public:
     static constexpr const char* GAME_OVER_HOME = "Main/Tabs/Home";
     // Frames a screen is up before the player presses its button.
     static constexpr uint64_t READ_FRAMES = 45;
+    // With shareAtGameOver the player first shares the run's replay as a
+    // link from the game-over screen (its share button, then the menu's
+    // link option), waits for the upload to end and closes a message it
+    // left, then goes home.
+    static constexpr const char* GAME_OVER_SHARE = "Main/Tabs/ShareReplay";
+    static constexpr const char* SHARE_MENU_LINK = "Main/ShareMenu/Dialog/Options/ShareReplay";
+    static constexpr const char* DIALOG_FIRST_OPTION = "YesNoDialog/Dialog/Options/0";
+    // On the shared-replay screen it watches the replay.
+    static constexpr const char* SOCIAL_WATCH = "Loaded/Info/Options/ViewReplay";
+    bool shareAtGameOver = false;
 
 private:
     void Set(engine::KeyCode key, bool down);
@@ -51,6 +61,15 @@ private:
     bool mouseDown_ = false;
     engine::GameObject* screen_ = nullptr;
     uint64_t screenFrames_ = 0;
+    // The share at the game over: 0 not begun, 1 menu asked, 2 link asked,
+    // 3 over (from frame shareOver_ of the screen).
+    int share_ = 0;
+    uint64_t shareOver_ = 0;
+    bool sawSocial_ = false;
+    uint64_t frontAgain_ = 0;
+    // The front end's screens (the shared-replay screen); true while one
+    // of them has the input.
+    bool OnFrontEnd();
 };
 
 } // namespace korvan

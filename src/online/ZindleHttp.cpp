@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,22 @@
 namespace korvan {
 
 namespace {
+
+// Hop-by-hop headers (RFC 9110 section 7.6.1), Host and Content-Length,
+// compared without case.
+bool IsConnectionHeader(std::string_view name)
+{
+    static constexpr std::string_view names[] = {"connection", "keep-alive", "proxy-authenticate",
+                                                 "proxy-authorization", "proxy-connection", "te", "trailer",
+                                                 "transfer-encoding", "upgrade", "host", "content-length"};
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view n : names)
+        if (lower == n)
+            return true;
+    return false;
+}
 
 std::mutex registryMutex;
 std::unordered_set<ZindleHttp*> running;
@@ -316,8 +333,15 @@ std::shared_ptr<ZindleHttp> ZindleHttp::Request(const nlohmann::json& descriptor
     if (auto* uri = member("uri"); uri && uri->is_string())
         request.uri = uri->get<std::string>();
     if (auto* headers = member("headers"); headers && headers->is_object()) {
-        for (auto it = headers->begin(); it != headers->end(); ++it)
+        for (auto it = headers->begin(); it != headers->end(); ++it) {
+            // The connection's own headers, the host and the body length
+            // are the client's to set, never the server's.
+            if (IsConnectionHeader(it.key())) {
+                engine::Log::Warning("http: dropped the header \"" + it.key() + "\" a server's request descriptor set");
+                continue;
+            }
             request.AddHeader(it.key(), asText(it.value()));
+        }
     }
     if (auto* referer = member("referer"); referer && referer->is_string())
         request.SetHeader("Referer", referer->get<std::string>());

@@ -1,5 +1,7 @@
 #include "replay/KorvanReplayManager.h"
 
+#include "core/SessionTally.h"
+
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "course/ThemeInfoSet.h"
@@ -148,6 +150,8 @@ void KorvanReplayManager::SetupPlayMode()
         return;
     }
     self->state = State::Playing;
+    if (self->current->WasDownloaded)
+        SessionTally::Add("shared-replays-watched");
     self->current->SetupPlayerKorvan(Player(), false, false);
 }
 
@@ -160,6 +164,8 @@ void KorvanReplayManager::SetupChallengeMode()
     if (Korvan* player = Player())
         self->ghost->SetupGhostKorvan(*player);
     self->state = State::Challenging;
+    if (self->ghost->WasDownloaded)
+        SessionTally::Add("shared-replays-raced");
 }
 
 void KorvanReplayManager::NotifyOnGameStart()

@@ -1,5 +1,9 @@
 #include "screens/FrontScreen.h"
 
+#include "core/SessionTally.h"
+#include "online/NotificationPopup.h"
+#include "online/ZindleMessages.h"
+
 #include "engine/scene/ComponentRegistry.h"
 
 #include "core/GameData.h"
@@ -90,6 +94,13 @@ void FrontScreen::Enabled()
             if (notificationPopup)
                 notificationPopup->Show();
         });
+    if (!messagePopupToken_)
+        messagePopupToken_ = ZindleMessages::showPopup.Subscribe([this](const ZindleMessages::Popup& popup) {
+            if (auto* dialog = dynamic_cast<NotificationPopup*>(notificationPopup)) {
+                SessionTally::Add("messages.popup");
+                dialog->Show(popup);
+            }
+        });
     if (notificationArea)
         notificationArea->SetActive(GameData::IsLoaded() && GameData::GetFlag(GameData::GameFlag::ViewedHowToPlay));
 }
@@ -148,6 +159,10 @@ void FrontScreen::OnDisable()
     if (popupToken_) {
         serverPopup.Unsubscribe(popupToken_);
         popupToken_ = 0;
+    }
+    if (messagePopupToken_) {
+        ZindleMessages::showPopup.Unsubscribe(messagePopupToken_);
+        messagePopupToken_ = 0;
     }
 }
 

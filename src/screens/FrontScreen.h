@@ -61,6 +61,8 @@ public:
 private:
     bool leaving_ = false;
     engine::EventToken popupToken_ = 0;
+    // The server messages' popups, shown while this screen is.
+    engine::EventToken messagePopupToken_ = 0;
 };
 
 } // namespace korvan

@@ -1,7 +1,5 @@
 #include "screens/GameOverScreen.h"
 
-#include "core/SessionTally.h"
-
 #include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
@@ -9,17 +7,27 @@
 #include <memory>
 
 #include "core/GameData.h"
+#include "core/SessionTally.h"
+#include "online/Analytics.h"
+#include "online/XPromo.h"
+#include "platform/OsBridge.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "screens/AdService.h"
+#include "screens/BannerSystem.h"
+#include "screens/FrontScreen.h"
+#include "screens/ReplayShareExchange.h"
+#include "screens/SocialScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HeadStartDialog.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
 #include "ui/DynamicDialog.h"
+#include "ui/PopupDialog.h"
 #include "ui/Gamepad.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/Translation.h"
@@ -84,13 +92,66 @@ void GameOverScreen::Awake()
     Wire(main, "Tabs/Me", [this] { End(true, std::vector<int>{static_cast<int>(ScreenManagerMain::Screen::Me)}); });
     Wire(main, "WatchReplay", [this] { WatchReplay(); });
     Wire(main, "Leaderboard", [this] { Leaderboard(); });
-    Wire(main, "PrizeWheel", [this] {
-        SessionTally::Add("gameover.prizewheel");
-        End(true, std::vector<int>{static_cast<int>(ScreenManagerMain::Screen::PrizeWheel)});
-    });
+    Wire(main, "Tabs/ShareReplay", [this] { ShowShareMenu(); });
+    if (engine::Transform* menu = main ? main->Find("ShareMenu") : nullptr) {
+        shareMenu = ShareMenu(menu);
+        // The options close the menu with their codes.
+        for (auto [path, code] : {std::pair<const char*, int>{"Dialog/Options/Close", 0}, {"Dialog/Options/ShareReplay", 1},
+                                  {"Dialog/Options/ReplayKit", 2}}) {
+            PopupDialog* popup = shareMenu.popup;
+            Wire(menu, path, [popup, code = code] {
+                if (popup)
+                    popup->DismissWithResult(code);
+            });
+        }
+    }
+    if (engine::GameObject* banners = Node(main, "BannerSystem"))
+        bannerSystem = banners->GetComponent<BannerSystem>();
+    if (bannerSystem) {
+        // The banner system's faces for what the screen's offers report.
+        if (!setupBanners)
+            setupBanners = [this] { SetupBanners(); };
+        if (!setBannersActive)
+            setBannersActive = [this](bool on) {
+                if (bannerSystem)
+                    bannerSystem->SetActive(on);
+            };
+        if (!setRemoveAdsBannerText)
+            setRemoveAdsBannerText = [this](const std::string& text) {
+                if (auto* b = bannerSystem ? bannerSystem->Find("RemoveAds") : nullptr)
+                    b->SetFillState(std::nullopt, text);
+            };
+        if (!showRemoveAdsBanner)
+            showRemoveAdsBanner = [this] {
+                if (auto* b = bannerSystem ? bannerSystem->Find("RemoveAds") : nullptr)
+                    b->SetVisibleState(true);
+            };
+        if (!setBannerConsumed)
+            setBannerConsumed = [this](const std::string& id, const std::string& text) {
+                if (auto* b = bannerSystem ? bannerSystem->Find(id) : nullptr)
+                    b->SetFillState(std::nullopt, text);
+                if (id == "EarnCoins")
+                    EvaluatePrizeWheelBanner(false);
+            };
+        if (!bannerNotEarned)
+            bannerNotEarned = [this](const std::string& id) {
+                auto* b = bannerSystem ? bannerSystem->Find(id) : nullptr;
+                if (!b)
+                    return;
+                if (b->eligible())
+                    b->Flash();
+                else
+                    bannerSystem->RemoveBanner(*b);
+            };
+    }
+    shareFeedbackObj = Node(main, "ShareFeedback");
+    shareFeedbackText = TextAt(main, "ShareFeedback/Dialog/Text");
 
-    if (!showYesNo && transform()->parent()) {
-        if (engine::Transform* popup = transform()->parent()->Find("YesNoDialog")) {
+    engine::Transform* yesNo = transform()->Find("YesNoDialog");
+    if (!yesNo && transform()->parent())
+        yesNo = transform()->parent()->Find("YesNoDialog");
+    if (!showYesNo) {
+        if (engine::Transform* popup = yesNo) {
             auto dialog = std::make_shared<DynamicDialog>(popup);
             showYesNo = [dialog](const std::string& message, const std::vector<std::string>& options,
                                  std::function<void(int)> result) { dialog->Show("", message, std::move(result), options); };
@@ -117,6 +178,8 @@ void GameOverScreen::OnDisable()
         newBestDistanceAnim->SetActive(false);
     // The purchase time-out is a task of this object: it stops with it.
     timeoutAt = -1.0f;
+    // So are the share tasks; a reply that comes later finds no exchange.
+    shareExchanges.clear();
 }
 
 void GameOverScreen::Update()
@@ -149,6 +212,9 @@ void GameOverScreen::Update()
         BannerText("iap.purchasesuccessful");
         EnableInteraction(true);
     }
+    UpdateSharing();
+    // A link that arrived during the run opens now.
+    FrontScreen::runPendingDeepLinks.Invoke();
     if (!yesNoOpen && !leaving && Gamepad::GetButtonDown(Gamepad::BACK))
         End(true, std::nullopt);
 }
@@ -527,6 +593,297 @@ void GameOverScreen::OnAdShowResult(const std::string& banner, const std::string
         bannerNotEarned(banner);
     }
     EnableInteraction(true);
+}
+
+// ---- banners ----
+
+void GameOverScreen::SetupBanners()
+{
+    BannerSystem* system = bannerSystem;
+    if (!system)
+        return;
+    system->Setup();
+    using Type = BannerSystem::BannerType;
+    system->AddBanner(Type::Earn, "EarnCoins", [this] { ShowEarnCoinsAd(); }, [this] {
+        return IsAdAvaliable("EarnCoinsVideo", 100);
+    });
+    system->AddBanner(Type::Earn, "EarnKeys", [this] { ShowEarnKeysAd(); }, [this] { return IsAdAvaliable("GetKey", 1); });
+    system->AddBanner(Type::Spend, "RemoveAds", [this] { BuyOutAds(); }, [this] {
+        return !GameData::HasPaidToRemoveAds() && !EvaluatePrizeWheelBanner(false);
+    });
+    system->AddBanner(Type::Spend, "PrizeWheel", [this] { OpenPrizeWheel(); }, [this] { return EvaluatePrizeWheelBanner(false); });
+    if (XPromo::HasInstance() && XPromo::instance().loaded && XPromo::instance().available()) {
+        const XPromo& promo = XPromo::instance();
+        GamePromoData data(promo.game.value_or(""), promo.url.value_or(""), promo.analyticsTag.value_or(""));
+        const std::string offer = Translation::Format("gameoverscreen.get", {promo.game.value_or("")});
+        BannerSystem::Banner* banner = system->AddBanner(Type::Promo, "xPromo", [this, data] { CheckOutOtherGame(data); }, nullptr);
+        banner->eligibilityCheck = [banner, offer] {
+            banner->SetFillState(offer, std::nullopt);
+            // The other game's icon on the offer's face, once it arrived.
+            if (XPromo::HasInstance() && XPromo::instance().xPromoSprite && banner->onAppear)
+                if (engine::Transform* face = banner->onAppear->transform()->Find("Button"))
+                    if (auto* image = face->gameObject()->GetComponent<engine::Image>())
+                        XPromo::instance().xPromoSprite->ApplyTo(*image);
+            return true;
+        };
+    }
+    system->AddBanner(Type::Promo, "ShareMenu", [this] {
+        if (GameOverServices::current)
+            GameOverServices::current->LogEvent("GameOverBanner", "banner=ReplayKitBanner;result=Accepted");
+        ShowShareMenu();
+    }, [] { return !(GameOverServices::current && GameOverServices::current->CurrentReplayWasDownloaded()); });
+    system->AddBanner(Type::Promo, "RaceGhost", [this] {
+        if (GameOverServices::current)
+            GameOverServices::current->LogEvent("GameOverBanner", "banner=GhostBanner;result=Accepted");
+        RaceGhost();
+    }, nullptr);
+    system->AddBanner(Type::Promo, "WatchReplay", [this] {
+        if (GameOverServices::current)
+            GameOverServices::current->LogEvent("GameOverBanner", "banner=ReplayBanner;result=Accepted");
+        WatchReplay();
+    }, nullptr);
+    system->FillComplete();
+}
+
+bool GameOverScreen::EvaluatePrizeWheelBanner(bool forceFill)
+{
+    const int coins = GameData::IsLoaded() ? GameData::GetTotalCoinCount() : 0;
+    BannerSystem::Banner* banner = bannerSystem ? bannerSystem->Find("PrizeWheel") : nullptr;
+    if (coins > 150) {
+        if (banner)
+            banner->SetFillState(Translation::Get("gameoverscreen.winaprize"), std::nullopt);
+        return true;
+    }
+    if (coins < 50 && !forceFill)
+        return false;
+    if (banner)
+        banner->SetFillState(std::nullopt, Translation::Format("gameoverscreen.tillnextprize", {150 - coins}));
+    return true;
+}
+
+GameOverScreen::GamePromoData::GamePromoData(const std::string& game, std::string address, std::string tag)
+    : name(Translation::Format("common.tryourothergame", {game})), url(std::move(address)), analyticsTag(std::move(tag))
+{
+}
+
+void GameOverScreen::CheckOutOtherGame(const GamePromoData& data)
+{
+    if (!showYesNo)
+        return;
+    yesNoOpen = true;
+    engine::Ref<GameOverScreen> self(this);
+    showYesNo(data.name, {Translation::Get("popup.okay"), Translation::Get("common.buyoutads.cancel")},
+              [self, data](int result) {
+                  if (GameOverScreen* s = self.Get())
+                      s->yesNoOpen = false;
+                  Analytics::GameOverBanner(data.analyticsTag, result == 0);
+                  if (result == 0)
+                      platform::OsBridge::OpenUrl(data.url);
+              });
+}
+
+void GameOverScreen::OpenPrizeWheel()
+{
+    End(true, std::vector<int>{static_cast<int>(ScreenManagerMain::Screen::PrizeWheel)});
+}
+
+// ---- replay sharing ----
+
+GameOverScreen::ShareMenu::ShareMenu(engine::Transform* node)
+{
+    root = node ? node->gameObject() : nullptr;
+    popup = root ? root->GetComponent<PopupDialog>() : nullptr;
+    share = Node(node, "Dialog/Options/ShareReplay");
+    replayKit = Node(node, "Dialog/Options/ReplayKit");
+}
+
+void GameOverScreen::ShareMenu::Show(std::function<void(int)> handler, bool replayWasDownloaded)
+{
+    if (share)
+        share->SetActive(!replayWasDownloaded);
+    // The platform's screen recording holds nothing here.
+    if (replayKit)
+        replayKit->SetActive(false);
+    if (popup)
+        popup->Show(std::move(handler));
+}
+
+bool GameOverScreen::ShareMenu::activeSelf() const
+{
+    return root && root->activeSelf();
+}
+
+void GameOverScreen::SetBannersActive(bool on)
+{
+    if (setBannersActive)
+        setBannersActive(on);
+}
+
+void GameOverScreen::ShowShareMenu()
+{
+    if (ScreenServices::current)
+        ScreenServices::current->PlaySound("UI_Select");
+    SetBannersActive(false);
+    const bool downloaded = GameOverServices::current && GameOverServices::current->CurrentReplayWasDownloaded();
+    if (!shareMenu.popup) {
+        // No menu in the layout: the link is the only way to share.
+        ResolveShareMenu(1);
+        return;
+    }
+    engine::Ref<GameOverScreen> self(this);
+    shareMenu.Show([self](int result) {
+        if (GameOverScreen* s = self.Get())
+            s->ResolveShareMenu(result);
+    }, downloaded);
+}
+
+void GameOverScreen::ResolveShareMenu(int result)
+{
+    if (result == 1) {
+        ShareReplayViaLink();
+    } else if (result == 2) {
+        ShowReplayKitUI(shareMenu.root ? shareMenu.root->transform() : nullptr);
+        SetBannersActive(true);
+    } else if (result == 0) {
+        SetBannersActive(true);
+    }
+}
+
+bool GameOverScreen::ShowReplayKitUI(engine::Transform* anchor)
+{
+    (void)anchor;
+    if (ScreenServices::current)
+        ScreenServices::current->PlaySound("UI_Select");
+    return false;
+}
+
+void GameOverScreen::ShareReplayViaLink()
+{
+    GameOverServices* services = GameOverServices::current;
+    if (services && services->CurrentReplayWasDownloaded()) {
+        SetBannersActive(true);
+        return;
+    }
+    if (replayShareURL.empty()) {
+        ShareReplay();
+        return;
+    }
+    Analytics::SharedReplay(true);
+    ShareStoredLink();
+    SetBannersActive(true);
+}
+
+void GameOverScreen::ShareReplay()
+{
+    GameOverServices* services = GameOverServices::current;
+    if (ScreenServices::current)
+        ScreenServices::current->NotifyOnGameEnd();
+    std::optional<std::vector<uint8_t>> file = services ? services->CurrentReplayFile() : std::nullopt;
+    if (!file) {
+        ShowSharingErrorMsg("Error", Translation::Get("popup.okay"), nullptr);
+        SetBannersActive(true);
+        return;
+    }
+    auto exchange = std::make_shared<ReplayShareExchange>();
+    engine::Ref<GameOverScreen> self(this);
+    exchange->onFeedback = [self](const std::string& text) {
+        if (GameOverScreen* s = self.Get())
+            s->ShowSharingFeedback(text);
+    };
+    exchange->onError = [self](const std::string& message, bool upgrade) {
+        GameOverScreen* s = self.Get();
+        if (!s)
+            return;
+        if (upgrade)
+            s->ShowSharingErrorMsg(message, Translation::Get("onlinereplays.update"), [] { SocialScreen::GoToStore(); });
+        else
+            s->ShowSharingErrorMsg(message, Translation::Get("popup.okay"), nullptr);
+    };
+    exchange->onLink = [self](const ReplayShareExchange::Link& link) {
+        GameOverScreen* s = self.Get();
+        if (!s)
+            return;
+        s->replayShareURL = link.url.value_or("");
+        s->replayShareSubject = link.subject;
+        s->replayShareBody = link.body;
+        Analytics::SharedReplay(false);
+        SessionTally::Add("replays-shared");
+        s->ShareStoredLink();
+    };
+    shareExchanges.push_back(exchange);
+    exchange->Start(std::move(*file));
+}
+
+void GameOverScreen::UpdateSharing()
+{
+    // The share task: when its exchange is done, the overlay goes, the
+    // screen takes input again and the banners come back.
+    for (auto it = shareExchanges.begin(); it != shareExchanges.end();) {
+        if (!(*it)->done) {
+            ++it;
+            continue;
+        }
+        it = shareExchanges.erase(it);
+        HideSharingFeedback();
+        EnableInteraction(true);
+        SetBannersActive(true);
+    }
+}
+
+void GameOverScreen::ShareStoredLink()
+{
+    SocialScreen::GenerateAndShareLink(replayShareURL, replayShareSubject, replayShareBody,
+                                       shareReplayBtnObj ? static_cast<engine::Object*>(shareReplayBtnObj) : this, "");
+}
+
+void GameOverScreen::ShowSharingFeedback(const std::string& msg)
+{
+    if (shareFeedbackObj)
+        shareFeedbackObj->SetActive(true);
+    if (shareFeedbackText)
+        shareFeedbackText->SetText(msg);
+}
+
+void GameOverScreen::HideSharingFeedback()
+{
+    if (shareFeedbackObj)
+        shareFeedbackObj->SetActive(false);
+}
+
+void GameOverScreen::ShowSharingErrorMsg(const std::string& offer, const std::string& yes, std::function<void()> onYes)
+{
+    if (!showYesNo) {
+        if (onYes)
+            onYes();
+        return;
+    }
+    yesNoOpen = true;
+    engine::Ref<GameOverScreen> self(this);
+    showYesNo(offer, {yes}, [self, onYes](int) {
+        if (GameOverScreen* s = self.Get())
+            s->yesNoOpen = false;
+        if (onYes)
+            onYes();
+    });
+}
+
+void GameOverScreen::ShowSharingErrorMsg(const std::string& offer, const std::string& yes, std::function<void()> onYes,
+                                         const std::string& no, std::function<void()> onNo)
+{
+    if (!showYesNo)
+        return;
+    yesNoOpen = true;
+    engine::Ref<GameOverScreen> self(this);
+    showYesNo(offer, {yes, no}, [self, onYes, onNo](int result) {
+        if (GameOverScreen* s = self.Get())
+            s->yesNoOpen = false;
+        if (result == 0) {
+            if (onYes)
+                onYes();
+        } else if (onNo) {
+            onNo();
+        }
+    });
 }
 
 void GameOverScreen::OnAdClosed()

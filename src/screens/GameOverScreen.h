@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,10 @@ class Transform;
 
 namespace korvan {
 
+class BannerSystem;
 class HeadStartDialog;
+class PopupDialog;
+class ReplayShareExchange;
 
 // The screen that closes a run: it ends the replay recording and the
 // mission round, shows distance and coins, folds the run into the saved
@@ -94,12 +98,75 @@ public:
     void OnKeyAdShowResult(const std::string& rewardName, int rewardAmount);
     void OnAdClosed();
 
+    // ---- replay sharing ----
+    // The share menu on "Main/ShareMenu": its popup reports 0 (close), 1
+    // (share a link: "Dialog/Options/ShareReplay") or 2 (the platform's
+    // screen recording: "Dialog/Options/ReplayKit", hidden on this platform).
+    struct ShareMenu {
+        engine::GameObject* root = nullptr;
+        PopupDialog* popup = nullptr;
+        engine::GameObject* share = nullptr;
+        engine::GameObject* replayKit = nullptr;
+
+        ShareMenu() = default;
+        explicit ShareMenu(engine::Transform* node);
+        // The link option is hidden for a downloaded replay.
+        void Show(std::function<void(int)> handler, bool replayWasDownloaded);
+        bool activeSelf() const;
+    };
+    ShareMenu shareMenu;
+    engine::GameObject* shareFeedbackObj = nullptr;
+    engine::Ref<engine::Text> shareFeedbackText;
+    // The link of this game over's replay, once a share stored one.
+    std::string replayShareURL;
+    std::optional<std::string> replayShareSubject;
+    std::optional<std::string> replayShareBody;
+    bool alreadyHasShareURL() const { return !replayShareURL.empty(); }
+    // Uploads under way (a second share before a link is stored starts a
+    // second one); they end with the screen.
+    std::vector<std::shared_ptr<ReplayShareExchange>> shareExchanges;
+    // Shows or hides the banner slots (the banner system installs it).
+    std::function<void(bool)> setBannersActive;
+
+    // ---- banners ----
+    // The banner slots on "Main/BannerSystem", when the layout has them.
+    BannerSystem* bannerSystem = nullptr;
+    // Adds the game over's banners and fills the slots.
+    void SetupBanners();
+    // The prize-wheel banner's face from the player's coins; false when it
+    // is not offered (fewer than 50 coins unless forced).
+    bool EvaluatePrizeWheelBanner(bool forceFill);
+    void OpenPrizeWheel();
+    // The cross-promotion banner's offer: the store page of the other game.
+    struct GamePromoData {
+        std::string name;
+        std::string url;
+        std::string analyticsTag;
+        GamePromoData(const std::string& game, std::string address, std::string tag);
+    };
+    void CheckOutOtherGame(const GamePromoData& data);
+
+    void ShowShareMenu();
+    void ResolveShareMenu(int result);
+    void ShareReplayViaLink();
+    void ShareReplay();
+    void ShareStoredLink();
+    void ShowSharingFeedback(const std::string& msg);
+    void HideSharingFeedback();
+    void ShowSharingErrorMsg(const std::string& offer, const std::string& yes, std::function<void()> onYes);
+    void ShowSharingErrorMsg(const std::string& offer, const std::string& yes, std::function<void()> onYes,
+                             const std::string& no, std::function<void()> onNo);
+    // False: this platform holds no screen recording.
+    bool ShowReplayKitUI(engine::Transform* anchor);
+
     void Awake() override;
     void Enabled() override;
     void OnDisable() override;
     void Update() override;
 
 private:
+    void SetBannersActive(bool on);
+    void UpdateSharing();
     void ShowEarnAd(const std::string& placement, const std::string& rewardName, int rewardCount,
                     const std::string& tag, bool coins);
     void OnAdShowResult(const std::string& banner, const std::string& rewardName, int rewardAmount,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvan {
 
@@ -26,6 +27,9 @@ public:
     virtual std::optional<float> GhostReplayDistance() const = 0;
     virtual std::string GhostReplayName() const = 0;
     virtual bool CurrentReplayWasDownloaded() const = 0;
+    // The current replay as a replay file, for sharing; none when there is
+    // no replay or it cannot be written.
+    virtual std::optional<std::vector<uint8_t>> CurrentReplayFile() { return std::nullopt; }
     // Queue a replay to race (ghost: the ghost replay, else the current).
     virtual void ChallengeThisReplayNext(bool ghost) = 0;
     virtual void ViewThisReplayNext() = 0;

@@ -1,5 +1,4 @@
 #include "screens/HomeScreen.h"
-#include "screens/PresentScreen.h"
 
 #include "engine/scene/ComponentRegistry.h"
 
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "core/GameData.h"
+#include "core/GameManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -19,7 +19,6 @@ const bool HomeScreenRegistered = (engine::ComponentRegistry::Register<HomeScree
 }
 
 HomeScreen* HomeScreen::instance = nullptr;
-bool HomeScreen::versionLocked = false;
 engine::Hook<void()> HomeScreen::openStorePage;
 engine::Hook<bool()> HomeScreen::presentAvailable;
 engine::Hook<void()> HomeScreen::refreshCostume;
@@ -35,22 +34,23 @@ void HomeScreen::Awake()
     instance = this;
     std::vector<std::string> names(std::begin(SCREEN_NAMES), std::end(SCREEN_NAMES));
     FindScreens(names);
-    // The front page's present indicator opens the present page.
-    if (!present)
-        if (engine::Transform* t = transform()->Find("Front/PresentIndicator")) {
-            present = t->gameObject();
-            if (auto* button = present->GetComponent<engine::Button>())
-                button->onClick().AddListener([this] {
-                    if (PresentScreen::instance)
-                        PresentScreen::instance->OnClicked();
-                    else
-                        Open(Screen::Present);
-                });
-        }
     if (boardPreview)
         boardZeroPos = boardPreview->position();
-    if (!versionLocked)
+    if (!present)
+        present = presentIndicator.Get();
+    // The present indicator leads to the present screen.
+    if (auto* button = present ? present->GetComponent<engine::Button>() : nullptr)
+        button->onClick().AddListener([this] { Open(Screen::Present); });
+    if (GameManager::gameVersionLocked)
+        ShowLockout();
+}
+
+void HomeScreen::ShowLockout()
+{
+    if (lockoutShown_)
         return;
+    lockoutShown_ = true;
+    // Nothing hides it again while the scene lives.
     if (engine::Transform* lockout = transform()->Find("Lockout")) {
         lockout->gameObject()->SetActive(true);
         if (auto* button = lockout->gameObject()->GetComponent<engine::Button>())
@@ -71,11 +71,13 @@ void HomeScreen::Enabled()
     RefreshCostume();
     RefreshBoard();
     if (present)
-        present->SetActive(presentAvailable.IsSet() ? presentAvailable.Invoke() : GameData::IsPresentAvaliable());
+        present->SetActive(presentAvailable.IsSet() && presentAvailable.Invoke());
 }
 
 void HomeScreen::Update()
 {
+    if (GameManager::gameVersionLocked)
+        ShowLockout();
     FrontScreen::runPendingDeepLinks.Invoke();
 }
 

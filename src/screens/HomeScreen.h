@@ -4,6 +4,8 @@
 #include <glm/vec3.hpp>
 
 #include "engine/base/Hook.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 #include "ui/ScreenManager.h"
 
 namespace engine {
@@ -22,8 +24,8 @@ public:
     static constexpr const char* SCREEN_NAMES[] = {"Splash", "Front", "Missions", "Settings", "Credits", "Zindle", "Present"};
 
     static HomeScreen* instance;
-    // Set at start-up when the remote version check blacklists this build.
-    static bool versionLocked;
+    // The lockout follows GameManager::gameVersionLocked, which the remote
+    // version check sets when it blacklists this build.
     // Opens the platform store's page of the game.
     static engine::Hook<void()> openStorePage;
     // A present is waiting (daily or seasonal).
@@ -33,8 +35,16 @@ public:
     static engine::Hook<void()> refreshCostume;
     static engine::Hook<glm::vec2()> refreshBoard;
 
+    static void RegisterFields(engine::ComponentFields<HomeScreen>& f)
+    {
+        ScreenManager::RegisterFields(f);
+        f.Field("present", &HomeScreen::presentIndicator);
+    }
+
     engine::Transform* boardPreview = nullptr;
     engine::GameObject* present = nullptr;
+    // The present indicator as the layout names it (taken into `present`).
+    engine::Ref<engine::GameObject> presentIndicator;
     glm::vec3 boardZeroPos{0.0f};
 
     using ScreenManager::Open;
@@ -46,9 +56,14 @@ public:
 
     void Awake() override;
     void Enabled() override;
-    // Runs pending deep links.
+    // Runs pending deep links; shows the lockout once the version check
+    // locks the game (it answers while the front end runs).
     void Update() override;
     void OnDestroy() override;
+
+private:
+    void ShowLockout();
+    bool lockoutShown_ = false;
 };
 
 } // namespace korvan

@@ -149,6 +149,9 @@ void SettingsScreen::OnRestorePressed()
     if (presses == 0) {
         Sound("UI_Select");
         presses = 1;
+        // Held until the store answers.
+        if (restoreButton)
+            restoreButton->SetInteractable(false);
         engine::Ref<SettingsScreen> self(this);
         restorePurchases.Invoke([self](bool success) {
             SettingsScreen* s = self.Get();
@@ -168,6 +171,10 @@ void SettingsScreen::OnRestorePressed()
         return;
     }
     ++presses;
+    // The hidden gesture to the ad debuggers is a developer's tool: release
+    // builds count the presses but open nothing.
+    if (!DEBUG_GESTURE)
+        return;
     if (presses > 11)
         openMediationDebugger.Invoke();
     if (presses > 10)

@@ -19,12 +19,18 @@ namespace korvan {
 // The front end's settings: sound and music switches, graphics quality
 // (the local setting "QualitySetting", 0 to 4, default 4), restore
 // purchases, the app version, and the way to the credits and the maker's
-// page. Presses of the restore button after the first count toward two
-// hidden ad debuggers.
+// page. In debug builds, presses of the restore button after the first
+// count toward two hidden ad debuggers.
 class SettingsScreen : public UIScreen {
 public:
     static constexpr const char* QUALITY_SETTING = "QualitySetting";
     static constexpr int DEFAULT_QUALITY = 4;
+    // Whether the hidden ad-debugger gesture exists (debug builds only).
+#ifdef NDEBUG
+    static constexpr bool DEBUG_GESTURE = false;
+#else
+    static constexpr bool DEBUG_GESTURE = true;
+#endif
 
     // Store restore (result: success) and the two ad debuggers, installed
     // by the store and the ad layer; the app's version text.

@@ -23,6 +23,11 @@ public:
     // The feed: label, value, label, value, ...; none hides the ticker.
     static std::function<std::vector<std::string>()> GetTickerStatsFunc;
 
+    static void RegisterFields(engine::ComponentFields<StatsTicker>& f)
+    {
+        f.Field("spacing", &StatsTicker::spacing).Field("speed", &StatsTicker::speed);
+    }
+
     engine::Text* templateText = nullptr;
     engine::Text* templateValueText = nullptr;
     std::vector<engine::Text*> activeStatsTexts;

@@ -25,6 +25,8 @@ std::string UIGiftTimer::GetStringTimeToUnlock(std::chrono::seconds time)
 
 void UIGiftTimer::Update()
 {
+    if (!data)
+        data = dataObject.Get();
     std::chrono::seconds r = timeUntilPresent ? timeUntilPresent() : std::chrono::seconds(0);
     bool show = r.count() > 0;
     if (data && data->activeSelf() != show)

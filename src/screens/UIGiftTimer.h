@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 class Text;
@@ -17,8 +19,15 @@ namespace korvan {
 // The time until the next present, "h:mm.ss"; hidden while none is due.
 class UIGiftTimer : public engine::Component {
 public:
+    static void RegisterFields(engine::ComponentFields<UIGiftTimer>& f)
+    {
+        f.Field("text", &UIGiftTimer::text).Field("data", &UIGiftTimer::dataObject);
+    }
+
     engine::Ref<engine::Text> text;
     engine::GameObject* data = nullptr;
+    // The "Offset" object as the layout names it (taken into `data`).
+    engine::Ref<engine::GameObject> dataObject;
     // Time left until the next present (zero when none was collected yet).
     static std::function<std::chrono::seconds()> timeUntilPresent;
 

@@ -32,12 +32,14 @@ void DeviceMargin::Listener::Set(const std::array<float, 4>& offsets)
 
 void DeviceMarginElement::RegisterFields(engine::ComponentFields<DeviceMarginElement>& f)
 {
-    (void)f;
+    f.Field("constraints", &DeviceMarginElement::constraints);
 }
 
 void DeviceMarginElement::Init()
 {
     listener.rect = GetComponent<engine::RectTransform>();
+    if (constraints != 0)
+        listener.constraints = constraints;
 }
 
 void DeviceMargin::Awake()

@@ -12,8 +12,11 @@ public:
     static void RegisterFields(engine::ComponentFields<DeviceMarginElement>& f);
 
     DeviceMargin::Listener listener;
+    // The edges that follow the insets (DeviceMargin::Edge flags), set in the scene.
+    int constraints = 0;
 
-    // Fills the listener's rectangle with this object's own.
+    // Fills the listener's rectangle with this object's own, and its
+    // constraints with the scene's when set.
     void Init();
 };
 

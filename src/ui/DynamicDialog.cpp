@@ -96,6 +96,13 @@ DynamicDialog::DynamicDialog(engine::Transform* popup)
         for (engine::Button* button : options->gameObject()->GetComponentsInChildren<engine::Button>(true)) {
             if (!button->gameObject()->activeSelf())
                 continue;
+            // Option i closes the popup with result i.
+            const int index = static_cast<int>(buttonBtns_.size());
+            engine::Ref<PopupDialog> popupRef = popupDialog_;
+            button->onClick().AddListener([popupRef, index] {
+                if (PopupDialog* p = popupRef.Get())
+                    p->DismissWithResult(index);
+            });
             buttonBtns_.emplace_back(button);
             buttonTxts_.emplace_back(FirstText(button->transform()));
             buttonObjs_.emplace_back(button->gameObject());

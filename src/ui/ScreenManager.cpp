@@ -20,6 +20,7 @@ void ScreenManager::Open(int screen, int subScreen)
     if (screen != current) {
         if (UIScreen* shown = Get(current))
             shown->gameObject()->SetActive(false);
+        UIScreen::CountOpened(*target);
         target->gameObject()->SetActive(true);
         current = screen;
     }

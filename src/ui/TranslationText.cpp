@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 #include "ui/Translation.h"
+#include "ui/TranslationSwapperDatabase.h"
 
 namespace korvan {
 
@@ -48,6 +49,10 @@ void TranslationText::UpdateText()
     engine::Text* text = targetText_.Get();
     if (!text || key.empty())
         return;
+    // A language may draw a font with another (the font replacement table).
+    const std::string font = TranslationSwapperDatabase::instance().GetSwappedFont(text->font());
+    if (font != text->font())
+        text->SetFont(font);
     text->SetText(Translation::Get(key));
 }
 

@@ -1,5 +1,8 @@
 #include "ui/UIScreen.h"
 
+#include <string>
+
+#include "core/SessionTally.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -37,6 +40,14 @@ void UIScreen::Hide(std::function<void()> callback)
         if (callback)
             callback();
     });
+}
+
+void UIScreen::CountOpened(const UIScreen& screen)
+{
+    std::string name = screen.gameObject()->name();
+    if (const size_t clone = name.find("(Clone)"); clone != std::string::npos)
+        name.erase(clone);
+    SessionTally::Add("screens." + name);
 }
 
 void UIScreen::OnEnable()

@@ -32,6 +32,10 @@ public:
     // then the callback runs.
     void Hide(std::function<void()> callback = nullptr);
 
+    // Counts a screen opened by a screen manager for the session's tally
+    // ("screens.<object name>"); every manager's open path calls it.
+    static void CountOpened(const UIScreen& screen);
+
     // Subclasses that need the hook call this first.
     void OnEnable() override;
 };

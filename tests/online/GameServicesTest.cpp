@@ -11,6 +11,7 @@
 #include "core/Global.h"
 #include "engine/io/Resources.h"
 #include "online/GameServicesConfig.h"
+#include "online/Achievements.h"
 #include "online/GameServicesManager.h"
 #include "online/Leaderboards.h"
 #include "platform/GameServicesPlatform.h"
@@ -290,4 +291,36 @@ TEST_F(GameServicesTest, NamesTheTableLacksAreDroppedAndTimesGoInMilliseconds)
     test::StepFrames(1);
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(GameServicesPlatform::shownLeaderboards().empty());
+}
+
+TEST_F(GameServicesTest, AchievementsReportWhatRoseAndReloadFromThePlatformAfterSignIn)
+{
+    UseConfig(R"({"achievements": {
+        "travel.500.metres": {"platformId": "a.travel500"},
+        "complete.25.runs": {"platformId": "a.runs25"},
+        "secret": {"platformId": ""}}})");
+    GameServicesManager::refreshAchievements.Set([] { Achievements::Refresh(); });
+    StartSignedIn();
+    test::StepFrames(2);
+    const int reloads = Achievements::refreshes();
+    EXPECT_GE(reloads, 1) << "the sign-in reloads the achievements";
+
+    Achievements::SetProgress("complete.25.runs", 10, 25);
+    EXPECT_FLOAT_EQ(Achievements::GetProgress("complete.25.runs"), 0.4f);
+    Achievements::SetProgress("secret", true);  // no platform id: never reported
+    Achievements::SetProgress("unknown", 1.0f); // not in the table: ignored
+    EXPECT_EQ(Achievements::GetProgress("unknown"), 0.0f);
+    Achievements::SetProgress("travel.500.metres", 0.5f);
+    Achievements::SetProgress("travel.500.metres", 0.5f); // the same again: nothing to report
+    Achievements::ReportAll();
+    test::StepFrames(1);
+
+    // What the platform keeps comes back on the next reload, and is not
+    // reported again.
+    GameServicesManager::SignIn();
+    test::StepFrames(3);
+    EXPECT_GT(Achievements::refreshes(), reloads);
+    EXPECT_FLOAT_EQ(Achievements::GetProgress("complete.25.runs"), 0.4f);
+    EXPECT_FLOAT_EQ(Achievements::GetProgress("travel.500.metres"), 0.0f);
+    EXPECT_FLOAT_EQ(Achievements::GetProgress("secret"), 0.0f);
 }

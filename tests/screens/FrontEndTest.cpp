@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/Text.h"
+#include "online/ZindleMessages.h"
+
 #include <algorithm>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "core/Global.h"
 #include "engine/animation/Gradient.h"
 #include "engine/io/Resources.h"
@@ -21,6 +25,7 @@
 #include "shop/BoardSkin.h"
 #include "shop/Costume.h"
 #include "screens/FrontScreen.h"
+#include "core/GameManager.h"
 #include "screens/HomeScreen.h"
 #include "screens/MeScreen.h"
 #include "screens/PlateAnimatorController.h"
@@ -78,7 +83,7 @@ protected:
     {
         korvan::FrontScreen::startGame.Set(nullptr);
         korvan::HomeScreen::openStorePage.Set(nullptr);
-        korvan::HomeScreen::versionLocked = false;
+        korvan::GameManager::gameVersionLocked = false;
         ScreensFixture::TearDown();
     }
     engine::GameObject* Child(engine::GameObject* parent, const char* name, bool button = false)
@@ -130,7 +135,7 @@ TEST_F(FrontEnd, MeTabsShowExactlyTheirPlate)
 
 TEST_F(FrontEnd, LockedVersionShowsTheLockoutLeadingToTheStore)
 {
-    korvan::HomeScreen::versionLocked = true;
+    korvan::GameManager::gameVersionLocked = true;
     int storeOpened = 0;
     korvan::HomeScreen::openStorePage.Set([&storeOpened] { ++storeOpened; });
     auto* go = engine::GameObject::Create("Home");
@@ -359,14 +364,28 @@ TEST_F(FrontFromLayout, ServerPopupShowsOnlyOnTheFrontScreen)
     engine::GameObject* popup = screens->transform()->Find("Home/Front/NotificationDialog")->gameObject();
     ASSERT_TRUE(screens->transform()->Find("Home/Front")->gameObject()->activeInHierarchy());
     EXPECT_FALSE(popup->activeSelf());
-    korvan::FrontScreen::serverPopup.Invoke();
+    // A message's popup: its header, body and one labelled button, whose
+    // action runs when it closes the popup, then the close action.
+    std::vector<std::string> ran_;
+    korvan::ZindleMessages::Popup message;
+    message.head = "Hello";
+    message.body = "News";
+    message.buttons.emplace();
+    message.buttons->push_back({"OK", [&] { ran_.push_back("OK"); }});
+    message.onAbort = [&] { ran_.push_back("abort"); };
+    message.onClose = [&] { ran_.push_back("close"); };
+    korvan::ZindleMessages::ShowPopup(message);
     EXPECT_TRUE(popup->activeSelf());
-    popup->transform()->Find("OK")->gameObject()->GetComponent<engine::Button>()->onClick().Invoke();
+    EXPECT_EQ(popup->transform()->Find("Dialog/Header/HeaderText")->gameObject()->GetComponent<engine::Text>()->text(), "Hello");
+    EXPECT_TRUE(popup->transform()->Find("Dialog/Buttons/Button0")->gameObject()->activeSelf());
+    EXPECT_FALSE(popup->transform()->Find("Dialog/Buttons/Button1")->gameObject()->activeSelf());
+    popup->transform()->Find("Dialog/Buttons/Button0")->gameObject()->GetComponent<engine::Button>()->onClick().Invoke();
     Step();
     EXPECT_FALSE(popup->activeSelf()) << "OK closes it";
-    // Away from the front screen the message waits unshown.
+    EXPECT_EQ(ran_, (std::vector<std::string>{"OK", "close"}));
+    // Away from the front screen the message is not shown.
     korvan::ScreenManagerMain::instance->Open(static_cast<int>(korvan::ScreenManagerMain::Screen::Me), -1);
-    korvan::FrontScreen::serverPopup.Invoke();
+    korvan::ZindleMessages::ShowPopup(message);
     EXPECT_FALSE(popup->activeSelf());
     int ran = 0;
     korvan::FrontScreen::runPendingDeepLinks.Set([&] { ++ran; });

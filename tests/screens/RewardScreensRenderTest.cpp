@@ -102,7 +102,7 @@ TEST_P(RewardScreensRender, TheDuePresentShowsOnTheFrontPageAndItsBoxOnThePresen
     ASSERT_TRUE(Shown("Home/Front"));
     ASSERT_TRUE(Shown("Home/Front/PresentIndicator")) << "a fresh player's first present is due";
     ExpectInside("Home/Front/PresentIndicator");
-    EXPECT_GT(Count(BoxOf("Home/Front/PresentIndicator"), RED), 2000);
+    EXPECT_GT(Count(BoxOf("Home/Front/PresentIndicator"), engine::Color(1, 0xD2 / 255.0f, 0x3F / 255.0f, 1)), 2000);
 
     korvan::ScreenManagerMain::instance->Open(0, 6);
     Step(2);

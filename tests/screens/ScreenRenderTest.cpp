@@ -16,6 +16,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "online/AgeEntry.h"
+#include "screens/BannerSystem.h"
 #include "screens/GameOverScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
@@ -350,6 +351,46 @@ TEST_P(ScreenRender, TheAgePopupFitsAndShowsItsWords)
     EXPECT_FALSE(cut);
     EXPECT_GT(Count(BoxOf(go, "Dialog/Options/0/Text"), dark, &cut), 60);
     EXPECT_FALSE(cut);
+}
+
+// The game over's banners: an offer to earn, one to spend and a promotion,
+// each in its slot and clear of the results, the tabs and Share.
+TEST_P(ScreenRender, GameOverBannersFillTheirSlotsClearOfTheResults)
+{
+    PlainGameOverServices services;
+    korvan::GameOverServices::current = &services;
+    ads.ready = true;
+    engine::GameObject* screen = Show("GameOver");
+    ASSERT_TRUE(screen);
+    Step(3);
+    korvan::GameOverServices::current = nullptr;
+    auto* system = screen->transform()->Find("Main/BannerSystem")->gameObject()->GetComponent<korvan::BannerSystem>();
+    ASSERT_TRUE(system);
+    const std::vector<std::string> ids = system->SlotIds();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_TRUE(ids[0] == "EarnCoins" || ids[0] == "EarnKeys") << ids[0];
+    EXPECT_EQ(ids[1], "RemoveAds") << "fewer than 50 coins: no prize wheel";
+    for (int i = 0; i < 3; ++i) {
+        const std::string slot = "Main/BannerSystem/Slot" + std::to_string(i);
+        const Box b = BoxOf(screen, slot.c_str());
+        ExpectInside(b);
+        for (const char* other : {"Main/Distance", "Main/Coins", "Main/Tabs/Restart", "Main/Tabs/Me", "Main/Tabs/ShareReplay",
+                                  "Main/Leaderboard"}) {
+            const Box o = BoxOf(screen, other);
+            EXPECT_TRUE(b.x1 <= o.x0 || o.x1 <= b.x0 || b.y1 <= o.y0 || o.y1 <= b.y0) << slot << " / " << other;
+        }
+    }
+    // The next game over offers the other earn banner: a group of two turns
+    // in order.
+    engine::Object::Destroy(screen);
+    korvan::GameOverServices::current = &services;
+    engine::GameObject* next = Show("GameOver");
+    ASSERT_TRUE(next);
+    Step(3);
+    korvan::GameOverServices::current = nullptr;
+    auto* again = next->transform()->Find("Main/BannerSystem")->gameObject()->GetComponent<korvan::BannerSystem>();
+    ASSERT_FALSE(again->SlotIds().empty());
+    EXPECT_NE(again->SlotIds()[0], ids[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));

@@ -77,11 +77,14 @@ TEST_F(Settings, RestoreOnceThenCountTowardTheDebuggers)
     EXPECT_EQ(ads + mediation, 0);
     for (int press = 3; press <= 11; ++press)
         settings->OnRestorePressed();
-    EXPECT_EQ(ads, 1);
+    // The gesture exists in debug builds only; a release build opens nothing.
+    const int on = SettingsScreen::DEBUG_GESTURE ? 1 : 0;
+    EXPECT_EQ(ads, on);
     EXPECT_EQ(mediation, 0);
     settings->OnRestorePressed(); // 12th
-    EXPECT_EQ(ads, 2);
-    EXPECT_EQ(mediation, 1);
+    EXPECT_EQ(ads, 2 * on);
+    EXPECT_EQ(mediation, on);
+    EXPECT_EQ(restores, 1);
 }
 
 TEST(Credits, HeadingsTranslatedWhereverTheyStand)

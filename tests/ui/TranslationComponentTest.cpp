@@ -131,6 +131,23 @@ TEST_F(TranslationComponentTest, SwapperReplacesListedFontsOnly)
     EXPECT_EQ(korvan::TranslationSwapperDatabase::instance().GetSwappedFont("Fonts/A.ttf"), "Fonts/A.ttf");
 }
 
+TEST_F(TranslationComponentTest, TranslatedTextsTakeTheReplacementFont)
+{
+    engine::GameObject::Create("Global")->AddComponent<korvan::Global>();
+    engine::Text* listed = MakeText("x");
+    listed->SetFont("Fonts/C.ttf");
+    listed->gameObject()->AddComponent<korvan::TranslationText>()->key = "common.best";
+    engine::Text* other = MakeText("y");
+    other->SetFont("Fonts/Z.ttf");
+    other->gameObject()->AddComponent<korvan::TranslationText>()->key = "common.best";
+    listed->gameObject()->SetActive(true);
+    other->gameObject()->SetActive(true);
+    Step(3);
+    EXPECT_EQ(listed->text(), "Meilleur");
+    EXPECT_EQ(listed->font(), "Fonts/D.ttf");
+    EXPECT_EQ(other->font(), "Fonts/Z.ttf");
+}
+
 TEST(SnapshotEventTest, ListenersChangedDuringADispatchChangeNothingInIt)
 {
     korvan::SnapshotEvent<> event;

@@ -174,6 +174,9 @@ def game_over():
         tab('Home', 'gameoverscreen.home', 2),
         tab('Me', 'gameoverscreen.me', 3),
     ])
+    # Share sits centred above the tab row.
+    tabs['children'].append(button('ShareReplay', 'gameoverscreen.share', rect((0.5, 1), (0.5, 1), (0, 45), (240, 60)),
+                                   colour=PANEL, text_colour=WHITE, size=26))
     main = node('Main', fill(), [], [
         panel('Distance', 130, 'gameoverscreen.distance', WHITE),
         panel('Coins', -40, 'gameoverscreen.coins', COIN),
@@ -182,11 +185,73 @@ def game_over():
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.watchreplay', WHITE, 26, fill())]),
         node('Leaderboard', rect((1, 1), (1, 1), (-(MARGIN + 120), -(MARGIN + 40)), (240, 72)),
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.leaderboard', WHITE, 26, fill())]),
-        # Between the coins and the tabs: to the front end's prize wheels.
-        node('PrizeWheel', rect((0.5, 0.5), (0.5, 0.5), (0, -150), (300, 60)), [image(ACCENT), {'type': 'Button'}],
-             [label('Label', 'front.prizewheel', '#24302A', 26, rect((0, 0), (1, 1), size=(-12, -8)), fit=True)]),
+        banner_system(),
+        share_menu(),
+        share_feedback(),
     ], active=False)
-    return node('GameOver', fill(), [{'type': 'GameOverScreen'}], [main])
+    return node('GameOver', fill(), [{'type': 'GameOverScreen'}], [main, yes_no_dialog()])
+
+
+# The game over's banners: id, offer text, face colour, whether it has a result face.
+BANNERS = (('EarnCoins', 'gameoverscreen.earncoins', COIN, True), ('EarnKeys', 'gameoverscreen.earnkeys', KEY, True),
+           ('RemoveAds', 'gameoverscreen.removeads', ACCENT, True), ('PrizeWheel', 'gameoverscreen.winaprize', ACCENT, True),
+           ('xPromo', 'gameoverscreen.otherGame', COIN, False), ('ShareMenu', 'gameoverscreen.sharerun', KEY, False), ('RaceGhost', 'gameoverscreen.raceghostbanner', ACCENT, False),
+           ('WatchReplay', 'gameoverscreen.watchreplaybanner', ACCENT, False))
+
+
+def banner_system():
+    """Three slots stacked in the bottom-right corner above the tabs, clear of the panels on every shape."""
+    slots = [node(f'Slot{i}', rect((1, 0), (1, 0), (-(MARGIN + 100), MARGIN + 152 + 72 * i), (200, 64)), [], [])
+             for i in range(3)]
+
+    def banner(name, key, colour, consume):
+        appear = [label('Text', key, '#24302A', 20, rect((0, 0), (1, 1), size=(-16, -8)), fit=True)]
+        if name == 'xPromo':
+            # The promoted game's icon, left of the offer.
+            appear = [node('Button', rect((0, 0.5), (0, 0.5), (30, 0), (44, 44)), [image(WHITE, hit=False)]),
+                      label('Text', key, '#24302A', 20, rect((0, 0), (1, 1), (24, 0), (-64, -8)), fit=True)]
+        faces = [node('OnAppear', fill(), [], appear)]
+        if consume:
+            faces.append(node('OnConsume', fill(), [], [node('Text', rect((0, 0), (1, 1), size=(-16, -8)),
+                                                             [text('#24302A', 20)])], active=False))
+        return node(name, fill(), [image(colour), {'type': 'Button'}], faces, active=False)
+
+    return node('BannerSystem', fill(), [{'type': 'BannerSystem'}], slots + [
+        node('Banners', fill(), [], [banner(*b) for b in BANNERS]),
+        node('Templates', fill(), [], [], active=False)])
+
+
+def yes_no_dialog():
+    """A message with up to two options; the screen writes its texts (options report 0 and 1)."""
+    options = node('Options', rect((0, 0), (1, 0), (0, 60), (-40, 80)), [], [
+        node(str(i), rect((i / 2, 0), ((i + 1) / 2, 1), size=(-16, 0)), [image(ACCENT if i == 0 else PANEL), {'type': 'Button'}],
+             [node('Text', rect((0, 0), (1, 1), size=(-12, -8)), [text('#24302A' if i == 0 else WHITE, 28)])])
+        for i in range(2)])
+    dialog = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 320)), [image('#24302AF0')], [
+        node('Content', rect((0, 0), (1, 1), (0, 40), (-40, -120)), [], [node('Text', fill(), [text(WHITE, 28)])]),
+        options])
+    return node('YesNoDialog', fill(), [{'type': 'PopupDialog', 'fields': {'dismissIdx': 1}}],
+                [node('Shade', fill(), [image('#24302A99')]), dialog], active=False)
+
+
+def share_menu():
+    """The share menu: a link to the run, or the platform's recording (hidden where there is none)."""
+    options = node('Options', rect((0, 0), (1, 1), (0, -30), (-40, -100)), [], [
+        button('ShareReplay', 'sharemenu.link', rect((0.5, 1), (0.5, 1), (0, -50), (400, 80)), colour=COIN),
+        button('ReplayKit', 'sharemenu.recording', rect((0.5, 1), (0.5, 1), (0, -145), (400, 80)), colour=KEY),
+        button('Close', 'common.close', rect((0.5, 0), (0.5, 0), (0, 45), (260, 72)), colour=PANEL, text_colour=WHITE)])
+    dialog = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 380)), [image('#24302AF0')], [
+        label('Title', 'sharemenu.title', WHITE, 40, rect((0.5, 1), (0.5, 1), (0, -40), (PANEL_WIDTH - 40, 60)), fit=True),
+        options])
+    return node('ShareMenu', fill(), [{'type': 'PopupDialog'}], [node('Shade', fill(), [image('#24302A99')]), dialog],
+                active=False)
+
+
+def share_feedback():
+    """The overlay that says how an upload is getting on; it takes every press while it shows."""
+    return node('ShareFeedback', fill(), [image('#24302A99')], [
+        node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 140)), [image('#24302AF0')], [
+            node('Text', rect((0, 0), (1, 1), size=(-40, -20)), [text(WHITE, 32)])])], active=False)
 
 
 def pause():
@@ -246,15 +311,45 @@ def front():
                       colour=PANEL, text_colour=WHITE, size=26)
     logo = label('Logo', 'front.title', ACCENT, 96, rect((0.5, 1), (0.5, 1), (0, -(MARGIN + 80)), (PANEL_WIDTH, 130)),
                  fit=True)
-    notes = node('NotificationArea', rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 40)), (220, 72)), [], [])
-    # A server message's popup: its text is written by the messages service.
-    popup = node('NotificationDialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 320)),
-                 [image(PANEL), {'type': 'PopupDialog'}], [
-                     node('Text', rect((0, 0), (1, 1), (0, 40), (-40, -120)), [text(WHITE, 30)]),
-                     button('OK', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 60), (220, 72)))], active=False)
-    from reward_screen_layouts import present_indicator
+    notes = notification_area()
+    popup = notification_popup()
     return node('Front', fill(), [{'type': 'CanvasGroup'}, {'type': 'FrontScreen'}],
-                [logo, notes, settings, tabs, popup, present_indicator()], active=False)
+                [logo, notes, settings, tabs, popup], active=False)
+
+
+def notification_area():
+    """Three tabs stacked from the area's top edge, under the logo on the left; the messages fill them."""
+    def slot(i):
+        tab = node('Root', fill(), [image(PANEL), {'type': 'Button'}], [
+            node('Image', rect((0, 0.5), (0, 0.5), (32, 0), (44, 44)), [image(WHITE, hit=False)]),
+            node('SDFImage', rect((0, 0.5), (0, 0.5), (32, 0), (44, 44)), [
+                {'type': 'SdfImage', 'fields': {'color': WHITE, 'raycastTarget': False}}]),
+            node('Text', rect((0, 0.5), (1, 1), (24, 0), (-110, 0)), [text(WHITE, 22, MIDDLE_LEFT)]),
+            node('TapText', rect((0, 0), (1, 0.5), (24, 0), (-110, 0)), [text(ACCENT, 18, MIDDLE_LEFT)]),
+            node('Close', rect((1, 0.5), (1, 0.5), (-24, 0), (40, 40)), [image('#FFFFFF40'), {'type': 'Button'}], [
+                node('X', fill(), [text(WHITE, 24, value='x')])]),
+        ])
+        return node(f'Stub{i}', rect((0, 1), (1, 1), (0, -32 - 64 * i), (0, 60)), [{'type': 'NotificationStub'}], [tab])
+    return node('NotificationArea', rect((0, 1), (0, 1), (MARGIN + 140, -276), (280, 192)),
+                [{'type': 'NotificationArea'}], [node('Root', fill(), [], [slot(i) for i in range(3)])])
+
+
+def notification_popup():
+    """A server or coded popup: header, body, an optional picture and up to three buttons (written at run time)."""
+    buttons = node('Buttons', rect((0, 0), (1, 0), (0, 55), (-40, 72)), [], [
+        node(f'Button{i}', rect((i / 3, 0), ((i + 1) / 3, 1), size=(-12, 0)), [image(ACCENT if i == 0 else KEY), {'type': 'Button'}],
+             [node('Text', rect((0, 0), (1, 1), size=(-12, -8)), [text('#24302A', 24)])]) for i in range(3)])
+    body = node('Body', rect((0, 0), (1, 1), (0, 10), (-40, -200)), [], [
+        node('Text', fill(), [text(WHITE, 26)]),
+        node('Image', rect((0.5, 1), (0.5, 1), (0, -50), (96, 96)), [], [
+            node('Image', fill(), [image(WHITE, hit=False)]),
+            node('SDFImage', fill(), [{'type': 'SdfImage', 'fields': {'color': WHITE, 'raycastTarget': False}}])],
+             active=False)])
+    dialog = node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 400)), [image('#24302AF0')], [
+        node('Header', rect((0, 1), (1, 1), (0, -40), (-40, 60)), [], [node('HeaderText', fill(), [text(ACCENT, 34)])]),
+        body, buttons])
+    return node('NotificationDialog', fill(), [{'type': 'NotificationPopup'}],
+                [node('Shade', fill(), [image('#24302A99')]), dialog], active=False)
 
 
 def settings_screen():
@@ -343,8 +438,26 @@ def home():
     for screen in me['children'][:3]:
         screen['children'] = screen['children'][:1]
     return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 1]}}], [
-        home_screen, me, prize_wheel_screen(), simple_screen('Social', 'home.social'),
+        home_screen, me, prize_wheel_screen(), social_screen(),
         simple_screen('Shop', 'front.shop'), simple_screen('PackScreen', 'home.packs')])
+
+
+def social_screen():
+    """A shared replay: its details while it loads and once loaded, with Watch and Race."""
+    def info_row(name, y):
+        return node(name, rect((0, 1), (1, 1), (0, y), (-40, 56)), [], [
+            node('Text', fill(), [text(WHITE, 34)])])
+    loading = node('Loading', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 160)), [], [
+        node('Dialog', fill(), [image(PANEL)], [node('Text', rect((0, 0), (1, 1), size=(-40, -20)), [text(WHITE, 32)])])],
+                   active=False)
+    options = node('Options', rect((0, 0), (1, 0), (0, 70), (-40, 100)), [], [
+        button('ViewReplay', 'social.watch', rect((0, 0), (0.5, 1), size=(-16, 0)), colour=COIN),
+        button('Challenge', 'social.race', rect((0.5, 0), (1, 1), size=(-16, 0)), colour=KEY)])
+    info = node('Info', rect((0.5, 0.5), (0.5, 0.5), (0, -20), (PANEL_WIDTH, 400)), [image(PANEL)], [
+        info_row('Distance', -50), info_row('Theme', -115), info_row('Rider', -180), options])
+    loaded = node('Loaded', fill(), [], [info], active=False)
+    return node('Social', fill(), [{'type': 'SocialScreen'}],
+                [title('home.social'), back_button(), loading, loaded, yes_no_dialog()], active=False)
 
 
 def key_tally(path):
@@ -462,10 +575,13 @@ def main() -> None:
     folder = content / 'Korvan' / 'UI'
     folder.mkdir(parents=True, exist_ok=True)
     from replay_screen_layouts import LAYOUTS as REPLAY_LAYOUTS
+    from ui_framework_layouts import REFERENCES as FRAMEWORK_REFERENCES, decorate
+    for kind, fields in FRAMEWORK_REFERENCES.items():
+        REFERENCES[kind] = tuple(REFERENCES.get(kind, ())) + tuple(fields)
     for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
                         ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash),
                         ('AgeEntry', age_entry)) + REPLAY_LAYOUTS:
-        tree = build()
+        tree = decorate(name, build())
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')
 

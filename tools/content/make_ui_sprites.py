@@ -106,12 +106,32 @@ def frame_picture() -> bytes:
     return bytes(out)
 
 
+LOADING_W, LOADING_H = 320, 180
+
+
+def loading_picture() -> bytes:
+    """The loading screens' own picture until a remote one arrives: dusk over a street's stripes."""
+    out = bytearray()
+    for row in range(LOADING_H):
+        t = row / (LOADING_H - 1)
+        sky = (round(36 + 206 * t * 0.8), round(48 + 130 * t * 0.8), round(42 + 80 * t * 0.8))
+        for col in range(LOADING_W):
+            if row > LOADING_H * 0.72:
+                stripe = (col // 20 + row // 6) % 2 == 0 and row % 12 < 3
+                colour = (242, 178, 121) if stripe else (52, 60, 56)
+            else:
+                colour = sky
+            out += bytes((*colour, 255))
+    return bytes(out)
+
+
 def main() -> int:
     repo = pathlib.Path(__file__).resolve().parents[2]
     content = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else repo / 'content'
     for name, distance in SHAPES.items():
         write_png(content / 'Common' / 'UI' / 'Sdf' / f'{name}.png', SIZE, SIZE, sdf_picture(distance))
     write_png(content / 'Common' / 'UI' / 'ButtonFrame.png', FRAME_SIZE, FRAME_SIZE, frame_picture())
+    write_png(content / 'Common' / 'DefaultLoadingScreen.png', LOADING_W, LOADING_H, loading_picture())
     return 0
 
 

@@ -54,15 +54,6 @@ def present_screen():
                 [title('home.present'), back_button(), box, prize, doubler, spacer, prize_popup()], active=False)
 
 
-def present_indicator():
-    """On the front page: shows while a present is due; a tap opens the present page."""
-    return node('PresentIndicator', rect((1, 1), (1, 1), (-(MARGIN + 70), -(MARGIN + 130)), (120, 120)),
-                [image('#E5484D'), {'type': 'Button'}], [
-                    node('Ribbon', rect((0.5, 0), (0.5, 1), size=(24, 0)), [image(COIN, hit=False)]),
-                    label('Label', 'home.present', WHITE, 22, rect((0.5, 0), (0.5, 0), (0, -20), (160, 36)), fit=True)],
-                active=False)
-
-
 def wheel(name, segments, x):
     n = len(segments)
     step = 360 / n

@@ -82,8 +82,10 @@ bool EtagListMatches(const std::string& list, const std::string& etag)
 
 } // namespace
 
-LocalServer::LocalServer(Options options) : options_(std::move(options))
+LocalServer::LocalServer(Options options)
+    : options_(std::move(options)), replays_(options_.replayLimits, options_.linkScheme)
 {
+    server_.set_payload_max_length(options_.replayLimits.maxBytes + (size_t{64} << 10));
     // Ranges are answered here, not by the HTTP library.
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         const_cast<httplib::Request&>(req).ranges.clear();
@@ -386,6 +388,7 @@ void LocalServer::Install()
         else
             ServeFile(req, res, req.path);
     };
+    replays_.Install(server_);
     server_.Get(R"(/.*)", serve);
 }
 

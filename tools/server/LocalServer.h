@@ -16,6 +16,8 @@
 
 #include <httplib.h>
 
+#include "server/ReplayStore.h"
+
 namespace korvan {
 
 // A small HTTP server of ours that publishes a folder of remote documents
@@ -37,6 +39,8 @@ namespace korvan {
 //   /_test/hang                      no answer until the server stops
 //   /_test/chunked/<path>            <path> as a chunked binary reply
 //   /_test/echo                      the request (method, headers, body) as JSON
+//
+// It also takes shared replays (ReplayStore: /replays/...).
 class LocalServer {
 public:
     struct Options {
@@ -46,6 +50,11 @@ public:
         int maxAge = 60;
         bool testMode = false;
         bool log = false;
+        // Replay sharing (see ReplayStore): its limits and the scheme of the
+        // links it hands out. A request body larger than the replay limit
+        // is refused before it is read.
+        ReplayStore::Limits replayLimits;
+        std::string linkScheme = "wobbokorvan";
     };
 
     explicit LocalServer(Options options);
@@ -69,6 +78,8 @@ public:
     // "http://host:port/".
     std::string BaseUrl() const;
     std::string Url(std::string_view path) const;
+
+    ReplayStore& Replays() { return replays_; }
 
     // Requests seen for a path (as sent, without the query).
     size_t RequestCount(std::string_view path) const;
@@ -94,6 +105,7 @@ private:
 
     Options options_;
     httplib::Server server_;
+    ReplayStore replays_;
     std::thread thread_;
     int port_ = 0;
     bool bound_ = false;

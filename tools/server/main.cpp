@@ -13,7 +13,10 @@ namespace {
 void Usage()
 {
     std::cout << "usage: korvan_server --root DIR [--port N] [--host ADDR] [--max-age SECONDS] [--test-mode] [--quiet]\n"
-                 "  Serves DIR at http://ADDR:N/ (default 127.0.0.1, a free port).\n"
+                 "                     [--max-replay-bytes N] [--max-replays N] [--link-scheme NAME]\n"
+                 "  Serves DIR at http://ADDR:N/ (default 127.0.0.1 only, a free port).\n"
+                 "  Takes shared replays under /replays/ (in memory; default at most 8 MiB each, 500 in all)\n"
+                 "  and hands out links NAME://replay/<id> (default wobbokorvan).\n"
                  "  A file's sidecar <file>.headers (JSON) replaces its default reply headers.\n"
                  "  --test-mode adds /_test/status, /_test/delay, /_test/redirect, /_test/redirect-to,\n"
                  "  /_test/hang, /_test/chunked and /_test/echo.\n";
@@ -43,6 +46,12 @@ int main(int argc, char** argv)
                 options.host = value();
             else if (arg == "--max-age")
                 options.maxAge = std::stoi(value());
+            else if (arg == "--max-replay-bytes")
+                options.replayLimits.maxBytes = std::stoul(value());
+            else if (arg == "--max-replays")
+                options.replayLimits.maxReplays = std::stoul(value());
+            else if (arg == "--link-scheme")
+                options.linkScheme = value();
             else if (arg == "--test-mode")
                 options.testMode = true;
             else if (arg == "--quiet")

@@ -24,4 +24,18 @@ fi
 cp "$here/sample/ping.txt" "$here/sample/settings.json" "$here/sample/gate.json" "$out/www/"
 sed "s|\${server}|$server|g" "$here/sample/config/master.template.json" > "$out/master.json"
 "$sign" --key "$out/keys/private.pem" "$out/master.json" "$out/www/config/master.json"
+# Server messages, the other game's promotion, the loading pictures and a
+# signed bundle list of one file.
+mkdir -p "$out/www/messages/global" "$out/www/loading" "$out/www/bundles/files"
+cp "$here/sample/messages/default.json" "$out/www/messages/"
+cp "$here/sample/messages/global/default.json" "$out/www/messages/global/"
+sed "s|\${server}|$server|g" "$here/sample/xpromo.json" > "$out/www/xpromo.json"
+sed "s|\${server}|$server|g" "$here/sample/loading/list.json" > "$out/www/loading/list.json"
+cp "$here/../../content/Common/DefaultLoadingScreen.png" "$out/www/loading/1.png"
+cp "$here/sample/bundles/files/hello.txt" "$out/www/bundles/files/"
+size=$(wc -c < "$here/sample/bundles/files/hello.txt" | tr -d ' ')
+md5=$(md5sum "$here/sample/bundles/files/hello.txt" | cut -d' ' -f1)
+printf '{"src": "%sbundles/files/", "items": [{"name": "hello.txt", "size": %s, "md5": "%s", "crc": 0}]}\n' \
+  "$server" "$size" "$md5" > "$out/bundles.json"
+"$sign" --key "$out/keys/private.pem" "$out/bundles.json" "$out/www/bundles/android.json"
 echo "documents in $out/www, public key $out/keys/public.pem"

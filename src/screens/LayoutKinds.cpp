@@ -1,0 +1,54 @@
+// The framework's small components that the screens' layouts place by
+// name: palette colours, safe-area margins, scalers, scroll views, layouts,
+// display and timing helpers.
+#include "engine/scene/ComponentRegistry.h"
+#include "ui/AspectRatioScaler.h"
+#include "ui/BlinkObject.h"
+#include "ui/DeviceMargin.h"
+#include "ui/DeviceMarginElement.h"
+#include "ui/DimButtonHierarchy.h"
+#include "ui/DynamicGridLayout.h"
+#include "ui/FPSCounter.h"
+#include "ui/IgnoreLayout.h"
+#include "ui/ImageColourCycle.h"
+#include "ui/RadialLayoutGroup.h"
+#include "ui/ScrollToSelected.h"
+#include "ui/TimedDisableOnEnable.h"
+#include "ui/UIPaletteGraphic.h"
+#include "ui/ZindleScrollRect.h"
+
+namespace korvan {
+
+namespace {
+
+template <class T>
+void Kind(const char* name)
+{
+    if (!engine::ComponentRegistry::Find(name))
+        engine::ComponentRegistry::Register<T>(name);
+}
+
+bool RegisterLayoutKinds()
+{
+    Kind<UIPaletteGraphic>("UIPaletteGraphic");
+    Kind<DeviceMargin>("DeviceMargin");
+    Kind<DeviceMarginElement>("DeviceMarginElement");
+    Kind<AspectRatioScaler>("AspectRatioScaler");
+    Kind<ZindleScrollRect>("ZindleScrollRect");
+    Kind<ScrollToSelected>("ScrollToSelected");
+    Kind<DynamicGridLayout>("DynamicGridLayout");
+    Kind<RadialLayoutGroup>("RadialLayoutGroup");
+    Kind<DimButtonHierarchy>("DimButtonHierarchy");
+    Kind<IgnoreLayout>("IgnoreLayout");
+    Kind<FPSCounter>("FPSCounter");
+    Kind<ImageColourCycle>("ImageColourCycle");
+    Kind<BlinkObject>("BlinkObject");
+    Kind<TimedDisableOnEnable>("TimedDisableOnEnable");
+    return true;
+}
+
+const bool layoutKindsRegistered = RegisterLayoutKinds();
+
+} // namespace
+
+} // namespace korvan
