@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ScreenTestSupport.h"
+#include "screens/HomeScreen.h"
 #include "support/RasterCanvas.h"
 #include "ui/ScreenManagerMain.h"
 
@@ -40,6 +41,8 @@ protected:
         canvasObject->AddComponent<engine::RectTransform>();
         canvas = canvasObject->AddComponent<engine::Canvas>();
         canvasObject->AddComponent<engine::GraphicRaycaster>();
+        // As the game's wiring answers it.
+        korvan::HomeScreen::presentAvailable.Set([] { return korvan::GameData::IsPresentAvaliable(); });
         std::string error;
         engine::GameObject* tmpl = engine::Templates::Load("Korvan/UI/Home", &error);
         ASSERT_TRUE(tmpl) << error;
@@ -49,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        korvan::HomeScreen::presentAvailable.Clear();
         ScreensFixture::TearDown();
         engine::Engine::SetCanvas(nullptr);
         engine::Screen::Reset();
