@@ -19,7 +19,9 @@
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
 #include "ui/Gamepad.h"
+#include "shop/RewardChestManager.h"
 #include "ui/PopupDialog.h"
+#include "ui/Translation.h"
 
 namespace korvan {
 
@@ -85,6 +87,13 @@ void PrizeWheelScreen::Awake()
         ChangeState(State::Normal);
     });
     OnClick(transform(), "Prespin/Spin", [this] { OnPrizeWheelSpun(); });
+    OnClick(transform(), "Normal/DailyChest", [this] { OpenDailyChest(); });
+    // The chests' record is read once per game.
+    static bool chestsLoaded = false;
+    if (!chestsLoaded && GameData::IsLoaded()) {
+        RewardChestManager::instance().LoadFromFile();
+        chestsLoaded = true;
+    }
     OnClick(transform(), "NotEnough/OK", [this] {
         if (engine::GameObject* o = Child(transform(), "NotEnough"))
             o->SetActive(false);
@@ -273,6 +282,30 @@ void PrizeWheelScreen::Back()
         gameObject()->SetActive(false);
 }
 
+void PrizeWheelScreen::OpenDailyChest()
+{
+    RewardChest& chest = RewardChestManager::instance().dailyChest;
+    if (state != State::Normal || !chest.isReady() || !GameData::IsLoaded())
+        return;
+    RewardChest::Contents given;
+    if (!chest.Consume(&given))
+        return;
+    SessionTally::Add("chests-opened");
+    UICoins::onChange.Invoke();
+    UpdateSpinAvaliability();
+    if (ScreenServices::current)
+        ScreenServices::current->PlaySound("CoinPickup");
+    if (!prizeDisplay)
+        return;
+    std::string caption = "+" + std::to_string(given.coins) + " coins";
+    if (given.keys > 0)
+        caption += ", +" + std::to_string(given.keys) + (given.keys == 1 ? " key" : " keys");
+    prizeDisplay->Fill(caption);
+    if (engine::GameObject* equip = Child(prizeDisplay->transform(), "Equip"))
+        equip->SetActive(false);
+    prizeDisplay->Show([](int) {});
+}
+
 void PrizeWheelScreen::ApplyRotation(int w)
 {
     if (wheelDisc_[w])
@@ -308,6 +341,11 @@ void PrizeWheelScreen::Update()
         wheels[static_cast<size_t>(activeWheel)].Update(engine::Time::DeltaTime());
         if (activeWheel >= 0)
             ApplyRotation(activeWheel);
+    }
+    if (state == State::Normal) {
+        const RewardChest& chest = RewardChestManager::instance().dailyChest;
+        SetText(transform(), "Normal/DailyChest/Text",
+                chest.isReady() ? Translation::Get("chest.open") : chest.GetStringTimeToUnlock());
     }
     const bool popupOpen = prizeDisplay && prizeDisplay->gameObject()->activeSelf();
     if (!spin && !popupOpen && Gamepad::GetButtonDown(Gamepad::BACK))

@@ -54,6 +54,8 @@ public:
     void UpdateSpinAvaliability();
     // The spin control: launches the selected wheel at full speed.
     void OnPrizeWheelSpun();
+    // The daily chest: opened (its coins and keys granted) once it is ready.
+    void OpenDailyChest();
 
     void Awake() override;
     void Enabled() override;

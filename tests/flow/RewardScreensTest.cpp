@@ -13,6 +13,8 @@
 #include "screens/PresentScreen.h"
 #include "screens/PrizeWheelScreen.h"
 #include "shop/PrizeWheelSpin.h"
+#include "shop/RewardChestManager.h"
+#include "engine/base/Clock.h"
 
 namespace korvan {
 namespace {
@@ -141,6 +143,23 @@ TEST_F(RewardScreensTest, AFullSpinComesToRestOnItsOwnAndTooFewCoinsLeaveTheWhee
     EXPECT_TRUE(Shown(root, "PrizeWheel/NotEnough"));
     EXPECT_FALSE(Shown(root, "PrizeWheel/Prespin"));
     ClickElement(*root, "PrizeWheel/NotEnough/OK");
+
+    // The daily chest, once ready, opens with its coins.
+    RewardChestManager::instance().dailyChest.openDate = engine::Clock::UtcNow() - std::chrono::seconds(1);
+    const long chests = SessionTally::Count("chests-opened");
+    StepUntil([] { return false; }, 2, false);
+    EXPECT_EQ(TextAt(root, "PrizeWheel/Normal/DailyChest/Text"), "Open!");
+    ClickElement(*root, "PrizeWheel/Normal/DailyChest");
+    ASSERT_TRUE(Shown(root, "PrizeWheel/PrizeDisplay"));
+    EXPECT_EQ(TextAt(root, "PrizeWheel/PrizeDisplay/Name"), "+50 coins");
+    EXPECT_EQ(GameData::GetTotalCoinCount(), 50);
+    EXPECT_EQ(SessionTally::Count("chests-opened"), chests + 1);
+    ClickElement(*root, "PrizeWheel/PrizeDisplay/Close");
+    EXPECT_EQ(TextAt(root, "PrizeWheel/Normal/DailyChest/Text").substr(0, 3), "23:") << "back in a day";
+    ClickElement(*root, "PrizeWheel/Normal/DailyChest");
+    EXPECT_EQ(GameData::GetTotalCoinCount(), 50) << "not before it is ready again";
+
+    GameData::SpendCoinsOnPrize(50);
 
     GameData::AddPresentCoins(500);
     ClickElement(*root, "PrizeWheel/Normal/SpinBoard/Button");

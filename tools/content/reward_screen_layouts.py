@@ -78,11 +78,18 @@ def spin_button(name, key, x):
                 node('Text', fill(), [text(WHITE, 30)])])])])])
 
 
+def daily_chest():
+    """The daily chest above the spin buttons: its count-down, or a tap to open it once it is ready."""
+    return node('DailyChest', rect((0.5, 0), (0.5, 0), (0, MARGIN + 175), (300, 60)), [image('#8A5A2B'), {'type': 'Button'}], [
+        label('Label', 'chest.daily', WHITE, 22, rect((0, 0), (0.55, 1), size=(-8, -8)), fit=True),
+        node('Text', rect((0.55, 0), (1, 1), size=(-8, -8)), [text(COIN, 24)])])
+
+
 def prize_wheel_screen():
     """Both wheels; Normal chooses one, Prespin spins it, Spinning shows the prize passing the arm."""
     normal = node('Normal', fill(), [], [
         spin_button('SpinCostume', 'prizewheel.costume', -140), spin_button('SpinBoard', 'prizewheel.board', 140),
-        back_button()])
+        back_button(), daily_chest()])
     prespin = node('Prespin', fill(), [], [
         button('Spin', 'prizewheel.spin', rect((0.5, 0), (0.5, 0), (-140, MARGIN + 60), (240, 96)), colour=COIN),
         button('Cancel', 'common.buyoutads.cancel', rect((0.5, 0), (0.5, 0), (140, MARGIN + 60), (240, 96)),
