@@ -21,6 +21,7 @@
 #include "ui/Gamepad.h"
 #include "shop/RewardChestManager.h"
 #include "ui/PopupDialog.h"
+#include "ui/ScreenManagerMain.h"
 #include "ui/Translation.h"
 
 namespace korvan {
@@ -278,8 +279,9 @@ void PrizeWheelScreen::Back()
     ChangeState(State::Normal);
     if (exit)
         exit();
-    else
-        gameObject()->SetActive(false);
+    else if (ScreenManagerMain::instance)
+        // Reached by the front end's opening path (from the game over): back to the front page.
+        ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Home, 1);
 }
 
 void PrizeWheelScreen::OpenDailyChest()

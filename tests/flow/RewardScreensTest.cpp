@@ -14,6 +14,7 @@
 #include "screens/PrizeWheelScreen.h"
 #include "shop/PrizeWheelSpin.h"
 #include "shop/RewardChestManager.h"
+#include "ui/ScreenManagerMain.h"
 #include "engine/base/Clock.h"
 
 namespace korvan {
@@ -171,6 +172,18 @@ TEST_F(RewardScreensTest, AFullSpinComesToRestOnItsOwnAndTooFewCoinsLeaveTheWhee
         ClickElement(*root, "PrizeWheel/PrizeDisplay/Equip");
         EXPECT_TRUE(Shown(root, "Me")) << "equipping leaves for the Me screen";
     }
+}
+
+// The game over's prize-wheel banner ends the run into the front end opened
+// on the wheels; their Back leads to the front page.
+TEST_F(RewardScreensTest, TheWheelsReachedFromTheGameOverLeadBackToTheFrontPage)
+{
+    ScreenManagerMain::SetOpeningTree({static_cast<int>(ScreenManagerMain::Screen::PrizeWheel)});
+    engine::Transform* root = ReachHome();
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(Shown(root, "PrizeWheel/Normal"));
+    ClickElement(*root, "PrizeWheel/Normal/Back");
+    EXPECT_TRUE(Shown(root, "Home/Front"));
 }
 
 } // namespace
