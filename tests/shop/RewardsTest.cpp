@@ -101,6 +101,14 @@ TEST_F(RewardsTest, LaterDailyPresentsAreOneOrTwoKeysAboutHalfTheTimeElse25To75C
     EXPECT_EQ(coins, (std::set<int32_t>{25, 50, 75}));
     EXPECT_NEAR(keyPresents / 2000.0, 0.5, 0.05);
     EXPECT_EQ(PresentOffer::CreateDaily(0, random).value, 100);
+
+    // The doubler collects once more: the coins again, and one more present counted.
+    PresentOffer fifty;
+    fifty.value = 50;
+    fifty.Collect(random);
+    fifty.Collect(random);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), 100);
+    EXPECT_EQ(GameData::GetPresentsCollected(), 2);
 }
 
 TEST_F(RewardsTest, TheSeasonPresentFollowsTheStreakAndAMissedDayStartsItAgain)
