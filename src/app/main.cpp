@@ -1,5 +1,6 @@
 // Korvan: boots the engine, registers the scenes and runs the frame loop.
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 
 #include "core/SessionTally.h"
 #include "core/GameData.h"
+#include "core/Persist.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
@@ -22,6 +25,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/io/AppFolders.h"
+#include "engine/io/DataFolderLock.h"
 #include "engine/scene/Engine.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
@@ -68,6 +72,47 @@ struct Options {
     bool share = false;
 };
 
+// Every numeric option is read one way: decimal digits only (no sign, no
+// spaces, no hexadecimal), the whole value, within its range.
+bool WholeNumber(const char* option, const char* text, long long min, long long max, long long& out)
+{
+    const std::string_view v(text);
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, 10);
+    const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits || ec != std::errc() || end != v.data() + v.size() || n < min || n > max) {
+        std::fprintf(stderr, "korvan: %s takes a whole number from %lld to %lld, not \"%s\"\n", option, min, max,
+                     text);
+        return false;
+    }
+    out = n;
+    return true;
+}
+
+// A positive decimal number ("2", "0.5", "1e2"): no sign, spaces or hexadecimal.
+bool PositiveNumber(const char* option, const char* text, double& out)
+{
+    const std::string_view v(text);
+    double n = 0;
+    const bool plain = !v.empty() && (std::isdigit(static_cast<unsigned char>(v.front())) || v.front() == '.') &&
+                       v.find_first_of("xXpP") == std::string_view::npos;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::general);
+    if (!plain || ec != std::errc() || end != v.data() + v.size() || !(n > 0) || !std::isfinite(n)) {
+        std::fprintf(stderr, "korvan: %s takes a positive number, not \"%s\"\n", option, text);
+        return false;
+    }
+    out = n;
+    return true;
+}
+
+bool NotEmpty(const char* option, const char* text)
+{
+    if (*text)
+        return true;
+    std::fprintf(stderr, "korvan: %s needs a value, not an empty one\n", option);
+    return false;
+}
+
 // Parses the command line; nullopt (after a message) when it is bad or help was asked.
 std::optional<Options> Parse(int argc, char** argv, int& exitCode)
 {
@@ -93,57 +138,50 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
             o.share = true;
         } else if (a == "--seed") {
             const char* v = value("a number");
-            if (!v) {
-                exitCode = 2;
-                return std::nullopt;
-            }
-            char* end = nullptr;
-            const long n = std::strtol(v, &end, 10);
-            if (!end || *end || n < 0 || n > std::numeric_limits<int32_t>::max()) {
-                std::fprintf(stderr, "korvan: --seed takes a whole number from 0 to %d, not \"%s\"\n",
-                             std::numeric_limits<int32_t>::max(), v);
+            long long n = 0;
+            if (!v || !WholeNumber(argv[i - 1], v, 0, std::numeric_limits<int32_t>::max(), n)) {
                 exitCode = 2;
                 return std::nullopt;
             }
             o.seed = static_cast<int32_t>(n);
-        } else if (a == "--frames" || a == "--seconds") {
+        } else if (a == "--frames") {
             const char* v = value("a number");
-            if (!v) {
+            long long n = 0;
+            if (!v || !WholeNumber(argv[i - 1], v, 1, std::numeric_limits<long>::max(), n)) {
                 exitCode = 2;
                 return std::nullopt;
             }
-            char* end = nullptr;
-            const double n = std::strtod(v, &end);
-            // A frame count must be whole and fit a long before it is converted.
-            const bool badFrames =
-                a == "--frames" && !(n < static_cast<double>(std::numeric_limits<long>::max()) && n == std::floor(n));
-            if (!end || *end || !(n > 0) || badFrames) {
-                std::fprintf(stderr, "korvan: %s takes a positive %s, not \"%s\"\n", argv[i - 1],
-                             a == "--frames" ? "whole number" : "number", v);
+            o.frames = static_cast<long>(n);
+        } else if (a == "--seconds") {
+            const char* v = value("a number");
+            double n = 0;
+            if (!v || !PositiveNumber(argv[i - 1], v, n)) {
                 exitCode = 2;
                 return std::nullopt;
             }
-            if (a == "--frames")
-                o.frames = static_cast<long>(n);
-            else
-                o.seconds = n;
+            o.seconds = n;
         } else if (a == "--data-dir" || a == "--content") {
             const char* v = value("a folder");
-            if (!v) {
+            if (!v || !NotEmpty(argv[i - 1], v)) {
                 exitCode = 2;
                 return std::nullopt;
             }
             (a == "--data-dir" ? o.dataDir : o.contentDir) = std::string(v);
         } else if (a == "--screenshot") {
             const char* v = value("a file name");
-            if (!v) {
+            if (!v || !NotEmpty(argv[i - 1], v)) {
+                exitCode = 2;
+                return std::nullopt;
+            }
+            if (!engine::Screenshot::FormatOf(v)) {
+                std::fprintf(stderr, "korvan: --screenshot \"%s\": the name must end in .png, .jpg or .jpeg\n", v);
                 exitCode = 2;
                 return std::nullopt;
             }
             o.screenshot = std::string(v);
         } else if (a == "--server" || a == "--deeplink") {
             const char* v = value("an address");
-            if (!v) {
+            if (!v || !NotEmpty(argv[i - 1], v)) {
                 exitCode = 2;
                 return std::nullopt;
             }
@@ -167,6 +205,19 @@ int main(int argc, char** argv)
         return exitCode;
     if (options->dataDir)
         engine::AppFolders::SetBase(*options->dataDir);
+    {
+        // One game per data folder: a second copy would overwrite the saves
+        // of the first. A folder that cannot be written is let through; its
+        // saves fail and the session's end says so.
+        std::string why;
+        const auto lock = engine::DataFolderLock::Acquire(engine::AppFolders::Data(), &why);
+        if (lock == engine::DataFolderLock::Result::HeldByOther) {
+            std::fprintf(stderr, "korvan: %s; quitting without touching its saves\n", why.c_str());
+            return 4;
+        }
+        if (lock == engine::DataFolderLock::Result::Unavailable)
+            std::fprintf(stderr, "korvan: %s\n", why.c_str());
+    }
     if (options->contentDir) {
         // A content folder given by hand must be one: a game started on
         // nothing would play an empty scene without saying why.
@@ -311,9 +362,15 @@ int main(int argc, char** argv)
             break;
     }
 
+    // The saves asked for are on the disk (or known to have failed) before
+    // the session's end is told.
+    korvan::Persist::Flush();
+    std::string saveError = korvan::GameData::LastSaveError();
     std::printf("korvan: %ld frames, %.2f game seconds, scene \"%s\", save %s\n", frames,
                 engine::Time::GameTimeAsDouble(), engine::SceneManager::ActiveScene().name().c_str(),
-                newSave ? "created" : "loaded");
+                !saveError.empty() ? "not written" : newSave ? "created" : "loaded");
+    if (!saveError.empty())
+        std::fprintf(stderr, "korvan: the save was not written: %s\n", saveError.c_str());
     if (korvan::RunStateMachine::instance)
         runDistance = korvan::RunStateMachine::instance->runDistance();
     if (runStarted)
@@ -338,6 +395,16 @@ int main(int argc, char** argv)
     }
     engine::Engine::Quit();
     korvan::ServiceWiring::Shutdown();
+    korvan::Persist::Flush();
+    if (saveError.empty()) {
+        // A save made on the way out.
+        saveError = korvan::GameData::LastSaveError();
+        if (!saveError.empty())
+            std::fprintf(stderr, "korvan: the save was not written: %s\n", saveError.c_str());
+    }
+    // Headless, a session whose save did not reach the disk did not succeed.
+    if (!saveError.empty() && !windowed && result == 0)
+        result = 3;
     engine::AudioDevice::Shutdown();
     engine::Engine::SetInput(nullptr);
     window.SetEventHandler(nullptr);
@@ -348,5 +415,7 @@ int main(int argc, char** argv)
     engine::DebugDraw::ReleaseGpu();
     lastFrame.reset();
     window.Close();
+    // Errors said many times (once a frame) were written once; their counts now.
+    engine::Log::SummariseRepeats();
     return result;
 }

@@ -9,6 +9,7 @@
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
 #include "core/Persist.h"
+#include "engine/base/Log.h"
 #include "engine/io/AppFolders.h"
 
 namespace korvan {
@@ -380,15 +381,36 @@ bool GameData::Load()
         accepted = std::move(candidate);
         return true;
     };
-    bool loaded = Persist::LoadDataOrBackup(dat, tmp, old, reader, true) && accepted;
+    Persist::LoadReport report;
+    bool loaded = Persist::LoadDataOrBackup(dat, tmp, old, reader, true, &report) && accepted;
+    if (loaded && !report.refused.empty()) {
+        // A damaged save passed over is said once; the file layer has moved it
+        // aside, so the next save keeps the good copy as the backup.
+        std::string names;
+        for (const fs::path& p : report.refused)
+            names += (names.empty() ? "" : ", ") + p.filename().string();
+        std::string aside;
+        for (const fs::path& p : report.setAside)
+            aside += (aside.empty() ? "" : ", ") + p.filename().string();
+        engine::Log::Warning("save: " + names + " cannot be read (damaged, or written under another file key); loaded " +
+                             report.loadedFrom.filename().string() +
+                             (aside.empty() ? std::string() : "; the damaged file is kept as " + aside));
+    }
     if (!loaded) {
         // Nothing readable: the unreadable copies are moved aside first, so
         // the new save written next can never push them out of existence.
+        std::string names;
         for (const fs::path& copy : {dat, tmp, old}) {
             std::error_code ec;
-            if (fs::exists(copy, ec))
-                fs::rename(copy, AsideName(copy), ec);
+            if (fs::exists(copy, ec)) {
+                const fs::path aside = AsideName(copy);
+                fs::rename(copy, aside, ec);
+                names += (names.empty() ? "" : ", ") + copy.filename().string() + (ec ? "" : " (kept as " + aside.filename().string() + ")");
+            }
         }
+        if (!names.empty())
+            engine::Log::Warning("save: no copy of the save can be read (damaged, or written under another file key): " +
+                                 names + "; starting a new save");
         accepted = std::make_unique<GameData>();
     }
     accepted->ClampIndices();
@@ -405,6 +427,11 @@ bool GameData::Save()
     const fs::path base = GetSaveGamePath() / "savegame";
     return Persist::SaveDataWithBackup(base.string() + ".dat", base.string() + ".tmp", base.string() + ".old",
                                        current->SaveData(), true);
+}
+
+std::string GameData::LastSaveError()
+{
+    return Persist::LastWriteError((GetSaveGamePath() / "savegame").string() + ".dat");
 }
 
 engine::UtcDateTime GameData::GetCreationDate()

@@ -158,6 +158,10 @@ public:
     static bool IsLoaded() { return current != nullptr; }
     static bool IsNewSaveGame() { return newSaveGame; }
     static bool Save();
+    // Why the last save written did not reach the disk ("" when it did, or
+    // none was written yet). A queued save counts once it ran: call
+    // Persist::Flush first to know about every save asked for.
+    static std::string LastSaveError();
     static engine::UtcDateTime GetCreationDate();
     static std::filesystem::path GetSaveGamePath();
     // The save's folder (tests point it at a temporary one); empty: the app's data folder.

@@ -14,6 +14,7 @@
 
 #include "core/Global.h"
 #include "engine/base/ThreadPool.h"
+#include "engine/io/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,10 @@ struct Shared {
 
     std::mutex locksMutex;
     std::unordered_map<std::string, std::shared_ptr<std::recursive_mutex>> targetLocks;
+
+    // The outcome of the last write of each target: "" when it reached the disk.
+    std::mutex errorsMutex;
+    std::unordered_map<std::string, std::string> writeErrors;
 };
 
 Shared& State()
@@ -146,27 +151,9 @@ std::span<const uint8_t> AsBytes(std::string_view s)
 }
 
 // Raw file access. Files are private to the app (mode 0600 when created).
-bool WriteFileBytes(const fs::path& path, std::span<const uint8_t> data, bool sync)
+bool WriteFileBytes(const fs::path& path, std::span<const uint8_t> data, std::string* error)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok && sync && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
+    return engine::AtomicFile::WriteAndSync(path, data, error);
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path)
@@ -200,12 +187,7 @@ std::optional<std::string> ReadFileBytes(const fs::path& path)
 
 void SyncFolderOf(const fs::path& path)
 {
-    fs::path folder = path.parent_path();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    engine::AtomicFile::SyncFolderOf(path);
 }
 
 bool FileExists(const fs::path& path)
@@ -218,19 +200,39 @@ bool FileExists(const fs::path& path)
 // (replacing an older backup). Errors are reported as false and leave the
 // files as far as the steps got; at every point the newest good content is
 // in filePath or tempPath, which is where a load looks first.
-bool Rotate(const fs::path& filePath, const fs::path& tempPath, const fs::path& backupPath)
+//
+// Something that is not a file (a folder, a device) where the file or the
+// backup belongs is moved aside ("<name>.bad") first, so it cannot stop
+// every later save.
+bool Rotate(const fs::path& filePath, const fs::path& tempPath, const fs::path& backupPath,
+            std::string* error = nullptr)
 {
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    for (const fs::path* p : {&filePath, &backupPath})
+        if (!engine::AtomicFile::IsFileOrMissing(*p) && !engine::AtomicFile::SetAside(*p))
+            return fail("cannot move aside what stands at " + p->string());
     std::error_code ec;
     if (FileExists(filePath)) {
         fs::rename(filePath, backupPath, ec);
         if (ec)
-            return false;
+            return fail("cannot keep " + filePath.string() + " as " + backupPath.string() + ": " + ec.message());
     }
     fs::rename(tempPath, filePath, ec);
     if (ec)
-        return false;
+        return fail("cannot move " + tempPath.string() + " to " + filePath.string() + ": " + ec.message());
     SyncFolderOf(filePath);
     return true;
+}
+
+void RecordWrite(const fs::path& filePath, const std::string& error)
+{
+    Shared& state = State();
+    std::lock_guard lock(state.errorsMutex);
+    state.writeErrors[TargetKey(filePath)] = error;
 }
 
 std::optional<std::string> MakeContent(const Persist::SaveDataHandler& saveData)
@@ -248,13 +250,35 @@ std::optional<std::string> MakeContent(const Persist::SaveDataHandler& saveData)
     }
 }
 
-bool WriteContent(const fs::path& path, std::span<const uint8_t> content, bool encrypted, bool sync)
+// The temporary copy of a save: written in full and synced.
+bool WriteContent(const fs::path& path, std::span<const uint8_t> content, bool encrypted, std::string* error)
 {
     try {
         if (!encrypted)
-            return WriteFileBytes(path, content, sync);
+            return WriteFileBytes(path, content, error);
         auto container = Encrypt(content);
-        return container && WriteFileBytes(path, *container, sync);
+        if (!container) {
+            if (error)
+                *error = "cannot encrypt the content";
+            return false;
+        }
+        return WriteFileBytes(path, *container, error);
+    } catch (...) {
+        if (error)
+            *error = "out of memory";
+        return false;
+    }
+}
+
+// Whole-file writes replace the file only once the new content is on the
+// disk in full (written to "<name>.tmp", synced, renamed over it).
+bool WriteReplacing(const fs::path& path, std::span<const uint8_t> content, bool encrypted)
+{
+    try {
+        if (!encrypted)
+            return engine::AtomicFile::Write(path, content);
+        auto container = Encrypt(content);
+        return container && engine::AtomicFile::Write(path, *container);
     } catch (...) {
         return false;
     }
@@ -263,15 +287,23 @@ bool WriteContent(const fs::path& path, std::span<const uint8_t> content, bool e
 bool WriteWithBackup(const fs::path& filePath, const fs::path& tempPath, const fs::path& backupPath,
                      std::span<const uint8_t> content, bool encrypted)
 {
+    std::string error;
+    bool ok = false;
     try {
         auto lock = TargetLock(filePath);
         std::lock_guard guard(*lock);
-        if (!WriteContent(tempPath, content, encrypted, true))
-            return false;
-        return Rotate(filePath, tempPath, backupPath);
+        // A folder or device in place of the temporary copy is moved aside.
+        if (!engine::AtomicFile::IsFileOrMissing(tempPath) && !engine::AtomicFile::SetAside(tempPath))
+            error = "cannot move aside what stands at " + tempPath.string();
+        else if (WriteContent(tempPath, content, encrypted, &error))
+            ok = Rotate(filePath, tempPath, backupPath, &error);
     } catch (...) {
-        return false;
+        error = "out of memory";
     }
+    if (!ok && error.empty())
+        error = "cannot write " + filePath.string();
+    RecordWrite(filePath, ok ? std::string() : error);
+    return ok;
 }
 
 // The content of a container: decrypted, or as it stands.
@@ -551,7 +583,7 @@ void Persist::ResetCryptoKey()
 bool Persist::SaveDataToPath(const fs::path& filePath, const SaveDataHandler& saveData, bool encrypted)
 {
     auto content = MakeContent(saveData);
-    return content && WriteContent(filePath, AsBytes(*content), encrypted, false);
+    return content && WriteReplacing(filePath, AsBytes(*content), encrypted);
 }
 
 bool Persist::SaveDataWithBackupSync(const fs::path& filePath, const fs::path& tempPath, const fs::path& backupPath,
@@ -614,21 +646,66 @@ std::optional<std::vector<uint8_t>> Persist::DecryptBytes(std::span<const uint8_
 bool Persist::LoadDataOrBackup(const fs::path& filePath, const fs::path& tempPath, const fs::path& backupPath,
                                const LoadDataHandler& loadData, bool encrypted)
 {
+    return LoadDataOrBackup(filePath, tempPath, backupPath, loadData, encrypted, nullptr);
+}
+
+bool Persist::LoadDataOrBackup(const fs::path& filePath, const fs::path& tempPath, const fs::path& backupPath,
+                               const LoadDataHandler& loadData, bool encrypted, LoadReport* report)
+{
     try {
         auto lock = TargetLock(filePath);
         std::lock_guard guard(*lock);
-        if (LoadDataFromPath(filePath, loadData, encrypted))
+        if (report)
+            *report = LoadReport{};
+        if (LoadDataFromPath(filePath, loadData, encrypted)) {
+            if (report)
+                report->loadedFrom = filePath;
             return true;
+        }
+        const bool fileRefused = FileExists(filePath);
+        if (fileRefused && report)
+            report->refused.push_back(filePath);
+        // A refused file is moved aside once a later copy has loaded: left in
+        // place, the next save would keep it as the backup in place of the
+        // good copy.
+        auto setAsideRefusedFile = [&] {
+            fs::path movedTo;
+            if (fileRefused && engine::AtomicFile::SetAside(filePath, &movedTo) && report)
+                report->setAside.push_back(movedTo);
+        };
         if (LoadDataFromPath(tempPath, loadData, encrypted)) {
+            setAsideRefusedFile();
             // The content is loaded; when the promotion fails the temporary
             // copy stays where the next load finds it again.
             Rotate(filePath, tempPath, backupPath);
+            if (report)
+                report->loadedFrom = tempPath;
             return true;
         }
-        return LoadDataFromPath(backupPath, loadData, encrypted);
+        // A refused temporary copy is what a save cut short leaves; the next
+        // save overwrites it.
+        if (report && FileExists(tempPath))
+            report->refused.push_back(tempPath);
+        if (LoadDataFromPath(backupPath, loadData, encrypted)) {
+            setAsideRefusedFile();
+            if (report)
+                report->loadedFrom = backupPath;
+            return true;
+        }
+        if (report && FileExists(backupPath))
+            report->refused.push_back(backupPath);
+        return false;
     } catch (...) {
         return false;
     }
+}
+
+std::string Persist::LastWriteError(const fs::path& filePath)
+{
+    Shared& state = State();
+    std::lock_guard lock(state.errorsMutex);
+    auto it = state.writeErrors.find(TargetKey(filePath));
+    return it == state.writeErrors.end() ? std::string() : it->second;
 }
 
 bool Persist::LoadDataFromPath(const fs::path& filePath, const LoadDataHandler& loadData, bool encrypted)
@@ -692,7 +769,7 @@ std::optional<std::vector<uint8_t>> Persist::ReadAllBytes(const fs::path& filePa
 
 bool Persist::WriteAllBytes(const fs::path& filePath, std::span<const uint8_t> bytes, bool encrypted)
 {
-    return WriteContent(filePath, bytes, encrypted, false);
+    return WriteReplacing(filePath, bytes, encrypted);
 }
 
 std::optional<std::string> Persist::ReadAllText(const fs::path& filePath, bool encrypted)
@@ -712,7 +789,7 @@ std::optional<std::string> Persist::ReadAllText(const fs::path& filePath, bool e
 
 bool Persist::WriteAllText(const fs::path& filePath, std::string_view contents, bool encrypted)
 {
-    return WriteContent(filePath, AsBytes(contents), encrypted, false);
+    return WriteReplacing(filePath, AsBytes(contents), encrypted);
 }
 
 std::optional<std::vector<uint8_t>> Persist::ReadByteRange(const fs::path& filePath, int64_t offset, int64_t length)

@@ -31,7 +31,8 @@ namespace korvan {
 // Flush() waits for them (the quit path calls it, and it runs once more when
 // the process exits).
 //
-// Failures come back as false or nullopt; nothing here throws or logs.
+// Failures come back as false or nullopt (the last save error of a target is
+// kept, see LastWriteError); nothing here throws or logs.
 class Persist {
 public:
     using Key = KeySetting::Key;
@@ -55,7 +56,9 @@ public:
     // Back to the configured key (environment, key file, shipped default).
     static void ResetCryptoKey();
 
-    // Writes one file (created or truncated) with the handler's content.
+    // Writes one file with the handler's content. Like every whole-file
+    // write here, the file is replaced only once the new content is on the
+    // disk in full ("<name>.tmp" written, synced and renamed over it).
     static bool SaveDataToPath(const std::filesystem::path& filePath, const SaveDataHandler& saveData,
                                bool encrypted);
     // Writes tempPath, then moves it to filePath; an existing filePath
@@ -88,6 +91,26 @@ public:
     static bool LoadDataOrBackup(const std::filesystem::path& filePath, const std::filesystem::path& tempPath,
                                  const std::filesystem::path& backupPath, const LoadDataHandler& loadData,
                                  bool encrypted);
+    // What a fallback load met: the copies that were there but refused, where
+    // the refused file (not a temporary copy or the backup) was moved aside,
+    // and the copy that loaded (empty when none did). The refused file is
+    // moved aside ("<name>.bad") only when a later copy loaded, so that the
+    // next save cannot keep it as the backup in place of the good copy.
+    struct LoadReport {
+        std::vector<std::filesystem::path> refused;
+        std::vector<std::filesystem::path> setAside;
+        std::filesystem::path loadedFrom;
+    };
+    static bool LoadDataOrBackup(const std::filesystem::path& filePath, const std::filesystem::path& tempPath,
+                                 const std::filesystem::path& backupPath, const LoadDataHandler& loadData,
+                                 bool encrypted, LoadReport* report);
+
+    // Why the last save of the target (SaveDataWithBackup or its Sync form,
+    // by filePath) did not reach the disk; "" when it did, or none was tried.
+    // Something that is not a file in place of the temporary copy, the file
+    // or the backup is moved aside ("<name>.bad") and the save goes on.
+    static std::string LastWriteError(const std::filesystem::path& filePath);
+
     // One file through the handler; false when missing or refused.
     static bool LoadDataFromPath(const std::filesystem::path& filePath, const LoadDataHandler& loadData,
                                  bool encrypted);

@@ -1,5 +1,8 @@
 #include "course/FileCache.h"
 
+#include "engine/base/Log.h"
+#include "engine/io/AtomicFile.h"
+
 #include <system_error>
 
 #include "engine/base/Log.h"
@@ -63,6 +66,20 @@ void FileCache::Clean()
     }
 }
 
+namespace {
+// A cache entry that is not a file (a folder, a device) is cleared, and the
+// entry rebuilt: a cache never stops the game.
+void ClearObstacle(const std::filesystem::path& path)
+{
+    if (engine::AtomicFile::IsFileOrMissing(path))
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    engine::Log::Warning("cache: " + path.string() + " is not a file; " +
+                         (ec ? "it cannot be removed (" + ec.message() + ")" : std::string("cleared and rebuilt")));
+}
+} // namespace
+
 std::unique_ptr<std::fstream> FileCache::OpenWrite(const std::string& fileName) const
 {
     if (!usable_ || !IsPlainName(fileName))
@@ -72,6 +89,7 @@ std::unique_ptr<std::fstream> FileCache::OpenWrite(const std::string& fileName) 
     if (ec)
         return nullptr;
     const auto path = GetPath() / fileName;
+    ClearObstacle(path);
     if (!std::filesystem::exists(path, ec)) {
         std::ofstream create(path, std::ios::binary);
         if (!create)
@@ -87,6 +105,7 @@ bool FileCache::Load(const std::string& fileName, const std::function<bool(const
 {
     if (!usable_ || !IsPlainName(fileName))
         return false;
+    ClearObstacle(GetPath() / fileName);
     std::ifstream in(GetPath() / fileName, std::ios::binary);
     if (!in)
         return false;
@@ -100,9 +119,9 @@ void FileCache::Store(const std::string& fileName, const std::vector<uint8_t>& b
         return;
     std::error_code ec;
     std::filesystem::create_directories(GetPath(), ec);
-    std::ofstream out(GetPath() / fileName, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // Replaced whole, once the new bytes are on the disk.
+    if (!engine::AtomicFile::Write(GetPath() / fileName, std::span<const unsigned char>(bytes.data(), bytes.size())))
+        engine::Log::Warning("cache: " + (GetPath() / fileName).string() + " cannot be written");
 }
 
 } // namespace korvan

@@ -15,6 +15,14 @@ std::unique_ptr<ThemeInfoSet>& Kept()
     return kept;
 }
 
+// A set that failed to load is not read again on every call (once a frame):
+// the error is said once, until the set is cleared.
+bool& Failed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 } // namespace
 
 ThemeInfoSet* ThemeInfoSet::instance()
@@ -22,17 +30,22 @@ ThemeInfoSet* ThemeInfoSet::instance()
     auto& kept = Kept();
     if (kept)
         return kept.get();
+    if (Failed())
+        return nullptr;
     const std::string root = Global::ResourceRoot();
     const std::string path = root + "/" + RESOURCE_NAME;
     std::string error;
     auto document = engine::Resources::LoadJson(path, &error);
     if (!document) {
+        Failed() = true;
         engine::Log::Error("theme set \"" + path + "\": " + (error.empty() ? "missing" : error));
         return nullptr;
     }
     kept = FromJson(*document, path, root, &error);
-    if (!kept)
+    if (!kept) {
+        Failed() = true;
         engine::Log::Error(error);
+    }
     return kept.get();
 }
 
@@ -40,12 +53,14 @@ void ThemeInfoSet::ClearInstance()
 {
     ThemeInfo::Unbind();
     Kept().reset();
+    Failed() = false;
 }
 
 void ThemeInfoSet::SetInstance(std::unique_ptr<ThemeInfoSet> set)
 {
     ThemeInfo::Unbind();
     Kept() = std::move(set);
+    Failed() = false;
 }
 
 std::unique_ptr<ThemeInfo> ThemeInfoSet::ThemeFromJson(const nlohmann::ordered_json& document,

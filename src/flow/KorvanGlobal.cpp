@@ -1,10 +1,12 @@
 #include "flow/KorvanGlobal.h"
+#include "flow/SaveFailureNotice.h"
 
 #include <cstdlib>
 
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "flow/InterstitialPacing.h"
+#include "flow/PurchaseWiring.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
 #include "flow/ScreenHooks.h"
@@ -43,6 +45,7 @@
 #include "screens/ZindleScreen.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/ItemDataSets.h"
+#include "shop/PurchasePacks.h"
 #include "shop/ShopItemDataSet.h"
 #include "shop/SpecialBoardSet.h"
 #include "ui/Gamepad.h"
@@ -93,6 +96,7 @@ void KorvanGlobal::Awake()
     ZindleHttp::SetLanguageProvider([] { return Translation::Language(); });
     // The player data reads costume indices, riders and counts through these.
     ItemDataSets::InstallGameDataServices();
+    GameData::purchaseServices.removeNotification = &KorvanGlobal::RemoveNotificationForProduct;
     // The replay controller lives on the global object and installs its
     // course-seed, traffic-seed and crash-effect hooks.
     KorvanReplayManager::Create(*gameObject());
@@ -102,6 +106,9 @@ void KorvanGlobal::Awake()
     // Game services sign the player in silently as they start.
     GameServicesManager::Create();
     SetupAds();
+    // A save that does not reach the disk is shown once.
+    if (!gameObject()->GetComponentInChildren<SaveFailureNotice>(true))
+        SaveFailureNotice::Create(transform());
     Gamepad::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {
@@ -118,7 +125,9 @@ void KorvanGlobal::Awake()
     Seasons::removeNotification = [](std::string_view id) { ZindleMessages::RemoveNotification(id); };
     Seasons::Init();
     SeasonsBase::Update();
+    PurchaseWiring::LoadPacks();
     CodedNotifications();
+    PurchaseWiring::CreateStore();
     KorvanMissions::Create();
     KorvanThemeInfo::SetupCallbacks();
     // Remote settings: defaults at once, the remote document when online,
@@ -219,8 +228,10 @@ std::vector<std::string> KorvanGlobal::NonConsumableProductIds()
     if (const SpecialBoardSet* boards = SpecialBoardSet::instance())
         for (const auto& b : boards->values())
             ids.push_back(b.ID);
-    for (const PackInfo& pack : validPacks.Invoke())
-        ids.push_back(pack.productID);
+    // Every pack, valid now or not: a hidden or expired pack bought
+    // earlier is still granted from its receipt.
+    for (const auto& pack : PurchasePacks::GetAllPacks())
+        ids.push_back(pack->productID);
     if (const ShopItemDataSet* items = ShopItemDataSet::instance())
         for (const auto& item : items->data)
             if (!item.consumable)

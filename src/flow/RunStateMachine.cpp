@@ -228,6 +228,14 @@ engine::Task RunStateMachine::Run()
                engine::Time::UnscaledTimeAsDouble() - waitStart > SECTION_WAIT_LIMIT;
     });
     co_await filled;
+    if (!FirstSection()) {
+        // A course grammar that yields no section (empty or damaged) gives a
+        // road that never begins: said once, and the run ends unplayed.
+        engine::Log::Error("run: the course grammar yields no section; the run cannot be played");
+        EndRun(false);
+        engine::SceneManager::LoadScene(HOME_SCENE);
+        co_return;
+    }
 
     if (first == LevelState::Replay) {
         co_await ReplayState();

@@ -1,4 +1,5 @@
 #include "missions/MissionsConfig.h"
+#include "engine/io/JsonLimits.h"
 
 #include <cmath>
 #include <limits>
@@ -258,7 +259,7 @@ std::shared_ptr<const MissionsAchievementSet> ReadSet(const Json& o, const Missi
 
 bool MissionsConfig::Setup(std::string_view jsonstring)
 {
-    Json json = Json::parse(jsonstring.begin(), jsonstring.end(), nullptr, false);
+    Json json = engine::JsonLimits::Parse<Json>(jsonstring);
     if (json.is_discarded() || !json.is_object()) {
         lastError = "the text is not a JSON object";
         return false;

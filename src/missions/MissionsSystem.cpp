@@ -1,5 +1,7 @@
 #include "missions/MissionsSystem.h"
 
+#include "engine/base/Log.h"
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -152,7 +154,9 @@ void MissionsSystem::ReadConfiguration()
     }
     // A shipped text that is not a readable document leaves the empty
     // configuration in force (any later patch with a date is then newer).
-    config_->Setup(*text);
+    if (!config_->Setup(*text))
+        engine::Log::Warning("missions: the shipped " + std::string(MissionsFilename) + " cannot be read (" +
+                             config_->lastError + "); no missions until a patch arrives");
     shippedStats = config_->stats_;
     DownloadMissionsConfig();
 }

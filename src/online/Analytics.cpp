@@ -1,4 +1,5 @@
 #include "online/Analytics.h"
+#include "engine/io/JsonLimits.h"
 
 #include <charconv>
 #include <cmath>
@@ -360,14 +361,14 @@ void Analytics::Transaction(std::string_view productId, double price, std::strin
                             std::string_view receipt)
 {
     using nlohmann::json;
-    const json parsed = json::parse(receipt, nullptr, false);
+    const json parsed = engine::JsonLimits::Parse<json>(receipt);
     if (!parsed.is_object())
         return;
     const auto transaction = parsed.find("TransactionID");
     const auto payloadText = parsed.find("Payload");
     if (transaction == parsed.end() || payloadText == parsed.end() || !payloadText->is_string())
         return;
-    const json payload = json::parse(payloadText->get_ref<const std::string&>(), nullptr, false);
+    const json payload = engine::JsonLimits::Parse<json>(payloadText->get_ref<const std::string&>());
     if (!payload.is_object())
         return;
     const auto signature = payload.find("signature");

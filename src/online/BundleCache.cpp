@@ -1,4 +1,6 @@
 #include "online/BundleCache.h"
+#include "engine/io/JsonLimits.h"
+#include "engine/io/AtomicFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -64,7 +66,7 @@ bool BundleCache::SetConfig(const std::string& content, const std::string& defau
     scanned = false;
     unused.clear();
     sourceUri = defaultSource;
-    const nlohmann::json list = nlohmann::json::parse(content, nullptr, false);
+    const nlohmann::json list = engine::JsonLimits::Parse(content);
     if (!list.is_object())
         return false;
     if (auto src = list.find("src"); src != list.end() && src->is_string()) {
@@ -226,9 +228,9 @@ void BundleCache::OnDownloaded(size_t index, ZindleHttp& http)
     if (ok) {
         std::error_code ec;
         fs::create_directories(cachePath, ec);
-        std::ofstream out(fs::path(cachePath) / item.md5, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        ok = static_cast<bool>(out);
+        // Written whole and synced before it takes the entry's name.
+        ok = engine::AtomicFile::Write(fs::path(cachePath) / item.md5,
+                                       std::span<const unsigned char>(bytes.data(), bytes.size()));
     }
     if (ok && !item.exists) {
         item.exists = true;
@@ -289,9 +291,8 @@ bool BundleCache::PopulateFromPackData(const std::vector<uint8_t>& pack) const
         // The pack must hold every item's bytes it names.
         if (offset + static_cast<size_t>(item.size) > pack.size())
             return false;
-        std::ofstream out(fs::path(cachePath) / item.md5, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(pack.data() + offset), item.size);
-        if (!out)
+        if (!engine::AtomicFile::Write(fs::path(cachePath) / item.md5,
+                                       std::span<const unsigned char>(pack.data() + offset, static_cast<size_t>(item.size))))
             return false;
         offset += static_cast<size_t>(item.size);
     }

@@ -1,4 +1,5 @@
 #include "online/CloudConfig.h"
+#include "engine/io/JsonLimits.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,7 +62,7 @@ CloudConfig::CloudConfig(const std::optional<std::string>& text)
     std::optional<std::string> content = ZindleKey::GetVerifiedString(text);
     if (!content)
         return;
-    auto json = nlohmann::json::parse(*content, nullptr, false);
+    auto json = engine::JsonLimits::Parse(*content);
     if (!json.is_object())
         return;
     valid = true;
@@ -88,6 +89,7 @@ CloudConfig::CloudConfig(const std::optional<std::string>& text)
     read("replayFetch", replayFetchUri);
     read("replayFetch2", replayFetchUri);
     read("getUserId", userIdUri);
+    read("packsList", packsListUri);
     replaySubmitRequiresUserId = Contains(replaySubmitUri, "${user_id}");
     replayFetchRequiresUserId = Contains(replayFetchUri, "${user_id}");
     if (auto* info = configCache().GetFileInfo(MASTER_CACHEFILE_NAME))
@@ -169,7 +171,7 @@ CloudConfig::VersionCheckResult CloudConfig::EvaluateVersionGate(const std::opti
 {
     if (!text)
         return VersionCheckResult::Valid;
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+    auto json = engine::JsonLimits::Parse(*text);
     if (json.is_boolean())
         return json.get<bool>() ? VersionCheckResult::UpdateRequired : VersionCheckResult::Valid;
     if (json.is_array())

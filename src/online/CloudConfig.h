@@ -55,6 +55,8 @@ public:
     std::optional<std::string> replaySubmitUri;
     std::optional<std::string> replayFetchUri;
     std::optional<std::string> userIdUri;
+    // The list of signed purchase pack documents (a JSON array of their addresses).
+    std::optional<std::string> packsListUri;
     bool replaySubmitRequiresUserId = false;
     bool replayFetchRequiresUserId = false;
     // The stored "master" entry's expiry when the document was read.

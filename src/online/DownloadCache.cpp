@@ -1,4 +1,5 @@
 #include "online/DownloadCache.h"
+#include "engine/io/JsonLimits.h"
 
 #include "engine/base/Md5.h"
 
@@ -11,7 +12,8 @@
 #include <sys/stat.h>
 
 
-#include <stb/stb_image.h>
+#include "engine/base/Log.h"
+#include "engine/render/ImageDecoder.h"
 
 #include "core/Persist.h"
 #include "engine/io/AppFolders.h"
@@ -254,7 +256,7 @@ void DownloadCache::Open()
         CacheFileInfo info;
         info.filename = entry;
         if (auto text = Persist::ReadAllText(GetInfoPath(entry), encrypted_)) {
-            auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
+            auto json = engine::JsonLimits::Parse<nlohmann::ordered_json>(*text);
             info.FromJson(json);
         }
         filesDict_.emplace(entry, std::move(info));
@@ -915,12 +917,23 @@ std::shared_ptr<Sprite> DownloadCache::LoadSprite(const std::vector<uint8_t>& by
 {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
         return nullptr;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!pixels)
+    // Downloaded: anyone may have sent it, so the smaller size limit holds.
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    std::string why;
+    const bool ok = engine::ImageDecoder::Decode(
+        bytes, engine::ImageDecoder::kDownloaded, engine::ImageDecoder::RowOrder::TopDown,
+        [&](int w, int h) {
+            width = w;
+            height = h;
+            rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            return rgba.data();
+        },
+        why);
+    if (!ok) {
+        engine::Log::Warning("downloaded picture refused: " + why);
         return nullptr;
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    stbi_image_free(pixels);
+    }
     auto texture = std::make_shared<Texture2D>(width, height, std::move(rgba), !withFormat);
     return CreateSprite(std::move(texture));
 }

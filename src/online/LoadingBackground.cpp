@@ -1,4 +1,5 @@
 #include "online/LoadingBackground.h"
+#include "engine/io/JsonLimits.h"
 
 #include <algorithm>
 #include <random>
@@ -63,7 +64,7 @@ bool LoadingBackground::ReadList(const std::optional<std::string>& text)
 {
     if (!text)
         return false;
-    const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
+    const nlohmann::json list = engine::JsonLimits::Parse(*text);
     if (!list.is_array())
         return false;
     std::vector<std::string> names;

@@ -1,5 +1,7 @@
 #include "online/TimeChecker.h"
 
+#include "engine/io/AtomicFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -120,12 +122,12 @@ bool TimeChecker::LoadData()
 
 bool TimeChecker::SaveData()
 {
-    std::ofstream out(filePath(), std::ios::binary | std::ios::trunc);
     auto value = static_cast<uint64_t>(cachedDifference.count());
     unsigned char bytes[8];
     for (int i = 0; i < 8; ++i)
         bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
-    if (!out || !out.write(reinterpret_cast<const char*>(bytes), 8)) {
+    // Replaced whole once on the disk, never left short.
+    if (!engine::AtomicFile::Write(filePath(), std::span<const unsigned char>(bytes, 8))) {
         LogException("the clock offset file could not be written: " + filePath());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "online/XPromo.h"
+#include "engine/io/JsonLimits.h"
 
 #include <cstdio>
 
@@ -102,7 +103,7 @@ void XPromo::Load()
         cache().FetchText(*config->xpromoconfigUri, [](std::optional<std::string> text) {
             if (!text || text->empty() || !HasInstance())
                 return;
-            const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+            const nlohmann::json doc = engine::JsonLimits::Parse(*text);
             if (!doc.is_object() || !doc.contains(Platform))
                 return;
             instance().Set(doc[Platform]);

@@ -1,4 +1,5 @@
 #include "online/ZindleMessages.h"
+#include "engine/io/JsonLimits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -547,7 +548,7 @@ bool ZindleMessages::HandleDocument(const std::optional<std::string>& text)
 {
     if (!text || text->empty())
         return false;
-    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(*text, nullptr, false);
+    const nlohmann::ordered_json document = engine::JsonLimits::Parse<nlohmann::ordered_json>(*text);
     if (!document.is_object())
         return false;
     try {

@@ -1,5 +1,7 @@
 #include "platform/DeviceIds.h"
 
+#include "engine/io/AtomicFile.h"
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -55,14 +57,8 @@ std::string Stored(const char* fileName, size_t length, const std::function<std:
     if (IsHex(text, length))
         return text;
     text = make();
-    auto temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << text << "\n";
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
+    // Replaced whole or not at all.
+    engine::AtomicFile::Write(path, text + "\n");
     return text;
 }
 } // namespace

@@ -16,6 +16,8 @@
 #include "engine/base/MainThread.h"
 #include "engine/base/ThreadPool.h"
 #include "engine/io/AppFolders.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/JsonLimits.h"
 
 namespace platform {
 
@@ -107,10 +109,15 @@ json ReadLocked()
         return json::object();
     std::stringstream text;
     text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, false);
+    json doc = engine::JsonLimits::Parse(text.str());
     if (!doc.is_object()) {
+        // Kept aside rather than replaced by the next write.
+        in.close();
+        std::filesystem::path aside;
+        const bool kept = engine::AtomicFile::SetAside(FilePath(), &aside);
         engine::Log::Warning(std::string("game services: ") + GameServicesPlatform::FILE_NAME +
-                             " is not readable; starting afresh");
+                             " is not readable; starting afresh" +
+                             (kept ? " (the damaged file is kept as " + aside.filename().string() + ")" : ""));
         return json::object();
     }
     return doc;
@@ -118,19 +125,12 @@ json ReadLocked()
 
 bool WriteLocked(const json& doc)
 {
+    // Written in full and synced before it replaces the previous file: a
+    // full disk leaves the previous bests and achievements in place.
     const std::filesystem::path path = FilePath();
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(1) << "\n";
-        if (!out)
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        engine::Log::Warning("game services: " + path.string() + " not written (" + ec.message() + ")");
+    std::string error;
+    if (!engine::AtomicFile::Write(path, doc.dump(1) + "\n", &error)) {
+        engine::Log::Warning("game services: " + path.string() + " not written (" + error + ")");
         return false;
     }
     return true;

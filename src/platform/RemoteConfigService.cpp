@@ -7,7 +7,10 @@
 #include <limits>
 #include <random>
 
+#include "engine/base/Log.h"
 #include "engine/io/AppFolders.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/JsonLimits.h"
 
 namespace platform {
 
@@ -86,7 +89,7 @@ double RemoteConfigService::ConfigValue::DoubleValue() const
         return value->get<bool>() ? 1.0 : 0.0;
     if (value->is_string()) {
         // Parsed as JSON so the process locale plays no part.
-        auto parsed = nlohmann::json::parse(value->get<std::string>(), nullptr, false);
+        auto parsed = engine::JsonLimits::Parse(value->get<std::string>());
         return parsed.is_number() ? parsed.get<double>() : 0.0;
     }
     return 0.0;
@@ -158,9 +161,12 @@ void RemoteConfigService::FetchAsync(double minimumAgeSeconds)
         st.pending = false;
         if (!text)
             return;
-        auto json = nlohmann::json::parse(*text, nullptr, false);
-        if (!json.is_object())
+        // Not signed: refused when nested deeper than any real document.
+        auto json = engine::JsonLimits::Parse(*text);
+        if (!json.is_object()) {
+            engine::Log::Warning("remote settings: the fetched document is not a readable JSON object; ignored");
             return;
+        }
         st.fetched = std::move(json);
         st.fetchedAt = Now();
     });
@@ -205,9 +211,8 @@ std::shared_ptr<RemoteConfigService::TokenRequest> RemoteConfigService::RequestI
         token.clear();
         for (int i = 0; i < 22; ++i)
             token.push_back(alphabet[device() % 64]);
-        std::ofstream out(path, std::ios::trunc);
-        out << token << "\n";
-        if (!out) {
+        // Replaced whole or not at all.
+        if (!engine::AtomicFile::Write(path, token + "\n")) {
             request->finished = true;
             request->failed = true;
             return request;

@@ -1,4 +1,5 @@
 #include "screens/ReplayShareExchange.h"
+#include "engine/io/JsonLimits.h"
 
 #include <stdexcept>
 
@@ -108,7 +109,7 @@ void ReplayShareExchange::OnInit(ZindleHttp& http)
         Fail(ConnectionErrorMessage(http.webException));
         return;
     }
-    nlohmann::json reply = nlohmann::json::parse(*http.text, nullptr, false);
+    nlohmann::json reply = engine::JsonLimits::Parse(*http.text);
     if (!reply.is_object()) {
         Fail("Error - Bad init response.");
         return;
@@ -173,7 +174,7 @@ void ReplayShareExchange::OnConfirm(ZindleHttp& http)
         Fail("Error");
         return;
     }
-    nlohmann::json reply = nlohmann::json::parse(*http.text, nullptr, false);
+    nlohmann::json reply = engine::JsonLimits::Parse(*http.text);
     if (!reply.is_object()) {
         Fail("Error - Bad confirm response.");
         return;

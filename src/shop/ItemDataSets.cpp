@@ -6,6 +6,7 @@
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
 #include "shop/GraphicDataSet.h"
+#include "shop/PurchasePacks.h"
 #include "shop/ShopItemDataSet.h"
 #include "shop/SpecialBoardSet.h"
 #include "shop/TruckDataSet.h"
@@ -54,6 +55,12 @@ void ItemDataSets::InstallGameDataServices()
     purchases.truckIndexOf = &IndexIn<TruckDataSet>;
     purchases.deckIndexOf = &IndexIn<DeckDataSet>;
     purchases.graphicIndexOf = &IndexIn<GraphicDataSet>;
+    purchases.packProductIds = [](std::string_view productId) -> std::optional<std::vector<std::string>> {
+        auto pack = PurchasePacks::GetPackFromPackProductID(productId);
+        if (!pack)
+            return std::nullopt;
+        return pack->productIDs;
+    };
 
     AudioManager::applyCharacterOverrides.Set(&CharacterDataSet::ApplyOverrides);
 }

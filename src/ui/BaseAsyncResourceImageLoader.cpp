@@ -7,26 +7,33 @@
 #include "engine/ui/Image.h"
 #include "ui/Translation.h"
 
-#include <stb/stb_image.h>
+#include "engine/render/ImageDecoder.h"
 
 namespace korvan {
 
 std::map<std::string, std::vector<uint8_t>> BaseAsyncResourceImageLoader::data;
 
-std::shared_ptr<engine::UITexture> BaseAsyncResourceImageLoader::Decode(const std::vector<uint8_t>& bytes)
+std::shared_ptr<engine::UITexture> BaseAsyncResourceImageLoader::Decode(const std::vector<uint8_t>& bytes, std::string* error)
 {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
         return nullptr;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!pixels)
-        return nullptr;
     auto texture = std::make_shared<engine::UITexture>();
-    texture->width = width;
-    texture->height = height;
-    texture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    std::string why;
+    const bool ok = engine::ImageDecoder::Decode(
+        bytes, engine::ImageDecoder::kShipped, engine::ImageDecoder::RowOrder::TopDown,
+        [&texture](int w, int h) {
+            texture->width = w;
+            texture->height = h;
+            texture->rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            return texture->rgba.data();
+        },
+        why);
+    if (!ok) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
     texture->version = 1;
-    stbi_image_free(pixels);
     return texture;
 }
 
@@ -52,10 +59,11 @@ void BaseAsyncResourceImageLoader::LoadTextureAsync(const std::string& name,
 
 void BaseAsyncResourceImageLoader::Show(engine::Image* image, const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    std::shared_ptr<engine::UITexture> texture = Decode(bytes);
+    std::string why;
+    std::shared_ptr<engine::UITexture> texture = Decode(bytes, &why);
     if (!texture) {
         // A picture that does not decode is not shown as an empty texture.
-        engine::Log::Warning("image " + name + " does not decode; it stays hidden");
+        engine::Log::Warning("image " + name + " does not decode (" + why + "); it stays hidden");
         return;
     }
     image->SetImage(texture);

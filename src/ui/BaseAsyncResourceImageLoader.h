@@ -44,7 +44,8 @@ public:
     static void LoadImage(engine::Image* image, const std::string& filepath);
     // The picture of an image file (PNG or JPEG); nullptr when it does not
     // decode.
-    static std::shared_ptr<engine::UITexture> Decode(const std::vector<uint8_t>& bytes);
+    // nullptr (with the reason in error) when the bytes are not a picture or too large.
+    static std::shared_ptr<engine::UITexture> Decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
     void Awake() override;
 

@@ -1,4 +1,6 @@
 #include "ui/Translation.h"
+#include "engine/io/JsonLimits.h"
+#include "engine/base/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -166,7 +168,7 @@ std::string Translation::Format(std::string_view key, std::initializer_list<Form
 
 std::optional<Translation::Table> Translation::JsonToTable(std::string_view text)
 {
-    nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    nlohmann::json json = engine::JsonLimits::Parse(std::string_view(text.data(), text.size()));
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     Table table;
@@ -184,8 +186,12 @@ std::optional<Translation::Table> Translation::TextAssetToTable(std::string_view
     std::optional<std::string> text = engine::Resources::LoadText(path);
     if (!text)
         return std::nullopt;
-    // A packaged text that is not a table is skipped like a missing one.
-    return JsonToTable(*text);
+    // A packaged text that is not a table is skipped like a missing one,
+    // with a line saying so.
+    auto table = JsonToTable(*text);
+    if (!table)
+        engine::Log::Warning("translation: " + std::string(path) + " is not a readable table; skipped");
+    return table;
 }
 
 bool Translation::UpdateTranslationTable(const Table& newTable, Table& oldTable)
@@ -287,7 +293,7 @@ void Translation::OnPatchDocument(const std::string& address, const std::string&
     const uint64_t gen = generation;
     patchContentExpires = patchSource.ExpiryOf(address);
 
-    nlohmann::json json = nlohmann::json::parse(reply, nullptr, false);
+    nlohmann::json json = engine::JsonLimits::Parse(reply);
     if (json.is_discarded() || !json.is_object() || !json.contains("Tables") || !json["Tables"].is_array()) {
         EndPatch(true);
         return;

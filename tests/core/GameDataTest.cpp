@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/Persist.h"
+#include "engine/base/Log.h"
 #include "engine/base/Clock.h"
 
 namespace fs = std::filesystem;
@@ -492,3 +493,71 @@ TEST_F(GameDataTest, AchievementsAndTicker)
     EXPECT_EQ(ticker[7], "0%");
     EXPECT_EQ(ticker[19], "10");
 }
+
+namespace {
+
+struct LoggedWarnings {
+    std::vector<std::string> lines;
+    LoggedWarnings()
+    {
+        engine::Log::SetSink([this](engine::Log::Level level, std::string_view m) {
+            if (level == engine::Log::Level::Warning)
+                lines.emplace_back(m);
+        });
+    }
+    ~LoggedWarnings() { engine::Log::SetSink(nullptr); }
+};
+
+// A damaged save passed over for the backup was once silent, and the next
+// save then rotated the damaged file over the good backup, leaving one good
+// copy. It is named in one warning and set aside; the backup stays.
+TEST_F(GameDataTest, ADamagedSavePassedOverIsNamedAndNeverReplacesTheBackup)
+{
+    GameData::current->runCount = 1;
+    ASSERT_TRUE(GameData::Save());
+    Persist::Flush();
+    GameData::current->runCount = 2;
+    ASSERT_TRUE(GameData::Save());
+    Persist::Flush();
+    const auto goodBackup = *Persist::ReadAllBytes(File(".old"), true);
+    WriteEncrypted(".dat", {1, 2, 3});
+
+    LoggedWarnings log;
+    GameData::current.reset();
+    ASSERT_TRUE(GameData::Load());
+    EXPECT_EQ(GameData::current->runCount, 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("savegame.dat"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("savegame.dat.bad"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(*Persist::ReadAllBytes(File(".dat.bad"), true), (std::vector<uint8_t>{1, 2, 3}));
+
+    GameData::current->runCount = 3;
+    ASSERT_TRUE(GameData::Save());
+    Persist::Flush();
+    EXPECT_EQ(GameData::LastSaveError(), "");
+    EXPECT_EQ(*Persist::ReadAllBytes(File(".old"), true), goodBackup) << "the good backup survives";
+
+    // Nothing readable (or another file key): said, not only "save created".
+    log.lines.clear();
+    WriteEncrypted(".dat", {4});
+    WriteEncrypted(".old", {5});
+    EXPECT_FALSE(GameData::Load());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("no copy of the save can be read"), std::string::npos) << log.lines[0];
+}
+
+// A save that cannot reach the disk is known after it ran.
+TEST_F(GameDataTest, AFailedSaveIsReported)
+{
+    GameData::SetSaveGamePath(dir_ / "not-a-folder");
+    std::ofstream(dir_ / "not-a-folder") << "a file where the folder should be";
+    ASSERT_TRUE(GameData::Save()); // queued
+    Persist::Flush();
+    EXPECT_FALSE(GameData::LastSaveError().empty());
+    GameData::SetSaveGamePath(dir_);
+    ASSERT_TRUE(GameData::Save());
+    Persist::Flush();
+    EXPECT_EQ(GameData::LastSaveError(), "");
+}
+
+} // namespace

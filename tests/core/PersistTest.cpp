@@ -312,38 +312,48 @@ TEST_F(PersistTest, SaveWithBackupRotatesTheCopies)
     EXPECT_EQ(FileBytes(tmp_), ToBytes("stray"));
 }
 
-TEST_F(PersistTest, ErrorsInTheRenameStepAreReportedAsFalse)
+// Something that is not a file where the temporary copy, the file or the
+// backup belongs (a folder, even one with files in it) once stopped every
+// save without a word: it is moved aside as "<name>.bad" and the save goes on.
+TEST_F(PersistTest, ObstaclesInPlaceOfTheCopiesAreMovedAsideAndTheSaveGoesOn)
+{
+    for (const fs::path* obstacle : {&tmp_, &old_, &dat_}) {
+        SCOPED_TRACE(obstacle->filename().string());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_TRUE(Save("ok:1"));
+        fs::remove_all(*obstacle);
+        fs::create_directories(*obstacle / "in-the-way");
+        EXPECT_TRUE(Save("ok:2"));
+        EXPECT_EQ(Persist::LastWriteError(dat_), "");
+        EXPECT_EQ(Content(dat_), "ok:2");
+        EXPECT_TRUE(fs::exists(obstacle->string() + ".bad/in-the-way")) << "kept, not deleted";
+        std::string loaded;
+        EXPECT_TRUE(Load(loaded));
+        EXPECT_EQ(loaded, "ok:2");
+        // The next save finds the way clear.
+        EXPECT_TRUE(Save("ok:3"));
+        EXPECT_EQ(Content(dat_), "ok:3");
+    }
+}
+
+TEST_F(PersistTest, AFailedSaveIsReportedAndLeavesTheCopiesAsTheyWere)
 {
     ASSERT_TRUE(Save("ok:1"));
-    // A folder with something in it where the backup should go: the replace fails.
-    fs::create_directories(old_ / "in-the-way");
-    EXPECT_FALSE(Save("ok:2"));
-    EXPECT_EQ(Content(dat_), "ok:1");
-    std::string loaded;
-    EXPECT_TRUE(Load(loaded));
-    EXPECT_EQ(loaded, "ok:1");
-
-    // A temporary path in a missing folder: nothing is written or moved.
+    ASSERT_TRUE(Save("ok:2"));
+    // A temporary path in a missing folder: nothing is written or moved, and
+    // the target's last write error says why.
     EXPECT_FALSE(Persist::SaveDataWithBackupSync(dat_, dir_ / "nope" / "x.tmp", old_, Writes("ok:3"), true));
-    EXPECT_EQ(Content(dat_), "ok:1");
-
-    // A good temporary copy that cannot be promoted still loads, and stays
-    // where the next load finds it again.
-    const Bytes damaged = ToBytes("not a container");
-    PutFile(dat_, damaged);
-    PutFile(tmp_, *Persist::EncryptBytes(ToBytes("ok:tmp")));
-    loaded.clear();
-    EXPECT_TRUE(Load(loaded));
-    EXPECT_EQ(loaded, "ok:tmp");
-    EXPECT_EQ(FileBytes(dat_), damaged);
-    EXPECT_EQ(Content(tmp_), "ok:tmp");
-    fs::remove_all(old_);
-    loaded.clear();
-    EXPECT_TRUE(Load(loaded));
-    EXPECT_EQ(loaded, "ok:tmp");
-    EXPECT_EQ(Content(dat_), "ok:tmp");
-    EXPECT_EQ(FileBytes(old_), damaged);
-    EXPECT_FALSE(fs::exists(tmp_));
+    EXPECT_NE(Persist::LastWriteError(dat_).find("nope"), std::string::npos) << Persist::LastWriteError(dat_);
+    EXPECT_EQ(Content(dat_), "ok:2");
+    EXPECT_EQ(Content(old_), "ok:1");
+    // A queued save that fails is reported once it ran.
+    ASSERT_TRUE(Persist::SaveDataWithBackup(dat_, dir_ / "nope" / "x.tmp", old_, Writes("ok:4"), true));
+    Persist::Flush();
+    EXPECT_FALSE(Persist::LastWriteError(dat_).empty());
+    // The next good save clears it.
+    ASSERT_TRUE(Save("ok:5"));
+    EXPECT_EQ(Persist::LastWriteError(dat_), "");
 }
 
 TEST_F(PersistTest, LoadFallsBackFromFileToTemporaryToBackup)
@@ -359,14 +369,20 @@ TEST_F(PersistTest, LoadFallsBackFromFileToTemporaryToBackup)
     EXPECT_EQ(loaded, "ok:dat");
     EXPECT_TRUE(fs::exists(tmp_));
 
-    // Damaged file, good temporary copy: promoted, the damaged file kept as backup.
+    // Damaged file, good temporary copy: promoted; the damaged file is set
+    // aside, so the good backup stays the backup.
     PutFile(dat_, damaged);
     PutFile(old_, good("ok:older"));
-    EXPECT_TRUE(Load(loaded));
+    Persist::LoadReport report;
+    EXPECT_TRUE(Persist::LoadDataOrBackup(dat_, tmp_, old_, Reads(loaded), true, &report));
     EXPECT_EQ(loaded, "ok:tmp");
     EXPECT_FALSE(fs::exists(tmp_));
     EXPECT_EQ(Content(dat_), "ok:tmp");
-    EXPECT_EQ(FileBytes(old_), damaged);
+    EXPECT_EQ(Content(old_), "ok:older");
+    EXPECT_EQ(FileBytes(dat_.string() + ".bad"), damaged);
+    EXPECT_EQ(report.refused, std::vector<fs::path>{dat_});
+    EXPECT_EQ(report.setAside, std::vector<fs::path>{dat_.string() + ".bad"});
+    EXPECT_EQ(report.loadedFrom, tmp_);
 
     // No file, good temporary copy: moved in, no backup made.
     fs::remove(dat_);
@@ -377,20 +393,27 @@ TEST_F(PersistTest, LoadFallsBackFromFileToTemporaryToBackup)
     EXPECT_EQ(Content(dat_), "ok:tmp2");
     EXPECT_FALSE(fs::exists(old_));
 
-    // Only the backup is readable: loaded, and no file changes.
+    // Only the backup is readable: loaded; the damaged file is set aside
+    // (beside the one set aside before) so that the next save cannot make it
+    // the backup; the backup itself is not copied back.
     PutFile(dat_, damaged);
     PutFile(tmp_, good("refused by the reader"));
     PutFile(old_, good("ok:old"));
-    EXPECT_TRUE(Load(loaded));
+    EXPECT_TRUE(Persist::LoadDataOrBackup(dat_, tmp_, old_, Reads(loaded), true, &report));
     EXPECT_EQ(loaded, "ok:old");
-    EXPECT_EQ(FileBytes(dat_), damaged);
+    EXPECT_FALSE(fs::exists(dat_));
+    EXPECT_EQ(FileBytes(dat_.string() + ".bad1"), damaged);
     EXPECT_EQ(Content(tmp_), "refused by the reader");
     EXPECT_EQ(Content(old_), "ok:old");
+    EXPECT_EQ(report.refused, (std::vector<fs::path>{dat_, tmp_}));
+    EXPECT_EQ(report.loadedFrom, old_);
+    ASSERT_TRUE(Save("ok:next"));
+    EXPECT_EQ(Content(old_), "ok:old") << "the good backup survives the next save";
 
     // Nothing at all: false, and nothing is created.
-    fs::remove(dat_);
-    fs::remove(tmp_);
-    fs::remove(old_);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename() != "app")
+            fs::remove(entry.path());
     EXPECT_FALSE(Load(loaded));
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename(), "app") << "created " << entry.path();

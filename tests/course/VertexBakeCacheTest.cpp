@@ -314,6 +314,31 @@ TEST_F(BakeCacheTest, NewVersionCleansOtherVersionsAndLooseFiles)
     EXPECT_EQ(cache.GetPath(), folder / "7a");
 }
 
+// A cache entry replaced by a folder once stopped the bake (and the run
+// with it): the entry is cleared and rebuilt, as a cache should be.
+TEST_F(BakeCacheTest, AnEntryThatIsNotAFileIsClearedAndRebuilt)
+{
+    FileCache cache("SectionBake", "7a");
+    std::filesystem::create_directories(cache.GetPath() / "LA.vfm" / "inside");
+    EXPECT_FALSE(cache.Load("LA.vfm", [](const std::vector<uint8_t>&) { return true; }));
+    EXPECT_FALSE(std::filesystem::exists(cache.GetPath() / "LA.vfm"));
+    std::filesystem::create_directories(cache.GetPath() / "LA.vfm" / "inside");
+    auto stream = cache.OpenWrite("LA.vfm");
+    ASSERT_NE(stream, nullptr);
+    *stream << "rebuilt";
+    stream.reset();
+    EXPECT_TRUE(std::filesystem::is_regular_file(cache.GetPath() / "LA.vfm"));
+    std::filesystem::remove(cache.GetPath() / "NY.vfm");
+    std::filesystem::create_directories(cache.GetPath() / "NY.vfm" / "x");
+    cache.Store("NY.vfm", {1, 2, 3});
+    std::vector<uint8_t> back;
+    EXPECT_TRUE(cache.Load("NY.vfm", [&](const std::vector<uint8_t>& b) {
+        back = b;
+        return true;
+    }));
+    EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST_F(BakeCacheTest, PathLikeOrEmptyNamesAreRefusedBeforeAnyDelete)
 {
     const auto cacheRoot = engine::AppFolders::Cache();

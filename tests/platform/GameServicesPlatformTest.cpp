@@ -2,6 +2,7 @@
 // entries cost nothing but themselves, and scores keep the best per span.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "engine/base/ThreadPool.h"
 #include "engine/io/AppFolders.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/scene/Engine.h"
 #include "platform/GameServicesPlatform.h"
 
@@ -81,6 +83,13 @@ TEST_F(GameServicesPlatformTest, ADamagedFileIsReplacedAndDamagedEntriesAreSkipp
     const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
     ASSERT_TRUE(doc.is_object()) << "the next write leaves a readable file";
     EXPECT_EQ(doc["leaderboards"]["board"]["local"]["allTime"][0], 700);
+    {
+        // The damaged file is kept aside, not overwritten.
+        std::ifstream aside(File().string() + ".bad");
+        std::stringstream kept;
+        kept << aside.rdbuf();
+        EXPECT_EQ(kept.str(), "{ not json");
+    }
 
     Write(R"({"leaderboards": {"board": {
         "local": {"allTime": [500, 1899990000]},
@@ -138,4 +147,25 @@ TEST_F(GameServicesPlatformTest, AchievementProgressOnlyRisesAndReadsBack)
     EXPECT_DOUBLE_EQ(loaded[0].percentCompleted, 100.0) << "clamped to complete";
     EXPECT_EQ(loaded[1].id, "runs");
     EXPECT_DOUBLE_EQ(loaded[1].percentCompleted, 40.0) << "a lower report keeps the higher";
+}
+
+// A full disk once left game-services.json empty (the stream was checked
+// before it was closed, and the empty temporary file renamed over the good
+// one): the bests and achievements stay as they were.
+TEST_F(GameServicesPlatformTest, AFullDiskKeepsThePreviousFile)
+{
+    ASSERT_TRUE(Report(700));
+    std::ifstream before(File());
+    std::stringstream good;
+    good << before.rdbuf();
+    ASSERT_FALSE(good.str().empty());
+    engine::AtomicFile::FailWritesForTesting(ENOSPC);
+    Report(900);
+    engine::ThreadPool::WaitIdle();
+    engine::AtomicFile::FailWritesForTesting(0);
+    std::ifstream after(File());
+    std::stringstream kept;
+    kept << after.rdbuf();
+    EXPECT_EQ(kept.str(), good.str());
+    EXPECT_FALSE(std::filesystem::exists(File().string() + ".tmp"));
 }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Screen.h"
 #include "engine/scene/Templates.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/UICanvas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -391,6 +394,52 @@ TEST_P(ScreenRender, GameOverBannersFillTheirSlotsClearOfTheResults)
     auto* again = next->transform()->Find("Main/BannerSystem")->gameObject()->GetComponent<korvan::BannerSystem>();
     ASSERT_FALSE(again->SlotIds().empty());
     EXPECT_NE(again->SlotIds()[0], ids[0]);
+}
+
+// The shop, the pack screen and the Me screen's item tabs keep their parts
+// on every shape (the shop waits for the store here: no store is up).
+TEST_P(ScreenRender, TheShopAndTheItemTabsFitTheirScreens)
+{
+    engine::GameObject* screen = Show("Home");
+    ASSERT_TRUE(screen);
+    Step(2);
+    auto* main = korvan::ScreenManagerMain::instance;
+    ASSERT_TRUE(main);
+    struct Page {
+        int screen, sub;
+        std::vector<const char*> parts;
+    };
+    const Page pages[] = {
+        {4, -1, {"Shop/Header/Back", "Shop/Title", "Shop/Scroll View", "Shop/Scroll View/Loading"}},
+        {1, 0, {"Me/Costumes/Selection", "Me/Costumes/Selection/Controls/Head/Prev", "Me/Costumes/Selection/Controls/Feet/Next",
+                "Me/Costumes/Selection/Randomize", "Me/Costumes/Preview/Render", "Me/Costumes/Preview/Options/Use",
+                "Me/Costumes/Preview/CharacterToggle"}},
+        {1, 1, {"Me/Boards/Selection/Controls/Deck", "Me/Boards/Preview/Options", "Me/Boards/Preview/Render"}},
+        {1, 2, {"Me/Boosts/Selection/Items/Stub", "Me/Boosts/Focus/Upgrade", "Me/Boosts/Focus/Info/Levels/Pip5"}},
+        {5, -1, {"PackScreen/Back", "PackScreen/Header"}},
+    };
+    for (const Page& page : pages) {
+        main->Open(page.screen, page.sub);
+        Step(2);
+        if (const char* dump = std::getenv("KORVAN_TEST_DUMP_SCREENS")) {
+            engine::Texture t(size.x, size.y);
+            std::vector<engine::Color32> px;
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x) {
+                    const engine::Color c = raster->At(x, y);
+                    px.push_back({static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255),
+                                  static_cast<uint8_t>(c.b * 255), 255});
+                }
+            t.SetPixels(std::move(px));
+            engine::Screenshot::Write(t, std::string(dump) + std::to_string(size.x) + "-" +
+                                             std::to_string(page.screen) + std::to_string(page.sub) + ".png");
+        }
+        for (const char* path : page.parts) {
+            SCOPED_TRACE(path);
+            ASSERT_TRUE(screen->transform()->Find(path)->gameObject()->activeInHierarchy()) << path;
+            ExpectInside(BoxOf(screen, path));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));

@@ -431,15 +431,14 @@ def home():
             label('Label', k, WHITE, 28, rect((0, 0), (1, 1), size=(-12, -8)), fit=True)])
         for i, (n, k) in enumerate((('Costumes', 'mescreen.costumes'), ('Boards', 'mescreen.boards'),
                                      ('Boosts', 'mescreen.boosts')))])
+    # The item and shop screens (shop_screen_layouts.py); Back of the tab
+    # screens belongs to the Me screen.
+    import shop_screen_layouts as shop
     me = node('Me', fill(), [{'type': 'MeScreen'}], [
-        simple_screen('Costumes', 'mescreen.costumes'), simple_screen('Boards', 'mescreen.boards'),
-        simple_screen('Boosts', 'mescreen.boosts'), tabs, back_button()], active=False)
-    # The tab screens keep their title; Back belongs to the Me screen.
-    for screen in me['children'][:3]:
-        screen['children'] = screen['children'][:1]
+        shop.costume_screen(), shop.board_screen(), shop.boost_screen(), tabs, back_button()], active=False)
     return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 1]}}], [
         home_screen, me, prize_wheel_screen(), social_screen(),
-        simple_screen('Shop', 'front.shop'), simple_screen('PackScreen', 'home.packs')])
+        shop.shop_screen(), shop.pack_screen(), shop.insufficient_funds()])
 
 
 def social_screen():
@@ -539,6 +538,7 @@ REFERENCES = {
     'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
     'UISpeed': ('text',), 'TweenSet': ('tweens',), 'HUDScreen': ('blackbars',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
     'HeadStartDialog': ('keyTallyTxt', 'headStartTxt', 'headStartIcon', 'dialog'), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
+    'ScrollRect': ('content', 'viewport'),
 }
 
 

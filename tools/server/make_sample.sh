@@ -38,4 +38,14 @@ md5=$(md5sum "$here/sample/bundles/files/hello.txt" | cut -d' ' -f1)
 printf '{"src": "%sbundles/files/", "items": [{"name": "hello.txt", "size": %s, "md5": "%s", "crc": 0}]}\n' \
   "$server" "$size" "$md5" > "$out/bundles.json"
 "$sign" --key "$out/keys/private.pem" "$out/bundles.json" "$out/www/bundles/android.json"
+# The purchase packs: each document signed, and the list the master
+# configuration's "packsList" names.
+mkdir -p "$out/www/packs"
+list=""
+for pack in "$here"/sample/packs/*.json; do
+  name=$(basename "$pack")
+  "$sign" --key "$out/keys/private.pem" "$pack" "$out/www/packs/$name"
+  list="$list${list:+, }\"$name\""
+done
+echo "[$list]" > "$out/www/packs/index.json"
 echo "documents in $out/www, public key $out/keys/public.pem"

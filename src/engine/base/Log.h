@@ -20,6 +20,16 @@ public:
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
 
+    // The text with control bytes and invalid UTF-8 shown as \xNN, cut
+    // after maxBytes ("..." follows): for quoting bytes from damaged files.
+    // Every message is passed through it before it is written.
+    static std::string Printable(std::string_view text, size_t maxBytes = 4096);
+
+    // Written to standard error, a message said again is counted rather than
+    // written again; this writes one line per repeated message with its
+    // count (and forgets them). The number of repeats left out.
+    static size_t SummariseRepeats();
+
     // Replaces the sink; an empty sink restores standard error.
     static void SetSink(Sink sink);
     // Messages at this level and above are passed on (default Warning).

@@ -49,7 +49,9 @@ fs::path Ensure(fs::path p)
 void AppFolders::SetBase(const fs::path& base)
 {
     std::lock_guard lock(folderMutex);
-    baseFolder = fs::absolute(base);
+    std::error_code ec;
+    fs::path absolute = fs::absolute(base, ec);
+    baseFolder = ec ? base : absolute;
 }
 
 void AppFolders::ResetBase()

@@ -1,6 +1,8 @@
 #include "engine/io/Prefs.h"
+#include "engine/io/JsonLimits.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/AppFolders.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -31,6 +34,10 @@ struct Store {
     bool loaded = false;
     bool dirty = false;
     std::map<std::string, Value, std::less<>> values;
+    // Entries of the file that could not be read (another kind, or a value
+    // beyond its type's range): the default stands for them, and they are
+    // written back as they were until the game sets or deletes the key.
+    std::map<std::string, Json, std::less<>> unread;
 };
 
 Store& S()
@@ -41,8 +48,40 @@ Store& S()
 
 fs::path TempPath(const fs::path& file) { return fs::path(file.string() + ".tmp"); }
 
+struct FileContent {
+    std::map<std::string, Value, std::less<>> values;
+    std::map<std::string, Json, std::less<>> unread;
+};
+
+// The stored value when it is of its kind and within its type's range.
+std::optional<Value> ReadValue(const std::string& kind, const Json& v)
+{
+    if (kind == "int" && v.is_number_integer()) {
+        // Read as a 64-bit number first: a value beyond int is not wrapped.
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<uint64_t>();
+            if (u <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+                return static_cast<int>(u);
+            return std::nullopt;
+        }
+        const auto n = v.get<int64_t>();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return static_cast<int>(n);
+        return std::nullopt;
+    }
+    if (kind == "float" && v.is_number()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))
+            return static_cast<float>(d);
+        return std::nullopt;
+    }
+    if (kind == "string" && v.is_string())
+        return v.get<std::string>();
+    return std::nullopt;
+}
+
 // Reads one settings file; nullopt when missing or damaged.
-std::optional<std::map<std::string, Value, std::less<>>> ReadFile(const fs::path& file, std::string& why)
+std::optional<FileContent> ReadFile(const fs::path& file, std::string& why)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -51,7 +90,7 @@ std::optional<std::map<std::string, Value, std::less<>>> ReadFile(const fs::path
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    Json doc = Json::parse(ss.str(), nullptr, false);
+    Json doc = engine::JsonLimits::Parse<Json>(ss.str());
     if (doc.is_discarded() || !doc.is_object()) {
         why = "not a settings document";
         return std::nullopt;
@@ -62,23 +101,23 @@ std::optional<std::map<std::string, Value, std::less<>>> ReadFile(const fs::path
         why = "not a settings document";
         return std::nullopt;
     }
-    std::map<std::string, Value, std::less<>> out;
+    FileContent out;
     std::string skipped;
     for (const auto& [key, entry] : values->items()) {
         const Json* v = entry.is_object() && entry.size() == 1 ? &entry.begin().value() : nullptr;
         const std::string kind = v ? entry.begin().key() : std::string();
-        if (kind == "int" && v->is_number_integer())
-            out[key] = v->get<int>();
-        else if (kind == "float" && v->is_number())
-            out[key] = v->get<float>();
-        else if (kind == "string" && v->is_string())
-            out[key] = v->get<std::string>();
-        else
+        std::optional<Value> value = v ? ReadValue(kind, *v) : std::nullopt;
+        if (value) {
+            out.values[key] = std::move(*value);
+        } else {
+            out.unread[key] = entry;
             skipped += (skipped.empty() ? "\"" : ", \"") + key + "\"";
+        }
     }
-    // An entry that cannot be read costs only itself.
+    // An entry that cannot be read costs only itself: its default stands.
     if (!skipped.empty())
-        Log::Warning("Prefs: " + file.string() + ": unreadable entries left out: " + skipped);
+        Log::Warning("Prefs: " + file.string() + ": entries of another kind or out of range, defaults used: " +
+                     skipped);
     return out;
 }
 
@@ -98,10 +137,12 @@ void EnsureLoaded()
     s.loaded = true;
     s.dirty = false;
     s.values.clear();
+    s.unread.clear();
     const fs::path file = CurrentFile();
     std::string why;
     if (auto v = ReadFile(file, why)) {
-        s.values = std::move(*v);
+        s.values = std::move(v->values);
+        s.unread = std::move(v->unread);
         return;
     }
     const bool mainMissing = why == "missing";
@@ -110,7 +151,8 @@ void EnsureLoaded()
     // rename into place of a first file, or a damaged main file).
     std::string tmpWhy;
     if (auto v = ReadFile(TempPath(file), tmpWhy)) {
-        s.values = std::move(*v);
+        s.values = std::move(v->values);
+        s.unread = std::move(v->unread);
         if (!mainMissing)
             Log::Warning("Prefs: " + file.string() + " is damaged (" + why + "); using the temporary copy");
         return;
@@ -122,6 +164,8 @@ void EnsureLoaded()
 Json ToDocument()
 {
     Json values = Json::object();
+    for (const auto& [key, raw] : S().unread)
+        values[key] = raw;
     for (const auto& [key, v] : S().values) {
         if (std::holds_alternative<int>(v))
             values[key] = Json{{"int", std::get<int>(v)}};
@@ -133,29 +177,15 @@ Json ToDocument()
     return Json{{"version", FILE_VERSION}, {"values", values}};
 }
 
-bool WriteDurably(const fs::path& path, const std::string& text)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
 template <class T>
 void Set(std::string_view key, T value)
 {
     EnsureLoaded();
     auto& s = S();
+    if (auto raw = s.unread.find(key); raw != s.unread.end()) {
+        s.unread.erase(raw);
+        s.dirty = true;
+    }
     auto it = s.values.find(key);
     if (it != s.values.end()) {
         if (std::holds_alternative<T>(it->second) && std::get<T>(it->second) == value)
@@ -221,6 +251,10 @@ void Prefs::DeleteKey(std::string_view key)
 {
     EnsureLoaded();
     auto& s = S();
+    if (auto raw = s.unread.find(key); raw != s.unread.end()) {
+        s.unread.erase(raw);
+        s.dirty = true;
+    }
     auto it = s.values.find(key);
     if (it == s.values.end())
         return;
@@ -231,9 +265,10 @@ void Prefs::DeleteKey(std::string_view key)
 void Prefs::DeleteAll()
 {
     EnsureLoaded();
-    if (S().values.empty())
+    if (S().values.empty() && S().unread.empty())
         return;
     S().values.clear();
+    S().unread.clear();
     S().dirty = true;
 }
 
@@ -243,18 +278,13 @@ bool Prefs::Save()
     if (!s.loaded || !s.dirty)
         return true;
     const fs::path file = CurrentFile();
-    const fs::path tmp = TempPath(file);
     std::error_code ec;
     if (file.has_parent_path())
         fs::create_directories(file.parent_path(), ec);
-    if (!WriteDurably(tmp, ToDocument().dump(1))) {
-        Log::Error("Prefs: could not write " + tmp.string());
-        fs::remove(tmp, ec);
-        return false;
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        Log::Error("Prefs: could not replace " + file.string() + ": " + ec.message());
+    // "<file>.tmp" written in full and synced, then renamed over the file.
+    std::string error;
+    if (!AtomicFile::Write(file, ToDocument().dump(1), &error)) {
+        Log::Error("Prefs: could not write " + file.string() + ": " + error);
         return false;
     }
     s.dirty = false;

@@ -1,4 +1,5 @@
 #include "engine/io/Resources.h"
+#include "engine/io/JsonLimits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -196,7 +197,7 @@ std::optional<nlohmann::ordered_json> Resources::LoadJson(std::string_view path,
             *error = "cannot read resource: " + std::string(path);
         return std::nullopt;
     }
-    auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+    auto json = engine::JsonLimits::Parse<nlohmann::ordered_json>(text);
     if (json.is_discarded()) {
         if (error)
             *error = "bad JSON in resource: " + std::string(path);

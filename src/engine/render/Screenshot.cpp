@@ -19,6 +19,7 @@
 #endif
 
 #include "engine/render/Texture.h"
+#include "engine/io/AtomicFile.h"
 
 namespace engine {
 
@@ -74,6 +75,17 @@ std::vector<uint8_t> Screenshot::EncodeJpg(const Texture& t, int quality)
     return out;
 }
 
+const char* Screenshot::FormatOf(const std::filesystem::path& file)
+{
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".png")
+        return "PNG";
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "JPEG";
+    return nullptr;
+}
+
 bool Screenshot::Write(const Texture& t, const std::filesystem::path& file, std::string* error, int jpegQuality)
 {
     auto fail = [&](const std::string& why) {
@@ -81,33 +93,17 @@ bool Screenshot::Write(const Texture& t, const std::filesystem::path& file, std:
             *error = why;
         return false;
     };
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool jpeg = ext == ".jpg" || ext == ".jpeg";
+    const char* format = FormatOf(file);
+    if (!format)
+        return fail("cannot tell the picture format of " + file.string() + " (name it .png, .jpg or .jpeg)");
+    const bool jpeg = std::string_view(format) == "JPEG";
     const std::vector<uint8_t> bytes = jpeg ? EncodeJpg(t, jpegQuality) : EncodePng(t);
     if (bytes.empty())
         return fail("the picture has no pixels to write");
-    // Written beside the target, then moved over it.
-    std::filesystem::path temp = file;
-    temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return fail("cannot write " + temp.string());
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return fail("cannot write " + temp.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return fail("cannot write " + file.string());
-    }
+    // Written beside the target, synced, then moved over it.
+    std::string why;
+    if (!AtomicFile::Write(file, std::span<const unsigned char>(bytes.data(), bytes.size()), &why))
+        return fail(why);
     return true;
 }
 

@@ -17,8 +17,11 @@ public:
     // pixels. JPEG drops alpha; quality 1..100.
     static std::vector<uint8_t> EncodePng(const Texture& picture);
     static std::vector<uint8_t> EncodeJpg(const Texture& picture, int quality = 90);
-    // Writes PNG, or JPEG when the file name ends in .jpg or .jpeg; false
-    // with the reason in *error. The file is written whole or not at all.
+    // "PNG" for a name ending in .png, "JPEG" for .jpg or .jpeg (any case),
+    // nullptr for any other name.
+    static const char* FormatOf(const std::filesystem::path& file);
+    // Writes PNG or JPEG as the file name says (another name is refused);
+    // false with the reason in *error. The file is written whole or not at all.
     static bool Write(const Texture& picture, const std::filesystem::path& file, std::string* error = nullptr,
                       int jpegQuality = 90);
 };

@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include <stb/stb_image.h>
 
 #include "engine/base/Log.h"
 #include "engine/io/Resources.h"
@@ -22,9 +21,6 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
     std::lock_guard lock(cacheMutex);
     return static_cast<size_t>(std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; }));
 });
-
-// Pictures larger than this on a side are refused rather than allocated.
-constexpr int kMaxEdge = 16384;
 } // namespace
 
 Texture::Texture(int width, int height, Color32 fill)
@@ -71,40 +67,29 @@ void Texture::Resize(int width, int height)
     ++version_;
 }
 
-std::shared_ptr<Texture> Texture::Decode(std::string name, const std::vector<uint8_t>& bytes)
+std::shared_ptr<Texture> Texture::Decode(std::string name, const std::vector<uint8_t>& bytes,
+                                         const ImageDecoder::Limits& limits)
 {
     auto tex = std::make_shared<Texture>();
     tex->name = std::move(name);
-    auto fail = [&](const std::string& why) {
-        tex->error_ = "texture \"" + tex->name + "\" cannot be decoded: " + why;
+    std::string why;
+    // Decoded straight into the texture's pixels, rows from the bottom.
+    const bool ok = ImageDecoder::Decode(
+        bytes, limits, ImageDecoder::RowOrder::BottomUp,
+        [&tex](int w, int h) {
+            tex->pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+            tex->width_ = w;
+            tex->height_ = h;
+            return reinterpret_cast<uint8_t*>(tex->pixels_.data());
+        },
+        why);
+    if (!ok) {
+        tex->pixels_ = {};
+        tex->width_ = 0;
+        tex->height_ = 0;
+        tex->error_ = "texture \"" + Log::Printable(tex->name) + "\" cannot be decoded: " + why;
         Log::Error(tex->error_);
-        return tex;
-    };
-    if (bytes.empty())
-        return fail("no bytes");
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        return fail("too large");
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels))
-        return fail(stbi_failure_reason() ? stbi_failure_reason() : "not a PNG or JPEG picture");
-    if (w <= 0 || h <= 0 || w > kMaxEdge || h > kMaxEdge)
-        return fail("size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range");
-    stbi_uc* rgba = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-    if (!rgba)
-        return fail(stbi_failure_reason() ? stbi_failure_reason() : "damaged picture");
-    tex->width_ = w;
-    tex->height_ = h;
-    tex->pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    // Files store rows from the top; textures keep them from the bottom.
-    for (int y = 0; y < h; ++y) {
-        const stbi_uc* row = rgba + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
-        std::copy_n(reinterpret_cast<const Color32*>(row), w, tex->pixels_.begin() + static_cast<std::ptrdiff_t>(y) * w);
     }
-    stbi_image_free(rgba);
     return tex;
 }
 

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/base/Color.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/scene/FieldCodec.h"
 
 namespace engine {
@@ -62,9 +63,11 @@ public:
     void Apply() { ++version_; }
 
     // Decodes PNG or JPEG bytes (8-bit, any channel count, made RGBA). On
-    // failure the texture is returned all the same, not valid, with the
-    // reason in error() and in the log.
-    static std::shared_ptr<Texture> Decode(std::string name, const std::vector<uint8_t>& bytes);
+    // failure (a damaged file, or a size beyond the limits) the texture is
+    // returned all the same, not valid, with the reason in error() and in
+    // one line of the log.
+    static std::shared_ptr<Texture> Decode(std::string name, const std::vector<uint8_t>& bytes,
+                                           const ImageDecoder::Limits& limits = ImageDecoder::kShipped);
     // A packaged picture by resource path without extension
     // ("Korvan/Base/Textures/Wood"; .png, then .jpg, is preferred). Kept,
     // so every load of a path gives the same texture; a missing or broken

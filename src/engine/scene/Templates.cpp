@@ -63,8 +63,42 @@ public:
     Builder(std::string source, Scene& scene) : source_(std::move(source)), scene_(scene) {}
 
     // Builds one tree (not yet in the scene's root list when `parent` is null).
-    GameObject* Build(const Json& node, Transform* parent, const std::string& parentPath, FieldReadContext*& ctx,
+    // Depth first with a stack of its own, so that no nesting of "children"
+    // can exhaust the call stack; objects are made in the same order as a
+    // recursive walk would make them.
+    GameObject* Build(const Json& root, Transform* parent, const std::string& parentPath, FieldReadContext*& ctx,
                       std::unique_ptr<FieldReadContext>& ownedCtx)
+    {
+        struct Pending {
+            const Json* node;
+            Transform* parent;
+            std::shared_ptr<const std::string> parentPath;
+        };
+        std::vector<Pending> stack;
+        stack.push_back({&root, parent, std::make_shared<const std::string>(parentPath)});
+        GameObject* top = nullptr;
+        while (!stack.empty()) {
+            Pending next = std::move(stack.back());
+            stack.pop_back();
+            std::string path;
+            GameObject* go = BuildOne(*next.node, next.parent, *next.parentPath, ctx, ownedCtx, path);
+            if (!top)
+                top = go;
+            if (auto it = next.node->find("children"); it != next.node->end()) {
+                if (!it->is_array())
+                    throw TemplateError{Where(path) + ": \"children\" must be an array, got " + detail::JsonKind(*it)};
+                auto shared = std::make_shared<const std::string>(std::move(path));
+                for (size_t i = it->size(); i-- > 0;)
+                    stack.push_back({&(*it)[i], go->transform(), shared});
+            }
+        }
+        return top;
+    }
+
+private:
+    // One object with its own keys; its children are left to Build.
+    GameObject* BuildOne(const Json& node, Transform* parent, const std::string& parentPath, FieldReadContext*& ctx,
+                         std::unique_ptr<FieldReadContext>& ownedCtx, std::string& pathOut)
     {
         if (!node.is_object())
             throw TemplateError{Where(parentPath) + ": an object must be a JSON object, got " + detail::JsonKind(node)};
@@ -130,14 +164,11 @@ public:
             for (size_t i = 0; i < it->size(); ++i)
                 ReadComponent((*it)[i], *go, where, i, *ctx);
         }
-        if (auto it = node.find("children"); it != node.end()) {
-            if (!it->is_array())
-                throw TemplateError{where + ": \"children\" must be an array, got " + detail::JsonKind(*it)};
-            for (const auto& child : *it)
-                Build(child, go->transform(), path, ctx, ownedCtx);
-        }
+        pathOut = path;
         return go;
     }
+
+public:
 
     // Destroys what was built after an error (nothing woke).
     void Discard()
@@ -242,15 +273,15 @@ void Fail(std::string* error, const std::string& message)
 
 // Builds every tree of `objects` into the scene's list (not its roots);
 // on error nothing is left.
-bool BuildTrees(Scene& scene, const Json& objects, std::string_view source, std::vector<GameObject*>& out,
-                std::string* error)
+bool BuildTrees(Scene& scene, const std::vector<const Json*>& objects, std::string_view source,
+                std::vector<GameObject*>& out, std::string* error)
 {
     Builder builder{std::string(source), scene};
     try {
-        for (const auto& node : objects) {
+        for (const Json* node : objects) {
             FieldReadContext* ctx = nullptr;
             std::unique_ptr<FieldReadContext> owned;
-            builder.Build(node, nullptr, "", ctx, owned);
+            builder.Build(*node, nullptr, "", ctx, owned);
             try {
                 ctx->RunDeferred();
             } catch (const FieldError& e) {
@@ -266,7 +297,8 @@ bool BuildTrees(Scene& scene, const Json& objects, std::string_view source, std:
     return true;
 }
 
-Json WriteTree(const GameObject& go, const FieldWriteContext& ctx)
+// One object's own keys; its children are added by WriteTree.
+Json WriteNode(const GameObject& go, const FieldWriteContext& ctx)
 {
     Json node = Json::object();
     node["name"] = go.name();
@@ -290,7 +322,7 @@ Json WriteTree(const GameObject& go, const FieldWriteContext& ctx)
     if (s != glm::vec3(1.0f))
         tr["scale"] = Json::array({s.x, s.y, s.z});
     if (!tr.empty())
-        node["transform"] = tr;
+        node["transform"] = std::move(tr);
     Json comps = Json::array();
     for (size_t i = 1; i < go.componentCount(); ++i) {
         const Component* c = go.GetComponentAt(i);
@@ -308,18 +340,38 @@ Json WriteTree(const GameObject& go, const FieldWriteContext& ctx)
         for (const auto& f : type.fields())
             fields[f->name()] = f->Write(*c, ctx);
         if (!fields.empty())
-            cj["fields"] = fields;
-        comps.push_back(cj);
+            cj["fields"] = std::move(fields);
+        comps.push_back(std::move(cj));
     }
     if (!comps.empty())
-        node["components"] = comps;
-    if (t->childCount() > 0) {
-        Json children = Json::array();
-        for (size_t i = 0; i < t->childCount(); ++i)
-            children.push_back(WriteTree(*t->GetChild(i)->gameObject(), ctx));
-        node["children"] = children;
-    }
+        node["components"] = std::move(comps);
     return node;
+}
+
+// The tree as a document, built in place with a stack of its own: no depth
+// of nesting exhausts the call stack, and no subtree is copied.
+Json WriteTree(const GameObject& root, const FieldWriteContext& ctx)
+{
+    Json document = WriteNode(root, ctx);
+    struct Pending {
+        const Transform* transform;
+        Json* node;
+    };
+    std::vector<Pending> stack{{root.transform(), &document}};
+    while (!stack.empty()) {
+        const Pending next = stack.back();
+        stack.pop_back();
+        const size_t count = next.transform->childCount();
+        if (count == 0)
+            continue;
+        Json& children = (*next.node)["children"] = Json::array();
+        for (size_t i = 0; i < count; ++i)
+            children.push_back(WriteNode(*next.transform->GetChild(i)->gameObject(), ctx));
+        // The array is complete: its elements no longer move.
+        for (size_t i = 0; i < count; ++i)
+            stack.push_back({next.transform->GetChild(i), &children[i]});
+    }
+    return document;
 }
 } // namespace
 
@@ -327,7 +379,7 @@ GameObject* Templates::FromJson(const Json& document, std::string_view source, s
 {
     Scene& templates = SceneAccess::TemplateScene();
     std::vector<GameObject*> built;
-    if (!BuildTrees(templates, Json::array({document}), source, built, error))
+    if (!BuildTrees(templates, {&document}, source, built, error))
         return nullptr;
     for (GameObject* go : built)
         SceneAccess::AddRoot(templates, go);
@@ -340,8 +392,12 @@ bool Templates::BuildInto(Scene& scene, const Json& objects, std::string_view so
         Fail(error, std::string(source) + ": \"objects\" must be an array");
         return false;
     }
+    std::vector<const Json*> roots;
+    roots.reserve(objects.size());
+    for (const Json& node : objects)
+        roots.push_back(&node);
     std::vector<GameObject*> built;
-    if (!BuildTrees(scene, objects, source, built, error))
+    if (!BuildTrees(scene, roots, source, built, error))
         return false;
     for (GameObject* go : built) {
         SceneAccess::AddRoot(scene, go);

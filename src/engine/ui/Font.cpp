@@ -29,6 +29,91 @@ std::map<std::string, std::weak_ptr<Font>, std::less<>>& Cache()
 
 uint64_t Key(char32_t cp, int size) { return (static_cast<uint64_t>(size) << 32) | static_cast<uint64_t>(cp); }
 
+uint32_t Be16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint32_t>(b[at] << 8 | b[at + 1]); }
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | static_cast<uint32_t>(b[at + 3]);
+}
+
+// The font reader trusts the offsets in the file, so a damaged or truncated
+// file is checked first: every table lies inside the file, the tables it
+// reads are there and long enough, and the glyph locations stay inside the
+// glyph table. "" when the font can be read, else what is wrong.
+std::string CheckTables(const std::vector<uint8_t>& b)
+{
+    if (b.size() < 12)
+        return "too short for a font";
+    const uint32_t version = Be32(b, 0);
+    if (version != 0x00010000u && version != 0x74727565u /* 'true' */)
+        return "not a TrueType font";
+    const size_t count = Be16(b, 4);
+    if (12 + count * 16 > b.size())
+        return "its table directory is cut short";
+    struct Table {
+        size_t offset = 0;
+        size_t length = 0;
+        bool found = false;
+    };
+    std::map<std::string, Table> tables;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 12 + i * 16;
+        const std::string tag(reinterpret_cast<const char*>(&b[at]), 4);
+        const size_t offset = Be32(b, at + 8);
+        const size_t length = Be32(b, at + 12);
+        if (offset > b.size() || length > b.size() - offset)
+            return "table \"" + tag + "\" lies beyond the end of the file";
+        tables[tag] = {offset, length, true};
+    }
+    const std::pair<const char*, size_t> needed[] = {{"cmap", 4}, {"head", 54}, {"hhea", 36}, {"hmtx", 4},
+                                                     {"loca", 2}, {"glyf", 0},  {"maxp", 6}};
+    for (const auto& [tag, minimum] : needed) {
+        const Table& t = tables[tag];
+        if (!t.found || t.length < minimum)
+            return std::string("table \"") + tag + "\" is missing or too short";
+    }
+    const Table& head = tables["head"];
+    const Table& maxp = tables["maxp"];
+    const Table& loca = tables["loca"];
+    const Table& glyf = tables["glyf"];
+    const Table& hhea = tables["hhea"];
+    const Table& hmtx = tables["hmtx"];
+    const Table& cmap = tables["cmap"];
+    const size_t glyphs = Be16(b, maxp.offset + 4);
+    const bool longOffsets = Be16(b, head.offset + 50) != 0;
+    if (loca.length < (glyphs + 1) * (longOffsets ? 4 : 2))
+        return "table \"loca\" is cut short";
+    for (size_t g = 0; g <= glyphs; ++g) {
+        const size_t at = longOffsets ? Be32(b, loca.offset + g * 4) : Be16(b, loca.offset + g * 2) * size_t{2};
+        if (at > glyf.length)
+            return "a glyph lies beyond the glyph table";
+    }
+    const size_t metrics = Be16(b, hhea.offset + 34);
+    if (metrics == 0 || hmtx.length < metrics * 4)
+        return "table \"hmtx\" is cut short";
+    const size_t subtables = Be16(b, cmap.offset + 2);
+    if (cmap.length < 4 + subtables * 8)
+        return "table \"cmap\" is cut short";
+    for (size_t i = 0; i < subtables; ++i) {
+        const size_t at = Be32(b, cmap.offset + 4 + i * 8 + 4);
+        if (at + 4 > cmap.length)
+            return "a character map lies beyond its table";
+        const size_t format = Be16(b, cmap.offset + at);
+        // The length field: 16 bits for the older formats, 32 for 12 and 13.
+        size_t length = 0;
+        if (format >= 8) {
+            if (at + 8 > cmap.length)
+                return "a character map is cut short";
+            length = Be32(b, cmap.offset + at + 4);
+        } else {
+            length = Be16(b, cmap.offset + at + 2);
+        }
+        if (length > cmap.length - at)
+            return "a character map is cut short";
+    }
+    return {};
+}
+
 } // namespace
 
 struct Font::Impl {
@@ -90,10 +175,8 @@ std::shared_ptr<Font> Font::Load(std::string_view resourcePath)
         return nullptr;
     }
     auto font = FromBytes(std::move(*bytes), std::string(resourcePath));
-    if (!font) {
-        Log::Error("Font: \"" + std::string(resourcePath) + "\" is not a TrueType font");
-        return nullptr;
-    }
+    if (!font)
+        return nullptr; // said by the font's own check
     cache[std::string(resourcePath)] = font;
     return font;
 }
@@ -114,16 +197,21 @@ bool Font::Init(std::vector<uint8_t> bytes, std::string name)
 {
     impl_ = std::make_unique<Impl>();
     impl_->bytes = std::move(bytes);
-    if (impl_->bytes.size() < 12)
+    // One line says why a font cannot be used.
+    auto refuse = [&name](const std::string& why) {
+        Log::Error("font \"" + Log::Printable(name) + "\" cannot be read: " + why);
         return false;
+    };
+    if (std::string damage = CheckTables(impl_->bytes); !damage.empty())
+        return refuse(damage);
     const int offset = stbtt_GetFontOffsetForIndex(impl_->bytes.data(), 0);
     if (offset < 0 || static_cast<size_t>(offset) >= impl_->bytes.size())
-        return false;
+        return refuse("no font in the file");
     if (!stbtt_InitFont(&impl_->info, impl_->bytes.data(), offset))
-        return false;
+        return refuse("not a TrueType font");
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
     if (impl_->ascent - impl_->descent <= 0)
-        return false;
+        return refuse("its line height is not positive");
     name_ = std::move(name);
     atlas_ = std::make_shared<UITexture>();
     atlas_->width = AtlasWidth;

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineTestSupport.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Prefs.h"
 
 using namespace engine;
@@ -113,13 +115,56 @@ TEST_F(PrefsTest, AFailedWriteKeepsThePreviousFile)
 {
     Prefs::SetInt("a", 1);
     ASSERT_TRUE(Prefs::Save());
-    // The temporary file's place is taken by a folder, so the write fails.
-    std::filesystem::create_directory(folder.path() / "prefs.json.tmp");
+    // A full disk: the temporary file cannot be written, and the previous
+    // file is not replaced by a short one.
+    AtomicFile::FailWritesForTesting(ENOSPC);
     Prefs::SetInt("a", 2);
     EXPECT_FALSE(Prefs::Save());
-    std::filesystem::remove(folder.path() / "prefs.json.tmp");
+    AtomicFile::FailWritesForTesting(0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "prefs.json.tmp"));
     Reopen();
     EXPECT_EQ(Prefs::GetInt("a"), 1);
+
+    // A folder where the temporary file goes is moved aside, and the save goes on.
+    std::filesystem::create_directories(folder.path() / "prefs.json.tmp" / "x");
+    Prefs::SetInt("a", 3);
+    EXPECT_TRUE(Prefs::Save());
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "prefs.json.tmp.bad" / "x"));
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("a"), 3);
+}
+
+// Stored values beyond their type's range were read wrapped (ints) or as
+// infinity (floats, then saved as null and lost): they are damage for that
+// entry alone, the default stands, and the file keeps them as they were.
+TEST_F(PrefsTest, StoredValuesOutOfRangeKeepTheDefaultAndAreNotRewritten)
+{
+    std::ofstream(file) << R"({"version":1,"values":{"big":{"int":4294967297},"neg":{"int":-2147483649},)"
+                        << R"("huge":{"float":1e300},"ok":{"int":7},"edge":{"int":-2147483648}}})";
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("big", 5), 5);
+    EXPECT_EQ(Prefs::GetInt("neg", 5), 5);
+    EXPECT_EQ(Prefs::GetFloat("huge", 0.25f), 0.25f);
+    EXPECT_EQ(Prefs::GetInt("ok"), 7);
+    EXPECT_EQ(Prefs::GetInt("edge"), std::numeric_limits<int>::min());
+    ASSERT_EQ(logged.size(), 1u);
+    for (const char* key : {"big", "neg", "huge"})
+        EXPECT_NE(logged[0].find(std::string("\"") + key + "\""), std::string::npos) << logged[0];
+
+    // A save for another reason writes them back unaltered.
+    Prefs::SetInt("ok", 8);
+    ASSERT_TRUE(Prefs::Save());
+    const std::string text = Read(file);
+    EXPECT_NE(text.find("4294967297"), std::string::npos) << text;
+    EXPECT_NE(text.find("-2147483649"), std::string::npos) << text;
+    EXPECT_NE(text.find("1e+300"), std::string::npos) << text;
+    EXPECT_EQ(text.find("null"), std::string::npos) << text;
+    // Until the game sets the key itself.
+    Prefs::SetInt("big", 1);
+    ASSERT_TRUE(Prefs::Save());
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("big"), 1);
+    EXPECT_EQ(Prefs::GetInt("ok"), 8);
 }
 
 TEST_F(PrefsTest, ANonFiniteFloatOrABadEntryCostsNoOtherSetting)

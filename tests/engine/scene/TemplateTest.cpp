@@ -305,3 +305,76 @@ TEST(ComponentNamesTest, EngineComponentsAreKnownByName)
 }
 
 } // namespace
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A chain of `depth` objects, each the only child of the one before, made
+// from the inside out (no recursion in the test either).
+Json Chain(int depth)
+{
+    Json node = {{"name", "n" + std::to_string(depth - 1)}};
+    for (int i = depth - 2; i >= 0; --i) {
+        Json parent = {{"name", "n" + std::to_string(i)}};
+        parent["children"] = Json::array();
+        parent["children"].push_back(std::move(node));
+        node = std::move(parent);
+    }
+    return node;
+}
+
+// Templates nested 3,000 levels deep through "children" once overflowed the
+// builder's stack, and writing a deep tree copied each subtree once per
+// level: both walk with a stack of their own now, in the same order.
+TEST_F(TemplateTest, DeepTreesAreBuiltAndWrittenWithoutRecursion)
+{
+    constexpr int kDepth = 3000;
+    const Json document = Chain(kDepth);
+    std::string error;
+    GameObject* root = Templates::FromJson(document, "deep", &error);
+    ASSERT_NE(root, nullptr) << error;
+    int depth = 1;
+    const Transform* t = root->transform();
+    for (; t->childCount() == 1; t = t->GetChild(0))
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(t->gameObject()->name(), "n" + std::to_string(kDepth - 1));
+
+    const Json written = Templates::ToJson(*root);
+    const Json* node = &written;
+    int writtenDepth = 1;
+    for (; node->contains("children"); node = &(*node)["children"][0])
+        ++writtenDepth;
+    EXPECT_EQ(writtenDepth, kDepth);
+    EXPECT_EQ((*node)["name"], "n" + std::to_string(kDepth - 1));
+
+    // Siblings keep their order, children before the next sibling.
+    const Json wide = Json::parse(R"({"name": "r", "children": [
+        {"name": "a", "children": [{"name": "a1"}, {"name": "a2"}]}, {"name": "b"}]})");
+    GameObject* built = Templates::FromJson(wide, "wide", &error);
+    ASSERT_NE(built, nullptr) << error;
+    EXPECT_EQ(Templates::ToJson(*built), wide);
+}
+
+// A value nested far deeper than any template needs, in code-made JSON: an
+// error for that key, never a crash.
+TEST_F(TemplateTest, DeeplyNestedValuesAreErrorsNotCrashes)
+{
+    Json deep = 1;
+    for (int i = 0; i < 10000; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    for (const char* key : {"tag", "layer", "active"}) {
+        Json document = {{"name", "x"}};
+        document[key] = std::move(deep);
+        std::string error;
+        EXPECT_EQ(Templates::FromJson(document, "deep value", &error), nullptr) << key;
+        EXPECT_NE(error.find(key), std::string::npos) << error;
+        deep = std::move(document[key]);
+    }
+}
+
+} // namespace

@@ -56,6 +56,30 @@ TEST_F(TextTest, TheShippedFontsLoadOnceAndBadFontsAreRefused)
     EXPECT_EQ(Font::FromBytes({}, "empty"), nullptr);
 }
 
+// A truncated font file once crashed the font's initialisation (the reader
+// trusts the offsets in the file): every cut is refused with one line, and
+// glyphs of a good copy still draw.
+TEST_F(TextTest, TruncatedAndGarbledFontsAreRefusedWithOneLine)
+{
+    const auto bytes = *engine::Resources::LoadBytes(Text::DefaultFont);
+    ASSERT_GT(bytes.size(), 100000u);
+    for (size_t cut : {size_t{12}, size_t{100}, size_t{700}, size_t{5000}, bytes.size() / 3, bytes.size() / 2,
+                       bytes.size() - 1000}) {
+        errors.clear();
+        std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(Font::FromBytes(std::move(truncated), "cut"), nullptr) << cut;
+        EXPECT_EQ(errors.size(), 1u) << cut;
+        EXPECT_TRUE(ErrorMentions("cut")) << cut;
+    }
+    // A table directory pointing past the end.
+    std::vector<uint8_t> garbled = bytes;
+    garbled[12 + 8] = 0x7F;
+    EXPECT_EQ(Font::FromBytes(std::move(garbled), "garbled"), nullptr);
+    auto good = Font::FromBytes(bytes, "good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_TRUE(good->HasGlyph(U'A'));
+}
+
 TEST_F(TextTest, GlyphsGoIntoTheAtlasOnceAndRaiseItsVersion)
 {
     auto font = Font::Load(Text::DefaultFont);

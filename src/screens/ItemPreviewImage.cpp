@@ -1,0 +1,91 @@
+#include "screens/ItemPreviewImage.h"
+
+#include <functional>
+
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RawImage.h"
+#include "shop/CostumeDataSet.h"
+#include "shop/DeckDataSet.h"
+#include "shop/GraphicDataSet.h"
+#include "shop/ItemPreviewSystem.h"
+#include "shop/SpecialBoardSet.h"
+#include "shop/TruckDataSet.h"
+
+namespace korvan {
+
+namespace {
+template <class Set>
+std::string IdOf(int32_t index)
+{
+    const Set* set = Set::instance();
+    const auto* data = set && index >= 0 ? set->GetData(index) : nullptr;
+    return data ? data->ID : std::string();
+}
+} // namespace
+
+std::string ItemPreviewImage::IconPath(const std::string& templateName, int32_t index)
+{
+    std::string id;
+    if (templateName == "Costume" || templateName == "Head" || templateName == "Torso" || templateName == "Legs" ||
+        templateName == "Feet")
+        id = IdOf<CostumeDataSet>(index);
+    else if (templateName == "Deck")
+        id = IdOf<DeckDataSet>(index);
+    else if (templateName == "Trucks")
+        id = IdOf<TruckDataSet>(index);
+    else if (templateName == "Graphic")
+        id = IdOf<GraphicDataSet>(index);
+    else if (templateName == "SpecialBoard")
+        id = IdOf<SpecialBoardSet>(index);
+    return id.empty() ? std::string() : "Korvan/UI/Items/" + id;
+}
+
+void ItemPreviewImage::ShowItem(engine::RawImage* image, const std::string& templateName, int32_t index)
+{
+    if (!image || index < 0)
+        return;
+    if (ItemPreviewSystem* system = ItemPreviewSystem::CanDraw() ? ItemPreviewSystem::Ensure() : nullptr) {
+        if (auto picture = system->RenderSprite(index, templateName)) {
+            image->SetImage(std::move(picture));
+            return;
+        }
+    }
+    image->SetImage(nullptr);
+    image->SetTexture(IconPath(templateName, index));
+}
+
+namespace {
+// The selection drawn live when something draws; false otherwise.
+bool ShowModel(engine::RawImage* image, const std::function<engine::GameObject*(ItemPreviewSystem&)>& make)
+{
+    ItemPreviewSystem* system = ItemPreviewSystem::CanDraw() ? ItemPreviewSystem::Ensure() : nullptr;
+    engine::GameObject* model = system ? make(*system) : nullptr;
+    auto picture = model ? system->RenderSprite(model) : nullptr;
+    if (!picture)
+        return false;
+    image->SetImage(std::move(picture));
+    return true;
+}
+} // namespace
+
+void ItemPreviewImage::ShowCostume(engine::RawImage* image, const std::array<int32_t, 4>& parts)
+{
+    if (!image)
+        return;
+    if (!ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetCostumeModel(parts); })) {
+        image->SetImage(nullptr);
+        image->SetTexture(IconPath("Costume", parts[0]));
+    }
+}
+
+void ItemPreviewImage::ShowBoard(engine::RawImage* image, int32_t deck, int32_t trucks, int32_t graphic, int32_t special)
+{
+    if (!image)
+        return;
+    if (ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetBoardModel(deck, trucks, graphic, special); }))
+        return;
+    image->SetImage(nullptr);
+    image->SetTexture(special >= 0 ? IconPath("SpecialBoard", special) : IconPath("Deck", deck));
+}
+
+} // namespace korvan

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/Event.h"
+#include "shop/PurchasePacks.h"
+#include "shop/StoreManager.h"
+#include "ui/UIScreen.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class RawImage;
+class Text;
+} // namespace engine
+
+namespace korvan {
+
+// The base of the two item pickers (costumes, boards): one carousel per
+// part stepping through an ordered set of item indices, owned items first;
+// equipping when every shown part is owned, buying the missing parts with
+// coins, or buying an item through the store. Each carousel is the i-th
+// child of "Selection/Controls" with "Prev" and "Next" buttons, a tap on
+// "Label" (focus), a "Locked" marker (shown item not owned) and a "New"
+// marker (owned since this screen was first shown). "PurchaseFeedback"
+// with "Text" is the status line; "Preview/Render" shows the selection.
+class SelectionScreen : public UIScreen {
+public:
+    struct SelectionPart {
+        std::vector<int32_t> set;
+        int32_t index = 0;
+        std::function<void()> onIndexUpdate;
+        engine::GameObject* root = nullptr;
+        engine::Text* label = nullptr;
+        engine::GameObject* locked = nullptr;
+        engine::GameObject* fresh = nullptr;
+
+        int32_t currentItem() const { return set.empty() ? -1 : set[static_cast<size_t>(index)]; }
+        void SelectItem(int32_t target);
+        bool TryCycle(int direction);
+        int32_t GetItem(int32_t position) const;
+        void SetActive(bool on);
+    };
+
+    std::vector<SelectionPart> controls;
+    PurchasePacks::PackRef currentPack;
+    bool isTransacting = false;
+    engine::GameObject* transactionStatus = nullptr;
+    engine::Text* transactionStatusText = nullptr;
+    std::vector<std::string> prices;
+    bool pricesRequested = false;
+
+    void Initialize(const std::vector<std::string>& partNames, const std::vector<std::vector<int32_t>>& partSets);
+    void UpdateSet(int part, std::vector<int32_t> set);
+    int LengthOfSet(int part) const;
+    void SelectItem(int part, int32_t item, bool smooth);
+    void UpdateOrdering(bool init);
+    void SetPartAsEquipped(int part);
+    bool IsEquipped(int part) const;
+    bool IsPartAvaliable(int part) const;
+    PurchasePacks::PackRef GetSelectionPack(const std::string& itemID) const;
+    void GoToCurrentPack();
+    void CoinsForProductTransaction();
+    void StartTransaction();
+    void OnTransactionUpdate(const std::string& productIdentifier, StoreManager::SKPaymentTransactionState state);
+    void ToggleTransactionStatusText(bool active);
+    void ShowStatus(const char* key);
+    void RequestPricesFromStore();
+    bool HasPrice(int32_t index) const;
+    std::optional<std::string> GetPrice(int32_t index) const;
+
+    void Enabled() override;
+    void EnableInteraction(bool on) override;
+    virtual void Randomize();
+    virtual void OrderSets();
+    virtual bool IsAvaliable(int32_t index, int part) const = 0;
+    virtual void SetAvailable(int32_t index, int part) = 0;
+    virtual int32_t GetEquipped(int part) const = 0;
+    virtual void SetEquipped(int32_t index, int part) = 0;
+    virtual bool IsSelectionEquipped() const;
+    virtual bool IsSelectionAvaliable() const;
+    virtual int32_t GetSelectionCost() const = 0;
+    virtual std::string SelectedProductsID() const = 0;
+    virtual void FocusOn(int partIndex) = 0;
+    virtual void Buy();
+    virtual void UpdateDoll() = 0;
+    virtual void UpdateState();
+    virtual std::optional<std::vector<std::string>> GetProducts() const = 0;
+    // The preview template name of a part (the item preview system's).
+    virtual std::string PreviewName(int part) const = 0;
+
+    void OnDisable() override;
+
+protected:
+    // The markers and labels of every carousel.
+    void RefreshControls();
+    virtual std::string ItemLabel(int part, int32_t index) const = 0;
+    engine::RawImage* previewImage = nullptr;
+    // Items that became owned while this screen object lives.
+    std::set<std::pair<int, int32_t>> freshItems;
+
+private:
+    engine::EventToken token_{};
+    bool subscribed_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace korvan

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Bounds.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+class Camera;
+class GameObject;
+class Transform;
+struct UITexture;
+} // namespace engine
+
+namespace korvan {
+
+// The front end's single renderer of an item model into a 512 × 512
+// picture: an off-screen camera on its own layer, far below the world,
+// fitted to the model's size, drawing into one render texture. Models are
+// made from the items' templates by name: "Costume" (a whole costume),
+// "Head", "Torso", "Legs", "Feet" (one part), "Deck", "Trucks", "Graphic"
+// (the deck it is painted on) and "SpecialBoard".
+class ItemPreviewSystem : public engine::Component {
+public:
+    static constexpr int ITEM_TEX_SIZE = 512;
+    // The layer only the preview camera draws.
+    static constexpr int PREVIEW_LAYER = 31;
+    static inline const glm::vec3 PLACE{0.0f, -5000.0f, 0.0f};
+
+    static ItemPreviewSystem* instance;
+    // The system, made on first use; null where nothing can be drawn.
+    static ItemPreviewSystem* Ensure();
+    // A renderer that draws (a GL context) is in use.
+    static bool CanDraw();
+
+    float renderEdgeWidth = 0.2f;
+    engine::Camera* cam = nullptr;
+    engine::Transform* spawnPoint = nullptr;
+    engine::RenderTextureRef rTexture;
+    engine::GameObject* currentRenderTarget = nullptr;
+    std::vector<engine::GameObject*> activeItems;
+
+    // The field of view (degrees) that fits bounds of this size with the
+    // edge margin, for a camera at depth z with this aspect ratio.
+    static float FitFieldOfView(const glm::vec3& size, float aspect, float z, float edge);
+
+    // The preview models of a whole selection: the rider body wearing four
+    // parts (each from its costume), and a board of a deck, trucks and a
+    // graphic or of a special board (index >= 0).
+    engine::GameObject* GetCostumeModel(const std::array<int32_t, 4>& parts);
+    engine::GameObject* GetBoardModel(int32_t deck, int32_t trucks, int32_t graphic, int32_t special);
+    static constexpr const char* BODY_MODEL = "Riders/Body";
+
+    engine::GameObject* GetItem(const std::string& itemPartName);
+    engine::GameObject* GetSkinnedItem(int32_t itemIndex, const std::string& itemPartName);
+    // Puts the model before the camera, fitted; the camera keeps drawing
+    // into the texture until the model is released.
+    engine::RenderTextureRef RenderItem(engine::GameObject* item);
+    // The model drawn once and read back into a picture for the UI; null
+    // without a renderer that draws.
+    std::shared_ptr<const engine::UITexture> RenderSprite(engine::GameObject* item);
+    std::shared_ptr<const engine::UITexture> RenderSprite(int32_t itemIndex, const std::string& itemPartName);
+    void Release(engine::GameObject* item);
+    void ReleaseAll();
+
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+} // namespace korvan
