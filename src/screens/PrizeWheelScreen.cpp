@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "screens/FrontScreen.h"
+#include "screens/InsufficientFundsDialog.h"
 #include "screens/ItemPrizeDisplay.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
@@ -178,9 +179,16 @@ void PrizeWheelScreen::SelectWheel(int w)
         return;
     const int32_t price = PrizeWheelSpin::PriceOf(WheelKind(w));
     if (!GameData::IsLoaded() || GameData::GetTotalCoinCount() < price) {
-        // Not enough coins: the note offers a way back (the shop's coin offers live in its own screens).
-        if (engine::GameObject* o = Child(transform(), "NotEnough"))
+        // Not enough coins: the shop's popup (a coin video, or the shop, whose Back
+        // reopens the wheels); the screen's own note where the popup is missing.
+        if (InsufficientFundsDialog::instance) {
+            InsufficientFundsDialog::Show([] {
+                if (ScreenManagerMain::instance)
+                    ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::PrizeWheel, -1);
+            });
+        } else if (engine::GameObject* o = Child(transform(), "NotEnough")) {
             o->SetActive(true);
+        }
         return;
     }
     activeWheel = w;

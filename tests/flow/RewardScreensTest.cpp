@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "flow/FrontEnd.h"
 #include "flow/GameProcessFixture.h"
+#include "screens/InsufficientFundsDialog.h"
 #include "screens/PresentScreen.h"
 #include "screens/PrizeWheelScreen.h"
 #include "shop/PrizeWheelSpin.h"
@@ -141,9 +142,10 @@ TEST_F(RewardScreensTest, AFullSpinComesToRestOnItsOwnAndTooFewCoinsLeaveTheWhee
     GameData::SpendCoinsOnPrize(GameData::GetTotalCoinCount());
     ClickElement(*root, "Home/Front/Tabs/PrizeWheel");
     ClickElement(*root, "PrizeWheel/Normal/SpinBoard/Button");
-    EXPECT_TRUE(Shown(root, "PrizeWheel/NotEnough"));
+    EXPECT_TRUE(InsufficientFundsDialog::activeSelf()) << "the not-enough-coins popup";
     EXPECT_FALSE(Shown(root, "PrizeWheel/Prespin"));
-    ClickElement(*root, "PrizeWheel/NotEnough/OK");
+    ClickElement(*root, "InsufficientFunds/Popup/Dialog/Close");
+    EXPECT_FALSE(InsufficientFundsDialog::activeSelf());
 
     // The daily chest, once ready, opens with its coins.
     RewardChestManager::instance().dailyChest.openDate = engine::Clock::UtcNow() - std::chrono::seconds(1);
