@@ -4,11 +4,15 @@
 // stays flat over ten minutes of play.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <time.h>
 
 #include <unistd.h>
 
@@ -123,11 +127,19 @@ void BM_HeadlessSession(benchmark::State& state)
 }
 BENCHMARK(BM_HeadlessSession)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// One frame of a run in play (goal: under 1 ms).
+// One frame of a run in play (goal: under 1 ms; the median of the main
+// thread's CPU time per frame, "median_cpu_ms", under 0.1 ms).
 void BM_RunFrame(benchmark::State& state)
 {
     Game& game = Game::Get();
     game.StartToPlay();
+    std::vector<double> cpu;
+    cpu.reserve(static_cast<size_t>(state.max_iterations));
+    auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
         if (!Game::InState(LevelState::Play)) {
             state.PauseTiming();
@@ -135,8 +147,13 @@ void BM_RunFrame(benchmark::State& state)
             game.StartToPlay();
             state.ResumeTiming();
         }
+        const double before = threadCpuMs();
         game.Frame();
+        cpu.push_back(threadCpuMs() - before);
     }
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["median_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
+    std::printf("headless run frame: median main-thread CPU %.3f ms\n", cpu.empty() ? 0.0 : cpu[cpu.size() / 2]);
 }
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

@@ -17,6 +17,7 @@
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RaycastResult.h"
 #include "engine/ui/RectTransform.h"
+#include "screens/MissionScreen.h"
 #include "screens/FrontScreen.h"
 #include "ui/DeviceOrientation.h"
 #include "ui/ZindleCanvasScaler.h"
@@ -60,11 +61,17 @@ bool FrontEnd::StartPressed()
 void FrontEnd::Awake()
 {
     FrontScreen::startGame.Set([this] { StartGame(); });
+    // The Missions tab has opened the mission screen; its Back goes home.
+    FrontScreen::showMissions.Set([](std::function<void()> onExit) {
+        if (MissionScreen::instance)
+            MissionScreen::instance->SetExit(std::move(onExit));
+    });
 }
 
 void FrontEnd::OnDestroy()
 {
     FrontScreen::startGame.Set(nullptr);
+    FrontScreen::showMissions.Set(nullptr);
 }
 
 bool FrontEnd::BuildScreens()

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/GameData.h"
+#include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
 #include "course/KorvanThemeInfo.h"
 #include "course/ThemeInfo.h"
@@ -15,6 +16,7 @@
 #include "online/Leaderboards.h"
 #include "replay/KorvanReplay.h"
 #include "replay/KorvanReplayManager.h"
+#include "screens/MissionUpdatesScreen.h"
 
 namespace korvan {
 
@@ -75,8 +77,13 @@ void RunGameOverServices::ViewThisReplayNext()
 
 void RunGameOverServices::ShowMissionUpdates(std::function<void()> done)
 {
-    // No mission overlay is in the game scene yet: the round's notices stay
-    // queued for the home screen and the results show at once.
+    // The overlay listens from here on; the round's end raises its notices
+    // into it, and the results follow when the last popup is closed.
+    MissionUpdatesScreen* overlay = RunScreens::instance ? RunScreens::instance->missionUpdates() : nullptr;
+    if (overlay) {
+        overlay->Show(std::move(done));
+        return;
+    }
     if (done)
         done();
 }

@@ -28,6 +28,8 @@
 #include "screens/GameOverServices.h"
 #include "screens/HUDScreen.h"
 #include "screens/HeadStartDialog.h"
+#include "screens/MissionScreen.h"
+#include "screens/MissionUpdatesScreen.h"
 #include "screens/PauseScreen.h"
 #include "screens/ReviveScreen.h"
 #include "screens/ScreenServices.h"
@@ -63,7 +65,25 @@ const bool runScreensMarked =
                                                    return RunOverlays::BuildRevive(c);
                                                }) &&
     UIScreenSceneAttribute::Mark<GameOverScreen>(RunScreens::SCENE, 40,
-                                                 UIScreenSceneAttribute::Layout("Korvan/UI/GameOver"));
+                                                 UIScreenSceneAttribute::Layout("Korvan/UI/GameOver")) &&
+    // The mission list the game over opens.
+    UIScreenSceneAttribute::Mark<MissionScreen>(RunScreens::SCENE, 50,
+                                                UIScreenSceneAttribute::Layout("Korvan/UI/Missions"));
+
+// The mission updates overlay (not a screen of the registry: it shows over
+// the game over while the round's notices last), hidden until shown.
+MissionUpdatesScreen* BuildMissionUpdates(engine::Transform* parent)
+{
+    std::string error;
+    engine::GameObject* layout = engine::Templates::Load("Korvan/UI/MissionUpdates", &error);
+    if (!layout) {
+        engine::Log::Error("screen layout MissionUpdates missing: " + error);
+        return nullptr;
+    }
+    engine::GameObject* go = engine::Instantiate(layout, parent);
+    go->SetActive(false);
+    return go->GetComponent<MissionUpdatesScreen>();
+}
 
 } // namespace
 
@@ -147,6 +167,11 @@ void RunScreens::Build()
         headStart_ = RunOverlays::BuildHeadStart(gameOver_->transform());
         gameOver_->headStartDialog = headStart_;
     }
+    // Over the game-over screen: the mission list it opens and the round's
+    // mission notices.
+    if (gameOver_)
+        gameOver_->missionScreen = screens_->Get<MissionScreen>();
+    missionUpdates_ = BuildMissionUpdates(c);
     // The fade over everything, last so it draws on top.
     engine::GameObject* fade = RunOverlays::Fill("Fader", c, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     fade->AddComponent<Fader>();

@@ -21,6 +21,7 @@ class CrashScreen;
 class GameOverScreen;
 class HUDScreen;
 class HeadStartDialog;
+class MissionUpdatesScreen;
 class PauseScreen;
 class ReviveScreen;
 class RunStateMachine;
@@ -56,6 +57,7 @@ public:
     ReviveScreen* revive() const { return revive_; }
     GameOverScreen* gameOver() const { return gameOver_; }
     HeadStartDialog* headStart() const { return headStart_; }
+    MissionUpdatesScreen* missionUpdates() const { return missionUpdates_; }
     UITricks* tricks() const { return tricks_; }
 
     // The crash screen's skip was pressed during this crash.
@@ -93,6 +95,7 @@ private:
     ReviveScreen* revive_ = nullptr;
     GameOverScreen* gameOver_ = nullptr;
     HeadStartDialog* headStart_ = nullptr;
+    MissionUpdatesScreen* missionUpdates_ = nullptr;
     UITricks* tricks_ = nullptr;
     engine::Ref<TrickController> boundTricks_;
     engine::EventToken rewardToken_ = 0;

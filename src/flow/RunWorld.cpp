@@ -25,6 +25,7 @@
 #include "world/Powerup.h"
 #include "world/PowerupCoinMagnet.h"
 #include "world/PowerupManager.h"
+#include "world/WorldLife.h"
 #include "world/VehicleSpawner.h"
 #include "world/WorldComponents.h"
 
@@ -52,6 +53,7 @@ void RunWorld::Awake()
     fx_ = engine::GameObject::Create("FXManager")->AddComponent<FXManager>();
     blinger_ = engine::GameObject::Create("CoinFlyIn")->AddComponent<CoinBlinger>();
     CrashEffect::Load();
+    WorldLife::Begin();
 
     // A run on a given course seed brings the same traffic with the same
     // input: the spawners' fresh seeds follow the course seed.
@@ -149,6 +151,7 @@ void RunWorld::AttachToRider()
     if (attached_ || !rider)
         return;
     attached_ = true;
+    WorldLife::AttachToRider(*rider);
     // Traffic and passengers are solid to the board: running into them is a
     // crash of their kind.
     if (SkateController* controller = run->rider().controller) {

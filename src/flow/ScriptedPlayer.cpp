@@ -6,6 +6,8 @@
 #include "flow/RunStateMachine.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/GameOverScreen.h"
+#include "screens/MissionUpdatesScreen.h"
+#include "ui/PopupDialog.h"
 #include "screens/ReviveScreen.h"
 #include "screens/SocialScreen.h"
 #include "engine/scene/GameObject.h"
@@ -47,9 +49,20 @@ bool ScriptedPlayer::OnScreens()
         return false;
     engine::GameObject* up = nullptr;
     const char* button = nullptr;
+    const MissionUpdatesScreen* updates = screens->missionUpdates();
+    bool notice = false;
     if (screens->revive() && screens->revive()->gameObject()->activeInHierarchy()) {
         up = screens->revive()->gameObject();
         button = REVIVE_DECLINE;
+    } else if (updates && updates->missionUpdatePopup.active()) {
+        // Each mission notice is read and closed, which pays its reward.
+        up = updates->missionUpdatePopup.dialog->gameObject();
+        button = "Dialog/OK";
+        notice = true;
+    } else if (updates && updates->rankUpdatePopup.active()) {
+        up = updates->rankUpdatePopup.dialog->gameObject();
+        button = "Dialog/OK";
+        notice = true;
     } else if (screens->gameOver() && screens->gameOver()->mainRoot &&
                screens->gameOver()->mainRoot->activeInHierarchy()) {
         up = screens->gameOver()->gameObject();
@@ -86,9 +99,13 @@ bool ScriptedPlayer::OnScreens()
         }
         return true;
     }
-    const uint64_t at = share_ == 3 ? shareOver_ + READ_FRAMES : READ_FRAMES;
-    if (screenFrames_ == at)
+    const uint64_t at = share_ == 3 && !notice ? shareOver_ + READ_FRAMES : READ_FRAMES;
+    if (screenFrames_ == at) {
         Click(up, button);
+        // The next notice may come up in the same popup at once.
+        if (notice)
+            screenFrames_ = 0;
+    }
     return true;
 }
 

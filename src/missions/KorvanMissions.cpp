@@ -1,5 +1,6 @@
 #include "missions/KorvanMissions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +59,50 @@ void KorvanMissions::GrantDigitalProduct(const std::string& product, int32_t qua
         GameData::AddMissionKeys(quantity);
         onAddMissionKeys.Invoke(quantity);
     }
+}
+
+void KorvanMissions::Awake()
+{
+    MissionsSystem::Awake();
+    if (instance != this || !config_ || !config_->rewardSets || config_->rewardSets->empty())
+        return;
+    if (GetAssignedMissionsRemaining() > 0 && !RewardOffered() && !RewardOwed())
+        SetOfferedReward(config_->rewardSets->front()->id);
+}
+
+bool KorvanMissions::RewardsReady()
+{
+    return GameData::IsLoaded();
+}
+
+MissionsHeldNotice::Receipt KorvanMissions::ReceiptAfter(const std::vector<HeldNotice::Line>& lines)
+{
+    HeldNotice::Receipt receipt;
+    if (!GameData::IsLoaded())
+        return receipt;
+    receipt.tracked = true;
+    receipt.a = GameData::current->coinsByMission;
+    receipt.b = GameData::current->keysByMission;
+    for (const HeldNotice::Line& line : lines) {
+        // Only what GrantDigitalProduct adds: positive amounts of the two kinds.
+        if (line.rewardId == COINS_REWARD)
+            receipt.a += line.qty;
+        else if (line.rewardId == KEYS_REWARD)
+            receipt.b += line.qty;
+    }
+    // The counters stop at the 32-bit limit.
+    const int64_t top = std::numeric_limits<int32_t>::max();
+    receipt.a = std::min(receipt.a, top);
+    receipt.b = std::min(receipt.b, top);
+    return receipt;
+}
+
+bool KorvanMissions::ReceiptArrived(const HeldNotice::Receipt& receipt)
+{
+    if (!receipt.tracked || !GameData::IsLoaded())
+        return true;
+    // Equal or beyond: the counters only grow by payments.
+    return GameData::current->coinsByMission >= receipt.a && GameData::current->keysByMission >= receipt.b;
 }
 
 void KorvanMissions::GrantDigitalProductFinalize()

@@ -36,7 +36,15 @@ public:
     // single precision, truncated toward zero into 32 bits (saturating).
     static int32_t DistanceStatValue(float metres);
 
+    // The engine's start, then the bonus of the first reward set is offered
+    // for the day's assigned missions when none is offered or owed.
+    void Awake() override;
+
     bool ApplySessionStats() override { return true; }
+    bool RewardsReady() override;
+    // Receipts count the player data's coins and keys from missions.
+    HeldNotice::Receipt ReceiptAfter(const std::vector<HeldNotice::Line>& lines) override;
+    bool ReceiptArrived(const HeldNotice::Receipt& receipt) override;
     void GrantDigitalProduct(const std::string& product, int32_t quantity) override;
     void GrantDigitalProductFinalize() override;
     bool ApplyProgressiveStats() override;

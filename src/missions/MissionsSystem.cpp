@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <random>
 
 #include "core/BinaryReader.h"
 #include "core/BinaryWriter.h"
 #include "core/Global.h"
 #include "core/Persist.h"
+#include "core/SessionTally.h"
 #include "core/ZindleString.h"
 #include "engine/io/AppFolders.h"
 #include "engine/io/Resources.h"
@@ -52,6 +54,9 @@ MissionsSystem::Hook MissionsSystem::onRewardOwedAwarded;
 MissionsSystem::Hook MissionsSystem::onRewardOffered;
 MissionsSystem::Hook MissionsSystem::onMissionsRefreshed;
 std::function<float()> MissionsSystem::gameTimeSource;
+std::function<void(std::string_view)> MissionsSystem::faultPoint;
+bool MissionsSystem::settled_ = false;
+int64_t MissionsSystem::firstLiveSerial_ = 1;
 std::counting_semaphore<MissionsSystem::MAIN_THREAD_QUEUE_LIMIT> MissionsSystem::semRequest{0};
 std::atomic<int> MissionsSystem::pendingRequests{0};
 std::mutex MissionsSystem::mainThreadMutex;
@@ -94,6 +99,12 @@ int64_t SaturatingSub(int64_t a, int64_t b)
     return b > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
+// A 64-bit quantity as the 32-bit one rewards and texts carry.
+int32_t Narrow(int64_t v)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
 void Raise(const MissionsSystem::Hook& hook)
 {
     if (hook)
@@ -121,12 +132,21 @@ void MissionsSystem::Awake()
     LoadUser();
     AddStatMod(LOGGED_IN_STAT, StatOp::Add, 1);
     Process();
+    // The day's assignments of the sets with a limited number of active missions.
+    RefreshActiveMissions(true);
 }
 
 void MissionsSystem::OnDestroy()
 {
-    if (instance == this)
-        instance = nullptr;
+    if (instance != this)
+        return;
+    // What changed since the last frame's save (a notice held at the end
+    // of the last round, a reward paid) reaches the disk at the quit.
+    if (bSavingRequired) {
+        Save_();
+        Persist::Flush();
+    }
+    instance = nullptr;
 }
 
 std::optional<std::string> MissionsSystem::LoadResourceJson(std::string_view filename)
@@ -232,6 +252,7 @@ void MissionsSystem::Update()
 {
     if (instance != this)
         return;
+    SettleHeldNotices();
 
     // 1. At most one action handed to the main thread.
     if (pendingRequests.load(std::memory_order_acquire) > 0 && semRequest.try_acquire()) {
@@ -301,6 +322,7 @@ void MissionsSystem::EndRound()
 {
     if (!roundActive())
         return;
+    SettleHeldNotices();
     ClearProgressiveStats();
     if (instance) {
         instance->ApplySessionStats();
@@ -547,6 +569,7 @@ void MissionsSystem::Process()
                 completed.date_ = utcNow;
                 record.completedAchs_.insert_or_assign(mission->id_, std::move(completed));
                 AddStatMod(ACHIEVEMENTS_COMPLETED_STAT, StatOp::Add, 1);
+                SessionTally::Add("missions-completed");
                 MissionComplete(CreateMissionCompletion(mission));
             }
         }
@@ -575,6 +598,7 @@ void MissionsSystem::Process()
         if (current < target) {
             const auto& reached = ranks[static_cast<size_t>(target)];
             user_->rankId_ = reached->id_;
+            SessionTally::Add("rank-ups");
             RankUp(CreateRankCompletion(reached));
         }
     }
@@ -649,6 +673,381 @@ void MissionsSystem::CancelAllMissions()
     Process();
 }
 
+void MissionsSystem::RefreshActiveMissions(bool shouldAssignNewMissions)
+{
+    RefreshDate();
+    const std::shared_ptr<Config> config = config_;
+    if (config && user_ && !config->achSets_.empty()) {
+        bool changed = false;
+        for (const auto& set : config->achSets_) {
+            if (!set->activeLimited())
+                continue;
+            auto it = user_->achs_.find(set->id_);
+            if (it == user_->achs_.end())
+                continue;
+            UserAchSet& record = it->second;
+            auto& assigned = record.missions_;
+            // 1. The 24-hour window of the day's completions.
+            if (record.missionsCompletedDate + std::chrono::hours(24) < utcNow) {
+                record.missionsCompletedDate = utcNow;
+                record.missionsCompletedToday = 0;
+            }
+            // 2. Ids the set no longer has.
+            for (size_t i = assigned.size(); i-- > 0;)
+                if (!set->FindAchievement(assigned[i]))
+                    assigned.erase(assigned.begin() + static_cast<std::ptrdiff_t>(i));
+            // 3. Completed assignments leave the list.
+            std::vector<std::string> justCompleted;
+            for (const auto& [id, done] : record.completedAchs_) {
+                auto found = std::find(assigned.begin(), assigned.end(), id);
+                if (found == assigned.end())
+                    continue;
+                assigned.erase(found);
+                justCompleted.push_back(id);
+                if (record.missionsCompletedToday < std::numeric_limits<int32_t>::max())
+                    ++record.missionsCompletedToday;
+            }
+            // 4. A full set, or no new assignments asked for, ends the refresh.
+            const int32_t active = set->activeCount_;
+            const int32_t held = static_cast<int32_t>(assigned.size());
+            if (held >= active || !shouldAssignNewMissions)
+                return;
+            // 5. The candidates.
+            auto isAssigned = [&](const std::string& id) {
+                return std::find(assigned.begin(), assigned.end(), id) != assigned.end();
+            };
+            std::vector<std::shared_ptr<const Achievement>> candidates;
+            for (const auto& mission : set->achievements_)
+                if (!isAssigned(mission->id_) && !record.completedAchs_.contains(mission->id_))
+                    candidates.push_back(mission);
+            if (std::min(static_cast<int32_t>(candidates.size()), active - held) < active) {
+                record.completedAchs_.clear();
+                candidates.clear();
+                for (const auto& mission : set->achievements_)
+                    if (!isAssigned(mission->id_) && std::find(justCompleted.begin(), justCompleted.end(),
+                                                               mission->id_) == justCompleted.end())
+                        candidates.push_back(mission);
+            }
+            // 6. Shuffled: each position swapped with one drawn from all. The
+            // draws come from a source of the engine's own, so that assigning
+            // missions moves none of the game's other random choices.
+            const int count = static_cast<int>(candidates.size());
+            static std::mt19937 draws{std::random_device{}()};
+            for (int i = 0; i < count; ++i) {
+                std::uniform_int_distribution<int> pick(0, count - 1);
+                std::swap(candidates[static_cast<size_t>(i)], candidates[static_cast<size_t>(pick(draws))]);
+            }
+            // 7. How many are drawn.
+            const int64_t leftToday =
+                std::max<int64_t>(0, static_cast<int64_t>(set->achievements_.size()) - record.missionsCompletedToday);
+            const int64_t n = std::min<int64_t>({static_cast<int64_t>(count), active - held, leftToday});
+            // 8. The draw, with fresh bases.
+            if (n > 0) {
+                user_->lastAssignedMissions_ = utcNow;
+                for (int64_t i = 0; i < n; ++i) {
+                    const Achievement& mission = *candidates[static_cast<size_t>(i)];
+                    assigned.push_back(mission.id_);
+                    UserAch& entry = record.inProgressAchs_[mission.id_];
+                    for (const Condition& condition : mission.conditions_) {
+                        if (!IsPlain(condition.stat_))
+                            continue;
+                        auto stat = user_->stats_.find(condition.stat_);
+                        entry.statBases_[condition.stat_] = stat == user_->stats_.end() ? 0 : stat->second.value_;
+                    }
+                }
+            }
+            changed = true;
+        }
+        if (changed)
+            Save();
+    }
+    Raise(onMissionsRefreshed);
+}
+
+bool MissionsSystem::HasHadMissionsAssignedBefore()
+{
+    return user_ && user_->hasHadMissionsAssignedBefore();
+}
+
+bool MissionsSystem::AreAssignedMissionsCompleted()
+{
+    return HasHadMissionsAssignedBefore() && GetAssignedMissionsRemaining() == 0;
+}
+
+engine::Ticks MissionsSystem::GetTimeTillAssignedMissionsRefresh()
+{
+    RefreshDate();
+    if (!user_ || !user_->hasHadMissionsAssignedBefore())
+        return engine::Ticks::zero();
+    return user_->lastAssignedMissions_ + std::chrono::hours(24) - utcNow;
+}
+
+void MissionsSystem::CancelMission(std::string_view name)
+{
+    RefreshDate();
+    const std::shared_ptr<Config> config = config_;
+    if (!config || !user_)
+        return;
+    bool changed = false;
+    for (const auto& set : config->achSets_) {
+        if (!set->FindAchievement(name))
+            continue;
+        auto it = user_->achs_.find(set->id_);
+        if (it == user_->achs_.end()) {
+            UserAchSet created(utcNow);
+            if (set->recurs_ == Recurs::Daily)
+                created.dayWeekMonth_ = day;
+            else if (set->recurs_ == Recurs::Weekly)
+                created.dayWeekMonth_ = week;
+            else if (set->recurs_ == Recurs::Monthly)
+                created.dayWeekMonth_ = month;
+            it = user_->achs_.emplace(set->id_, std::move(created)).first;
+        }
+        if (it->second.completedAchs_.contains(name))
+            return; // already done: nothing saved, nothing processed
+        UserAch done;
+        done.date_ = utcNow;
+        it->second.completedAchs_.insert_or_assign(std::string(name), std::move(done));
+        changed = true;
+    }
+    if (changed)
+        Save();
+    Process();
+}
+
+void MissionsSystem::SetOfferedReward(std::string_view id)
+{
+    if (!config_ || !user_)
+        return;
+    auto set = config_->FindRewardSet(id);
+    if (!set)
+        return;
+    user_->SetRewardOffered(set.get());
+    Save();
+    Raise(onRewardOffered);
+}
+
+bool MissionsSystem::RewardOffered()
+{
+    return user_ && user_->rewardOffered(config_.get()) != nullptr;
+}
+
+bool MissionsSystem::RewardOwed()
+{
+    return user_ && user_->rewardOwed(config_.get()) != nullptr;
+}
+
+namespace {
+
+void EachReward(const std::shared_ptr<const MissionsRewardSet>& set,
+                const std::function<void(const std::string&, int32_t)>& each)
+{
+    if (!set || !each)
+        return;
+    for (const MissionsAchReward& line : set->rewards)
+        each(line.rewardId_, Narrow(line.qty_));
+}
+
+} // namespace
+
+void MissionsSystem::GetOfferedRewards(const std::function<void(const std::string&, int32_t)>& each)
+{
+    if (user_)
+        EachReward(user_->rewardOffered(config_.get()), each);
+}
+
+void MissionsSystem::GetOwedRewards(const std::function<void(const std::string&, int32_t)>& each)
+{
+    if (user_)
+        EachReward(user_->rewardOwed(config_.get()), each);
+}
+
+void MissionsSystem::MoveOfferedRewardToOwedReward()
+{
+    if (!user_)
+        return;
+    auto offered = user_->rewardOffered(config_.get());
+    if (!offered || GetAssignedMissionsRemaining() != 0)
+        return;
+    user_->SetRewardOwed(offered.get());
+    user_->SetRewardOffered(nullptr);
+    // The debt is kept with the progress, so a restart cannot lose it.
+    Save();
+    Raise(onRewardOwed);
+}
+
+bool MissionsSystem::AwardOwedReward()
+{
+    if (!user_)
+        return false;
+    auto owed = user_->rewardOwed(config_.get());
+    if (!owed) {
+        user_->SetRewardOwed(nullptr);
+        return false;
+    }
+    // The owed set becomes a held notice in the same save that clears the
+    // debt, and is paid through it: once, even when the process ends halfway.
+    HeldNotice held;
+    held.kind = HeldNotice::Kind::RewardSet;
+    held.id = owed->id;
+    for (const MissionsAchReward& line : owed->rewards)
+        held.lines.push_back({line.rankId_, line.rewardId_, Narrow(line.qty_)});
+    user_->SetRewardOwed(nullptr);
+    const int64_t serial = HoldNotice(std::move(held));
+    PayNotice(serial);
+    Raise(onRewardOwedAwarded);
+    return true;
+}
+
+// ---------------------------------------------------------------- the mission screen's lists
+
+void MissionsSystem::CreateRankStub(const RankStubDelegate& onCreateStub)
+{
+    const std::shared_ptr<Config> config = config_;
+    if (!config || !config->usingRanks() || !user_ || !onCreateStub)
+        return;
+    const auto& ranks = *config->ranks_;
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        const Rank& rank = *ranks[i];
+        if (rank.id_ != user_->rankId_)
+            continue;
+        int64_t value = 0, valueToNext = 0;
+        float progress = 1.0f;
+        if (i + 1 < ranks.size()) {
+            const Rank& next = *ranks[i + 1];
+            valueToNext = SaturatingSub(next.value_, rank.value_);
+            progress = 0.0f;
+            auto stat = user_->stats_.find(rank.stat_);
+            if (stat != user_->stats_.end()) {
+                value = SaturatingSub(stat->second.value_, rank.value_);
+                progress = valueToNext != 0 ? static_cast<float>(static_cast<double>(value) / static_cast<double>(valueToNext))
+                                            : 1.0f;
+            }
+        }
+        onCreateStub(static_cast<int>(i), Translation::Str(rank.title_), Translation::Str(rank.desc_), progress, value,
+                     valueToNext);
+        return;
+    }
+}
+
+namespace {
+
+std::string_view WithoutSuffix(std::string_view name)
+{
+    for (std::string_view suffix : {std::string_view(MissionsUserStat::PER_ROUND_SUFFIX),
+                                    std::string_view(MissionsUserStat::FOR_DAYS_STREAK_SUFFIX),
+                                    std::string_view(MissionsUserStat::FOR_DAYS_SUFFIX)})
+        if (ZindleString::EndsWith(name, suffix))
+            return name.substr(0, name.size() - suffix.size());
+    return name;
+}
+
+} // namespace
+
+void MissionsSystem::CreateAchievementStubs(const std::function<void(int)>& onCreateList,
+                                            const AchievementStubsDelegate& onCreateStub)
+{
+    const std::shared_ptr<Config> config = config_;
+    if (!config || !user_)
+        return;
+    RefreshDate();
+    struct Row {
+        std::string id, name, desc, image;
+        float ratio = 0;
+        std::vector<std::string> rewards;
+        std::vector<int32_t> qtys;
+    };
+    std::vector<Row> rows;
+    auto& stats = user_->stats_;
+    auto shipped = [](std::string_view stat) {
+        const std::string_view bare = WithoutSuffix(stat);
+        return std::any_of(shippedStats.begin(), shippedStats.end(), [&](const std::string& s) { return s == bare; });
+    };
+    for (const auto& set : config->achSets_) {
+        if (utcNow < set->starts_ || utcNow > set->ends_)
+            continue;
+        auto recordIt = user_->achs_.find(set->id_);
+        UserAchSet* record = recordIt == user_->achs_.end() ? nullptr : &recordIt->second;
+        for (const auto& mission : set->achievements_) {
+            const int32_t goal = mission->conditions_.empty() ? 0 : Narrow(mission->conditions_.front().value_());
+            if (set->activeLimited() &&
+                (!record || std::find(record->missions_.begin(), record->missions_.end(), mission->id_) ==
+                                record->missions_.end()))
+                continue;
+            Row row;
+            row.id = mission->id_;
+            row.image = mission->image_;
+            for (const AchReward& line : mission->rewards_) {
+                row.rewards.push_back(line.rewardId_);
+                row.qtys.push_back(Narrow(line.qty_));
+            }
+            if (record && record->completedAchs_.contains(mission->id_)) {
+                row.ratio = 1.0f;
+            } else if (!record || !record->inProgressAchs_.contains(mission->id_)) {
+                row.ratio = 0.0f;
+            } else {
+                UserAch& entry = record->inProgressAchs_[mission->id_];
+                bool hidden = false;
+                float sum = 0.0f;
+                for (const Condition& c : mission->conditions_) {
+                    if (!shipped(c.stat_))
+                        hidden = true;
+                    auto stat = stats.find(c.stat_);
+                    if (IsPerRound(c.stat_) || stat == stats.end())
+                        continue;
+                    int64_t value = stat->second.value_;
+                    if (IsPlain(c.stat_)) {
+                        auto base = entry.statBases_.find(c.stat_);
+                        if (base == entry.statBases_.end())
+                            base = entry.statBases_.emplace(c.stat_, value).first;
+                        value = SaturatingSub(value, base->second);
+                    }
+                    const int64_t target = c.value_();
+                    switch (c.comparison_) {
+                    case Comparison::Greater:
+                    case Comparison::GreaterEqual:
+                        sum += target != 0 ? static_cast<float>(static_cast<double>(value) / static_cast<double>(target))
+                                           : (value >= 0 ? 1.0f : 0.0f);
+                        break;
+                    case Comparison::Less:
+                    case Comparison::LessEqual: sum += value < target ? 1.0f : 0.0f; break;
+                    default: sum += value == target ? 1.0f : 0.0f; break;
+                    }
+                }
+                if (hidden)
+                    continue;
+                row.ratio = mission->conditions_.empty() ? 0.0f : sum / static_cast<float>(mission->conditions_.size());
+            }
+            row.name = GetText(mission->title_, goal);
+            row.desc = GetText(mission->desc_, goal);
+            rows.push_back(std::move(row));
+        }
+    }
+    if (onCreateList)
+        onCreateList(static_cast<int>(rows.size()));
+    if (onCreateStub)
+        for (const Row& row : rows)
+            onCreateStub(row.id, row.name, row.desc, row.ratio, row.rewards, row.qtys, row.image);
+}
+
+void MissionsSystem::CreateOtherRankStubs(const std::function<void(int)>& onCreateList,
+                                          const OtherRankStubDelegate& onCreateStub)
+{
+    const std::shared_ptr<Config> config = config_;
+    if (!config || !config->usingRanks())
+        return;
+    const auto& ranks = *config->ranks_;
+    if (onCreateList)
+        onCreateList(static_cast<int>(ranks.size()));
+    if (!onCreateStub)
+        return;
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        const Rank& rank = *ranks[i];
+        onCreateStub(static_cast<int>(i), Translation::Str(rank.title_), Translation::Str(rank.desc_), rank.value_,
+                     rank.rewardId_, rank.qty_);
+    }
+}
+
 // ---------------------------------------------------------------- notices
 
 std::string MissionsSystem::GetText(std::string_view text, int32_t qty)
@@ -663,43 +1062,155 @@ std::string MissionsSystem::GetText(std::string_view text)
     return Translation::Str(text);
 }
 
+namespace {
+
+void Fault(std::string_view step)
+{
+    if (MissionsSystem::faultPoint)
+        MissionsSystem::faultPoint(step);
+}
+
+std::vector<MissionsHeldNotice>::iterator FindHeld(MissionsUser& user, int64_t serial)
+{
+    return std::find_if(user.notices_.begin(), user.notices_.end(),
+                        [serial](const MissionsHeldNotice& n) { return n.serial == serial; });
+}
+
+} // namespace
+
 MissionsSystem::Notice MissionsSystem::CreateMissionCompletion(const std::shared_ptr<const Achievement>& mission)
 {
-    const int32_t goal = mission->conditions_.empty()
-                             ? 0
-                             : static_cast<int32_t>(static_cast<uint32_t>(mission->conditions_.front().value_()));
-    std::shared_ptr<const Achievement> held = mission;
-    auto pay = [held] {
-        if (!held->hasRewards() || !user_)
-            return;
-        // The reward of the rank held when the notice is shown.
-        const std::string rank = user_->rankId_;
-        for (const AchReward& line : held->rewards_)
-            if (line.rankId_ == rank)
-                GrantReward(line.rewardId_, static_cast<int32_t>(static_cast<uint32_t>(line.qty_)));
-    };
-    return std::make_shared<CompletionStubContainer>(mission->id_, GetText(mission->title_, goal),
-                                                     GetText(mission->desc_, goal), mission->image_, std::move(pay));
+    const int32_t goal = mission->conditions_.empty() ? 0 : Narrow(mission->conditions_.front().value_());
+    HeldNotice held;
+    held.kind = HeldNotice::Kind::Mission;
+    held.id = mission->id_;
+    held.title = GetText(mission->title_, goal);
+    held.desc = GetText(mission->desc_, goal);
+    held.image = mission->image_;
+    for (const AchReward& line : mission->rewards_)
+        held.lines.push_back({line.rankId_, line.rewardId_, Narrow(line.qty_)});
+    held.serial = HoldNotice(held);
+    return MakeNotice(held);
 }
 
 MissionsSystem::Notice MissionsSystem::CreateRankCompletion(const std::shared_ptr<const Rank>& rank)
 {
-    std::shared_ptr<const Rank> held = rank;
-    auto pay = [held] { GrantReward(held->rewardId_, static_cast<int32_t>(static_cast<uint32_t>(held->qty_))); };
-    return std::make_shared<CompletionStubContainer>(rank->id_, GetText(rank->title_), GetText(rank->desc_),
-                                                     rank->image_, std::move(pay));
+    HeldNotice held;
+    held.kind = HeldNotice::Kind::Rank;
+    held.id = rank->id_;
+    held.title = GetText(rank->title_);
+    held.desc = GetText(rank->desc_);
+    held.image = rank->image_;
+    held.lines.push_back({rank->id_, rank->rewardId_, Narrow(rank->qty_)});
+    held.serial = HoldNotice(held);
+    return MakeNotice(held);
 }
 
-void MissionsSystem::GrantReward(const std::string& product, int32_t quantity)
+MissionsSystem::Notice MissionsSystem::MakeNotice(const HeldNotice& held)
 {
-    if (!instance)
+    const int64_t serial = held.serial;
+    return std::make_shared<CompletionStubContainer>(held.id, held.title, held.desc, held.image,
+                                                     [serial] { PayNotice(serial); });
+}
+
+int64_t MissionsSystem::HoldNotice(HeldNotice held)
+{
+    if (!user_)
+        return 0;
+    held.serial = user_->nextNoticeSerial_++;
+    held.paying = false;
+    user_->notices_.push_back(std::move(held));
+    Save();
+    return user_->notices_.back().serial;
+}
+
+void MissionsSystem::PayNotice(int64_t serial)
+{
+    // Without the engine nobody can pay: the notice stays held.
+    if (!user_ || !instance || serial == 0)
         return;
-    instance->GrantDigitalProduct(product, quantity);
-    // The player data (which the reward went into) is saved by the finalize
-    // step, and the progress that earned the reward is saved with it, so a
-    // restart can neither lose the reward nor pay it again.
+    auto it = FindHeld(*user_, serial);
+    if (it == user_->notices_.end() || it->paying)
+        return; // paid already (or being paid)
+    std::vector<HeldNotice::Line> pay;
+    for (const HeldNotice::Line& line : it->lines) {
+        switch (it->kind) {
+        case HeldNotice::Kind::Mission:
+            // The reward of the rank held when the notice is shown.
+            if (line.rankId == user_->rankId_)
+                pay.push_back(line);
+            break;
+        case HeldNotice::Kind::Rank: pay.push_back(line); break;
+        case HeldNotice::Kind::RewardSet:
+            if (line.qty > 0 && !line.rewardId.empty())
+                pay.push_back(line);
+            break;
+        }
+    }
+    // 1. The payment and how to recognise it are on disk before anything is paid.
+    it->lines = std::move(pay);
+    it->paying = true;
+    it->receipt = instance->ReceiptAfter(it->lines);
+    Save_();
+    Persist::Flush();
+    Fault("reward-marked");
+    FinishPayment(serial);
+}
+
+void MissionsSystem::FinishPayment(int64_t serial)
+{
+    auto it = FindHeld(*user_, serial);
+    if (it == user_->notices_.end())
+        return;
+    const std::vector<HeldNotice::Line> lines = it->lines;
+    // 2. The reward goes into the player data, which is saved at once.
+    for (const HeldNotice::Line& line : lines)
+        instance->GrantDigitalProduct(line.rewardId, line.qty);
+    instance->GrantDigitalProductFinalize();
+    Persist::Flush();
+    Fault("reward-paid");
+    // 3. The notice is done; the next update saves the progress (and
+    // finalizes once more).
+    it = FindHeld(*user_, serial);
+    if (it != user_->notices_.end())
+        user_->notices_.erase(it);
+    SessionTally::Add("mission-rewards-paid");
     needsGrantDigitalProductItemFinalize = true;
     Save();
+}
+
+void MissionsSystem::SettleHeldNotices()
+{
+    if (settled_ || !user_ || !instance || !instance->RewardsReady())
+        return;
+    settled_ = true;
+    std::vector<int64_t> serials;
+    // Only what the progress file brought: this process's own notices are
+    // already on their way.
+    for (const HeldNotice& n : user_->notices_)
+        if (n.serial < firstLiveSerial_)
+            serials.push_back(n.serial);
+    for (int64_t serial : serials) {
+        auto it = FindHeld(*user_, serial);
+        if (it == user_->notices_.end())
+            continue;
+        if (it->paying) {
+            // The last process began this payment: the receipt tells
+            // whether the reward reached the player data.
+            if (instance->ReceiptArrived(it->receipt)) {
+                user_->notices_.erase(it);
+                Save();
+            } else {
+                FinishPayment(serial);
+            }
+        } else if (it->kind == HeldNotice::Kind::RewardSet) {
+            PayNotice(serial);
+        } else if (it->kind == HeldNotice::Kind::Rank) {
+            pendingRankUps.push_back(MakeNotice(*it));
+        } else {
+            pendingMissionCompletes.push_back(MakeNotice(*it));
+        }
+    }
 }
 
 void MissionsSystem::MissionComplete(const Notice& notice)
@@ -807,6 +1318,8 @@ bool MissionsSystem::LoadUser()
     if (!read)
         user_ = NewUser();
     statsCollection_ = std::make_unique<StatsCollection>(user_->stats_);
+    firstLiveSerial_ = user_->nextNoticeSerial_;
+    settled_ = false;
     return read;
 }
 
@@ -843,6 +1356,9 @@ void MissionsSystem::ResetForTesting()
     onRewardOffered = nullptr;
     onMissionsRefreshed = nullptr;
     gameTimeSource = nullptr;
+    faultPoint = nullptr;
+    settled_ = false;
+    firstLiveSerial_ = 1;
     while (pendingRequests.load(std::memory_order_acquire) > 0 && semRequest.try_acquire())
         pendingRequests.fetch_sub(1, std::memory_order_relaxed);
     std::lock_guard lock(mainThreadMutex);

@@ -22,6 +22,7 @@
 #include "missions/CompletionStubContainer.h"
 #include "missions/MissionsCalendar.h"
 #include "missions/MissionsConfig.h"
+#include "missions/MissionsHeldNotice.h"
 #include "missions/MissionsStatMod.h"
 #include "missions/MissionsUser.h"
 #include "missions/StatsCollection.h"
@@ -70,7 +71,17 @@ public:
     using StatOp = MissionsStatOp;
     using CompletionStubContainer = korvan::CompletionStubContainer;
     using Notice = std::shared_ptr<CompletionStubContainer>;
+    using HeldNotice = MissionsHeldNotice;
     using Hook = std::function<void()>;
+    // The mission screen's feeds.
+    using RankStubDelegate = std::function<void(int index, const std::string& name, const std::string& description,
+                                                float progress, int64_t value, int64_t valueToNext)>;
+    using AchievementStubsDelegate =
+        std::function<void(const std::string& id, const std::string& name, const std::string& desc, float ratio,
+                           const std::vector<std::string>& rewards, const std::vector<int32_t>& qtys,
+                           const std::string& image)>;
+    using OtherRankStubDelegate = std::function<void(int rank, const std::string& name, const std::string& description,
+                                                     int64_t value, const std::string& reward, int64_t rewardQty)>;
 
     static constexpr const char* MissionsFilename = "missions.json";
     static constexpr const char* UserFileName = "user-missions";
@@ -122,6 +133,12 @@ public:
     static Hook onRewardOffered;
     static Hook onMissionsRefreshed;
 
+    // Called between the steps of a reward payment with the step's name
+    // ("reward-marked": the payment is noted in the progress file;
+    // "reward-paid": the reward is in the player data and saved). Tests end
+    // the process there.
+    static std::function<void(std::string_view step)> faultPoint;
+
     // Game time in seconds for the poll interval; engine::Time::GameTime when unset.
     static std::function<float()> gameTimeSource;
 
@@ -146,6 +163,18 @@ public:
         (void)quantity;
     }
     virtual void GrantDigitalProductFinalize() {}
+    // Whether the rewards' receiver (the player data) is loaded, so that a
+    // payment cut short by the end of the last process can be settled.
+    virtual bool RewardsReady() { return true; }
+    // What the receiver will hold once these lines are paid, and whether it
+    // holds that now. A receiver that keeps no counters gives an untracked
+    // receipt, which counts as arrived (a reward is never paid twice).
+    virtual HeldNotice::Receipt ReceiptAfter(const std::vector<HeldNotice::Line>& lines)
+    {
+        (void)lines;
+        return {};
+    }
+    virtual bool ReceiptArrived(const HeldNotice::Receipt& receipt) { return !receipt.tracked; }
     virtual void LinkAnalytics() {}
     virtual bool ApplyProgressiveStats() { return false; }
     virtual void _StartRound() {}
@@ -199,15 +228,47 @@ public:
     static void RankUp(const Notice& notice);
     static void DoPendingMissionCompletes();
     static void DoPendingRankUps();
-    // Pays a reward through the engine's GrantDigitalProduct, then asks for
-    // the finalize step and a progress save, so that the reward and the
-    // progress that earned it reach the disk together.
-    static void GrantReward(const std::string& product, int32_t quantity);
+    // The notice of a held record: its texts and the action that pays it.
+    static Notice MakeNotice(const HeldNotice& held);
+    // Notes a notice as held in the progress file (a serial is given to it)
+    // and returns its serial.
+    static int64_t HoldNotice(HeldNotice held);
+    // Pays a held notice's reward, once: the payment is noted in the
+    // progress file first, then paid and the player data saved, then the
+    // notice is dropped. A serial that is not held (already paid) pays
+    // nothing.
+    static void PayNotice(int64_t serial);
+    // At the start of a process: payments that the last one began are
+    // finished or dropped by their receipt, and held notices wait again for
+    // the overlay (missions and ranks) or are paid (reward sets).
+    static void SettleHeldNotices();
 
-    // ---- assignment (as processing reaches it) ----
+    // ---- assignment and reward sets ----
+    // The daily refresh of the sets with a limited number of active missions.
+    static void RefreshActiveMissions(bool shouldAssignNewMissions);
     static int32_t GetAssignedMissionsRemaining();
+    static bool AreAssignedMissionsCompleted();
+    static bool HasHadMissionsAssignedBefore();
     static engine::Ticks GetTimeSinceAssignedMissionsLast();
+    // Negative once the refresh is due; zero when never assigned.
+    static engine::Ticks GetTimeTillAssignedMissionsRefresh();
+    static void CancelMission(std::string_view name);
     static void CancelAllMissions();
+    static void SetOfferedReward(std::string_view id);
+    static bool RewardOffered();
+    static bool RewardOwed();
+    static void GetOfferedRewards(const std::function<void(const std::string&, int32_t)>& each);
+    static void GetOwedRewards(const std::function<void(const std::string&, int32_t)>& each);
+    static void MoveOfferedRewardToOwedReward();
+    // Pays the owed set once (through a held notice); false when none is owed.
+    static bool AwardOwedReward();
+
+    // ---- the mission screen's lists ----
+    static void CreateRankStub(const RankStubDelegate& onCreateStub);
+    static void CreateAchievementStubs(const std::function<void(int)>& onCreateList,
+                                       const AchievementStubsDelegate& onCreateStub);
+    static void CreateOtherRankStubs(const std::function<void(int)>& onCreateList,
+                                     const OtherRankStubDelegate& onCreateStub);
 
     // ---- hand-off to the main thread ----
     // Queues an action that a later update runs (one per frame); false when
@@ -220,6 +281,7 @@ public:
 
 private:
     static void ReadConfiguration();
+    static void FinishPayment(int64_t serial);
     static void OnMissionsPatchText(const std::string& address, const std::string& text);
     static void EndPatch(bool failed);
     static float GameTime();
@@ -231,6 +293,9 @@ private:
     static std::mutex mainThreadMutex;
     static std::queue<std::function<void()>> UpdateOnMainThreadActions;
     static uint64_t generation;
+    static bool settled_;
+    // Notices from this serial on were raised by this process.
+    static int64_t firstLiveSerial_;
 };
 
 } // namespace korvan

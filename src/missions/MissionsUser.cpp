@@ -43,8 +43,11 @@ void MissionsUser::SetRewardOwed(const MissionsRewardSet* set)
 
 void MissionsUser::Save(BinaryWriter& writer) const
 {
+    // A record without held notices is written as version 2, which every
+    // reader of the file understands.
+    const bool withNotices = !notices_.empty();
     writer.WriteUInt32(Magic);
-    writer.WriteByte(Version);
+    writer.WriteByte(withNotices ? Version : 2);
     writer.WriteString(uuid_);
     writer.WriteString(rankId_);
     writer.WriteInt64(round_);
@@ -63,6 +66,12 @@ void MissionsUser::Save(BinaryWriter& writer) const
     writer.WriteInt64(engine::Clock::ToFileTicks(lastAssignedMissions_));
     writer.WriteString(rewardOwedStr);
     writer.WriteString(rewardOfferedStr);
+    if (!withNotices)
+        return;
+    writer.WriteInt64(nextNoticeSerial_);
+    writer.WriteInt32(static_cast<int32_t>(notices_.size()));
+    for (const MissionsHeldNotice& notice : notices_)
+        notice.Save(writer);
 }
 
 MissionsUser MissionsUser::Load(BinaryReader& reader, engine::UtcDateTime now)
@@ -74,6 +83,7 @@ MissionsUser MissionsUser::Load(BinaryReader& reader, engine::UtcDateTime now)
     switch (version) {
     case 1: return LoadV1(reader, now);
     case 2: return LoadV2(reader, now);
+    case 3: return LoadV3(reader, now);
     default: throw BinaryReader::Error("mission progress of unknown version " + std::to_string(version));
     }
 }
@@ -107,6 +117,18 @@ MissionsUser MissionsUser::LoadV2(BinaryReader& reader, engine::UtcDateTime now)
     u.lastAssignedMissions_ = MissionsUserAch::ReadTicks(reader);
     u.rewardOwedStr = reader.ReadString();
     u.rewardOfferedStr = reader.ReadString();
+    return u;
+}
+
+MissionsUser MissionsUser::LoadV3(BinaryReader& reader, engine::UtcDateTime now)
+{
+    MissionsUser u = LoadV2(reader, now);
+    u.nextNoticeSerial_ = reader.ReadInt64();
+    // A version byte, a serial, a kind, four texts, a count and the payment state.
+    const int32_t notices = ReadCount(reader, 34);
+    u.notices_.reserve(static_cast<size_t>(notices));
+    for (int32_t i = 0; i < notices; ++i)
+        u.notices_.push_back(MissionsHeldNotice::Load(reader));
     return u;
 }
 

@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Clock.h"
 #include "missions/MissionsDate.h"
+#include "missions/MissionsHeldNotice.h"
 #include "missions/MissionsUserAchSet.h"
 #include "missions/MissionsUserStat.h"
 
@@ -18,12 +20,12 @@ class MissionsConfig;
 struct MissionsRewardSet;
 
 // The player's mission progress (MissionsSystem::User), the payload of the
-// progress file "user-missions". Version 2 is written; versions 1 and 2 are
-// read.
+// progress file "user-missions". Version 3 is written while notices are
+// held, version 2 otherwise; versions 1 to 3 are read.
 class MissionsUser {
 public:
     static constexpr uint32_t Magic = 0x3C6D9A51;
-    static constexpr uint8_t Version = 2;
+    static constexpr uint8_t Version = 3;
     static constexpr const char* NEW_UUID = "00000000000000000000000000000000";
 
     std::string uuid_ = NEW_UUID;
@@ -37,6 +39,10 @@ public:
     engine::UtcDateTime lastAssignedMissions_ = MissionsDate::Earliest();
     std::string rewardOwedStr;
     std::string rewardOfferedStr;
+    // Notices whose reward is not paid yet, in the order they were raised
+    // (version 3), and the serial the next one takes.
+    std::vector<MissionsHeldNotice> notices_;
+    int64_t nextNoticeSerial_ = 1;
 
     bool hasHadMissionsAssignedBefore() const { return lastAssignedMissions_ != MissionsDate::Earliest(); }
     // The reward set of the configuration whose id is stored; nullptr when none.
@@ -45,7 +51,7 @@ public:
     void SetRewardOffered(const MissionsRewardSet* set);
     void SetRewardOwed(const MissionsRewardSet* set);
 
-    // The whole payload, version 2.
+    // The whole payload, version 3 (2 without held notices).
     void Save(BinaryWriter& writer) const;
     // Reads the magic and version and dispatches to the version's reader.
     // Throws BinaryReader::Error for a wrong magic, an unknown version of
@@ -55,6 +61,7 @@ public:
     static MissionsUser Load(BinaryReader& reader, engine::UtcDateTime now);
     static MissionsUser LoadV1(BinaryReader& reader, engine::UtcDateTime now);
     static MissionsUser LoadV2(BinaryReader& reader, engine::UtcDateTime now);
+    static MissionsUser LoadV3(BinaryReader& reader, engine::UtcDateTime now);
 
     bool operator==(const MissionsUser&) const = default;
 };

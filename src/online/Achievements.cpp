@@ -76,11 +76,10 @@ void Achievements::SetProgress(const std::string& name, bool complete)
 
 void Achievements::SetProgress(const std::string& name, int32_t progress, int32_t target)
 {
+    // No goal to divide by reports nothing reached.
     float share = 0.0f;
     if (target > 0)
         share = std::clamp(static_cast<float>(progress) / static_cast<float>(target), 0.0f, 1.0f);
-    else
-        share = progress > 0 ? 1.0f : 0.0f;
     SetProgress(name, share);
 }
 

@@ -239,8 +239,10 @@ void Board::Reset(engine::Transform* boardSpawn)
 {
     transform()->SetParent(boardSpawn, false);
     if (rBody) {
-        PhysicsTools::SetLimbState(rBody, true, glm::vec3(0.0f), false, false);
+        // Velocity given to a kinematic body is dropped: the spin of the last
+        // throw is stopped while the body is still free.
         rBody->SetAngularVelocity(glm::vec3(0.0f));
+        PhysicsTools::SetLimbState(rBody, true, glm::vec3(0.0f), false, false);
     }
     transform()->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     transform()->SetLocalPosition(glm::vec3(0.0f));

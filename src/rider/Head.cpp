@@ -1,6 +1,7 @@
 #include "rider/Head.h"
 
 #include "engine/base/Time.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
@@ -83,4 +84,11 @@ void Head::Update()
     Step(engine::Time::DeltaTime());
 }
 
+} // namespace korvan
+
+namespace korvan {
+namespace {
+// Pedestrian templates carry their faces' switcher.
+const bool registeredByName = (engine::ComponentRegistry::Register<Head>("Head"), true);
+}
 } // namespace korvan

@@ -24,6 +24,7 @@
 #include "screens/SocialScreen.h"
 #include "screens/GameOverServices.h"
 #include "screens/HeadStartDialog.h"
+#include "screens/MissionScreen.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
 #include "ui/DynamicDialog.h"
@@ -92,6 +93,7 @@ void GameOverScreen::Awake()
     Wire(main, "Tabs/Me", [this] { End(true, std::vector<int>{static_cast<int>(ScreenManagerMain::Screen::Me)}); });
     Wire(main, "WatchReplay", [this] { WatchReplay(); });
     Wire(main, "Leaderboard", [this] { Leaderboard(); });
+    Wire(main, "Missions", [this] { OpenMissionScreen(); });
     Wire(main, "Tabs/ShareReplay", [this] { ShowShareMenu(); });
     if (engine::Transform* menu = main ? main->Find("ShareMenu") : nullptr) {
         shareMenu = ShareMenu(menu);
@@ -215,7 +217,9 @@ void GameOverScreen::Update()
     UpdateSharing();
     // A link that arrived during the run opens now.
     FrontScreen::runPendingDeepLinks.Invoke();
-    if (!yesNoOpen && !leaving && Gamepad::GetButtonDown(Gamepad::BACK))
+    // The mission list answers its own back button.
+    const bool missionsShown = missionScreen && missionScreen->gameObject()->activeSelf();
+    if (!yesNoOpen && !leaving && !missionsShown && Gamepad::GetButtonDown(Gamepad::BACK))
         End(true, std::nullopt);
 }
 
@@ -345,6 +349,22 @@ void GameOverScreen::Leaderboard()
     if (!services->UserSignedIn() && services->UserSignInComplete())
         services->SignIn();
     services->ShowLeaderboard(LEADERBOARD_ID);
+}
+
+void GameOverScreen::OpenMissionScreen()
+{
+    MissionScreen* missions = missionScreen.Get();
+    if (!missions || leaving)
+        return;
+    if (ScreenServices::current)
+        ScreenServices::current->PlaySound("UI_Select");
+    if (mainRoot)
+        mainRoot->SetActive(false);
+    engine::Ref<GameOverScreen> self(this);
+    missions->Show([self] {
+        if (GameOverScreen* screen = self.Get(); screen && screen->mainRoot)
+            screen->mainRoot->SetActive(true);
+    });
 }
 
 bool GameOverScreen::didBeatGhost() const

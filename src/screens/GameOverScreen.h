@@ -19,6 +19,7 @@ namespace korvan {
 
 class BannerSystem;
 class HeadStartDialog;
+class MissionScreen;
 class PopupDialog;
 class ReplayShareExchange;
 
@@ -50,6 +51,8 @@ public:
     engine::GameObject* gpgSignInImgObj = nullptr;
     engine::Ref<engine::Transform> earnCoinsBannerPos;
     engine::Ref<HeadStartDialog> headStartDialog;
+    // The mission list of the game scene (its screens set it).
+    engine::Ref<MissionScreen> missionScreen;
 
     // The yes/no dialog: message, button texts, result handler. Awake
     // builds it on the sibling "YesNoDialog" when there is one.
@@ -85,6 +88,8 @@ public:
     void WatchReplay();
     bool didBeatGhost() const;
     void Leaderboard();
+    // The results make way for the mission list, and come back when it is left.
+    void OpenMissionScreen();
     void OnUserSignedIn(bool signedIn);
 
     void BuyOutAds();

@@ -18,9 +18,16 @@ echo "$second"
 grep -q 'save loaded' <<<"$second"
 
 # Without a limit, a headless start plays one session and ends back home.
-session=$(timeout 120 "$korvan" --headless --data-dir "$data" --content "$content")
+# Seeded: its best distance decides whether the seeded runs below are
+# offered a revive, so a free seed here made their states differ now and then.
+session=$(timeout 120 "$korvan" --headless --seed 3 --data-dir "$data" --content "$content")
 echo "$session"
 grep -q 'scene "Home", save loaded' <<<"$session"
+# Its run is the player's first: the game over's overlay shows the
+# completed "first run" mission (and whatever else the run completed).
+grep -q 'korvan: met .*missions-completed=[1-9]' <<<"$session"
+grep -q 'korvan: met .*screens.MissionUpdates=1\b' <<<"$session"
+grep -q 'korvan: met .*mission-rewards-paid=[1-9]' <<<"$session"
 
 # A refused option is an error, not a silent start.
 if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then
@@ -59,6 +66,14 @@ cp -r "$data" "$seeded/two"
 one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/one" --content "$content")
 echo "$one"
 grep -q 'states Load WaitForSectionPools Intro Play Crash Revive GameOver$' <<<"$one"
+# The sections' life: seed 6's course has crowds, crows, a tram crossing
+# and box piles in the rider's way.
+cp -r "$data" "$seeded/life"
+life=$(timeout 120 "$korvan" --headless --seed 6 --data-dir "$seeded/life" --content "$content")
+echo "$life"
+for met in pedestrians trams destructibles crows; do
+  grep -q "korvan: met .*\b$met=[1-9]" <<<"$life" || { echo "the session met no $met" >&2; exit 1; }
+done
 distance=$(sed -n 's/.*run distance \([0-9.]*\),.*/\1/p' <<<"$one")
 awk -v d="$distance" 'BEGIN { exit !(d > 100) }'
 two=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/two" --content "$content")

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "flow/GameScenes.h"
+#include "flow/RunScreens.h"
 #include "flow/LevelState.h"
 #include "flow/RunStateMachine.h"
 #include "flow/ScriptedPlayer.h"
@@ -32,6 +34,10 @@
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "screens/GameOverScreen.h"
+#include "screens/MissionUpdatesScreen.h"
+#include "ui/PopupDialog.h"
 
 #include <glm/vec2.hpp>
 
@@ -173,6 +179,33 @@ protected:
         return done();
     }
     virtual bool Feeds() const { return true; }
+
+    // The game over's mission notices, closed by a click on their OK one
+    // after another (each pays its reward) until the overlay is gone; false
+    // when it is still up after `limit` frames. The ids of the notices as
+    // shown go to `shown` when given.
+    bool CloseMissionNotices(int limit = 600, std::vector<std::string>* shown = nullptr)
+    {
+        MissionUpdatesScreen* overlay = RunScreens::instance ? RunScreens::instance->missionUpdates() : nullptr;
+        GameOverScreen* gameOver = RunScreens::instance ? RunScreens::instance->gameOver() : nullptr;
+        if (!overlay)
+            return true;
+        // The game over shows the overlay on its first frame.
+        auto pending = [&] { return overlay->gameObject()->activeSelf() || (gameOver && !gameOver->bSetup); };
+        for (int i = 0; i < limit && pending(); ++i) {
+            for (auto* popup : {&overlay->missionUpdatePopup, &overlay->rankUpdatePopup}) {
+                PopupDialog* dialog = popup->dialog.Get();
+                if (!popup->active() || !dialog || dialog->closing())
+                    continue;
+                if (shown && popup->descriptionTxt)
+                    shown->push_back(popup->descriptionTxt->text());
+                ClickElement(*dialog->transform(), "Dialog/OK");
+                break;
+            }
+            StepUntil([] { return false; }, 1, false);
+        }
+        return !pending();
+    }
     virtual void AfterFrame() {}
 
     static bool InState(LevelState s) { return RunStateMachine::instance && RunStateMachine::instance->state() == s; }

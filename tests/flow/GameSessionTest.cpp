@@ -43,6 +43,9 @@
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "rider/GameCamera.h"
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
 #include "rider/Rider.h"
@@ -577,6 +580,60 @@ TEST_F(GameSessionTest, TheFrontScreensTabsOpenTheirScreensAndPlayStartsTheRun)
 TEST(KorvanGlobalUnits, TheGamesUnitAndMetresConvertBothWays)
 {
     EXPECT_NEAR(KorvanGlobal::ZINDLES_TO_METERS * KorvanGlobal::METERS_TO_ZINDLES, 1.0f, 1e-6f);
+}
+
+} // namespace
+} // namespace korvan
+
+namespace korvan {
+namespace {
+
+class OpeningShotsTest : public GameProcessFixture {
+protected:
+    void TearDown() override { EndSession(); }
+
+    // The nearest the main camera comes to any limb of the rider's body,
+    // from the start of play until a second after the opening has blended
+    // into the follow view.
+    float NearestApproachDuringTheOpening()
+    {
+        float nearest = 1e9f;
+        bool playing = false;
+        int followFrames = 0;
+        StepUntil([&] {
+            if (!InState(LevelState::Play) || !GameCamera::Instance || !Korvan::Instance ||
+                !Korvan::Instance->rider())
+                return playing && !InState(LevelState::Play);
+            playing = true;
+            const engine::Camera* camera = engine::Camera::main();
+            if (!camera)
+                return false;
+            const glm::vec3 eye = camera->transform()->position();
+            for (engine::Rigidbody* limb : Korvan::Instance->rider()->limbs)
+                nearest = std::min(nearest, glm::distance(eye, limb->transform()->position()));
+            if (GameCamera::Instance->introBlendComplete)
+                ++followFrames;
+            return followFrames > 60;
+        }, 60 * 60);
+        EXPECT_GT(followFrames, 60) << "the opening ended in the follow view";
+        return nearest;
+    }
+};
+
+// Whether the opening plays (a first run) or is skipped (a restart), the
+// camera stays clear of the rider's body: shot A holds its close-up from
+// in front, shot B and the blend come from behind and above.
+TEST_F(OpeningShotsTest, TheCameraNeverComesInsideTheRider)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "a restart" : "a first run");
+        StartSession(20915);
+        RunStateMachine::restartedLevel = restart;
+        const float nearest = NearestApproachDuringTheOpening();
+        RunStateMachine::restartedLevel = false;
+        EXPECT_GT(nearest, 0.9f);
+        EndSession();
+    }
 }
 
 } // namespace

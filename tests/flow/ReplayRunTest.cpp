@@ -204,7 +204,10 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
         const float lead = ghost->CurrentReplayTime() - current->CurrentReplayTime();
         worstLead = std::max(worstLead, std::abs(lead - KorvanReplayManager::GHOST_HEAD_START));
         const float t = ghost->CurrentReplayTime();
-        if (t < 0.55f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
+        // The ghost comes in at half a second and closes on its path over
+        // its first frames; where the frames fall against its clock moves
+        // with everything the run's frames before did.
+        if (t < 0.55f + 1.5f / 60.0f || t > crashTime - 0.2f || t > recorded.rbegin()->first)
             return;
         const glm::vec3 g = ghostObject->transform()->position();
         worstGhost = std::max(worstGhost, glm::length(g - At(recorded, t)));

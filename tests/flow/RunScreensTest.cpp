@@ -155,6 +155,7 @@ TEST_F(RunScreensSession, APlayerGoesThroughEveryScreenOfARunByPointerAndKey)
     Click(Screens().crash(), "Skip");
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 5, false));
     GameOverScreen* gameOver = Screens().gameOver();
+    ASSERT_TRUE(CloseMissionNotices());
     ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
     const std::string shown = gameOver->distanceValue->text();
     // Whole metres, rounded as the screen's number format does.
@@ -222,6 +223,7 @@ TEST_F(RunScreensSession, TheReviveCountdownStandsWhileMutedAndItsEndIsTheGameOv
     // With a key, Restart offers a head start first; spending the key keeps
     // the power-up for the next run, which then loads.
     GameOverScreen* gameOver = Screens().gameOver();
+    ASSERT_TRUE(CloseMissionNotices());
     ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
     GameData::AddPresentKeys(1);
     const int keys = GameData::GetTotalKeyCount();

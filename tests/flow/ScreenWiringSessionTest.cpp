@@ -129,6 +129,8 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
     EXPECT_TRUE(RunScreens::instance->canvas()->enabled());
     // The end of the run reports the achievements' progress.
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 300));
+    // (after the run's mission notices, which come first)
+    ASSERT_TRUE(CloseMissionNotices());
     EXPECT_TRUE(StepUntil([] { return Achievements::GetProgress("complete.25.runs") > 0.0f; }, 60 * 5, false));
     // The HUD's corner widgets keep clear of the cut-out (in canvas units),
     // the middle ones stay where the layout has them.

@@ -314,8 +314,9 @@ TEST_F(MissionsProcessTest, AssignedMissionsAndTheOfferedRewardSet)
     Start();
     int owed = 0;
     MissionsSystem::onRewardOwed = [&] { ++owed; };
-    // Nothing assigns missions in this game: only the progress file names them.
-    EXPECT_TRUE(User().achs_.at("picked").inProgressAchs_.empty());
+    // The start's daily refresh assigned two of them; this test names its own.
+    EXPECT_EQ(User().achs_.at("picked").missions_.size(), 2u);
+    MissionsSystem::user_->achs_.at("picked").inProgressAchs_.clear();
     auto assign = [](std::vector<std::string> ids, engine::Ticks ago) {
         MissionsSystem::user_->achs_.at("picked").missions_ = std::move(ids);
         MissionsSystem::user_->lastAssignedMissions_ = engine::Clock::UtcNow() - ago;

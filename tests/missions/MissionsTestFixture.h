@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,10 +38,16 @@ inline engine::UtcDateTime Utc(int y, unsigned m, unsigned d, int hh = 0, int mm
 // after the test has written its configuration and progress files.
 class MissionsFixture : public ::testing::Test {
 protected:
+    static constexpr const char* SHARED_DIR_VARIABLE = "KORVAN_MISSIONS_TEST_DIR";
+
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("korvan-missions-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A child process of a test works in its parent's folder.
+        if (const char* shared = std::getenv(SHARED_DIR_VARIABLE))
+            dir_ = shared;
+        else
+            dir_ = fs::temp_directory_path() / ("korvan-missions-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "content" / "Korvan");
         std::ofstream(dir_ / "content" / "ResourceRoot.txt") << "Korvan";

@@ -1,6 +1,7 @@
 #include "BodyTestSupport.h"
 
 #include "engine/base/Time.h"
+#include "rider/PhysicsTools.h"
 
 using namespace bodytest;
 using korvan::CrashType;
@@ -233,6 +234,29 @@ TEST_F(RiderCrashTest, EveryThrowAfterALoadOrReviveLandsOnTheStreetAndRests)
         EXPECT_GT(player.body->pelvis->position().z, 5.0f) << "thrown forward";
     }
     korvan::Rider::onBecameRested.Unsubscribe(token);
+}
+
+TEST_F(RiderCrashTest, ARevivedBoardCarriesNoSpinIntoTheNextThrow)
+{
+    engine::Time::SetFixedDeltaTime(1.0f / 30.0f);
+    Road(-50.0f, 600.0f);
+    WholeRider player = MakeWholeRider({0, 0, 0}, config, "Player");
+    korvan::Korvan::runKorvan.Set([&] { return player.korvan; });
+    player.korvan->Load();
+    Run(5);
+    player.controller->velocity = {0.0f, 0.0f, 17.5f};
+    player.controller->Crash(CrashType::Landing, nullptr);
+    player.board->rBody->SetAngularVelocity({0.0f, 6.0f, 3.0f});
+    Run(2);
+    ASSERT_GT(glm::length(player.board->rBody->angularVelocity()), 0.5f) << "the thrown board spins";
+
+    player.korvan->Revive(nullptr);
+    EXPECT_TRUE(player.board->rBody->isKinematic());
+    EXPECT_EQ(player.board->rBody->velocity(), glm::vec3(0.0f));
+    // Freed again (as the next crash does) with no velocity: nothing left over.
+    korvan::PhysicsTools::SetLimbState(player.board->rBody, false, glm::vec3(0.0f), true, true);
+    EXPECT_EQ(player.board->rBody->angularVelocity(), glm::vec3(0.0f));
+    EXPECT_EQ(player.board->rBody->velocity(), glm::vec3(0.0f));
 }
 
 TEST_F(RiderCrashTest, RestWithoutListenerRollsAroundUntilReset)

@@ -31,6 +31,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from flat_mesh import FlatMesh as MeshBuilder, write_glb, _add, _sub  # noqa: E402
 from layers import LAYERS  # noqa: E402
+import world_life  # noqa: E402
 
 ROOT = "Korvan"
 
@@ -1045,9 +1046,11 @@ def main():
     missing = [n for n in section_names if n not in SECTION_MAKERS]
     if missing:
         sys.exit("no section maker for: " + ", ".join(missing))
-    # Traffic (Traffic_*) is made by make_world.py.
+    # Traffic (Traffic_*) is made by make_world.py, the sections' life by
+    # make_world_life.py.
     prop_names = sorted({t.lstrip("|*-^+~") for t in terminals(os.path.join(root, "prop_rules.txt"))} - {
-        n for n in terminals(os.path.join(root, "prop_rules.txt")) if n.startswith("Traffic_")})
+        n for n in terminals(os.path.join(root, "prop_rules.txt")) if n.startswith("Traffic_")} -
+        set(world_life.TEMPLATES))
     missing = [n for n in prop_names if n not in PROPS]
     if missing:
         sys.exit("no prop maker for: " + ", ".join(missing))
@@ -1056,6 +1059,7 @@ def main():
     makers.update(FIXED_SECTIONS)
     for name in section_names + sorted(FIXED_SECTIONS):
         s = makers[name](name)
+        world_life.decorate(s)
         write_json(os.path.join(root, "Sections", name + ".json"), s.to_template())
         write_glb(os.path.join(root, "Sections", "Meshes", name + ".glb"),
                   [("Road", s.road), ("Meshes", s.meshes), ("Bumps", s.bumps)])

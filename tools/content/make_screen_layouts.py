@@ -185,6 +185,8 @@ def game_over():
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.watchreplay', WHITE, 26, fill())]),
         node('Leaderboard', rect((1, 1), (1, 1), (-(MARGIN + 120), -(MARGIN + 40)), (240, 72)),
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.leaderboard', WHITE, 26, fill())]),
+        node('Missions', rect((1, 1), (1, 1), (-(MARGIN + 120), -(MARGIN + 124)), (240, 72)),
+             [image(PANEL), {'type': 'Button'}], [label('Label', 'front.missions', WHITE, 26, fill(), fit=True)]),
         banner_system(),
         share_menu(),
         share_feedback(),
@@ -413,6 +415,104 @@ def zindle_screen():
     ], active=False)
 
 
+FILL_HORIZONTAL = 0
+
+
+def bar(name, r, colour, with_text=True):
+    """A progress bar: a shaded track, its coloured fill (cut from the left) and, on the fill, the figure."""
+    fill_image = {'type': 'Image', 'fields': {'color': colour, 'raycastTarget': False, 'type': FILLED,
+                                              'fillMethod': FILL_HORIZONTAL, 'fillAmount': 0}}
+    text_node = [node('Text', fill(), [text(WHITE, 18)])] if with_text else []
+    return node(name, r, [image('#00000066', hit=False)], [
+        node('Color', fill(), [], [node('Fill', fill(), [fill_image], text_node)])])
+
+
+def scroll_list(name, r, path, row):
+    """A vertical list whose rows are copies of the inactive template `row` under Viewport/Content."""
+    content = node('Content', rect((0, 1), (1, 1), size=(0, 0), pivot=(0.5, 1)), [
+        {'type': 'VerticalLayoutGroup', 'fields': {'spacing': 6, 'childForceExpandWidth': True,
+                                                   'childForceExpandHeight': False, 'childControlWidth': True,
+                                                   'childControlHeight': False}},
+        {'type': 'ContentSizeFitter', 'fields': {'verticalFit': 2}}], [row])
+    viewport = node('Viewport', fill(), [image('#00000001', hit=True), {'type': 'RectMask'}], [content])
+    return node(name, r, [{'type': 'ScrollRect', 'fields': {'content': f'{path}/Viewport/Content',
+                                                            'viewport': f'{path}/Viewport', 'horizontal': False,
+                                                            'vertical': True}}], [viewport])
+
+
+def mission_row():
+    """One mission: icon, name and description, the progress bar, the reward and the complete mark."""
+    return node('Item', rect((0, 1), (1, 1), size=(0, 76)), [image(PANEL), {'type': 'LayoutElement',
+                                                                            'fields': {'preferredHeight': 76}},
+                                                          {'type': 'MissionStub'}], [
+        node('Icon', rect((0, 0.5), (0, 0.5), (40, 0), (56, 56)), [image(WHITE, hit=False)]),
+        node('Text', rect((0, 0), (1, 1), (10, 10), (-180, -20)), [], [
+            node('Name', rect((0, 1), (1, 1), (0, -12), (0, 26)), [text(WHITE, 22, MIDDLE_LEFT)]),
+            node('Description', rect((0, 1), (1, 1), (0, -36), (0, 22)), [text('#FFFFFFCC', 16, MIDDLE_LEFT)])]),
+        bar('Progress', rect((0, 0), (1, 0), (10, 12), (-180, 16)), ACCENT),
+        node('Reward', rect((1, 0.5), (1, 0.5), (-50, 0), (80, 40)), [image(COIN, hit=False)], [
+            node('Text', fill(), [text('#24302A', 22)])]),
+        node('Complete', rect((1, 1), (1, 1), (-14, -14), (24, 24)), [image('#19B86B', hit=False)], active=False),
+    ], active=False)
+
+
+def rank_row():
+    return node('Stub', rect((0, 1), (1, 1), size=(0, 64)), [image(PANEL, hit=False), {'type': 'LayoutElement',
+                                                                                    'fields': {'preferredHeight': 64}}], [
+        node('Info', fill(), [], [
+            node('Badge', rect((0, 0.5), (0, 0.5), (36, 0), (48, 48)), [image(WHITE, hit=False)]),
+            node('Name', rect((0, 1), (1, 1), (40, -18), (-120, 28)), [text(WHITE, 22, MIDDLE_LEFT)]),
+            node('Goal', rect((0, 0), (1, 0), (40, 16), (-120, 24)), [text('#FFFFFFCC', 18, MIDDLE_LEFT)])]),
+        node('Rewards', rect((1, 0.5), (1, 0.5), (-90, 0), (160, 40)), [], [node('Text', fill(), [text(COIN, 18)])]),
+        node('Earned', rect((0, 0), (0, 1), (3, 0), (6, 0)), [image(ACCENT, hit=False)], active=False)])
+
+
+def mission_screen(path='Home/Missions/'):
+    """The mission list: the rank with its bar and badge, the bonus on offer, the missions, the ranks' popup.
+
+    `path` is the screen's path from its layout's root, with a trailing '/' ('' when it is the root)."""
+    rank_info = node('RankInfo', rect((0.5, 1), (0.5, 1), (0, -(MARGIN + TITLE_HEIGHT + 56)), (PANEL_WIDTH, 80)),
+                     [image(PANEL)], [
+        node('Badge', rect((0, 0.5), (0, 0.5), (40, 0), (60, 60)), [image(ACCENT, hit=False)]),
+        node('Title', rect((0, 1), (1, 1), (40, -20), (-100, 30)), [text(WHITE, 26, MIDDLE_LEFT)]),
+        bar('ProgressBar', rect((0, 0), (1, 0), (40, 20), (-100, 22)), ACCENT),
+    ])
+    view_ranks = button('ViewRanks', 'missions.viewranks',
+                        rect((1, 1), (1, 1), (-(MARGIN + 100), -(MARGIN + 40)), (200, 72)), colour=PANEL,
+                        text_colour=WHITE, size=26)
+    offer = node('Offer', rect((0.5, 1), (0.5, 1), (0, -(MARGIN + TITLE_HEIGHT + 114)), (PANEL_WIDTH, 28)),
+                 [text(COIN, 20)], active=False)
+    header = node('Header', fill(), [], [title('front.missions'), back_button(), rank_info, view_ranks, offer])
+    top = MARGIN + TITLE_HEIGHT + 136
+    items = scroll_list('Items', rect((0.5, 0), (0.5, 1), (0, (MARGIN - top) / 2), (PANEL_WIDTH, -(top + MARGIN))),
+                        f'{path}Items', mission_row())
+    ranks = node('RankPopup', fill(), [{'type': 'PopupDialog'}], [
+        node('Shade', fill(), [image('#24302AB3')]),
+        node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 560)), [image('#24302AF0')], [
+            label('Title', 'missions.ranks', WHITE, 40, rect((0.5, 1), (0.5, 1), (0, -40), (PANEL_WIDTH - 40, 56)),
+                  fit=True),
+            scroll_list('Items', rect((0, 0), (1, 1), (0, 10), (-40, -190)), f'{path}RankPopup/Dialog/Items',
+                        rank_row()),
+            button('Close', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 50), (220, 64)))])], active=False)
+    return node('Missions', fill(), [{'type': 'MissionScreen'}], [header, items, ranks], active=False)
+
+
+def mission_updates():
+    """The overlay after a run: one popup for a completed mission, one for a new rank, each with OK."""
+    def popup(name, key, colour):
+        return node(name, fill(), [{'type': 'PopupDialog'}], [
+            node('Shade', fill(), [image('#24302AB3')]),
+            node('Dialog', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 380)), [image('#24302AF0')], [
+                label('Title', key, colour, 44, rect((0.5, 1), (0.5, 1), (0, -50), (PANEL_WIDTH - 40, 64)), fit=True),
+                node('Icon', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (96, 96)), [image(WHITE, hit=False)]),
+                node('Description', rect((0.5, 0.5), (0.5, 0.5), (0, -50), (PANEL_WIDTH - 40, 60)), [text(WHITE, 28)]),
+                button('OK', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 56), (220, 72)), colour=colour)])],
+                    active=False)
+    return node('MissionUpdates', fill(), [{'type': 'MissionUpdatesScreen'}], [
+        popup('MissionCompletePopup', 'missions.complete', COIN),
+        popup('RankUpPopup', 'missions.rankup', ACCENT)], active=False)
+
+
 def home():
     from reward_screen_layouts import present_screen, prize_wheel_screen
     splash = node('Splash', fill(), [{'type': 'SimpleScreen', 'fields': {'backPath': [0, 1]}}], [
@@ -423,7 +523,7 @@ def home():
         label('Label', 'home.lockout', WHITE, 40, rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 200)), fit=True)],
                    active=False)
     home_screen = node('Home', fill(), [{'type': 'HomeScreen'}], [
-        splash, front(), simple_screen('Missions', 'front.missions'), settings_screen(), credits_screen(),
+        splash, front(), mission_screen(), settings_screen(), credits_screen(),
         zindle_screen(), present_screen(), lockout], active=False)
     tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 50), (-2 * MARGIN, 100)), [], [
         node(n, rect((i / 3, 0), ((i + 1) / 3, 1), size=(-12, 0)), [image(PANEL), {'type': 'Button'}], [
@@ -537,6 +637,7 @@ def age_entry():
 REFERENCES = {
     'UICoins': ('UIText',), 'UIKeys': ('UIText',), 'PauseScreen': ('countdownTxt',), 'UIDistance': ('text',),
     'UISpeed': ('text',), 'TweenSet': ('tweens',), 'HUDScreen': ('blackbars',), 'ReviveScreen': ('countdownFill', 'keyTallyTxt', 'keyPriceTxt'),
+    'ScrollRect': ('content', 'viewport'),
     'HeadStartDialog': ('keyTallyTxt', 'headStartTxt', 'headStartIcon', 'dialog'), 'UISpeedGuage': ('fill', 'speed'), 'UIPowerupTimer': ('radial',), 'Toggle': ('graphic',), 'Slider': ('handleRect', 'fillRect'),
     'ScrollRect': ('content', 'viewport'),
 }
@@ -580,7 +681,8 @@ def main() -> None:
         REFERENCES[kind] = tuple(REFERENCES.get(kind, ())) + tuple(fields)
     for name, build in (('HUD', hud), ('GameOver', game_over), ('Pause', pause),
                         ('Home', home), ('Revive', revive), ('HeadStart', head_start), ('Crash', crash),
-                        ('AgeEntry', age_entry)) + REPLAY_LAYOUTS:
+                        ('AgeEntry', age_entry), ('MissionUpdates', mission_updates),
+                        ('Missions', lambda: mission_screen(''))) + REPLAY_LAYOUTS:
         tree = decorate(name, build())
         check(tree, keys, f'{name}: ')
         (folder / f'{name}.json').write_text(json.dumps(tree, indent=1) + '\n')

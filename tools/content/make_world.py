@@ -332,10 +332,17 @@ def make_vehicle(kind, spec):
             ], children=[mesh_node("Mesh", glb, kind + "_" + name)]))
         children.append(node("Passenger", position=(0.0, deck + 0.7, -0.2),
                              components=[comp("VehiclePassenger", pose=pose)], children=limbs))
+    extra = []
+    if kind == "Tram":
+        # The tram rings its bell at whatever enters its horn sensor.
+        extra.append(comp("Tram"))
+        children.append(node("Bell", position=(0.0, deck + height, length / 2 - 1.0), components=[
+            comp("AudioSource", clip="Korvan/Life/Audio/TramBell", spatialBlend=1.0, minDistance=5.0,
+                 maxDistance=60.0, playOnAwake=False)]))
     body = node("Body", layer=LAYER_VEHICLE, components=[
         comp("Rigidbody", mass=mass),
         comp("Vehicle", motorTorque=torque, lookAheadDistance=max(4.0, length / 2 + 2.0), crashOnCollision=pose is not None),
-    ], children=children)
+    ] + extra, children=children)
     # Beside the course's props: the course builder's prop pool hands them
     # to the traffic spawners.
     write_glb(os.path.join(ROOT, "Props", "Meshes", "Traffic_" + kind + ".glb"), meshes)

@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,36 @@ public:
         wake_.notify_one();
     }
 
+    void RunFrameBound(std::function<void()> job)
+    {
+        unsigned long long id = 0;
+        {
+            std::lock_guard lock(mutex_);
+            id = frameBoundSubmitted_++;
+            frameBoundOpen_.insert(id);
+        }
+        Run([this, id, job = std::move(job)] {
+            struct Close {
+                Pool* pool;
+                unsigned long long id;
+                ~Close() { pool->CloseFrameBound(id); }
+            } close{this, id};
+            job();
+        });
+    }
+
+    unsigned long long FrameBoundSubmitted()
+    {
+        std::lock_guard lock(mutex_);
+        return frameBoundSubmitted_;
+    }
+
+    void WaitFrameBound(unsigned long long barrier)
+    {
+        std::unique_lock lock(mutex_);
+        frameBoundDone_.wait(lock, [&] { return frameBoundOpen_.empty() || *frameBoundOpen_.begin() >= barrier; });
+    }
+
     void WaitIdle()
     {
         std::unique_lock lock(mutex_);
@@ -54,6 +85,15 @@ public:
     size_t Count() const { return workers_.size(); }
 
 private:
+    void CloseFrameBound(unsigned long long id)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            frameBoundOpen_.erase(id);
+        }
+        frameBoundDone_.notify_all();
+    }
+
     void Work()
     {
         while (true) {
@@ -85,6 +125,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
+    std::condition_variable frameBoundDone_;
+    std::set<unsigned long long> frameBoundOpen_;
+    unsigned long long frameBoundSubmitted_ = 0;
     std::deque<std::function<void()>> jobs_;
     size_t outstanding_ = 0;
     bool stopping_ = false;
@@ -103,6 +146,15 @@ void ThreadPool::Run(std::function<void()> job)
     if (job)
         Instance().Run(std::move(job));
 }
+
+void ThreadPool::RunFrameBound(std::function<void()> job)
+{
+    if (job)
+        Instance().RunFrameBound(std::move(job));
+}
+
+unsigned long long ThreadPool::FrameBoundSubmitted() { return Instance().FrameBoundSubmitted(); }
+void ThreadPool::WaitFrameBound(unsigned long long barrier) { Instance().WaitFrameBound(barrier); }
 
 size_t ThreadPool::WorkerCount() { return Instance().Count(); }
 void ThreadPool::WaitIdle() { Instance().WaitIdle(); }

@@ -151,9 +151,12 @@ glm::vec3 Vector::SmoothDamp(const glm::vec3& current, glm::vec3 const& targetIn
     const glm::vec3 k = (velocity + omega * change) * deltaTime;
     velocity = (velocity - omega * k) * e;
     glm::vec3 result = target + (change + k) * e;
-    if (glm::dot(targetIn - current, result - targetIn) > 0.0f) {
-        result = targetIn;
-        velocity = glm::vec3(0.0f);
+    // Past the target, per component: that component is the target, at rest.
+    for (int i = 0; i < 3; ++i) {
+        if ((targetIn[i] - current[i] > 0.0f) == (result[i] > targetIn[i])) {
+            result[i] = targetIn[i];
+            velocity[i] = 0.0f;
+        }
     }
     return result;
 }

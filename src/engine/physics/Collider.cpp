@@ -79,6 +79,9 @@ Rigidbody* Collider::attachedRigidbody() const {
         return followBody_;
     }
     for (const Transform* t = transform(); t != nullptr; t = t->parent()) {
+        if (t->gameObject()->GetComponent<Rigidbody>() == nullptr) {
+            continue;
+        }
         for (Rigidbody* rb : t->gameObject()->GetComponents<Rigidbody>()) {
             if (rb->enabled()) {
                 return rb;

@@ -989,6 +989,26 @@ void PhysicsWorld::MigrateStrays() {
 void PhysicsWorld::SyncTransforms() {
     BusyScope busy(busy_);
     lastSyncFrame_ = Time::FrameCount();
+    // Nothing moved, re-parented or changed layer since the last look: the
+    // walks over every body and collider have nothing to find.
+    if (Transform::ChangeStamp() != syncedChangeStamp_) {
+        SyncMovedTransforms();
+        syncedChangeStamp_ = Transform::ChangeStamp();
+    }
+    for (Rigidbody* b : bodies_) {
+        if (b->massDirty_) {
+            UpdateMassProperties(*b);
+        }
+    }
+    for (WheelCollider* w : wheels_) {
+        if (w->body_ != nullptr) {
+            RelativePose(w->transform(), w->body_->transform(), w->center, w->bodyLocalPosition_,
+                         w->bodyLocalRotation_);
+        }
+    }
+}
+
+void PhysicsWorld::SyncMovedTransforms() {
     // Bodies first: teleports moved by game code.
     for (Rigidbody* b : bodies_) {
         const glm::mat4& m = b->transform()->localToWorldMatrix();
@@ -1061,17 +1081,6 @@ void PhysicsWorld::SyncTransforms() {
     }
     for (Collider* c : reattach) {
         RefreshCollider(*c);
-    }
-    for (Rigidbody* b : bodies_) {
-        if (b->massDirty_) {
-            UpdateMassProperties(*b);
-        }
-    }
-    for (WheelCollider* w : wheels_) {
-        if (w->body_ != nullptr) {
-            RelativePose(w->transform(), w->body_->transform(), w->center, w->bodyLocalPosition_,
-                         w->bodyLocalRotation_);
-        }
     }
 }
 

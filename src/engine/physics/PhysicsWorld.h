@@ -110,6 +110,8 @@ public:
                  const QueryOptions& options, std::vector<Collider*>& colliders);
 
 private:
+    // The walks of SyncTransforms over bodies and colliders whose transforms moved.
+    void SyncMovedTransforms();
     friend class Collider;
     friend class Rigidbody;
     friend class CharacterController;
@@ -189,6 +191,8 @@ private:
     std::vector<CharacterController*> controllers_;
     uint64_t stepCount_ = 0;
     uint64_t lastSyncFrame_ = UINT64_MAX;
+    // The transforms' change stamp the last sync saw (nothing to do while equal).
+    uint64_t syncedChangeStamp_ = UINT64_MAX;
     int busy_ = 0; // inside a step or a controller move: the world is not dropped
 };
 

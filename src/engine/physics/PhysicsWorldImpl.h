@@ -204,6 +204,11 @@ inline void KeepNearestPerCollider(const std::vector<RaycastHit>& found, std::ve
 
 inline Rigidbody* FindRegisteredBody(const Transform* start, const PhysicsWorld* world) {
     for (const Transform* t = start; t != nullptr; t = t->parent()) {
+        // Most objects carry no body: the remembered lookup answers that
+        // without going through every component.
+        if (t->gameObject()->GetComponent<Rigidbody>() == nullptr) {
+            continue;
+        }
         for (Rigidbody* rb : t->gameObject()->GetComponents<Rigidbody>()) {
             if (rb->world() == world) {
                 return rb;

@@ -47,6 +47,38 @@ struct GlRenderer::Impl {
     GLuint boneTexture = 0;
     DrawList list;
     std::vector<glm::mat4> models;
+    // At most FRAMES_IN_FLIGHT frames are queued on the GPU: a fence marks the
+    // end of each, and a frame waits for the one that used its slot before.
+    static constexpr int FRAMES_IN_FLIGHT = 2;
+    GLsync frameFences[FRAMES_IN_FLIGHT] = {};
+    unsigned frameIndex = 0;
+
+    void WaitForFrameSlot()
+    {
+        GLsync& fence = frameFences[frameIndex % FRAMES_IN_FLIGHT];
+        if (!fence)
+            return;
+        // A second at most: a lost context must not hang the game.
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
+        glDeleteSync(fence);
+        fence = nullptr;
+    }
+    void EndFrame()
+    {
+        GLsync& fence = frameFences[frameIndex % FRAMES_IN_FLIGHT];
+        if (fence)
+            glDeleteSync(fence);
+        fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        ++frameIndex;
+    }
+    void ReleaseFences()
+    {
+        for (GLsync& fence : frameFences) {
+            if (fence)
+                glDeleteSync(fence);
+            fence = nullptr;
+        }
+    }
     std::string warnedShaders;
 
     // Frame values every program reads.
@@ -120,6 +152,7 @@ void GlRenderer::Shutdown()
 {
     if (!ready_)
         return;
+    impl_->ReleaseFences();
     impl_->shaders.Release();
     impl_->skyCube.ReleaseGpu();
     impl_->white.reset();
@@ -138,6 +171,7 @@ void GlRenderer::Render(const RenderFrame& frame)
     if (!ready_)
         return;
     stats_ = Stats{};
+    impl_->WaitForFrameSlot();
     const RenderSettings& settings = frame.settings ? *frame.settings : RenderSettings::Current();
     // Every renderer prepares once (particles move, bones pose), before any camera.
     const auto& active = RendererComponent::Active();
@@ -169,6 +203,7 @@ void GlRenderer::Render(const RenderFrame& frame)
     }
     if (present_)
         present_();
+    impl_->EndFrame();
 }
 
 void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settings)

@@ -13,7 +13,7 @@ template <class T, class Load>
 AsyncResult<T> RunInBackground(Load load)
 {
     AsyncResult<T> result;
-    ThreadPool::Run([result, load]() mutable {
+    ThreadPool::RunFrameBound([result, load]() mutable {
         auto value = std::make_shared<T>();
         auto error = std::make_shared<std::string>();
         *value = load(*error);

@@ -43,7 +43,7 @@ void CompactEnabled()
     l.enabledDirty = false;
 }
 
-template <void (Component::*Hook)()>
+template <void (Component::*Hook)(), bool (ComponentType::*Runs)() const>
 void RunPhase(const char* name)
 {
     auto& l = Lists();
@@ -51,7 +51,7 @@ void RunPhase(const char* name)
     const size_t count = l.enabled.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = l.enabled[i];
-        if (c && ComponentAccess::started(*c))
+        if (c && ComponentAccess::started(*c) && (c->type().*Runs)())
             internal::SafeHook(*c, Hook, name);
     }
     --l.iterating;
@@ -190,6 +190,9 @@ void ComponentAccess::RunStart(Component& c)
 
 void ComponentAccess::Teardown(Component& c)
 {
+    // Lookups must no longer find it.
+    if (c.gameObject_)
+        c.gameObject_->lookupCache_.clear();
     if (c.destroyed_ || !c.receivesHooks_) {
         c.destroyed_ = true;
         return;
@@ -268,9 +271,9 @@ void RunPendingStarts()
     l.pendingStart.clear();
 }
 
-void RunFixedUpdate() { RunPhase<&Component::FixedUpdate>("FixedUpdate"); }
-void RunUpdate() { RunPhase<&Component::Update>("Update"); }
-void RunLateUpdate() { RunPhase<&Component::LateUpdate>("LateUpdate"); }
+void RunFixedUpdate() { RunPhase<&Component::FixedUpdate, &ComponentType::runsFixedUpdate>("FixedUpdate"); }
+void RunUpdate() { RunPhase<&Component::Update, &ComponentType::runsUpdate>("Update"); }
+void RunLateUpdate() { RunPhase<&Component::LateUpdate, &ComponentType::runsLateUpdate>("LateUpdate"); }
 
 std::vector<Component*> EnabledComponents()
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
     // Calls a registered parameterless method; false when there is none.
     bool Invoke(std::string_view method, Component& target) const;
     bool HasMethod(std::string_view method) const;
+    // Whether the type has per-frame hooks of its own: the frame loop calls
+    // only those (most components, props and markers, have none).
+    bool runsUpdate() const { return runsUpdate_; }
+    bool runsLateUpdate() const { return runsLateUpdate_; }
+    bool runsFixedUpdate() const { return runsFixedUpdate_; }
 
 private:
     friend class ComponentRegistry;
@@ -61,6 +67,9 @@ private:
     std::string name_;
     std::type_index typeIndex_;
     bool named_ = false;
+    bool runsUpdate_ = true;
+    bool runsLateUpdate_ = true;
+    bool runsFixedUpdate_ = true;
     std::function<std::unique_ptr<Component>()> factory_;
     std::vector<std::unique_ptr<ComponentField>> fields_;
     std::map<std::string, std::function<void(Component&)>, std::less<>> methods_;
@@ -152,10 +161,29 @@ public:
     static std::vector<std::string> RegisteredNames();
 
 private:
+    // The class that declares the parameterless hook a member pointer names
+    // (overloads taking arguments are passed over).
+    template <class C>
+    static constexpr bool HookOwnerIsComponent(void (C::*)())
+    {
+        return std::is_same_v<C, Component>;
+    }
+
     template <class T>
     static ComponentType& Make()
     {
         ComponentType& type = Add(std::type_index(typeid(T)));
+        // A hook that neither the type nor a base between it and Component
+        // declares is Component's own, which does nothing. Where that cannot
+        // be told (a hook out of reach), the hook runs.
+        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
+            if constexpr (requires { HookOwnerIsComponent(&T::Update); })
+                type.runsUpdate_ = !HookOwnerIsComponent(&T::Update);
+            if constexpr (requires { HookOwnerIsComponent(&T::LateUpdate); })
+                type.runsLateUpdate_ = !HookOwnerIsComponent(&T::LateUpdate);
+            if constexpr (requires { HookOwnerIsComponent(&T::FixedUpdate); })
+                type.runsFixedUpdate_ = !HookOwnerIsComponent(&T::FixedUpdate);
+        }
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             type.factory_ = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (requires(ComponentFields<T>& f) { T::RegisterFields(f); }) {

@@ -10,6 +10,7 @@
 #include "engine/base/LayerMask.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/ThreadPool.h"
 #include "engine/scene/NullInput.h"
 #include "engine/scene/NullRenderer.h"
 #include "engine/scene/NullUICanvas.h"
@@ -139,6 +140,11 @@ void Engine::Step()
     if (!s.running)
         Init();
 
+    // Background reads asked for before this frame end within it under the
+    // stepped clock, whatever else the machine is doing.
+    const bool lockstep = s.options.clock == Clock::Stepped;
+    const unsigned long long readsBefore = lockstep ? ThreadPool::FrameBoundSubmitted() : 0;
+
     // 1. Clock.
     double realDelta = s.options.steppedDeltaTime;
     if (s.options.clock == Clock::Wall) {
@@ -189,6 +195,8 @@ void Engine::Step()
     ForSystems([](EngineSystem& sys) { sys.OnLateUpdate(); });
 
     // 7. Main-thread callbacks.
+    if (lockstep)
+        ThreadPool::WaitFrameBound(readsBefore);
     MainThread::RunPending();
 
     // 8. Rendering and end-of-frame tasks.

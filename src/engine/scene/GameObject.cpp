@@ -41,8 +41,11 @@ GameObject::~GameObject()
     for (Transform* child : children)
         delete child->gameObject();
     // Components in reverse order of addition, the Transform last.
-    while (!components_.empty())
+    while (!components_.empty()) {
+        lookupCache_.clear();
         components_.pop_back();
+    }
+    lookupCache_.clear();
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent)
@@ -87,6 +90,8 @@ void GameObject::SetLayer(int layer)
                    "\" is outside 0..31");
         return;
     }
+    if (layer_ != layer)
+        Transform::NoteChange();
     layer_ = layer;
 }
 
@@ -114,6 +119,7 @@ Component* GameObject::AddComponentOfType(const ComponentType& type, std::unique
     Component* c = made.get();
     ComponentAccess::Attach(*c, this, &type);
     components_.push_back(std::move(made));
+    lookupCache_.clear();
     if (activeInHierarchy_)
         ComponentAccess::Activate(*c);
     return c;
@@ -293,6 +299,7 @@ void DestroyNow(Object& object)
         if (comps[i].get() == c) {
             auto doomed = std::move(comps[i]);
             comps.erase(comps.begin() + static_cast<std::ptrdiff_t>(i));
+            GameObjectAccess::ForgetLookups(*owner);
             doomed.reset();
             return;
         }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -91,6 +93,7 @@ private:
     friend class Transform;
     friend class Scene;
     friend struct GameObjectAccess;
+    friend struct ComponentAccess;
 
     GameObject(std::string name, Scene* scene);
 
@@ -108,6 +111,11 @@ private:
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    // GetComponent<T>'s answers by type (nullptr included), so that lookups
+    // on hot paths (probes, contacts) skip the casts; forgotten whenever a
+    // component is added or destroyed.
+    static constexpr size_t LOOKUP_CACHE_SIZE = 12;
+    mutable std::vector<std::pair<const std::type_info*, void*>> lookupCache_;
     std::string tag_ = "Untagged";
     size_t rootSlot_ = 0; // position among the scene's roots (a hint)
     int layer_ = 0;
@@ -133,11 +141,22 @@ T* GameObject::AddComponent()
 template <class T>
 T* GameObject::GetComponent() const
 {
-    for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
-            return t;
+    const std::type_info* key = &typeid(T);
+    for (const auto& [type, found] : lookupCache_) {
+        if (type == key)
+            return static_cast<T*>(found);
     }
-    return nullptr;
+    T* result = nullptr;
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+            result = t;
+            break;
+        }
+    }
+    if (lookupCache_.size() >= LOOKUP_CACHE_SIZE)
+        lookupCache_.erase(lookupCache_.begin());
+    lookupCache_.emplace_back(key, result);
+    return result;
 }
 
 template <class T>

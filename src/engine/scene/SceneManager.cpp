@@ -128,7 +128,7 @@ void StartRead(PendingLoad& load)
         read->done = true;
     };
     if (load.async)
-        ThreadPool::Run(std::move(work));
+        ThreadPool::RunFrameBound(std::move(work));
     else
         work();
 }

@@ -478,7 +478,7 @@ AsyncResult<GameObject*> Templates::LoadAsync(std::string_view pathView)
         result.Finish(go, error);
         return result;
     }
-    ThreadPool::Run([result, path]() mutable {
+    ThreadPool::RunFrameBound([result, path]() mutable {
         std::string why;
         auto doc = Resources::LoadJson(path, &why);
         MainThread::Post([result, path, doc = std::move(doc), why]() mutable {

@@ -180,6 +180,7 @@ Transform* Transform::Find(std::string_view path) const
 
 void Transform::MarkDirty()
 {
+    ++changeStamp_;
     if (dirty_)
         return; // descendants of a dirty transform are dirty already
     dirty_ = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,11 @@ namespace engine {
 // made with it; it cannot be added or destroyed on its own.
 class Transform final : public Component {
 public:
+    // Grows whenever any transform moves or re-parents, or an object's layer
+    // changes; equal values mean nothing moved in between.
+    static uint64_t ChangeStamp() { return changeStamp_; }
+    static void NoteChange() { ++changeStamp_; }
+
     Transform* parent() const { return parent_; }
     // Keeps the world placement by default; with worldPositionStays false
     // the local values are kept. An object moved under a parent joins the
@@ -88,6 +95,11 @@ private:
     friend struct GameObjectAccess;
 
     Transform();
+
+    // Counts every change of any transform's placement or hierarchy (and of
+    // any object's layer), so that what mirrors them (physics) can tell
+    // cheaply that nothing moved since it last looked.
+    static inline uint64_t changeStamp_ = 0;
 
     void MarkDirty();
     void UpdateWorld() const;

@@ -51,7 +51,7 @@ TEST(SmoothDampTest, FloatMatchesHandComputedSteps)
     EXPECT_NEAR(rate, 6.5511233f, 2e-4f);
 }
 
-TEST(SmoothDampTest, VectorShortensTheOffsetAndTestsOvershootByDot)
+TEST(SmoothDampTest, VectorShortensTheOffsetAndTestsOvershootPerComponent)
 {
     // The offset (-3, -4, 0) is shortened to length S × T = 2, keeping its
     // direction: c = (-1.2, -1.6, 0), k = 0.2c, so result = -c + 1.2c e and
@@ -64,11 +64,23 @@ TEST(SmoothDampTest, VectorShortensTheOffsetAndTestsOvershootByDot)
     EXPECT_NEAR(rate.y, 0.5241262f, 2e-4f);
     EXPECT_NEAR(r.y / r.x, 4.0f / 3.0f, 1e-4f) << "the direction is kept";
 
-    // Passing the target along the line to it snaps every component, even
-    // those still short of it on their own.
+    // Passing the target is tested per component: x overshoots and snaps to
+    // the target at rest; y (c = -1, k = 0.3) is still short of it and keeps
+    // moving: result = 1 - 0.7e, rate = 4.4e; z sits on its target.
     rate = glm::vec3(100.0f, 5.0f, 0.0f);
     r = Vector::SmoothDamp(glm::vec3(0.0f), glm::vec3(1, 1, 0), rate, 1.0f, INF, 0.1f);
-    EXPECT_EQ(r, glm::vec3(1, 1, 0));
+    EXPECT_EQ(r.x, 1.0f);
+    EXPECT_EQ(rate.x, 0.0f);
+    EXPECT_NEAR(r.y, 0.4267370f, 2e-5f);
+    EXPECT_NEAR(rate.y, 3.6033677f, 2e-4f);
+    EXPECT_EQ(r.z, 0.0f);
+    EXPECT_EQ(rate.z, 0.0f);
+
+    // Each component moving down onto its target counts as passing it, as
+    // for a single value.
+    rate = glm::vec3(-100.0f, 0.0f, -100.0f);
+    r = Vector::SmoothDamp(glm::vec3(0.01f, 0.0f, 0.01f), glm::vec3(0.0f), rate, 1.0f, INF, 0.1f);
+    EXPECT_EQ(r, glm::vec3(0.0f));
     EXPECT_EQ(rate, glm::vec3(0.0f));
 }
 

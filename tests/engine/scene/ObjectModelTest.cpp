@@ -169,3 +169,84 @@ TEST(HookTest, OneDelegateWithAFallback)
 }
 
 } // namespace
+
+namespace {
+
+class Derived : public Tag {
+};
+template <int N>
+class Numbered : public Component {
+};
+
+template <int... N>
+void ExpectNoneNumbered(GameObject* go, std::integer_sequence<int, N...>)
+{
+    const bool noneFound = ((go->GetComponent<Numbered<N>>() == nullptr) && ...);
+    EXPECT_TRUE(noneFound);
+}
+
+TEST_F(ObjectModelTest, LookupsByTypeFollowComponentsAddedAndDestroyed)
+{
+    GameObject* go = GameObject::Create("Looked up");
+    // Misses are remembered too, and forgotten once a match is added.
+    EXPECT_EQ(go->GetComponent<Tag>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Tag>(), nullptr);
+    Other* other = go->AddComponent<Other>();
+    EXPECT_EQ(go->GetComponent<Tag>(), nullptr);
+    Derived* derived = go->AddComponent<Derived>();
+    EXPECT_EQ(go->GetComponent<Tag>(), derived) << "found through its base";
+    EXPECT_EQ(go->GetComponent<Derived>(), derived);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    Tag* plain = go->AddComponent<Tag>();
+    EXPECT_EQ(go->GetComponent<Tag>(), derived) << "the first match stays first";
+
+    Object::Destroy(derived);
+    Step();
+    EXPECT_EQ(go->GetComponent<Tag>(), plain);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    // More types looked up than are remembered still answer right.
+    EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(go->GetComponent<Tag>(), plain);
+        EXPECT_EQ(go->GetComponent<Other>(), other);
+        EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+        ExpectNoneNumbered(go, std::make_integer_sequence<int, 14>{});
+    }
+}
+
+} // namespace
+
+namespace {
+
+class CountsUpdates : public Component {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+class InheritsUpdate : public CountsUpdates {
+};
+class StepsByHand : public Component {
+public:
+    using Component::Update;
+    void Update(float) { ++steps; }
+    int steps = 0;
+};
+
+TEST_F(ObjectModelTest, TheFrameLoopCallsThePerFrameHooksATypeHas)
+{
+    EXPECT_TRUE(ComponentRegistry::Of<CountsUpdates>().runsUpdate());
+    EXPECT_TRUE(ComponentRegistry::Of<InheritsUpdate>().runsUpdate()) << "an override in a base counts";
+    EXPECT_FALSE(ComponentRegistry::Of<InheritsUpdate>().runsLateUpdate());
+    EXPECT_FALSE(ComponentRegistry::Of<StepsByHand>().runsUpdate()) << "an Update with arguments is no hook";
+    EXPECT_FALSE(ComponentRegistry::Of<Tag>().runsFixedUpdate());
+
+    GameObject* go = GameObject::Create("Hooks");
+    auto* inherits = go->AddComponent<InheritsUpdate>();
+    auto* byHand = go->AddComponent<StepsByHand>();
+    Step(3);
+    EXPECT_EQ(inherits->updates, 3);
+    EXPECT_EQ(byHand->steps, 0);
+}
+
+} // namespace

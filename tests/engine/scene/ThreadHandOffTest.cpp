@@ -109,3 +109,23 @@ TEST_F(ThreadHandOffTest, CallbacksDroppedAtShutdownMayPostAsTheyGo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThreadHandOffTest, SteppedFramesWaitForTheReadsAskedBeforeThem)
+{
+    // However slow the worker, a read asked for before a stepped frame is
+    // handed back in that frame: sessions do not depend on the machine's load.
+    std::atomic<bool> ran{false};
+    bool handedBack = false;
+    ThreadPool::RunFrameBound([&ran, &handedBack] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ran = true;
+        MainThread::Post([&handedBack] { handedBack = true; });
+    });
+    Step();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(handedBack);
+}
+
+} // namespace

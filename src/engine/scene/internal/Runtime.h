@@ -47,11 +47,16 @@ struct ComponentAccess {
 struct GameObjectAccess {
     static std::vector<std::unique_ptr<Component>>& components(GameObject& go) { return go.components_; }
     static bool& dying(GameObject& go) { return go.dying_; }
+    static void ForgetLookups(GameObject& go) { go.lookupCache_.clear(); }
     static void RefreshActiveState(GameObject& go) { go.RefreshActiveState(); }
     static void SetSceneRecursive(GameObject& go, Scene* s) { go.SetSceneRecursive(s); }
     static GameObject* New(std::string name, Scene* scene) { return new GameObject(std::move(name), scene); }
     static void SetActiveSelfRaw(GameObject& go, bool active) { go.activeSelf_ = active; }
-    static void SetLayerRaw(GameObject& go, int layer) { go.layer_ = layer; }
+    static void SetLayerRaw(GameObject& go, int layer)
+    {
+        go.layer_ = layer;
+        Transform::NoteChange();
+    }
     static void AttachChild(Transform& parent, Transform& child);
     static void DetachFromParent(Transform& parent, Transform& child);
     static Component* AddFromType(GameObject& go, const ComponentType& type, std::unique_ptr<Component> c)

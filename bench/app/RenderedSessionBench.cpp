@@ -1,0 +1,156 @@
+// Sessions drawn as a player sees them, at 1280 x 720 off-screen (Mesa's
+// software rasteriser where there is no GPU): three runs one after another,
+// each frame's wall time (simulation, drawing and the wait for the GPU) and
+// the process's memory after each run.
+//
+// Goals: peak memory under 250 MB and flat from run to run; 95th percentile
+// frame under 16.7 ms and no frame over 33 ms after the first run frame; the
+// longest frame from pressing Play to the first run frame under 16.7 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "engine/base/Log.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/io/AppFolders.h"
+#include "engine/io/Resources.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/GLUICanvas.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/GltfImporter.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "flow/GameScenes.h"
+#include "flow/RunStateMachine.h"
+#include "flow/ScriptedPlayer.h"
+#include "flow/ServiceWiring.h"
+
+namespace {
+
+using korvan::LevelState;
+using korvan::RunStateMachine;
+using Clock = std::chrono::steady_clock;
+
+long StatusKilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return 0;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    return values[at];
+}
+
+void BM_RenderedThreeRunSession(benchmark::State& state)
+{
+    engine::Log::SetMinimumLevel(engine::Log::Level::Error);
+    engine::AppFolders::SetBase(std::filesystem::temp_directory_path() /
+                                ("korvan_rendered_bench_" + std::to_string(::getpid())));
+    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+    engine::Engine::Options options;
+    options.clock = engine::Engine::Clock::Stepped;
+    options.steppedDeltaTime = 1.0f / 60.0f;
+    engine::Engine::Init(options);
+    engine::GltfImporter::Install();
+    engine::Window window;
+    std::string error;
+    if (!window.Open("Korvan bench", 1280, 720, &error, engine::Window::Mode::Offscreen)) {
+        state.SkipWithError(("no off-screen GL context: " + error).c_str());
+        return;
+    }
+    engine::GLUICanvas canvas;
+    engine::Engine::SetRenderer(&window.renderer());
+    engine::DebugDraw::AttachTo(window.glRenderer());
+    canvas.AttachTo(window.glRenderer());
+    engine::Engine::SetCanvas(&canvas);
+    engine::ScriptedInput input;
+    input.SetAxisBinding({"Jump", {engine::KeyCode::Space}, {}, ""});
+    engine::Engine::SetInput(&input);
+    korvan::ScriptedPlayer player(input);
+    korvan::GameManager::LoadGameData();
+    korvan::GameData::SetFlag(korvan::GameData::GameFlag::ViewedHowToPlay);
+    korvan::ServiceWiring::WireAtStartup();
+    korvan::GameScenes::Register();
+    RunStateMachine::courseSeed = 7;
+
+    auto frame = [&] {
+        const auto t0 = Clock::now();
+        player.Feed();
+        engine::Engine::Step();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    auto scene = [] { return engine::SceneManager::ActiveScene().name(); };
+    auto inPlay = [] { return RunStateMachine::instance && RunStateMachine::instance->state() == LevelState::Play; };
+
+    for (auto _ : state) {
+        engine::SceneManager::LoadScene(korvan::GameScenes::SPLASH);
+        std::vector<double> runFrames;
+        double worstRunFrame = 0.0;
+        double worstPlayToRun = 0.0;
+        std::vector<double> peakAfterRun;
+        for (int run = 0; run < 3; ++run) {
+            // Home, until the scripted player presses Play.
+            long guard = 0;
+            while (scene() != "Home" && guard++ < 60 * 120)
+                frame();
+            while (scene() == "Home" && guard++ < 60 * 240)
+                frame();
+            // Pressed: the bridge, the run's load and its intro, to the first run frame.
+            while (!inPlay() && guard++ < 60 * 360)
+                worstPlayToRun = std::max(worstPlayToRun, frame());
+            bool firstRunFrame = true;
+            while (scene() != "Home" && guard++ < 60 * 60 * 10) {
+                const double ms = frame();
+                if (scene() == "Level") {
+                    if (!firstRunFrame)
+                        worstRunFrame = std::max(worstRunFrame, ms);
+                    firstRunFrame = false;
+                    runFrames.push_back(ms);
+                }
+            }
+            peakAfterRun.push_back(static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0);
+        }
+        state.counters["p95_frame_ms"] = Percentile(runFrames, 0.95);
+        state.counters["max_frame_ms"] = worstRunFrame;
+        state.counters["play_to_run_max_ms"] = worstPlayToRun;
+        state.counters["peak_mb"] = peakAfterRun.back();
+        state.counters["growth_mb"] = peakAfterRun.back() - peakAfterRun.front();
+        state.counters["frames"] = static_cast<double>(runFrames.size());
+        std::printf("rendered session: p95 frame %.2f ms, worst run frame %.2f ms, worst frame from Play to the run "
+                    "%.2f ms, peak memory after each run %.0f / %.0f / %.0f MB\n",
+                    Percentile(runFrames, 0.95), worstRunFrame, worstPlayToRun, peakAfterRun[0], peakAfterRun[1],
+                    peakAfterRun[2]);
+    }
+    engine::Engine::SetRenderer(nullptr);
+    engine::Engine::SetCanvas(nullptr);
+    canvas.ReleaseGpu();
+    engine::DebugDraw::ReleaseGpu();
+    korvan::ServiceWiring::Shutdown();
+    engine::Engine::Shutdown();
+    window.Close();
+}
+BENCHMARK(BM_RenderedThreeRunSession)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
