@@ -313,6 +313,12 @@ public:
     static bool HasInAppPurchasedAnything();
 
     // ---- presents ----
+    // The present timers' clock: the device's UTC time corrected by the
+    // offset to a time server that the start-up wiring installs (none: no
+    // correction). A stamp later than this now (the clock was moved back)
+    // is brought back to now, so a wait never grows past its interval.
+    static std::function<engine::Ticks()> presentClockOffset;
+    static engine::UtcDateTime PresentNow();
     // Zero before the first timed present; else the last one + 6 hours - now
     // (negative once due).
     static engine::Ticks TimeToNextPresent();

@@ -174,12 +174,25 @@ bool GameData::HasInAppPurchasedAnything()
 
 // ---------------------------------------------------------------- presents
 
+std::function<engine::Ticks()> GameData::presentClockOffset;
+
+engine::UtcDateTime GameData::PresentNow()
+{
+    engine::UtcDateTime now = engine::Clock::UtcNow();
+    if (presentClockOffset)
+        now += presentClockOffset();
+    return now;
+}
+
 engine::Ticks GameData::TimeToNextPresent()
 {
-    const GameData& save = Cur();
+    GameData& save = Cur();
     if (save.presentsCollected == 0)
         return engine::Ticks::zero();
-    return save.presentLastAwardedTime + std::chrono::hours(6) - engine::Clock::UtcNow();
+    const engine::UtcDateTime now = PresentNow();
+    if (save.presentLastAwardedTime > now)
+        save.presentLastAwardedTime = now;
+    return save.presentLastAwardedTime + std::chrono::hours(6) - now;
 }
 
 bool GameData::EligibleForPresentForDay()
@@ -190,7 +203,7 @@ bool GameData::EligibleForPresentForDay()
 void GameData::SetPresentCollected()
 {
     GameData& save = Cur();
-    save.presentLastAwardedTime = engine::Clock::UtcNow();
+    save.presentLastAwardedTime = PresentNow();
     AddCounter(save.presentsCollected, 1);
 }
 
@@ -203,16 +216,19 @@ bool GameData::EligibleForPresentForSeason()
 {
     if (!purchaseServices.usingPresents || !purchaseServices.usingPresents())
         return false;
-    const GameData& save = Cur();
+    GameData& save = Cur();
     if (save.presentsForSeasonCollected == 0)
         return true;
+    const engine::UtcDateTime now = PresentNow();
+    if (save.presentForSeasonLastAwardedTime > now)
+        save.presentForSeasonLastAwardedTime = now;
     return save.presentForSeasonLastAwardedTime < LocalMidnightUtc();
 }
 
 void GameData::SetPresentForSeasonCollected()
 {
     GameData& save = Cur();
-    save.presentForSeasonLastAwardedTime = engine::Clock::UtcNow();
+    save.presentForSeasonLastAwardedTime = PresentNow();
     AddCounter(save.presentsForSeasonCollected, 1);
     save.presentsForSeasonIdentifier = PresentSeasonIdentifier();
     AddCounter(save.presentsForSeasonCollectedStreak, 1);

@@ -83,6 +83,8 @@ void KorvanGlobal::Awake()
         return costumes->values()[static_cast<size_t>(index)].ID;
     });
     TimeChecker::SetExceptionLogger([](const std::string& message) { Analytics::LogException(message, false); });
+    // The present timers follow the device clock corrected by the measured offset to the time server.
+    GameData::presentClockOffset = [] { return std::chrono::duration_cast<engine::Ticks>(TimeChecker::GetDifference()); };
     ZindleScreen::logClick.Set([](const std::string& game) { Analytics::ZindleScreenBanner(game, true); });
     ZindleCrashReports::Create(*gameObject());
     ZindleAttribution::Setup(*gameObject(), ZindleAttribution::DeveloperKey().value_or(""), "",

@@ -532,6 +532,7 @@ def mission_updates():
 
 
 def home():
+    from reward_screen_layouts import present_screen, prize_wheel_screen
     # The first visit's tap-to-start: a tap anywhere opens the front screen.
     splash = node('Splash', fill(), [{'type': 'SplashScreen'}], [
         node('Back', fill(), [image('#00000000')], [
@@ -542,7 +543,7 @@ def home():
                    active=False)
     home_screen = node('Home', fill(), [{'type': 'HomeScreen'}], [
         splash, front(), mission_screen(), settings_screen(), credits_screen(),
-        zindle_screen(), simple_screen('Present', 'home.present'), lockout], active=False)
+        zindle_screen(), present_screen(), lockout], active=False)
     tabs = node('Tabs', rect((0, 0), (1, 0), (0, MARGIN + 50), (-2 * MARGIN, 100)), [], [
         node(n, rect((i / 3, 0), ((i + 1) / 3, 1), size=(-12, 0)), [image(PANEL), {'type': 'Button'}], [
             node('Selected', fill(), [image(ACCENT, hit=False)], active=False),
@@ -555,7 +556,7 @@ def home():
     me = node('Me', fill(), [{'type': 'MeScreen'}], [
         shop.costume_screen(), shop.board_screen(), shop.boost_screen(), tabs, back_button()], active=False)
     return node('Main', fill(), [{'type': 'ScreenManagerMain', 'fields': {'defaultOpenTree': [0, 0]}}], [
-        home_screen, me, simple_screen('PrizeWheel', 'front.prizewheel'), social_screen(),
+        home_screen, me, prize_wheel_screen(), social_screen(),
         shop.shop_screen(), shop.pack_screen(), shop.insufficient_funds()])
 
 

@@ -1,0 +1,111 @@
+"""The layouts of the present page and of the prize wheels, made with the shared
+helpers of make_screen_layouts.py (which writes and checks them with the rest).
+"""
+import math
+
+from make_screen_layouts import (ACCENT, COIN, KEY, MARGIN, PANEL, PANEL_WIDTH, WHITE, back_button, button, fill,
+                                 image, label, node, rect, text, title)
+
+DARK = '#24302A'
+# What each wheel's segments give, counter-clockwise from the arm (at the top).
+COSTUME_SEGMENTS = ('CostumeHead', 'CostumePart', 'CostumeTorso', 'CostumeSet',
+                    'CostumeLegs', 'CostumePart', 'CostumeFeet', 'CostumeSet')
+BOARD_SEGMENTS = ('BoardDeck', 'BoardTrucks', 'BoardGraphic', 'BoardCombo',
+                  'BoardDeck', 'SpecialBoard', 'BoardGraphic', 'BoardCombo')
+SEGMENT_LABELS = {'CostumeHead': 'Head', 'CostumeTorso': 'Torso', 'CostumeLegs': 'Legs', 'CostumeFeet': 'Feet',
+                  'CostumeSet': 'Costume', 'CostumePart': 'Part', 'BoardDeck': 'Deck', 'BoardTrucks': 'Trucks',
+                  'BoardGraphic': 'Graphic', 'BoardCombo': 'Combo', 'SpecialBoard': 'Special'}
+SEGMENT_COLOURS = ('#F2B279', '#7FB2E5', '#FFD23F', '#19B86B')
+WHEEL_SIZE = 300
+ARM_ANGLE = 90
+
+
+def prize_popup():
+    """The won item's popup: its name, Equip (result 1) and Close (result 0)."""
+    return node('PrizeDisplay', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 360)),
+                [image('#24302AF0'), {'type': 'ItemPrizeDisplay'}], [
+                    label('Title', 'prize.won', ACCENT, 40, rect((0.5, 1), (0.5, 1), (0, -50), (PANEL_WIDTH - 40, 60)),
+                          fit=True),
+                    node('Name', rect((0.5, 0.5), (0.5, 0.5), (0, 20), (PANEL_WIDTH - 40, 80)), [text(WHITE, 44)]),
+                    button('Equip', 'prize.equip', rect((0.5, 0), (0.5, 0), (-130, 60), (220, 80)), colour=COIN),
+                    button('Close', 'common.ok', rect((0.5, 0), (0.5, 0), (130, 60), (220, 80)), colour=PANEL,
+                           text_colour=WHITE)], active=False)
+
+
+def present_screen():
+    """The present page: the box (tap to open), the prize label, the doubler."""
+    box = node('Box', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (260, 260)),
+               [image('#E5484D'), {'type': 'Button'}, {'type': 'PresentController'}], [
+                   node('Lid', rect((0, 1), (1, 1), (0, -30), (30, 60)), [image('#B5333A', hit=False)]),
+                   node('Ribbon', rect((0.5, 0), (0.5, 1), size=(40, 0)), [image(COIN, hit=False)]),
+                   node('Sparkles', rect((0.5, 0.5), (0.5, 0.5), (100, 110), (30, 30)), [image(WHITE, hit=False)]),
+                   node('Burst', fill(), [image('#FFF2B3', hit=False)], active=False),
+                   node('Key', rect((0.5, 0.5), (0.5, 0.5), size=(80, 80)), [image(KEY, hit=False)], active=False),
+                   label('Hint', 'present.tap', WHITE, 26, rect((0.5, 0), (0.5, 0), (0, -40), (PANEL_WIDTH, 50)),
+                         fit=True)])
+    prize = node('PrizeLabel', rect((0.5, 0.5), (0.5, 0.5), (0, -170), (320, 90)), [image(PANEL, hit=False)], [
+        node('Coin', rect((0, 0.5), (0, 0.5), (50, 0), (56, 56)), [image(COIN, hit=False)], active=False),
+        node('Key', rect((0, 0.5), (0, 0.5), (50, 0), (56, 56)), [image(KEY, hit=False)], active=False),
+        node('Amount', rect((0, 0), (1, 1), (40, 0), (-100, 0)), [text(WHITE, 52)])], active=False)
+    doubler = button('Doubler', 'present.double', rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (320, 88)), colour=KEY)
+    doubler['active'] = False
+    spacer = node('Spacer2', rect((0.5, 0), (0.5, 0), (0, MARGIN + 120), (10, 10)), [], active=False)
+    return node('Present', fill(), [{'type': 'CanvasGroup'}, {'type': 'PresentScreen'}],
+                [title('home.present'), back_button(), box, prize, doubler, spacer, prize_popup()], active=False)
+
+
+def wheel(name, segments, x):
+    n = len(segments)
+    step = 360 / n
+    parts = []
+    for i, prize_id in enumerate(segments):
+        # Segment i rests under the arm when the wheel has turned i steps.
+        a = math.radians(ARM_ANGLE - i * step)
+        r = WHEEL_SIZE * 0.34
+        parts.append(node(prize_id, rect((0.5, 0.5), (0.5, 0.5), (round(r * math.cos(a), 1), round(r * math.sin(a), 1)),
+                                         (84, 44)), [image(SEGMENT_COLOURS[i % len(SEGMENT_COLOURS)], hit=False)], [
+            node('Label', fill(), [text(DARK, 18, value=SEGMENT_LABELS[prize_id])])]))
+    disc = node('Wheel', rect((0.5, 0.5), (0.5, 0.5), size=(WHEEL_SIZE, WHEEL_SIZE)), [image(PANEL)], parts)
+    arm = node('Arm', rect((0.5, 0.5), (0.5, 0.5), (0, WHEEL_SIZE / 2 + 20), (24, 60)), [image(WHITE, hit=False)])
+    return node(name, rect((0.5, 0.5), (0.5, 0.5), (x, 30), (WHEEL_SIZE, WHEEL_SIZE)), [], [disc, arm])
+
+
+def spin_button(name, key, x):
+    return node(name, rect((0.5, 0), (0.5, 0), (x, MARGIN + 60), (260, 100)), [], [
+        node('Button', fill(), [image(ACCENT), {'type': 'Button'}], [
+            label('Label', key, DARK, 26, rect((0, 0.5), (1, 1), size=(-12, -4)), fit=True),
+            node('BG', rect((0, 0), (1, 0.5)), [], [node('Content', fill(), [], [
+                node('Text', fill(), [text(WHITE, 30)])])])])])
+
+
+def daily_chest():
+    """The daily chest above the spin buttons: its count-down, or a tap to open it once it is ready."""
+    return node('DailyChest', rect((0.5, 0), (0.5, 0), (0, MARGIN + 175), (300, 60)), [image('#8A5A2B'), {'type': 'Button'}], [
+        label('Label', 'chest.daily', WHITE, 22, rect((0, 0), (0.55, 1), size=(-8, -8)), fit=True),
+        node('Text', rect((0.55, 0), (1, 1), size=(-8, -8)), [text(COIN, 24)])])
+
+
+def prize_wheel_screen():
+    """Both wheels; Normal chooses one, Prespin spins it, Spinning shows the prize passing the arm."""
+    normal = node('Normal', fill(), [], [
+        spin_button('SpinCostume', 'prizewheel.costume', -140), spin_button('SpinBoard', 'prizewheel.board', 140),
+        back_button(), daily_chest()])
+    prespin = node('Prespin', fill(), [], [
+        button('Spin', 'prizewheel.spin', rect((0.5, 0), (0.5, 0), (-140, MARGIN + 60), (240, 96)), colour=COIN),
+        button('Cancel', 'common.buyoutads.cancel', rect((0.5, 0), (0.5, 0), (140, MARGIN + 60), (240, 96)),
+               colour=PANEL, text_colour=WHITE)], active=False)
+    spinning = node('Spinning', fill(), [], [
+        node('PrizePreviewTab', rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (320, 80)), [image(PANEL, hit=False)], [
+            node('Text', fill(), [text(WHITE, 30)])])], active=False)
+    wheels = node('Wheels', fill(), [], [wheel('CostumeWheel', COSTUME_SEGMENTS, -160),
+                                         wheel('BoardWheel', BOARD_SEGMENTS, 160)])
+    coins = node('Coins', rect((1, 1), (1, 1), (-(MARGIN + 90), -(MARGIN + 40)), (180, 64)), [image(PANEL, hit=False)], [
+        node('Icon', rect((0, 0.5), (0, 0.5), (30, 0), (36, 36)), [image(COIN, hit=False)]),
+        node('Value', rect((0, 0), (1, 1), (24, 0), (-60, 0)), [text(WHITE, 30)])])
+    short = node('NotEnough', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 260)), [image('#24302AF0')], [
+        label('Text', 'prizewheel.notenough', WHITE, 34, rect((0.5, 1), (0.5, 1), (0, -70), (PANEL_WIDTH - 40, 90)),
+              fit=True),
+        button('OK', 'common.ok', rect((0.5, 0), (0.5, 0), (0, 60), (220, 80)))], active=False)
+    return node('PrizeWheel', fill(), [{'type': 'CanvasGroup'}, {'type': 'PrizeWheelScreen'}],
+                [title('front.prizewheel'), wheels, coins, normal, prespin, spinning, short, prize_popup()],
+                active=False)
