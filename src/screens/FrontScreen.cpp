@@ -1,4 +1,5 @@
 #include "screens/FrontScreen.h"
+#include "screens/LayoutLookup.h"
 
 #include "core/SessionTally.h"
 #include "online/NotificationPopup.h"
@@ -21,6 +22,8 @@
 namespace korvan {
 
 namespace {
+constexpr auto& Wire = LayoutLookup::Wire;
+
 const bool FrontScreenRegistered = (engine::ComponentRegistry::Register<FrontScreen>("FrontScreen"), true);
 }
 
@@ -42,15 +45,6 @@ void OpenMain(ScreenManagerMain::Screen screen, int sub)
 void OpenHome(HomeScreen::Screen sub)
 {
     OpenMain(ScreenManagerMain::Screen::Home, static_cast<int>(sub));
-}
-
-void Wire(engine::Transform* root, std::string_view path, std::function<void()> action)
-{
-    engine::Transform* t = root->Find(path);
-    if (!t)
-        return;
-    if (auto* button = t->gameObject()->GetComponent<engine::Button>())
-        button->onClick().AddListener(std::move(action));
 }
 
 } // namespace

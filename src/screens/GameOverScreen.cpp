@@ -1,4 +1,5 @@
 #include "screens/GameOverScreen.h"
+#include "screens/LayoutLookup.h"
 
 #include "engine/scene/ComponentRegistry.h"
 
@@ -37,30 +38,14 @@
 namespace korvan {
 
 namespace {
+constexpr auto& Node = LayoutLookup::Node;
+constexpr auto& TextAt = LayoutLookup::TextAt;
+constexpr auto& Wire = LayoutLookup::Wire;
+
 const bool GameOverScreenRegistered = (engine::ComponentRegistry::Register<GameOverScreen>("GameOverScreen"), true);
 }
 
 namespace {
-
-engine::GameObject* Node(engine::Transform* root, std::string_view path)
-{
-    engine::Transform* t = root ? root->Find(path) : nullptr;
-    return t ? t->gameObject() : nullptr;
-}
-
-engine::Text* TextAt(engine::Transform* root, std::string_view path)
-{
-    engine::GameObject* go = Node(root, path);
-    return go ? go->GetComponent<engine::Text>() : nullptr;
-}
-
-void Wire(engine::Transform* root, std::string_view path, std::function<void()> action)
-{
-    if (engine::GameObject* go = Node(root, path)) {
-        if (auto* button = go->GetComponent<engine::Button>())
-            button->onClick().AddListener(std::move(action));
-    }
-}
 
 std::string Metres(float metres)
 {

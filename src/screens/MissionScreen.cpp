@@ -1,4 +1,5 @@
 #include "screens/MissionScreen.h"
+#include "screens/LayoutLookup.h"
 
 #include <algorithm>
 
@@ -26,15 +27,10 @@ const bool MissionScreenRegistered = (engine::ComponentRegistry::Register<Missio
 template <class T>
 T* At(engine::Transform* root, std::string_view path)
 {
-    engine::Transform* t = root ? root->Find(path) : nullptr;
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
+    return LayoutLookup::At<T>(root, path);
 }
 
-void Wire(engine::Transform* root, std::string_view path, std::function<void()> action)
-{
-    if (auto* button = At<engine::Button>(root, path))
-        button->onClick().AddListener(std::move(action));
-}
+constexpr auto& Wire = LayoutLookup::Wire;
 
 void PlaySound(const char* name)
 {

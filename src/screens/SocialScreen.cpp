@@ -1,4 +1,5 @@
 #include "screens/SocialScreen.h"
+#include "screens/LayoutLookup.h"
 
 #include <cctype>
 #include <cmath>
@@ -32,6 +33,10 @@
 namespace korvan {
 
 namespace {
+constexpr auto& Node = LayoutLookup::Node;
+constexpr auto& TextAt = LayoutLookup::TextAt;
+constexpr auto& Wire = LayoutLookup::Wire;
+
 
 const bool SocialScreenRegistered = (engine::ComponentRegistry::Register<SocialScreen>("SocialScreen"), true);
 
@@ -39,25 +44,6 @@ std::unique_ptr<DownloadCache>& CacheSlot()
 {
     static std::unique_ptr<DownloadCache> cache;
     return cache;
-}
-
-engine::GameObject* Node(engine::Transform* root, std::string_view path)
-{
-    engine::Transform* t = root ? root->Find(path) : nullptr;
-    return t ? t->gameObject() : nullptr;
-}
-
-engine::Text* TextAt(engine::Transform* root, std::string_view path)
-{
-    engine::GameObject* go = Node(root, path);
-    return go ? go->GetComponent<engine::Text>() : nullptr;
-}
-
-void Wire(engine::Transform* root, std::string_view path, std::function<void()> action)
-{
-    if (engine::GameObject* go = Node(root, path))
-        if (auto* button = go->GetComponent<engine::Button>())
-            button->onClick().AddListener(std::move(action));
 }
 
 template <typename Set>

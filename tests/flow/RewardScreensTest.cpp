@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "flow/FrontEnd.h"
 #include "flow/GameProcessFixture.h"
+#include "screens/SplashScreen.h"
 #include "screens/InsufficientFundsDialog.h"
 #include "screens/PresentScreen.h"
 #include "screens/PrizeWheelScreen.h"
@@ -37,6 +38,8 @@ protected:
     // Home, past the front end's input grace; the screens' root.
     engine::Transform* ReachHome()
     {
+        // A later visit of the process: the front page without the splash's tap.
+        SplashScreen::hasShown = true;
         auto inHome = [] { return engine::SceneManager::ActiveScene().name() == "Home"; };
         if (!StepUntil(inHome, 60 * 10, false))
             return nullptr;

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ScreenTestSupport.h"
+#include "screens/SplashScreen.h"
 #include "screens/HomeScreen.h"
 #include "support/RasterCanvas.h"
 #include "ui/ScreenManagerMain.h"
@@ -46,6 +47,8 @@ protected:
         std::string error;
         engine::GameObject* tmpl = engine::Templates::Load("Korvan/UI/Home", &error);
         ASSERT_TRUE(tmpl) << error;
+        // A later visit of the process: the splash screen passes straight through.
+        korvan::SplashScreen::hasShown = true;
         home = engine::Instantiate(tmpl, canvas->transform());
         home->SetActive(true);
         Step(3);
@@ -53,6 +56,7 @@ protected:
     void TearDown() override
     {
         korvan::HomeScreen::presentAvailable.Clear();
+        korvan::SplashScreen::ResetStatics();
         ScreensFixture::TearDown();
         engine::Engine::SetCanvas(nullptr);
         engine::Screen::Reset();
