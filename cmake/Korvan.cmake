@@ -103,7 +103,9 @@ function(korvan_tests area)
     KORVAN_TEST_CONTENT_DIR="${KORVAN_CONTENT_DIR}"
     KORVAN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KORVAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Labelled by area: scripts/test runs the whole-session suites (flow) with
+  # fewer at once than the rest.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${area})
 endfunction()
 
 # korvan_bench(<area> LIBS <targets>...)

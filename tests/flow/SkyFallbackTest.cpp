@@ -51,6 +51,7 @@ TEST(SkyFallbackTest, AMissingOrUndecodableFaceEndsTheLoadWithThePlainSky)
         EXPECT_FALSE(SkyLoad::inProgress());
         EXPECT_TRUE(SkyLoad::plain());
         engine::Object::Destroy(go);
+        engine::Engine::Step(); // the host goes at the end of a frame
     }
     engine::Resources::SetContentRoot(previous);
     std::filesystem::remove_all(dir);
