@@ -25,6 +25,10 @@
 #include "world/PowerupManager.h"
 #include "world/TrafficFixture.h"
 #include "world/VehicleWheel.h"
+#include "world/VehicleWheelParked.h"
+#include "core/SessionTally.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/WheelCollider.h"
 
 using namespace worldtest;
 
@@ -68,6 +72,86 @@ TEST_F(ShippedContentTest, VehiclesCarryTheirPartsAndDriveAlongAPath)
         EXPECT_NE(v->mesh->GetComponent<engine::MeshFilter>()->mesh(), nullptr);
         EXPECT_EQ(v->passenger.Get() != nullptr, std::string(kind) == "Scooter");
     }
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, ParkedCarsStandBrakedOnTheirWheels)
+{
+    korvan::SessionTally::Clear();
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->transform()->SetPosition({0.0f, -0.5f, 20.0f});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({40.0f, 1.0f, 60.0f});
+    korvan::Korvan* rider = MakeRider("Player", {0.0f, 0.0f, -60.0f});
+    for (const char* name : {"Prop_Car_Sedan", "Prop_Car_Hatch", "Prop_Van"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        engine::GameObject* tpl = engine::Templates::Load(std::string("Korvan/Props/") + name, &error);
+        ASSERT_NE(tpl, nullptr) << error;
+        // Made under a spot away from the origin and turned, as a prop
+        // placer's spot in a section is.
+        engine::GameObject* spot = engine::GameObject::Create("Spot");
+        spot->SetActive(false);
+        spot->transform()->SetPosition({4.7f, 0.0f, 20.0f});
+        spot->transform()->SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+        engine::GameObject* prop = engine::Instantiate(tpl, spot->transform());
+        spot->SetActive(true);
+        engine::Transform* body = prop->transform()->Find("Body");
+        ASSERT_NE(body, nullptr);
+        auto* v = body->gameObject()->GetComponent<korvan::Vehicle>();
+        auto* parked = body->gameObject()->GetComponent<korvan::VehicleWheelParked>();
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(parked, nullptr);
+
+        // Its four wheels, each with its visible wheel, the body and the
+        // centre-of-mass marker, in the body's own frame.
+        ASSERT_EQ(parked->wheels.size(), 4u);
+        ASSERT_EQ(parked->wheelMeshes.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            ASSERT_NE(parked->wheelMeshes[i], nullptr);
+            EXPECT_EQ(parked->wheelMeshes[i]->parent(), parked->wheels[i]->transform());
+            EXPECT_NE(parked->wheelMeshes[i]->gameObject()->GetComponent<engine::MeshFilter>()->mesh(), nullptr);
+        }
+        ASSERT_EQ(parked->parentRigibody, v->rBody);
+        ASSERT_NE(parked->COM, nullptr);
+        const glm::vec3 com = v->rBody->centerOfMass();
+        EXPECT_NEAR(glm::length(com - parked->COM->localPosition()), 0.0f, 1e-4f);
+
+        // No spawner: it parks. The wheels hold still under the brake while
+        // it settles for a second, then it stands as a kinematic body.
+        Step();
+        EXPECT_EQ(v->state, korvan::Vehicle::VehicleState::Stopped);
+        EXPECT_TRUE(v->handbrake);
+        EXPECT_FALSE(v->rBody->isKinematic());
+        for (engine::WheelCollider* w : parked->wheels) {
+            EXPECT_EQ(w->motorTorque, 0.0f);
+            EXPECT_EQ(w->brakeTorque, 100.0f);
+        }
+        Step(80);
+        EXPECT_TRUE(v->rBody->isKinematic());
+        EXPECT_FALSE(v->bPhysicsEnabled);
+        const glm::vec3 p = body->position();
+        EXPECT_NEAR(p.x, 4.7f, 0.05f);
+        EXPECT_NEAR(p.z, 20.0f, 0.05f);
+        // On its wheels: neither through the ground nor resting on its box.
+        EXPECT_LT(p.y, 0.05f);
+        EXPECT_GT(p.y, -0.15f);
+        EXPECT_GT(glm::dot(body->up(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.999f);
+        engine::Object::Destroy(spot);
+        Step();
+    }
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.parked"), 0);
+
+    // Met once the rider comes within 45 units of it along the course.
+    std::string error;
+    engine::GameObject* car = engine::Instantiate(engine::Templates::Load("Korvan/Props/Prop_Car_Sedan", &error));
+    ASSERT_NE(car, nullptr) << error;
+    car->transform()->SetPosition({4.7f, 0.0f, 20.0f});
+    Step(2);
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.parked"), 0);
+    rider->transform()->SetPosition({0.0f, 0.0f, -20.0f});
+    Step(10);
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.parked"), 1);
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.spline"), 0);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
 }
 
