@@ -27,6 +27,10 @@
 #include "world/VehicleWheel.h"
 #include "world/VehicleWheelParked.h"
 #include "core/SessionTally.h"
+#include "core/ZindleBezierSpline.h"
+#include "core/ZindleBezierSplineHandle.h"
+#include "core/ZindleSplineFollower.h"
+#include "world/PathNode.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -152,6 +156,57 @@ TEST_F(ShippedContentTest, ParkedCarsStandBrakedOnTheirWheels)
     Step(10);
     EXPECT_EQ(korvan::SessionTally::Count("vehicles.parked"), 1);
     EXPECT_EQ(korvan::SessionTally::Count("vehicles.spline"), 0);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, CrossingScooterRidesItsBezierLaneUpright)
+{
+    std::string error;
+    engine::GameObject* tpl = engine::Templates::Load("Korvan/Sections/Street_Crossing_Zebra", &error);
+    ASSERT_NE(tpl, nullptr) << error;
+    engine::GameObject* section = engine::Instantiate(tpl);
+    engine::Transform* lane = section->transform()->Find("ScooterLane");
+    ASSERT_NE(lane, nullptr);
+    auto* spline = lane->gameObject()->GetComponent<korvan::ZindleBezierSpline>();
+    ASSERT_NE(spline, nullptr);
+    ASSERT_EQ(spline->GetSegmentCount(), 2);
+    EXPECT_GT(spline->GetLength(), 56.0f);
+    // Its editing handles, two to a node, and a route marker at each node.
+    int handles = 0;
+    for (auto* h : lane->gameObject()->GetComponentsInChildren<korvan::ZindleBezierSplineHandle>(true)) {
+        EXPECT_EQ(h->GetSpline(), spline);
+        EXPECT_EQ(h->gameObject()->name(), korvan::ZindleBezierSplineHandle::NameFor(h->index));
+        ++handles;
+    }
+    EXPECT_EQ(handles, 6);
+    EXPECT_EQ(lane->gameObject()->GetComponentsInChildren<korvan::PathNode>(true).size(), 3u);
+
+    auto* follower = lane->gameObject()->GetComponentInChildren<korvan::ZindleSplineFollower>(true);
+    ASSERT_NE(follower, nullptr);
+    ASSERT_EQ(follower->spline.Get(), spline);
+    engine::Transform* scooter = follower->transform();
+    Step();
+    float lastX = scooter->position().x;
+    EXPECT_NEAR(lastX, -28.0f, 0.2f);
+    // Across the street at its speed, upright and facing the way it goes,
+    // and from the far end back to the start.
+    bool wrapped = false;
+    for (int second = 0; second < 16; ++second) {
+        Step(64);
+        const glm::vec3 p = scooter->position();
+        const float moved = p.x - lastX;
+        if (moved < 0.0f) {
+            wrapped = true;
+        } else {
+            EXPECT_NEAR(moved, 4.5f, 0.4f) << second;
+        }
+        lastX = p.x;
+        EXPECT_GE(p.z, 9.4f);
+        EXPECT_LE(p.z, 11.1f);
+        EXPECT_GT(glm::dot(scooter->up(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.99f) << second;
+        EXPECT_GT(glm::dot(scooter->forward(), glm::vec3(1.0f, 0.0f, 0.0f)), 0.99f) << second;
+    }
+    EXPECT_TRUE(wrapped);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
 }
 

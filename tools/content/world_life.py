@@ -168,6 +168,7 @@ def decorate(s):
     weather_flippers(s)
     surface_markers(s)
     tram_line(s)
+    scooter_lane(s)
     if flat and s.length >= 40 and "Gap" not in s.name and "Crossing" not in s.name:
         lanes = (-3.0, 0.0, 3.0)
         lane = lanes[len(s.name) % 3]
@@ -448,6 +449,57 @@ def surface_markers(s):
 TRAM_LINE_Z = 11.2
 LAYER_VEHICLE = LAYERS["VEHICLE"]
 LAYER_KORVAN = LAYERS["KORVAN"]
+
+
+# The crossings' scooter lane: a Bezier route along the near edge of the
+# cross street, bowed a little towards the rider, driven round and round.
+SCOOTER_LANE = [(-28.0, 11.0), (-14.0, 9.5), (0.0, 9.5), (14.0, 9.5), (28.0, 11.0)]
+SCOOTER_SPEED = 4.5
+
+
+def scooter_lane(s):
+    """On the crossings without tram lines, a scooter rider follows a curved
+    route across the cross street, appearing again at its start once off the
+    far end. Both bends turn the same way, their frame's binormal points down,
+    so every node carries a half-turn roll that stands the rider upright."""
+    if "Crossing" not in s.name or "Crossing_Tram" in s.name:
+        return
+    y = 0.05
+    nodes = [(x, y, z) for x, z in SCOOTER_LANE[0::2]]
+    controls = [(x, y, z) for x, z in SCOOTER_LANE[1::2]] + [nodes[-1]]
+    glb = "Korvan/Props/Meshes/Traffic_Scooter.glb#"
+    mat = LIFE + "/Materials/Life"
+
+    def mesh(name, position=(0, 0, 0), children=None):
+        return obj(name, position, components=[{"type": "MeshFilter", "fields": {"mesh": glb + name}},
+                                               {"type": "MeshRenderer", "fields": {"materials": [mat]}}],
+                   children=children)
+
+    rider = obj("Rider", (0.0, 0.95, -0.2), children=[
+        mesh("Scooter_Pelvis"), mesh("Scooter_MiddleSpine", (0.0, 0.45, 0.0)), mesh("Scooter_Head", (0.0, 0.95, 0.0))])
+    scooter = obj("Scooter", nodes[0], layer=LAYER_VEHICLE, components=[
+        {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 120.0}},
+        {"type": "ZindleSplineFollower", "fields": {"spline": "ScooterLane", "speed": SCOOTER_SPEED, "wrap": True}},
+    ], children=[
+        obj("Collision", (0.0, 0.8, 0.0), layer=LAYER_VEHICLE, components=[
+            {"type": "BoxCollider", "fields": {"size": [0.7, 1.6, 1.8]}}]),
+        mesh("Scooter"),
+        mesh("Scooter_Wheel", (0.0, 0.25, 0.5)),
+        mesh("Scooter_Wheel", (0.0, 0.25, -0.5)),
+        rider,
+    ])
+    handles = []
+    for i in range(2 * len(nodes)):
+        at = nodes[i // 2] if i % 2 == 0 else controls[i // 2]
+        handles.append(obj("SplineNode[%d]" % (i // 2), at, components=[
+            {"type": "ZindleBezierSplineHandle", "fields": {"index": i}}]))
+    markers = [obj("PathNode_%d" % i, p, components=[
+        {"type": "PathNode", "fields": {"targetVelocity": SCOOTER_SPEED}}]) for i, p in enumerate(nodes)]
+    s.extra.append(obj("ScooterLane", components=[
+        {"type": "ZindleBezierSpline", "fields": {
+            "positions": [list(p) for p in nodes], "controls": [list(p) for p in controls],
+            "rolls": [round(math.pi, 6)] * len(nodes)}}],
+        children=handles + markers + [scooter]))
 
 
 def tram_line(s):
