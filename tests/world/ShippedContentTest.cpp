@@ -27,6 +27,7 @@
 #include "world/VehicleWheel.h"
 #include "world/VehicleWheelParked.h"
 #include "core/SessionTally.h"
+#include "core/SplineObjectSpacer.h"
 #include "core/ZindleBezierSpline.h"
 #include "core/ZindleBezierSplineHandle.h"
 #include "core/ZindleSplineFollower.h"
@@ -180,6 +181,30 @@ TEST_F(ShippedContentTest, CrossingScooterRidesItsBezierLaneUpright)
     }
     EXPECT_EQ(handles, 6);
     EXPECT_EQ(lane->gameObject()->GetComponentsInChildren<korvan::PathNode>(true).size(), 3u);
+
+    // The kerb bollards: the spacer's copies stand evenly from its offset
+    // over its length (parameters 0 and 1 of a 6-unit kerb: 1.5 apart), and
+    // in play the spacer is off and its path no longer watches its object.
+    for (const char* row : {"Bollards_L", "Bollards_R"}) {
+        SCOPED_TRACE(row);
+        engine::Transform* t = section->transform()->Find(row);
+        ASSERT_NE(t, nullptr);
+        auto* spacer = t->gameObject()->GetComponent<korvan::SplineObjectSpacer>();
+        ASSERT_NE(spacer, nullptr);
+        engine::Spline* path = spacer->spline.Get();
+        ASSERT_NE(path, nullptr);
+        EXPECT_FALSE(spacer->enabled());
+        EXPECT_FALSE(path->checkTransformChanges());
+        EXPECT_NEAR(spacer->GetOffsetDistance(), 0.0f, 1e-4f);
+        EXPECT_NEAR(spacer->GetLengthDistance(), 6.0f, 1e-3f);
+        const float step = (spacer->GetLengthDistance() - spacer->GetOffsetDistance()) / 4.0f;
+        for (int i = 0; i < 5; ++i) {
+            engine::Transform* copy = t->Find("Bollard_" + std::to_string(i));
+            ASSERT_NE(copy, nullptr);
+            const glm::vec3 want = path->ToWorld(path->InterpolateByDistance(spacer->GetOffsetDistance() + step * i));
+            EXPECT_NEAR(glm::length(copy->position() - want), 0.0f, 1e-3f) << i;
+        }
+    }
 
     auto* follower = lane->gameObject()->GetComponentInChildren<korvan::ZindleSplineFollower>(true);
     ASSERT_NE(follower, nullptr);

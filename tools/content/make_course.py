@@ -687,6 +687,38 @@ def plaza_section(name, kind):
     return s
 
 
+BOLLARD_GLB = ROOT + "/Sections/Meshes/Bollard.glb"
+
+
+def bollard_mesh():
+    mb = MeshBuilder()
+    mb.cylinder((0, 0, 0), 0.12, 0.9, C["metal"])
+    mb.box((0, 0.8, 0), (0.26, 0.08, 0.26), C["warning"])
+    return mb
+
+
+def bollards(s, name, points, count):
+    """A row of bollards spaced evenly along a straight kerb spline (the
+    spacer's layout, made here and stored with the section: from parameter
+    0 over the whole length, no variance)."""
+    a, b = points
+    copies = []
+    for i in range(count):
+        t = i / (count - 1)
+        at = tuple(a[k] + (b[k] - a[k]) * t for k in range(3))
+        copies.append(obj("Bollard_%d" % i, at, components=[
+            {"type": "MeshFilter", "fields": {"mesh": BOLLARD_GLB + "#Bollard"}},
+            {"type": "MeshRenderer", "fields": {"materials": [MAT_STREET]}},
+            box_collider((0.26, 0.9, 0.26), (0, 0.45, 0))], children=[
+            obj("CrashZone", (0, 0.45, 0), layer=LAYER_IGNORE_RAYCAST, components=[
+                box_collider((0.5, 0.9, 0.5), trigger=True), {"type": "CrashZone", "fields": {"crashType": 3}}])]))
+    s.extra.append(obj(name, components=[
+        {"type": "SplineObjectSpacer", "fields": {"spline": name + "/Path", "offsetType": 1, "offset": 0.0,
+                                                  "length": 1.0, "useWorldUp": True}}],
+        children=[obj("Path", components=[{"type": "Spline", "fields": {
+            "points": [r3(a), r3(b)], "interpolation": 2, "checkTransformChanges": True}}])] + copies))
+
+
 def crossing_section(name, kind):
     L = 30
     s = Section(name, L)
@@ -725,6 +757,10 @@ def crossing_section(name, kind):
                                layer=LAYER_WALL, components=[box_collider((1.0, 10.0, z1 - z0))]))
     if kind != "tram":
         cross_traffic(s, 15.0)
+    # Bollards guard both pavement corners before the cross street.
+    for side in (-1, 1):
+        bollards(s, "Bollards_%s" % ("L" if side < 0 else "R"),
+                 [(side * (ROAD_HALF + 0.35), KERB_H, 1.5), (side * (ROAD_HALF + 0.35), KERB_H, 7.5)], 5)
     coins_line(s, 4, 26, step=2.0)
     s.respawns = [4.0, 24.0]
     return s
@@ -1264,6 +1300,7 @@ def main():
         template, parts = prop_template(name, make, kind)
         write_json(os.path.join(root, "Props", name + ".json"), template)
         write_glb(os.path.join(root, "Props", "Meshes", name + ".glb"), parts)
+    write_glb(os.path.join(root, "Sections", "Meshes", "Bollard.glb"), [("Bollard", bollard_mesh())])
     write_json(os.path.join(root, "SectionBake.json"),
                bake_config("SectionBake", MAT_STREET, ROOT + "/Materials/Baked_Street"))
     write_json(os.path.join(root, "PropBake.json"), bake_config("PropBake", MAT_PROPS, ROOT + "/Materials/Baked_Props"))
