@@ -26,7 +26,11 @@
 #include "world/TrafficFixture.h"
 #include "world/VehicleWheel.h"
 #include "world/VehicleWheelParked.h"
+#include "core/AudioAnimEvents.h"
 #include "core/SessionTally.h"
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "world/Bystander.h"
 #include "core/SplineObjectSpacer.h"
 #include "core/ZindleBezierSpline.h"
 #include "core/ZindleBezierSplineHandle.h"
@@ -232,6 +236,69 @@ TEST_F(ShippedContentTest, CrossingScooterRidesItsBezierLaneUpright)
         EXPECT_GT(glm::dot(scooter->forward(), glm::vec3(1.0f, 0.0f, 0.0f)), 0.99f) << second;
     }
     EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, OnlookersSignalsAndFountainsPlay)
+{
+    std::string error;
+    engine::GameObject* crossing = engine::Instantiate(engine::Templates::Load("Korvan/Sections/Street_Crossing_Lights", &error));
+    ASSERT_NE(crossing, nullptr) << error;
+    std::vector<korvan::Bystander*> onlookers = crossing->GetComponentsInChildren<korvan::Bystander>(true);
+    ASSERT_EQ(onlookers.size(), 2u);
+    // Each pole's signal beeps four times, 0.6 s apart, its walking light
+    // on from the first.
+    std::vector<korvan::AudioAnimEvents*> signals = crossing->GetComponentsInChildren<korvan::AudioAnimEvents>(true);
+    ASSERT_EQ(signals.size(), 2u);
+    for (korvan::AudioAnimEvents* signal : signals) {
+        ASSERT_EQ(signal->events.size(), 4u);
+        EXPECT_NE(signal->events[3].source.Get(), nullptr);
+        ASSERT_NE(signal->events[0].associateObject.Get(), nullptr);
+        EXPECT_FALSE(signal->events[0].associateObject->activeSelf());
+    }
+    Step();
+    std::set<std::string> states;
+    for (korvan::Bystander* b : onlookers) {
+        ASSERT_NE(b->animator(), nullptr);
+        EXPECT_TRUE(b->animator()->hasController());
+        EXPECT_FLOAT_EQ(b->animator()->speed(), b->animatorSpeed);
+        states.insert(b->animator()->GetCurrentStateInfo(0).name);
+    }
+    EXPECT_NE(onlookers[0]->animatorSpeed, onlookers[1]->animatorSpeed);
+
+    Step(64 * 3);
+    for (korvan::AudioAnimEvents* signal : signals) {
+        EXPECT_EQ(signal->eventIndex, 4u);
+        EXPECT_TRUE(signal->events[0].associateObject->activeSelf());
+    }
+    // The onlookers have moved on through their controller's round.
+    for (korvan::Bystander* b : onlookers)
+        states.insert(b->animator()->GetCurrentStateInfo(0).name);
+    EXPECT_GT(states.size(), 1u);
+
+    // The two wear different looks; one can wear the other's faces.
+    auto face = [](korvan::Bystander* b) {
+        return b->transform()->Find("MiddleSpine/Head/Face_Happy")->gameObject()->GetComponent<engine::MeshFilter>();
+    };
+    ASSERT_NE(face(onlookers[0])->sharedMesh(), face(onlookers[1])->sharedMesh());
+    onlookers[0]->Skin(*onlookers[1]->gameObject());
+    EXPECT_EQ(face(onlookers[0])->sharedMesh(), face(onlookers[1])->sharedMesh());
+    EXPECT_EQ(onlookers[0]->meshFilterMap.count("Face_Shock"), 1u);
+    auto controller = engine::AnimatorController::Load("Korvan/Animation/Controllers/Pedestrian", &error);
+    ASSERT_NE(controller, nullptr) << error;
+    onlookers[0]->SetAnimationController(controller);
+    EXPECT_EQ(onlookers[0]->animator()->runtimeAnimatorController(), controller);
+
+    // The fountain's loop starts part-way in.
+    engine::GameObject* plaza = engine::Instantiate(engine::Templates::Load("Korvan/Sections/Street_Plaza_Fountain", &error));
+    ASSERT_NE(plaza, nullptr) << error;
+    engine::Transform* fountain = plaza->transform()->Find("FountainSound");
+    ASSERT_NE(fountain, nullptr);
+    Step();
+    auto* sound = fountain->gameObject()->GetComponent<engine::AudioSource>();
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_GE(sound->time(), 1.3f);
+    EXPECT_EQ(plaza->GetComponentsInChildren<korvan::Bystander>(true).size(), 2u);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
 }
 

@@ -657,6 +657,13 @@ def plaza_section(name, kind):
         s.obstacle("Fountain", (0, 0.4, 30.0), (6.0, 0.8, 6.0), C["concrete"])
         s.bumps.box((0, 0.82, 30.0), (5.2, 0.05, 5.2), C["water"])
         s.bumps.cylinder((0, 0.8, 30.0), 0.5, 1.6, C["concrete"])
+        # Its splashing loop starts part-way in, so two fountains in a row
+        # do not splash in step.
+        s.extra.append(obj("FountainSound", (0, 1.2, 30.0), components=[
+            {"type": "AudioSource", "fields": {"clip": ROOT + "/Life/Audio/Fountain", "loop": True,
+                                               "spatialBlend": 1.0, "minDistance": 4.0, "maxDistance": 40.0,
+                                               "playOnAwake": False}},
+            {"type": "AudioSourceStartTime", "fields": {"startTime": 1.3}}]))
         coins_line(s, 10, 24, lane=-6.0)
         coins_line(s, 36, 50, lane=6.0)
     elif kind == "ledges":
@@ -687,14 +694,36 @@ def plaza_section(name, kind):
     return s
 
 
-BOLLARD_GLB = ROOT + "/Sections/Meshes/Bollard.glb"
+# Small street furniture drawn on its own: the kerb bollards and the
+# crossing signal's walking light.
+FURNITURE_GLB = ROOT + "/Sections/Meshes/StreetFurniture.glb"
+BOLLARD_GLB = FURNITURE_GLB
 
 
-def bollard_mesh():
-    mb = MeshBuilder()
-    mb.cylinder((0, 0, 0), 0.12, 0.9, C["metal"])
-    mb.box((0, 0.8, 0), (0.26, 0.08, 0.26), C["warning"])
-    return mb
+def furniture_meshes():
+    bollard = MeshBuilder()
+    bollard.cylinder((0, 0, 0), 0.12, 0.9, C["metal"])
+    bollard.box((0, 0.8, 0), (0.26, 0.08, 0.26), C["warning"])
+    walk = MeshBuilder()
+    walk.box((0, 0, 0), (0.25, 0.25, 0.05), (0.2, 0.95, 0.35))
+    return [("Bollard", bollard), ("SignalWalk", walk)]
+
+
+def crossing_signal(s, side):
+    """The pedestrian signal on a lights pole: it beeps four times when the
+    crossing is first put out, its walking light coming on with the first
+    beep."""
+    x = side * 6.8
+    name = "Signal_%s" % ("L" if side < 0 else "R")
+    beeps = [{"timetoPlay": 0.6 * k, "source": {"object": name, "component": "AudioSource"},
+              "associateObject": name + "/Walk" if k == 0 else None} for k in range(4)]
+    s.extra.append(obj(name, (x, 3.6, 8.18), components=[
+        {"type": "AudioSource", "fields": {"clip": ROOT + "/Life/Audio/SignalBeep", "spatialBlend": 1.0,
+                                           "minDistance": 3.0, "maxDistance": 35.0, "playOnAwake": False}},
+        {"type": "AudioAnimEvents", "fields": {"useTimes": True, "events": beeps}}],
+        children=[obj("Walk", active=False, components=[
+            {"type": "MeshFilter", "fields": {"mesh": FURNITURE_GLB + "#SignalWalk"}},
+            {"type": "MeshRenderer", "fields": {"materials": [MAT_STREET]}}])]))
 
 
 def bollards(s, name, points, count):
@@ -736,6 +765,7 @@ def crossing_section(name, kind):
             s.meshes.cylinder((side * 6.8, KERB_H, 8.4), 0.12, 4.5, C["metal"])
             s.meshes.box((side * 6.8, 4.2, 8.4), (0.4, 1.2, 0.4), (0.1, 0.1, 0.1))
             s.meshes.box((side * 6.8, 4.55, 8.18), (0.25, 0.25, 0.05), C["red"])
+            crossing_signal(s, side)
     elif kind == "tram":
         for x in (-0.75, 0.75):
             s.road.box((0.0, 0.03, 15.0 + x), (60.0, 0.06, 0.12), C["tram_rail"])
@@ -1300,7 +1330,7 @@ def main():
         template, parts = prop_template(name, make, kind)
         write_json(os.path.join(root, "Props", name + ".json"), template)
         write_glb(os.path.join(root, "Props", "Meshes", name + ".glb"), parts)
-    write_glb(os.path.join(root, "Sections", "Meshes", "Bollard.glb"), [("Bollard", bollard_mesh())])
+    write_glb(os.path.join(root, "Sections", "Meshes", "StreetFurniture.glb"), furniture_meshes())
     write_json(os.path.join(root, "SectionBake.json"),
                bake_config("SectionBake", MAT_STREET, ROOT + "/Materials/Baked_Street"))
     write_json(os.path.join(root, "PropBake.json"), bake_config("PropBake", MAT_PROPS, ROOT + "/Materials/Baked_Props"))

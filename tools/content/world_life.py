@@ -169,6 +169,7 @@ def decorate(s):
     surface_markers(s)
     tram_line(s)
     scooter_lane(s)
+    onlookers(s)
     if flat and s.length >= 40 and "Gap" not in s.name and "Crossing" not in s.name:
         lanes = (-3.0, 0.0, 3.0)
         lane = lanes[len(s.name) % 3]
@@ -500,6 +501,46 @@ def scooter_lane(s):
             "positions": [list(p) for p in nodes], "controls": [list(p) for p in controls],
             "rolls": [round(math.pi, 6)] * len(nodes)}}],
         children=handles + markers + [scooter]))
+
+
+# Onlookers: purely animated extras on the crossings' corners and round the
+# plazas' fountains, in two of the pedestrians' looks, cycling through the
+# bystander controller's idles and a laugh at their own pace.
+BYSTANDER_LOOKS = ("Ped_Casual_B", "Ped_Tourist")
+
+
+def bystander(name, look, position, yaw, speed):
+    from make_animation import RIG  # noqa: E402 (the humanoid rig; imported late, it is large)
+    import make_rider_models as models  # noqa: E402
+    glb = LIFE + "/Meshes/" + look + ".glb"
+    mat = LIFE + "/Materials/Life"
+    faces = [obj(face, active=(k == 0), components=[
+        {"type": "MeshFilter", "fields": {"mesh": glb + "#" + face}},
+        {"type": "MeshRenderer", "fields": {"materials": [mat]}}]) for k, face in enumerate(models.FACES)]
+    children = bone_tree(RIG, {"Head": ([], faces, None)})
+    # Bone paths run from the section's root, where the onlooker stands.
+    children.append(obj("Body", components=[{"type": "SkinnedMeshRenderer", "fields": {
+        "mesh": glb + "#Body", "bones": [name + "/" + b for b in bone_paths(RIG)], "rootBone": name + "/Pelvis",
+        "materials": [mat], "localBoundsCenter": [0.0, 0.9, 0.0], "localBoundsSize": [1.2, 2.0, 1.2]}}]))
+    children.append(obj("Shadow", (0.0, 0.02, 0.0), layer=LAYER_SHADOW, components=[
+        {"type": "MeshFilter", "fields": {"mesh": LIFE + "/Meshes/Shadow.glb#Blob"}},
+        {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/Shadow"]}}]))
+    return obj(name, position, rotation=(0.0, yaw, 0.0), components=[
+        {"type": "Animator", "fields": {"controller": ROOT + "/Animation/Controllers/Bystander"}},
+        {"type": "Bystander", "fields": {"animatorSpeed": speed}},
+    ], children=children)
+
+
+def onlookers(s):
+    if "Crossing" in s.name:
+        spots = [((-8.6, KERB_H, 4.0), 90.0), ((8.6, KERB_H, 25.5), -90.0)]
+    elif "Plaza_Fountain" in s.name:
+        spots = [((-8.4, 0.0, 29.0), 90.0), ((8.4, 0.0, 31.5), -90.0)]
+    else:
+        return
+    for k, (at, yaw) in enumerate(spots):
+        s.extra.append(bystander("Bystander_%d" % k, BYSTANDER_LOOKS[(len(s.name) + k) % 2], at, yaw,
+                                 (0.9, 1.15)[k % 2]))
 
 
 def tram_line(s):
