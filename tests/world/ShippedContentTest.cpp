@@ -28,6 +28,7 @@
 #include "world/VehicleWheelParked.h"
 #include "core/AudioAnimEvents.h"
 #include "core/SessionTally.h"
+#include "core/SplineObject.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "world/Bystander.h"
@@ -299,6 +300,47 @@ TEST_F(ShippedContentTest, OnlookersSignalsAndFountainsPlay)
     EXPECT_TRUE(sound->isPlaying());
     EXPECT_GE(sound->time(), 1.3f);
     EXPECT_EQ(plaza->GetComponentsInChildren<korvan::Bystander>(true).size(), 2u);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, OncomingTrafficRespawnsOnlyOutOfTheRidersSight)
+{
+    std::string error;
+    engine::GameObject* section = engine::Instantiate(engine::Templates::Load("Korvan/Sections/Street_Straight_C", &error));
+    ASSERT_NE(section, nullptr) << error;
+    engine::Transform* lane = section->transform()->Find("Traffic_Oncoming");
+    ASSERT_NE(lane, nullptr);
+    std::vector<korvan::VehicleControlNode*> nodes = lane->gameObject()->GetComponentsInChildren<korvan::VehicleControlNode>(true);
+    ASSERT_EQ(nodes.size(), 3u);
+    auto* path = lane->Find("Path")->gameObject()->GetComponent<engine::Spline>();
+    ASSERT_NE(path, nullptr);
+    // Against the rider: from the section's end to 20 units into the one before.
+    EXPECT_GT(path->points().front().z, 38.0f);
+    EXPECT_LT(path->points().back().z, -19.0f);
+    int respawns = 0;
+    for (korvan::VehicleControlNode* n : nodes) {
+        auto* placement = n->GetComponent<korvan::SplineObject>();
+        ASSERT_NE(placement, nullptr);
+        EXPECT_EQ(placement->path.Get(), path);
+        // The placement's parameter is where the node stands.
+        const glm::vec3 at = path->ToWorld(path->Interpolate(placement->GetTF()));
+        EXPECT_NEAR(glm::length(at - n->transform()->position()), 0.0f, 1e-2f) << n->gameObject()->name();
+        if (!n->respawnPoint)
+            continue;
+        ++respawns;
+        // Its sensor covers the road from 80 units before the section to its
+        // end: the rider is in it whenever the spawn point is in view.
+        korvan::TriggerZone* sensor = n->spawnSensor.Get();
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->detectionLayer.value, 1 << korvan::Layers::KORVAN);
+        auto* box = sensor->gameObject()->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        const float z = sensor->transform()->position().z;
+        EXPECT_NEAR(z - box->size().z / 2, -80.0f, 0.5f);
+        EXPECT_NEAR(z + box->size().z / 2, 40.0f, 0.5f);
+        EXPECT_GE(box->size().x, 16.0f);
+    }
+    EXPECT_EQ(respawns, 1);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
 }
 

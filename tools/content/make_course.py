@@ -476,14 +476,15 @@ def traffic(s, name, points, nodes, axiom="DrivingCars", speed=6.0, torque=400.0
 
 
 def oncoming_traffic(s, axiom="DrivingCars"):
-    """Oncoming cars in the far lane (-x), from the section's end to 30 units
-    into the section before it: they pass the rider and leave the road behind
-    it. A car is placed when the section is made, far ahead of the rider,
-    and another only while the rider is more than 80 units short of the end."""
+    """Oncoming cars in the far lane (-x), from the section's end to 20 units
+    into the section before it (short of a parked car there): they pass the
+    rider and leave the road behind it. A car is placed when the section is
+    made, far ahead of the rider, and another only while the rider is more
+    than 80 units short of the end."""
     x = -(ROAD_HALF - 1.8)
     far = s.length - 1.0
-    traffic(s, "Traffic_Oncoming", [(x, 0.05, far), (x, 0.05, -30.0)],
-            [(1.0, False, True), (far * 0.5, True, False), (far + 28.0, False, False)], axiom=axiom,
+    traffic(s, "Traffic_Oncoming", [(x, 0.05, far), (x, 0.05, -20.0)],
+            [(1.0, False, True), (far * 0.5, True, False), (far + 18.0, False, False)], axiom=axiom,
             speed=7.0, delays=(3.0, 6.0),
             spawn_sensor=((x + 4.0, 2.0, (s.length - 80.0) / 2), (WALK_OUT * 2, 6.0, s.length + 80.0)))
 
