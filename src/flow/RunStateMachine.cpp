@@ -15,7 +15,7 @@
 #include "flow/RunScreens.h"
 #include "flow/RunMenuState.h"
 #include "flow/RunSetup.h"
-#include "flow/SkyLoad.h"
+#include "flow/SkyboxRenderer.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "course/RespawnPoint.h"
@@ -429,7 +429,9 @@ void RunStateMachine::BuildScene()
     viewpoint_ = stage.target;
     engine::GameObject* sun = engine::GameObject::Find("Sun");
     RunSetup::ApplyLighting(ThemeInfo::current(), sun ? sun->transform() : nullptr);
-    SkyLoad::ApplySkybox();
+    // A sky of another theme (a raced ghost's) goes before this one's comes.
+    SkyboxRenderer::Unload(-1);
+    SkyboxRenderer::ApplySkybox(-1);
     // The stage's fixed camera gives way to the follow camera.
     if (stage.camera)
         stage.camera->gameObject()->SetActive(false);
