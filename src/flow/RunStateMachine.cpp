@@ -16,6 +16,7 @@
 #include "flow/RunMenuState.h"
 #include "flow/RunSetup.h"
 #include "flow/SkyboxRenderer.h"
+#include "ui/SetRenderTargetOnEnable.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "course/RespawnPoint.h"
@@ -449,6 +450,8 @@ void RunStateMachine::BuildScene()
         auto* shadows = camera_->gameObject()->AddComponent<ShadowScaler>();
         shadows->sourceCamera = camera_->gameCamera;
         shadows->target = rider_.korvan->cameraTarget;
+        // At a reduced quality the run's view joins the smaller picture.
+        camera_->gameCamera->gameObject()->AddComponent<SetRenderTargetOnEnable>();
     }
     engine::GameObject* action = engine::GameObject::Create("ActionCamera");
     actionCamera_ = action->AddComponent<ActionCamera>();
