@@ -144,8 +144,9 @@ def panel(name, w, h, uv, facing_up=False):
     else:
         pos = [(hw, -hh, 0), (-hw, -hh, 0), (-hw, hh, 0), (hw, hh, 0)]
         nrm = [(0, 0, 1)] * 4
-    # Pictures keep their rows from the bottom: v = 0 is the picture's foot.
-    uvs = [(0, 0), (uv[0], 0), (uv[0], uv[1]), (0, uv[1])]
+    # Seen from its front, u runs left to right; pictures keep their rows
+    # from the bottom (v = 0 is the picture's foot).
+    uvs = [(uv[0], 0), (0, 0), (0, uv[1]), (uv[0], uv[1])]
     return MeshData(name, positions=pos, normals=nrm, uv0=uvs, colors=[(255, 255, 255, 255)] * 4,
                     submeshes=[[0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2]])
 
