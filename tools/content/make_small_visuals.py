@@ -113,23 +113,15 @@ def water():
 
 
 def ticker():
-    """Running lights: amber chevrons and dashes on a dark board, on a dot grid."""
-    w, h = 128, 16
+    """Running lights: two bold amber chevrons and a dash on a dark board,
+    read from across the street."""
+    w, h = 64, 16
     px = []
     for y in range(h):
         for x in range(w):
-            dot = x % 2 == 0 and y % 2 == 0
-            lit = False
             k = x % 32
-            if 2 <= y <= 13:
-                # A chevron ">" in every 32 columns and a dash after it.
-                lit = abs(k - 4 - abs(y - 7.5)) < 1.5 or (18 <= k <= 26 and 6 <= y <= 9)
-            if dot and lit:
-                c = (0xFF, 0xB8, 0x3A)
-            elif dot:
-                c = (0x3A, 0x2A, 0x1A)
-            else:
-                c = (0x14, 0x12, 0x10)
+            lit = 2 <= y <= 13 and (abs(k - 3 - abs(y - 7.5)) < 2.0 or (16 <= k <= 26 and 6 <= y <= 9))
+            c = (0xFF, 0xB8, 0x3A) if lit else ((0x3A, 0x2A, 0x1A) if (x + y) % 2 == 0 else (0x1C, 0x16, 0x12))
             px.append((*c, 255))
     return png_rgba(w, h, px)
 
@@ -155,7 +147,7 @@ def panels_glb(path):
     gltf = Gltf()
     mat = gltf.add_material("Panel", shader="Unlit")
     roots = []
-    for mesh in (panel("Water", 5.2, 5.2, (2, 2), facing_up=True), panel("Ticker", 4.0, 0.5, (4, 1)),
+    for mesh in (panel("Water", 5.2, 5.2, (2, 2), facing_up=True), panel("Ticker", 4.0, 0.6, (2, 1)),
                  panel("Billboard", 6.0, 1.5, (1, 1))):
         roots.append(gltf.add_node(mesh.name, mesh=gltf.add_mesh(mesh, [mat])))
     gltf.add_scene(roots)
