@@ -391,16 +391,16 @@ def weather_template(theme):
 
 # Covered stretches: section -> (kind, z where the cover starts, where it ends).
 COVERS = {
-    # (Not over the long straight: its distance booster climbs away there.)
-    "Street_Straight_C": ("passage", 14.0, 28.0),
+    # Before the distance booster's spot (30 m), whose helicopter climbs away after it.
+    "Street_Straight_Long": ("passage", 6.0, 22.0),
     "Street_Plaza_Market": ("arcade", 6.0, 54.0),
 }
 FADE = 10.0  # the weather's fade ahead of a flipper (the emitter's activationChangeFadeDistance)
 
 
 def weather_flippers(s):
-    """Where a roof stands over the street (a covered passage bridging a
-    straight, the market's glass arcade) the weather goes off at the
+    """Where a roof stands over the street (a covered passage bridging the
+    long straight, the market's glass arcade) the weather goes off at the
     cover's start (fading over the metres before it) and comes back over
     the first metres after its end."""
     cover = COVERS.get(s.name)
