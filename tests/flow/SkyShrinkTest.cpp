@@ -20,6 +20,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RenderSettings.h"
+#include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
 #include "flow/CubemapResource.h"
 #include "flow/SkyboxRenderer.h"
@@ -181,24 +182,20 @@ TEST_F(SkyFacesTest, AShrunkSkyDrawsAndTheFaceRenderToolGivesItsFacesBack)
 
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "korvan_sky_faces";
     std::filesystem::remove_all(out);
-    engine::GameObject* rig = engine::GameObject::Create("SkyFaces");
-    const glm::vec3 angles[6] = {{0, 90, 0}, {0, -90, 0}, {-90, 0, 0}, {90, 0, 0}, {0, 0, 0}, {0, 180, 0}};
-    for (int f = 0; f < 6; ++f) {
-        engine::GameObject* go = engine::GameObject::Create(CubemapResource::FACE_NAMES[f]);
-        go->transform()->SetParent(rig->transform(), false);
-        go->transform()->SetLocalEulerAngles(angles[f]);
-        auto* cam = go->AddComponent<engine::Camera>();
-        cam->fieldOfView = 90.0f;
-        cam->nearClipPlane = 0.1f;
-    }
-    rig->SetActive(false);
-    auto* tool = rig->AddComponent<SkyboxRenderer>();
+    // The packaged rig (korvan_skyfaces's), set up before it wakes.
+    engine::GameObject* tpl = engine::Templates::Load("Korvan/Tools/SkyFaces");
+    ASSERT_NE(tpl, nullptr);
+    engine::GameObject* holder = engine::GameObject::Create("Holder");
+    holder->SetActive(false);
+    engine::GameObject* rig = engine::Instantiate(tpl, holder->transform());
+    auto* tool = rig->GetComponent<SkyboxRenderer>();
+    ASSERT_NE(tool, nullptr);
     tool->faceWidth = e;
     tool->faceHeight = e;
-    tool->yieldTime = 0.0f;
-    tool->writeToDisk = true;
     tool->outputFolder = out;
-    rig->SetActive(true);
+    holder->SetActive(true);
+    EXPECT_TRUE(tool->writeToDisk);
+    EXPECT_EQ(tool->yieldTime, 0.0f);
     ASSERT_EQ(tool->cameras.size(), 6u);
     for (int i = 0; i < 3 && !tool->rendererd; ++i)
         engine::Engine::Step();
@@ -211,6 +208,7 @@ TEST_F(SkyFacesTest, AShrunkSkyDrawsAndTheFaceRenderToolGivesItsFacesBack)
 
     for (int f = 0; f < 6; ++f) {
         SCOPED_TRACE(CubemapResource::FACE_NAMES[f]);
+        EXPECT_EQ(tool->cameras[static_cast<size_t>(f)]->gameObject()->name(), CubemapResource::FACE_NAMES[f]);
         const auto& picture = tool->pictures[static_cast<size_t>(f)];
         ASSERT_TRUE(picture && picture->valid());
         ASSERT_EQ(picture->width(), e);
@@ -224,7 +222,7 @@ TEST_F(SkyFacesTest, AShrunkSkyDrawsAndTheFaceRenderToolGivesItsFacesBack)
         }
         EXPECT_EQ(off, 0);
     }
-    engine::Object::Destroy(rig);
+    engine::Object::Destroy(holder);
     engine::Engine::Step();
     std::filesystem::remove_all(out);
 }

@@ -12,6 +12,8 @@
       "Billboard" (a logo hoarding); white vertex colours, both faces
   Korvan/Life/MaterialScroll.json                  the game scene's
       MaterialScrollController (entry 0 the water, entry 1 the sign)
+  Korvan/Tools/SkyFaces.json                       the sky-face rig of
+      korvan_skyfaces (a SkyboxRenderer over six cameras)
 
 world_life.py places the panels in the sections (make_course.py writes
 them). Python standard library only; the output is deterministic.
@@ -159,6 +161,22 @@ def scroll_template():
         "mats": [{"mat": LIFE + "/Materials/" + name, "uvAnimationRate": list(rate)} for name, rate in SCROLLS]}}]}
 
 
+# The sky-face rig's cameras: a face's name and the turn that points a
+# camera along it with the face's up at the top of its picture.
+FACES = (("Right", (0, 90, 0)), ("Left", (0, -90, 0)), ("Up", (-90, 0, 0)), ("Down", (90, 0, 0)),
+         ("Front", (0, 0, 0)), ("Back", (0, 180, 0)))
+
+
+def sky_faces_template():
+    """The face-render rig korvan_skyfaces places in its scene: six 90-degree
+    square cameras under a SkyboxRenderer that draws each once."""
+    return {"name": "SkyFaces", "components": [{"type": "SkyboxRenderer", "fields": {
+        "writeToDisk": True, "faceWidth": 256, "faceHeight": 256, "yieldTime": 0.0}}],
+        "children": [{"name": name, "transform": {"position": [0.0, 0.0, 0.0], "rotation": list(map(float, turn))},
+                      "components": [{"type": "Camera", "fields": {"fieldOfView": 90.0, "nearClipPlane": 0.1}}]}
+                     for name, turn in FACES]}
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                                                    "..", "content")
@@ -173,6 +191,7 @@ def main():
     write_json(os.path.join(content, LIFE, "Materials", "Billboard.json"), {"shader": "Unlit"})
     panels_glb(os.path.join(content, LIFE, "Meshes", "Panels.glb"))
     write_json(os.path.join(content, LIFE, "MaterialScroll.json"), scroll_template())
+    write_json(os.path.join(content, ROOT, "Tools", "SkyFaces.json"), sky_faces_template())
 
 
 if __name__ == "__main__":

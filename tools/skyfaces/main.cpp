@@ -7,8 +7,9 @@
 // The sky of theme N (the first by default) is loaded as the game loads it
 // (--shrink: as a device short of memory does), a template (a course
 // section, "Korvan/Sections/Street_Start") is placed at the origin when
-// given, and a rig of six 90° cameras at --at, one along each cube face, is
-// drawn once off-screen by SkyboxRenderer. The faces are written as
+// given, and the packaged rig of six 90° cameras (Korvan/Tools/SkyFaces, one
+// along each cube face) is placed at --at and drawn once off-screen by its
+// SkyboxRenderer. The faces are written as
 // Right.png, Left.png, Up.png, Down.png, Front.png and Back.png (the sky
 // load's names and order) to --out, by default the data folder's
 // SkyTextures/<theme>/.
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -38,12 +40,14 @@
 #include "engine/scene/Screen.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
-#include "flow/CubemapResource.h"
 #include "flow/SkyboxRenderer.h"
 #include "platform/DeviceInfo.h"
 #include "world/WorldComponents.h"
 
 namespace {
+
+// Six cameras, one along each cube face, under a SkyboxRenderer.
+constexpr const char* RIG_TEMPLATE = "Korvan/Tools/SkyFaces";
 
 struct Options {
     std::string content;
@@ -161,33 +165,35 @@ int main(int argc, char** argv)
             }
         }
         if (result == 0) {
-            // Six cameras along +x, -x, +y, -y, +z, -z, each with the face's
-            // up at the top of its picture.
-            engine::GameObject* rig = engine::GameObject::Create("SkyFaces");
-            rig->transform()->SetPosition(o.at);
-            const glm::vec3 angles[6] = {{0, 90, 0}, {0, -90, 0}, {-90, 0, 0}, {90, 0, 0}, {0, 0, 0}, {0, 180, 0}};
-            for (int f = 0; f < 6; ++f) {
-                engine::GameObject* go = engine::GameObject::Create(korvan::CubemapResource::FACE_NAMES[f]);
-                go->transform()->SetParent(rig->transform(), false);
-                go->transform()->SetLocalEulerAngles(angles[f]);
-                auto* cam = go->AddComponent<engine::Camera>();
-                cam->fieldOfView = 90.0f;
-                cam->nearClipPlane = 0.1f;
+            // The packaged rig, set up under a holder that is off until its
+            // size and folder are given.
+            engine::GameObject* rigTemplate = engine::Templates::Load(RIG_TEMPLATE, &error);
+            korvan::SkyboxRenderer* tool = nullptr;
+            if (rigTemplate) {
+                engine::GameObject* holder = engine::GameObject::Create("SkyFacesAt");
+                holder->SetActive(false);
+                holder->transform()->SetPosition(o.at);
+                engine::GameObject* rig = engine::Instantiate(rigTemplate, holder->transform());
+                tool = rig->GetComponent<korvan::SkyboxRenderer>();
+                if (tool) {
+                    tool->faceWidth = o.size;
+                    tool->faceHeight = o.size;
+                    tool->yieldTime = 0.0f;
+                    tool->writeToDisk = true;
+                    tool->outputFolder = o.out.empty() ? engine::AppFolders::Data() / "SkyTextures" / themeName
+                                                       : std::filesystem::path(o.out);
+                }
+                holder->SetActive(true);
             }
-            rig->SetActive(false);
-            auto* tool = rig->AddComponent<korvan::SkyboxRenderer>();
-            tool->faceWidth = o.size;
-            tool->faceHeight = o.size;
-            tool->yieldTime = 0.0f;
-            tool->writeToDisk = true;
-            tool->outputFolder = o.out.empty() ? engine::AppFolders::Data() / "SkyTextures" / themeName
-                                               : std::filesystem::path(o.out);
-            rig->SetActive(true);
-            for (int i = 0; i < 5 && !tool->rendererd; ++i)
+            if (!tool) {
+                std::fprintf(stderr, "korvan_skyfaces: no face rig at %s: %s\n", RIG_TEMPLATE, error.c_str());
+                result = 1;
+            }
+            for (int i = 0; tool && i < 5 && !tool->rendererd; ++i)
                 engine::Engine::Step();
-            for (const auto& file : tool->written)
+            for (const auto& file : tool ? tool->written : std::vector<std::filesystem::path>{})
                 std::printf("%s\n", file.c_str());
-            if (tool->written.size() != 6) {
+            if (tool && tool->written.size() != 6) {
                 std::fprintf(stderr, "korvan_skyfaces: %zu of 6 faces written\n", tool->written.size());
                 result = 1;
             }
