@@ -1,6 +1,9 @@
 #include "flow/SharingWiring.h"
 
 #include "core/Global.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/io/AppFolders.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/GameObject.h"
@@ -14,6 +17,9 @@
 #include "online/LoadingBackground.h"
 #include "online/XPromo.h"
 #include "online/ZindleMessages.h"
+#include "platform/Activity.h"
+#include "platform/Intent.h"
+#include "platform/LinkInbox.h"
 #include "screens/FrontScreen.h"
 #include "screens/ScreenServices.h"
 #include "screens/SocialScreen.h"
@@ -37,6 +43,34 @@ void SharingWiring::BuildLoadingPicture()
     picture->AddComponent<LoadingBackground>();
 }
 
+bool SharingWiring::TakeHandedLink()
+{
+    int refused = 0;
+    std::optional<std::string> link = platform::LinkInbox::Take(engine::AppFolders::Data(), &refused);
+    if (refused > 0)
+        engine::Log::Warning("deep link: refused " + std::to_string(refused) +
+                             " handed-over link file(s) (not a plain file of this user, too long or not text)");
+    if (!link)
+        return false;
+    // As a platform delivers a link opened while the game runs: the
+    // activity's intent, then the new-intent call. The link's own checks
+    // run when a front-end screen takes it.
+    platform::android::content::Intent intent(platform::android::content::Intent::ACTION_VIEW);
+    intent.data = *link;
+    platform::android::app::Activity::current().setIntent(std::move(intent));
+    if (Global* global = Global::instance())
+        global->OnNewIntent(platform::android::content::Intent::ACTION_VIEW);
+    else
+        DeepLinks::ResumeApplication();
+    SessionTally::Add("deeplinks.handed-over");
+    return true;
+}
+
+bool SharingWiring::LinkWaiting()
+{
+    return static_cast<bool>(SocialScreen::onLoad) || SocialScreen::bActive;
+}
+
 void SharingWiring::Wire()
 {
     static bool wired = false;
@@ -53,6 +87,15 @@ void SharingWiring::Wire()
     Global::onApplicationPause.Subscribe([](bool paused) {
         if (!paused)
             DeepLinks::ResumeApplication();
+    });
+    // Links a second launch hands over while this one runs.
+    Global::onUpdate.Subscribe([] {
+        static double next = 0.0;
+        const double now = engine::Time::UnscaledTimeAsDouble();
+        if (now < next)
+            return;
+        next = now + LINK_INBOX_INTERVAL;
+        TakeHandedLink();
     });
     SocialScreen::activeSceneName = [] { return engine::SceneManager::ActiveScene().name(); };
     // Watch or race: the front end's way into the game scene, which takes

@@ -13,6 +13,15 @@ public:
     static constexpr const char* DEEPLINK_SCHEME = "wobbokorvan";
 
     static void Wire();
+    // How often (seconds of real time) the running game looks for links
+    // handed over by a second launch on its data folder.
+    static constexpr float LINK_INBOX_INTERVAL = 0.25f;
+    // Takes a link a second launch handed over, as a new intent: false
+    // when none was waiting.
+    static bool TakeHandedLink();
+    // A link has taken, or is taking, the game to the shared-replay screen:
+    // a headless session does not end at the front end while it waits.
+    static bool LinkWaiting();
     // The loading screen's picture: a full-screen image under a canvas of
     // its own, drawn behind the scene's loading (the bridge scene).
     static void BuildLoadingPicture();
