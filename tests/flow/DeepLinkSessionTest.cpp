@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/Global.h"
+#include "core/SessionTally.h"
+#include "engine/io/AppFolders.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "online/DeepLinks.h"
 #include "platform/Activity.h"
 #include "platform/Intent.h"
+#include "platform/LinkInbox.h"
 #include "screens/SocialScreen.h"
 
 namespace korvan {
@@ -69,6 +72,32 @@ TEST_F(DeepLinkSessionTest, AReplayIdThatIsNotAPlainNameIsRefusedBeforeAnyReques
     for (const std::string& line : log)
         refused = refused || line.find("shared replay: refused the replay id") != std::string::npos;
     EXPECT_TRUE(refused);
+}
+
+// Links a second launch hands to this running copy go through the same
+// checks as any other: a foreign scheme opens nothing, the game's own link
+// opens the shared-replay screen once the run is over.
+TEST_F(DeepLinkSessionTest, LinksHandedOverByASecondLaunchAreCheckedThenOpened)
+{
+    std::vector<std::string> log;
+    engine::Log::SetSink([&log](engine::Log::Level, std::string_view m) { log.emplace_back(m); });
+    const long handed = SessionTally::Count("deeplinks.handed-over");
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 60));
+    ASSERT_TRUE(platform::LinkInbox::Send(engine::AppFolders::Data(), "file:///etc/passwd"));
+    ASSERT_TRUE(StepUntil([&] { return SessionTally::Count("deeplinks.handed-over") == handed + 1; }, 60, false));
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 120));
+    ASSERT_TRUE(StepUntil([&] {
+        for (const std::string& line : log)
+            if (line.find("deep link: refused \"file:///etc/passwd\"") != std::string::npos)
+                return true;
+        return false;
+    }, 60, false));
+    EXPECT_FALSE(SocialScreen::onLoad) << "nothing was opened";
+    ASSERT_TRUE(platform::LinkInbox::Send(engine::AppFolders::Data(), "wobbokorvan://replay/Handed42"));
+    const bool opened = StepUntil([] { return Scene() == "Home" && SocialScreen::shown; }, 60 * 30);
+    engine::Log::SetSink(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(SessionTally::Count("deeplinks.handed-over"), handed + 2);
 }
 
 } // namespace
