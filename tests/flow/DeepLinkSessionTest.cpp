@@ -5,12 +5,20 @@
 
 #include "GameProcessFixture.h"
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Global.h"
 #include "core/SessionTally.h"
 #include "engine/io/AppFolders.h"
+#include "engine/render/Window.h"
+#include "engine/scene/UICanvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/render/Window.h"
+#include "engine/scene/UICanvas.h"
+#include "engine/ui/RawImage.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -18,7 +26,15 @@
 #include "platform/Activity.h"
 #include "platform/Intent.h"
 #include "platform/LinkInbox.h"
+#include "replay/KorvanReplay.h"
+#include "replay/KorvanReplay.h"
 #include "screens/SocialScreen.h"
+#include "shop/CostumeDataSet.h"
+#include "shop/ItemPreviewSystem.h"
+#include "ui/ScreenManagerMain.h"
+#include "shop/CostumeDataSet.h"
+#include "shop/ItemPreviewSystem.h"
+#include "ui/ScreenManagerMain.h"
 
 namespace korvan {
 namespace {
@@ -72,6 +88,73 @@ TEST_F(DeepLinkSessionTest, AReplayIdThatIsNotAPlainNameIsRefusedBeforeAnyReques
     for (const std::string& line : log)
         refused = refused || line.find("shared replay: refused the replay id") != std::string::npos;
     EXPECT_TRUE(refused);
+}
+
+// The shared run's rider and board are drawn off-screen by the item preview
+// renderer onto the screen's two pictures: the model fills the middle, the
+// preview backdrop the corners, and another costume draws another rider.
+TEST_F(DeepLinkSessionTest, TheSharedReplayScreenShowsTheRunsRiderAndBoardDrawnOffScreen)
+{
+    constexpr int W = 320, H = 180;
+    engine::Window* window = OffscreenWindow(W, H);
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    DrawInto(*window, W, H);
+    ASSERT_TRUE(StepUntil([] { return Scene() == "Home" && ScreenManagerMain::instance; }, 60 * 10, false));
+    ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Social, -1);
+    ASSERT_TRUE(StepUntil([] { return SocialScreen::shown != nullptr; }, 30, false));
+    SocialScreen& screen = *SocialScreen::shown;
+    ASSERT_TRUE(screen.costume && screen.board) << "the layout has both pictures";
+    const CostumeDataSet* costumes = CostumeDataSet::instance();
+    ASSERT_TRUE(costumes && costumes->values().size() > 1);
+
+    struct Shown {
+        std::shared_ptr<const engine::UITexture> rider, board;
+    };
+    auto show = [&](uint8_t costume) {
+        auto header = std::make_shared<KorvanReplay>();
+        header->costumePartsIndex.fill(costume);
+        EXPECT_TRUE(SocialScreen::HeaderIndicesValid(*header));
+        screen.replay = header;
+        screen.SetLoaded();
+        screen.UpdateState();
+        StepUntil([] { return false; }, 2, false);
+        return Shown{screen.costume->image(), screen.board->image()};
+    };
+    auto at = [](const engine::UITexture& p, int x, int y) {
+        const uint8_t* c = &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4];
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    };
+    // Samples of the middle that differ from the backdrop in the corner.
+    auto covered = [&](const engine::UITexture& p) {
+        const auto backdrop = at(p, 4, 4);
+        int n = 0;
+        for (int y = 156; y < 356; y += 8)
+            for (int x = 206; x < 306; x += 8)
+                n += at(p, x, y) != backdrop;
+        return n;
+    };
+    const Shown first = show(0);
+    ASSERT_TRUE(first.rider && first.board);
+    EXPECT_TRUE(screen.costume->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(screen.board->gameObject()->activeInHierarchy());
+    for (const auto* picture : {first.rider.get(), first.board.get()}) {
+        ASSERT_EQ(picture->width, ItemPreviewSystem::ITEM_TEX_SIZE);
+        const auto corner = at(*picture, 4, 4);
+        EXPECT_NEAR(corner[0], 36, 3) << "the preview backdrop";
+        EXPECT_NEAR(corner[1], 48, 3);
+        EXPECT_GT(covered(*picture), 20) << "the model covers the middle";
+    }
+    const Shown second = show(1);
+    ASSERT_TRUE(second.rider);
+    int differ = 0;
+    for (int y = 156; y < 356; y += 8)
+        for (int x = 206; x < 306; x += 8)
+            differ += at(*first.rider, x, y) != at(*second.rider, x, y);
+    EXPECT_GT(differ, 10) << "the second costume draws another rider";
+    // Fetching hides them again until the next header shows.
+    screen.SetLoading();
+    EXPECT_FALSE(screen.costume->gameObject()->activeSelf());
 }
 
 // Links a second launch hands to this running copy go through the same

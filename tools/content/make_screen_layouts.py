@@ -571,8 +571,13 @@ def social_screen():
     options = node('Options', rect((0, 0), (1, 0), (0, 70), (-40, 100)), [], [
         button('ViewReplay', 'social.watch', rect((0, 0), (0.5, 1), size=(-16, 0)), colour=COIN),
         button('Challenge', 'social.race', rect((0.5, 0), (1, 1), size=(-16, 0)), colour=KEY)])
-    info = node('Info', rect((0.5, 0.5), (0.5, 0.5), (0, -20), (PANEL_WIDTH, 400)), [image(PANEL)], [
-        info_row('Distance', -50), info_row('Theme', -115), info_row('Rider', -180), options])
+    # The shared run's rider and board, drawn by the item preview renderer
+    # (their packaged icons where nothing draws).
+    previews = [node(name, rect((x, 1), (x, 1), (0, -320), (200, 200)),
+                     [{'type': 'RawImage', 'fields': {'raycastTarget': False}}], active=False)
+                for name, x in (('Costume', 0.28), ('Board', 0.72))]
+    info = node('Info', rect((0.5, 0.5), (0.5, 0.5), (0, -20), (PANEL_WIDTH, 560)), [image(PANEL)], [
+        info_row('Distance', -50), info_row('Theme', -115), info_row('Rider', -180)] + previews + [options])
     loaded = node('Loaded', fill(), [], [info], active=False)
     return node('Social', fill(), [{'type': 'SocialScreen'}],
                 [title('home.social'), back_button(), loading, loaded, yes_no_dialog()], active=False)
