@@ -1,9 +1,15 @@
 #include "flow/SharingWiring.h"
 
+#include <atomic>
+#include <memory>
+#include <string>
+
 #include "core/Global.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/io/AppFolders.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Task.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/GameObject.h"
@@ -42,6 +48,26 @@ void SharingWiring::BuildLoadingPicture()
     image->SetRaycastTarget(false);
     picture->AddComponent<LoadingBackground>();
 }
+
+namespace {
+
+void FetchBundles(BundleCache& bundles)
+{
+    bundles.Scan();
+    bundles.Clean();
+    bundles.DownloadAll([](bool ready) { SessionTally::Add(ready ? "bundles.ready" : "bundles.failed"); });
+}
+
+engine::Task FillFromPackThenFetch(BundleCache& bundles, std::string pack)
+{
+    auto written = std::make_shared<std::atomic<int>>(0);
+    co_await bundles.PopulateFromResources(pack, written);
+    if (written->load() > 0)
+        SessionTally::Add("bundles.pack-filled");
+    FetchBundles(bundles);
+}
+
+} // namespace
 
 bool SharingWiring::TakeHandedLink()
 {
@@ -120,9 +146,14 @@ void SharingWiring::Wire()
         static BundleCache bundles("bundles");
         if (!bundles.SetConfig(*list, *root))
             return;
-        bundles.Scan();
-        bundles.Clean();
-        bundles.DownloadAll([](bool ready) { SessionTally::Add(ready ? "bundles.ready" : "bundles.failed"); });
+        // The files the game ships in its pack first (in the background),
+        // then whatever is still missing from the server.
+        const std::string pack = Global::ResourcePrefix() + BUNDLE_PACK;
+        Global* global = Global::instance();
+        if (global && engine::Resources::Exists(pack))
+            global->StartTask(FillFromPackThenFetch(bundles, pack));
+        else
+            FetchBundles(bundles);
     });
     // The server's messages, once per process start.
     ZindleMessages::GetMessagesFromServer();

@@ -11,6 +11,9 @@ class SharingWiring {
 public:
     // The scheme of the game's links.
     static constexpr const char* DEEPLINK_SCHEME = "wobbokorvan";
+    // The packaged pack of bundle files (below the resource root), filled
+    // into the bundle cache before anything is downloaded.
+    static constexpr const char* BUNDLE_PACK = "Bundles/android";
 
     static void Wire();
     // How often (seconds of real time) the running game looks for links

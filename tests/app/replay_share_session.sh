@@ -34,9 +34,9 @@ export KORVAN_SIGNING_PUBLIC_KEY="$work/docs/keys/public.pem"
 one=$(timeout 200 "$korvan" --headless --share --seed 7 --server "$address" --data-dir "$work/one" --content "$content")
 echo "$one"
 grep -q 'replays-shared=1' <<<"$one"
-# The same server's messages, the other game's promotion and the bundle list
+# The same server's messages, the other game's promotion and the bundle list (its file from the packaged pack)
 # reached the game too; the game-over banners were shown.
-for met in messages.notification=1 xpromo-notifications=1 bundles.ready=1 gameover-banners.; do
+for met in messages.notification=1 xpromo-notifications=1 bundles.pack-filled=1 bundles.ready=1 gameover-banners.; do
   grep -q "$met" <<<"$one" || { echo "the session did not meet $met" >&2; exit 1; }
 done
 record=$(ls "$work/one/data/outbox/"share-*.json | head -n 1)
