@@ -141,6 +141,9 @@ void BannerSystem::Banner::OnClick()
     SessionTally::Add("gameover-banners-pressed." + Lower(ID));
     if (onClick)
         onClick();
+    // The button's face goes back to rest.
+    if (auto* animator = button ? button->gameObject()->GetComponent<engine::Animator>() : nullptr)
+        animator->SetTrigger("Normal");
 }
 
 // ---- the system ----
