@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <fcntl.h>
@@ -124,8 +125,10 @@ std::optional<std::string> LinkInbox::Take(const fs::path& dataFolder, int* refu
         const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             struct stat st {};
+            const time_t now = ::time(nullptr);
             if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                st.st_size > 0 && static_cast<size_t>(st.st_size) <= MAX_LINK_LENGTH) {
+                st.st_size > 0 && static_cast<size_t>(st.st_size) <= MAX_LINK_LENGTH &&
+                st.st_mtime + MAX_AGE_SECONDS >= now) {
                 link.resize(static_cast<size_t>(st.st_size));
                 const ssize_t n = ::read(fd, link.data(), link.size());
                 link.resize(n > 0 ? static_cast<size_t>(n) : 0);

@@ -22,6 +22,9 @@ public:
     static constexpr const char* SUFFIX = ".link";
     // The longest link carried (the game looks at no longer one).
     static constexpr size_t MAX_LINK_LENGTH = 2048;
+    // A file older than this (left by a copy that ended before taking it)
+    // is dropped unread: an old link never opens at a later start.
+    static constexpr long MAX_AGE_SECONDS = 120;
     // Files looked at per take; the rest wait for the next.
     static constexpr size_t MAX_FILES_PER_TAKE = 16;
 
@@ -33,8 +36,8 @@ public:
     static bool Send(const std::filesystem::path& dataFolder, std::string_view link, std::string* error = nullptr);
     // Takes every dropped file (each is deleted, taken or refused) and
     // returns the newest carriable link among them, if any. Anything that is
-    // not a plain file of this user, is too long or holds other characters
-    // is deleted unread or refused, with `refused` counting them.
+    // not a plain file of this user, is too long, too old or holds other
+    // characters is deleted unread or refused, with `refused` counting them.
     static std::optional<std::string> Take(const std::filesystem::path& dataFolder, int* refused = nullptr);
 };
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,16 +64,19 @@ TEST_F(LinkInboxTest, LinksThatAreNotPlainShortTextAreNotCarriedNorTaken)
         EXPECT_FALSE(error.empty());
     }
     // Files dropped by other means: too long, control characters, a link to
-    // another file, a folder. All are removed; none is read as a link.
+    // another file, a folder, one left long ago. None is read as a link.
     Drop("1.link", std::string(LinkInbox::MAX_LINK_LENGTH + 10, 'x'));
     Drop("2.link", std::string("wobbokorvan://replay/a\x01"));
     fs::create_symlink("/etc/hostname", folder / LinkInbox::FOLDER / "3.link");
     fs::create_directory(folder / LinkInbox::FOLDER / "4.link");
+    Drop("5.link", "wobbokorvan://replay/stale");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(LinkInbox::MAX_AGE_SECONDS + 60);
+    fs::last_write_time(folder / LinkInbox::FOLDER / "5.link", old);
     Drop("0.link", "wobbokorvan://replay/good");
     Drop("notes.txt", "ignored");
     int refused = 0;
     EXPECT_EQ(LinkInbox::Take(folder, &refused), "wobbokorvan://replay/good") << "the one good file";
-    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(refused, 5);
     EXPECT_TRUE(fs::exists(folder / LinkInbox::FOLDER / "notes.txt")) << "other files are left alone";
 
     // An inbox that is a link to another folder is not read.
