@@ -491,6 +491,33 @@ TEST_P(ScreenRender, TheShopAndTheItemTabsFitTheirScreens)
     }
 }
 
+// The shared-replay screen's details, with the rider's and board's
+// pictures, fit every shape clear of the title, the way back, the text rows
+// and the options.
+TEST_P(ScreenRender, TheSharedReplayDetailsFitWithTheirPictures)
+{
+    engine::GameObject* screen = Show("Home");
+    ASSERT_TRUE(screen);
+    Step(2);
+    ASSERT_TRUE(korvan::ScreenManagerMain::instance);
+    korvan::ScreenManagerMain::instance->Open(3, -1);
+    Step(2);
+    ASSERT_TRUE(screen->transform()->Find("Social")->gameObject()->activeInHierarchy());
+    for (const char* path : {"Social/Loaded", "Social/Loaded/Info/Costume", "Social/Loaded/Info/Board"})
+        screen->transform()->Find(path)->gameObject()->SetActive(true);
+    Step(1);
+    const char* parts[] = {"Social/Title", "Social/Back", "Social/Loaded/Info/Rider", "Social/Loaded/Info/Costume",
+                           "Social/Loaded/Info/Board", "Social/Loaded/Info/Options"};
+    for (const char* path : parts)
+        ExpectInside(BoxOf(screen, path));
+    ExpectInside(BoxOf(screen, "Social/Loaded/Info"));
+    for (size_t i = 0; i < std::size(parts); ++i)
+        for (size_t j = i + 1; j < std::size(parts); ++j) {
+            const Box a = BoxOf(screen, parts[i]), b = BoxOf(screen, parts[j]);
+            EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) << parts[i] << " / " << parts[j];
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));
 
 } // namespace
