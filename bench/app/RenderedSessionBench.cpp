@@ -17,8 +17,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include <cstdlib>
-#include "engine/base/Time.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -117,10 +115,7 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
         player.Feed();
         engine::Engine::Step();
         lastCpu = ThreadCpuMs() - c0;
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (ms > 12.0 && std::getenv("TRACE_FRAMES"))
-            std::printf("TRACE frame %ld %s %.2f ms cpu %.2f\n", (long)engine::Time::FrameCount(), engine::SceneManager::ActiveScene().name().c_str(), ms, lastCpu);
-        return ms;
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
     auto scene = [] { return engine::SceneManager::ActiveScene().name(); };
     auto inPlay = [] { return RunStateMachine::instance && RunStateMachine::instance->state() == LevelState::Play; };
