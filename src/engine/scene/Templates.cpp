@@ -15,6 +15,7 @@
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/base/ThreadPool.h"
+#include "engine/base/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/internal/Runtime.h"
 
@@ -539,6 +540,15 @@ struct Batch {
     size_t readsSeen = 0;
     std::vector<GameObject*> built;
     AsyncResult<std::vector<GameObject*>> result;
+    // The frame the reads were asked in: they are looked at from the next
+    // frame on, which under the stepped clock waits for them (a read that
+    // ended early in its own frame would otherwise be built a frame sooner
+    // on a quiet machine than on a busy one).
+    uint64_t askedInFrame = Time::FrameCount();
+    bool readsAsked = false;
+    // For LoadAsync: the one template's load, ended with it or its error.
+    std::optional<AsyncResult<GameObject*>> single;
+    std::string firstError;
 
     void Report()
     {
@@ -550,6 +560,8 @@ struct Batch {
     // One frame's share of the main-thread work; true when finished.
     bool Pump()
     {
+        if (readsAsked && Time::FrameCount() == askedInFrame)
+            return false;
         {
             std::lock_guard lock(mutex);
             readsSeen = 0;
@@ -569,16 +581,21 @@ struct Batch {
             const int weight = go ? 0 : item.kept ? 16 : item.read.weight;
             if (spent > 0 && spent + weight > budget)
                 break;
+            std::string error;
             if (!go)
-                go = item.kept ? Templates::Load(item.path) : BuildRead(item.path, item.reader, item.read, nullptr);
+                go = item.kept ? Templates::Load(item.path, &error) : BuildRead(item.path, item.reader, item.read, &error);
             if (go)
                 built.push_back(go);
+            else if (firstError.empty())
+                firstError = error.empty() ? "template \"" + item.path + "\": not loaded" : error;
             spent += weight;
             ++next;
         }
         Report();
         if (next < items.size())
             return false;
+        if (single)
+            single->Finish(built.empty() ? nullptr : built.front(), firstError);
         result.Finish(std::move(built));
         return true;
     }
@@ -658,6 +675,11 @@ GameObject* Templates::Load(std::string_view path, std::string* error)
     return go;
 }
 
+namespace {
+AsyncResult<std::vector<GameObject*>> StartBatch(std::vector<std::string> paths,
+                                                std::optional<AsyncResult<GameObject*>> single);
+} // namespace
+
 AsyncResult<GameObject*> Templates::LoadAsync(std::string_view pathView)
 {
     AsyncResult<GameObject*> result;
@@ -666,28 +688,21 @@ AsyncResult<GameObject*> Templates::LoadAsync(std::string_view pathView)
         result.Finish(kept);
         return result;
     }
-    const Reader* reader = ReaderFor(path);
-    if (reader && !reader->read) {
-        // A format without a background half is read on the main thread, in one go.
-        std::string error;
-        GameObject* go = Load(path, &error);
-        result.Finish(go, error);
-        return result;
-    }
-    ThreadPool::RunFrameBound([result, path, reader]() mutable {
-        auto read = std::make_shared<ReadFile>(ReadInBackground(path, reader));
-        MainThread::Post([result, path, reader, read]() mutable {
-            std::string error;
-            GameObject* go = BuildRead(path, reader, *read, &error);
-            result.Finish(go, error);
-        });
-    });
+    StartBatch({path}, result);
     return result;
 }
 
 AsyncResult<std::vector<GameObject*>> Templates::LoadAllAsync(std::vector<std::string> paths)
 {
+    return StartBatch(std::move(paths), std::nullopt);
+}
+
+namespace {
+AsyncResult<std::vector<GameObject*>> StartBatch(std::vector<std::string> paths,
+                                                std::optional<AsyncResult<GameObject*>> single)
+{
     auto batch = std::make_shared<Batch>();
+    batch->single = std::move(single);
     batch->items.resize(paths.size());
     bool allKept = true;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -703,6 +718,7 @@ AsyncResult<std::vector<GameObject*>> Templates::LoadAllAsync(std::vector<std::s
         batch->Pump(); // kept templates cost nothing to hand out
         return batch->result;
     }
+    batch->readsAsked = true;
     for (size_t i = 0; i < batch->items.size(); ++i) {
         if (batch->items[i].kept)
             continue;
@@ -717,6 +733,7 @@ AsyncResult<std::vector<GameObject*>> Templates::LoadAllAsync(std::vector<std::s
     PumpLater(batch);
     return batch->result;
 }
+} // namespace
 
 bool Templates::IsLoaded(std::string_view path)
 {

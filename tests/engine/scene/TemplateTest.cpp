@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "engine/EngineTestSupport.h"
 #include "engine/scene/AsyncOperation.h"
@@ -286,24 +287,37 @@ TEST_F(TemplateTest, ManyTemplatesLoadOverFramesAsTheSameObjectsAsOneGo)
 }
 
 // Under the stepped clock a spread load ends on the same frame every time,
-// however slow the reads are.
+// however quickly the reads end: asked within a frame, the reads are looked
+// at from the next frame on (which waits for them).
 TEST_F(TemplateTest, ASpreadLoadTakesTheSameFramesEveryTime)
 {
+    class Asker : public Component {
+    public:
+        std::optional<AsyncResult<std::vector<GameObject*>>> op;
+        void Update() override
+        {
+            if (!op)
+                op = Templates::LoadAllAsync({"Cone", "Cone2"});
+        }
+    };
     Write("Cone.json", CONE);
     Write("Cone2.json", CONE);
     Templates::SetBuildBudget(4);
     std::vector<int> frames;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
         Templates::Clear();
-        AsyncResult<std::vector<GameObject*>> op = Templates::LoadAllAsync({"Cone", "Cone2"});
+        auto* asker = GameObject::Create("Asker")->AddComponent<Asker>();
         int n = 0;
-        while (!op.isDone() && n < 20) {
+        while (!(asker->op && asker->op->isDone()) && n < 20) {
             Step();
             ++n;
         }
         frames.push_back(n);
+        Object::Destroy(asker->gameObject());
+        Step();
     }
-    EXPECT_EQ(frames, (std::vector<int>{2, 2, 2}));
+    // Asked in the first frame, one cone built in each of the next two.
+    EXPECT_EQ(frames, (std::vector<int>{3, 3, 3, 3}));
 }
 
 TEST_F(TemplateTest, InstantiatePlacesTheCopyBeforeItWakes)
