@@ -5,6 +5,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ using Json = nlohmann::ordered_json;
 struct Held {
     std::vector<std::shared_ptr<const Mesh>> meshes;
     std::vector<std::shared_ptr<const Material>> materials;
+    std::vector<std::shared_ptr<const Texture>> pictures;
 };
 
 void ReadComponent(const Json& component, Held& held)
@@ -30,6 +32,10 @@ void ReadComponent(const Json& component, Held& held)
             if (auto loaded = Mesh::Load(mesh->get<std::string>()))
                 held.meshes.push_back(std::move(loaded));
     }
+    if (name == "Image") {
+        if (auto picture = fields->find("texture"); picture != fields->end() && picture->is_string())
+            held.pictures.push_back(Texture::Load(picture->get<std::string>()));
+    }
     if (materialUser) {
         if (auto list = fields->find("materials"); list != fields->end() && list->is_array())
             for (const Json& entry : *list)
@@ -44,6 +50,12 @@ std::shared_ptr<const void> TemplatePrefetch::Read(const Json& document)
 {
     auto held = std::make_shared<Held>();
     std::vector<const Json*> stack{&document};
+    // A scene's document holds its object trees under "objects".
+    if (auto objects = document.find("objects"); document.is_object() && objects != document.end() && objects->is_array()) {
+        stack.clear();
+        for (const Json& tree : *objects)
+            stack.push_back(&tree);
+    }
     while (!stack.empty()) {
         const Json* node = stack.back();
         stack.pop_back();
@@ -57,7 +69,7 @@ std::shared_ptr<const void> TemplatePrefetch::Read(const Json& document)
             for (const Json& child : *children)
                 stack.push_back(&child);
     }
-    if (held->meshes.empty() && held->materials.empty())
+    if (held->meshes.empty() && held->materials.empty() && held->pictures.empty())
         return nullptr;
     return held;
 }

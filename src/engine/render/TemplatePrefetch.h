@@ -7,10 +7,11 @@
 namespace engine {
 
 // What a template document draws with, read ahead on a worker thread while
-// the template loads in the background (Templates::SetPrefetch): the meshes
-// of its mesh filters and skinned renderers and the materials (with their
-// pictures) of its renderers. The main thread then finds them in the mesh
-// and material caches and only builds objects.
+// the template or scene loads in the background (Templates::SetPrefetch):
+// the meshes of its mesh filters and skinned renderers, the materials (with
+// their pictures) of its renderers and the pictures of its UI images. The
+// main thread then finds them in the mesh, material and picture caches and
+// only builds objects.
 class TemplatePrefetch {
 public:
     // Reads what `document` refers to; the result keeps it loaded. Any

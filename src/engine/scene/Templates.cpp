@@ -495,8 +495,7 @@ ReadFile ReadInBackground(const std::string& path, const Reader* reader)
         return out;
     }
     out.weight = CountObjects(*out.document);
-    if (Templates::Prefetch prefetch = PrefetchHook().load())
-        out.prefetched = prefetch(*out.document);
+    out.prefetched = Templates::ReadAhead(*out.document);
     return out;
 }
 
@@ -636,6 +635,12 @@ void Templates::SetFileReader(std::string_view ending, BackgroundRead read, Buil
 }
 
 void Templates::SetPrefetch(Prefetch prefetch) { PrefetchHook().store(prefetch); }
+
+std::shared_ptr<const void> Templates::ReadAhead(const Json& document)
+{
+    Prefetch prefetch = PrefetchHook().load();
+    return prefetch ? prefetch(document) : nullptr;
+}
 
 void Templates::SetBuildBudget(int objectsPerFrame) { BudgetValue() = std::max(1, objectsPerFrame); }
 int Templates::BuildBudget() { return BudgetValue(); }

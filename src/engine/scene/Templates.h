@@ -98,6 +98,9 @@ public:
     // Null removes it.
     using Prefetch = std::shared_ptr<const void> (*)(const nlohmann::ordered_json& document);
     static void SetPrefetch(Prefetch prefetch);
+    // Runs the prefetch on a document (a template, or a scene's with its
+    // "objects"); null without one. Any thread.
+    static std::shared_ptr<const void> ReadAhead(const nlohmann::ordered_json& document);
 };
 
 } // namespace engine
