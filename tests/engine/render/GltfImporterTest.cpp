@@ -13,6 +13,10 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/AsyncOperation.h"
+#include "engine/scene/GameObject.h"
 #include "engine/base/ThreadPool.h"
 #include "engine/render/Material.h"
 
@@ -259,6 +263,24 @@ TEST_F(GltfImporterTest, BackgroundLoadsReadFilesAndWhatTemplatesNameOnWorkers)
     ASSERT_EQ(stand->GetComponent<MeshRenderer>()->sharedMaterials().size(), 1u);
     EXPECT_EQ(stand->GetComponent<MeshRenderer>()->sharedMaterials()[0]->shader(), "Unlit");
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+
+    // A scene loaded in the background reads what its objects draw with too.
+    std::filesystem::create_directories(content.path() / "Test");
+    std::filesystem::copy_file(kSample, content.path() / "Test" / "third.glb");
+    std::ofstream(content.path() / "Test" / "Yard.json") << R"({"objects": [{"name": "Post", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": "Test/third.glb#Quad"}}]}]})";
+    SceneManager::RegisterScene(5, "Yard", {}, "Test/Yard");
+    AsyncOperation load = SceneManager::LoadSceneAsync(5);
+    Step(); // the load begins at the end of the frame
+    ThreadPool::WaitIdle();
+    std::filesystem::remove_all(content.path() / "Test");
+    for (int i = 0; i < 10 && SceneManager::ActiveScene().name() != "Yard"; ++i)
+        Step();
+    ASSERT_EQ(SceneManager::ActiveScene().name(), "Yard");
+    GameObject* post = GameObject::Find("Post");
+    ASSERT_TRUE(post) << ::testing::PrintToString(errors);
+    ASSERT_TRUE(post->GetComponent<MeshFilter>()->sharedMesh()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(post->GetComponent<MeshFilter>()->sharedMesh()->name, "Quad");
 }
 
 // Damaged files are refused with a reason, never read past their data.
