@@ -7,7 +7,7 @@
 #include "core/Global.h"
 #include "core/Layers.h"
 #include "flow/KorvanGlobal.h"
-#include "flow/SkyLoad.h"
+#include "flow/SkyboxRenderer.h"
 #include "course/CourseComponents.h"
 #include "course/WorldBuilder.h"
 #include "engine/animation/Animator.h"
@@ -109,8 +109,8 @@ engine::Task Splash::LoadScene()
     RaiseTarget(0.6f);
     co_await WorldBuilder::PreloadPropsAsync(true, [this](float p) { RaiseTarget(0.6f + 0.1f * p); });
     // The sky ends its load with a plain sky when a face cannot be read.
-    StartTask(SkyLoad::LoadFromResources());
-    engine::WaitWhile sky([] { return SkyLoad::inProgress(); });
+    SkyboxRenderer::LoadFromResources(-1, true);
+    engine::WaitWhile sky([] { return SkyboxRenderer::asyncLoadInProgress; });
     co_await sky;
     RaiseTarget(0.7f);
     sceneLoad_ = engine::SceneManager::LoadSceneAsync(nextScene);

@@ -180,7 +180,13 @@ void GameOverScreen::Update()
         if (wasWatchingReplay || !services) {
             Setup();
         } else {
-            services->ShowMissionUpdates([this] { Setup(); });
+            // The notices may close after the screen went (a session torn
+            // down under them): only a screen still up is set up.
+            engine::Ref<GameOverScreen> self(this);
+            services->ShowMissionUpdates([self] {
+                if (GameOverScreen* screen = self.Get(); screen && screen->isActiveAndEnabled())
+                    screen->Setup();
+            });
             services->EndRound();
         }
         return;
@@ -262,7 +268,7 @@ void GameOverScreen::Setup()
 
     // A sign-in while the screen is up reports the run once and turns the
     // leaderboard button's face.
-    if (services && !unsubscribeSignedIn_)
+    if (services && !unsubscribeSignedIn_ && isActiveAndEnabled())
         unsubscribeSignedIn_ = services->SubscribeSignedIn([this](bool signedIn) { OnUserSignedIn(signedIn); });
     const bool signedIn = services && services->UserSignedIn();
     if (signedIn) {

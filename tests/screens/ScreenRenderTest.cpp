@@ -159,6 +159,32 @@ TEST_P(ScreenRender, HudCountersAndDistanceShowTheirNumbers)
     EXPECT_EQ(Count({coins.x1 + 4, coins.y0, coins.x1 + 12, coins.y1}, white), 0);
 }
 
+// While the shield runs (its slot's timer is up) a green frame lines the
+// screen's edges; it goes with the timer.
+TEST_P(ScreenRender, TheShieldFrameLinesTheScreenWhileTheShieldRuns)
+{
+    engine::GameObject* hud = Show("HUD");
+    ASSERT_TRUE(hud);
+    Step(3);
+    const auto greenRows = [this](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < size.x; x += 4) {
+                const engine::Color c = raster->At(x, y);
+                n += c.g > c.r + 0.15f && c.g > c.b + 0.05f;
+            }
+        return n;
+    };
+    const int columns = size.x / 4;
+    const int before = greenRows(2, 8) + greenRows(size.y - 8, size.y - 2);
+    hud->transform()->Find("Powerups/shield/Timer")->gameObject()->SetActive(true);
+    Step(2);
+    EXPECT_GT(greenRows(2, 8) + greenRows(size.y - 8, size.y - 2) - before, columns * 6) << "along the top and bottom";
+    hud->transform()->Find("Powerups/shield/Timer")->gameObject()->SetActive(false);
+    Step(2);
+    EXPECT_LE(greenRows(2, 8) + greenRows(size.y - 8, size.y - 2), before + columns / 10);
+}
+
 // A run of 1500 m shown on the game-over screen.
 class PlainGameOverServices : public korvan::GameOverServices {
 public:

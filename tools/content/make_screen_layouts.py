@@ -99,7 +99,18 @@ def powerups():
 
 def hud():
     icons = [node(n, rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)), [image(c)], active=False) for n, c in CRASH_ICONS]
-    return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50, 'blackbars': 'BlackBars'}}], [
+    # While the shield runs (its slot's timer shows) a green frame lines the screen.
+    shield = dict(POWERUPS)['shield']
+    frame = node('ShieldFrame', fill(), [], [
+        node(n, r, [{'type': 'Image', 'fields': {'color': shield + '80', 'raycastTarget': False}}])
+        for n, r in (('Top', rect((0, 1), (1, 1), (0, -6), (0, 12))), ('Bottom', rect((0, 0), (1, 0), (0, 6), (0, 12))),
+                     ('Left', rect((0, 0), (0, 1), (6, 0), (12, 0))), ('Right', rect((1, 0), (1, 1), (-6, 0), (12, 0))))],
+        active=False)
+    match = {'type': 'MatchEnabledManager', 'fields': {'activeListeners': [
+        {'name': 'shield', 'target': 'Powerups/shield/Timer', 'listeners': ['ShieldFrame']}]}}
+    return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50, 'blackbars': 'BlackBars'}},
+                                match], [
+        frame,
         # The cinematic bars of the opening shots (and of the first run until
         # its lesson starts): in at once, faded out.
         node('BlackBars', fill(), [
