@@ -1,5 +1,6 @@
 #include "missions/MissionsSystem.h"
 
+#include "engine/base/Random.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -732,7 +733,7 @@ void MissionsSystem::RefreshActiveMissions(bool shouldAssignNewMissions)
             // draws come from a source of the engine's own, so that assigning
             // missions moves none of the game's other random choices.
             const int count = static_cast<int>(candidates.size());
-            static std::mt19937 draws{std::random_device{}()};
+            static std::mt19937 draws = engine::Random::Stream("missions");
             for (int i = 0; i < count; ++i) {
                 std::uniform_int_distribution<int> pick(0, count - 1);
                 std::swap(candidates[static_cast<size_t>(i)], candidates[static_cast<size_t>(pick(draws))]);

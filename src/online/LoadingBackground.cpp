@@ -1,4 +1,5 @@
 #include "online/LoadingBackground.h"
+#include "engine/base/Random.h"
 #include "engine/io/JsonLimits.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ bool LoadingBackground::ReadList(const std::optional<std::string>& text)
 
 void LoadingBackground::Shuffle()
 {
-    std::mt19937 rng(std::random_device{}());
+    static std::mt19937 rng = engine::Random::Stream("loading-backgrounds");
     if (filenames.empty())
         return;
     std::uniform_int_distribution<size_t> pick(0, filenames.size() - 1);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <numeric>
-#include <random>
 
+#include "engine/base/Random.h"
 #include "core/SessionTally.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -211,7 +211,8 @@ void BannerSystem::Shuffle(BannerGroup& group)
     const int count = static_cast<int>(group.indices.size());
     if (count < 3)
         return;
-    std::mt19937 rng(std::random_device{}());
+    // A session played from one seed shows the same banners.
+    static std::mt19937 rng = engine::Random::Stream("banners");
     std::uniform_int_distribution<int> pick(0, count - 1);
     for (int i = 0; i < count; ++i)
         std::swap(group.indices[static_cast<size_t>(i)], group.indices[static_cast<size_t>(pick(rng))]);

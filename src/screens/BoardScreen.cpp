@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/base/Random.h"
 #include "core/GameData.h"
 #include "core/SessionTally.h"
 #include "engine/base/Color.h"
@@ -149,7 +150,7 @@ int32_t BoardScreen::GetSpecialBoardIndex() const
 
 void BoardScreen::Randomize()
 {
-    static std::mt19937 rng{std::random_device{}()};
+    static std::mt19937 rng = engine::Random::Stream("board-randomize");
     auto pick = [this](int p) {
         std::vector<int32_t> owned;
         for (int32_t item : controls[static_cast<size_t>(p)].set)

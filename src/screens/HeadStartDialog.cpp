@@ -1,5 +1,6 @@
 #include "screens/HeadStartDialog.h"
 
+#include "engine/base/Random.h"
 #include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
@@ -68,8 +69,7 @@ void HeadStartDialog::Awake()
 
 void HeadStartDialog::ShuffleHeadStartIndices()
 {
-    std::random_device seed;
-    std::mt19937 rng(seed());
+    static std::mt19937 rng = engine::Random::Stream("head-starts");
     const int n = static_cast<int>(indices.size());
     if (n == 0)
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/base/Random.h"
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "core/SessionTally.h"
@@ -19,7 +20,7 @@ namespace korvan {
 namespace {
 std::mt19937& Rng()
 {
-    static std::mt19937 rng{std::random_device{}()};
+    static std::mt19937 rng = engine::Random::Stream("selection");
     return rng;
 }
 } // namespace

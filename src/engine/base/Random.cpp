@@ -4,6 +4,9 @@
 
 namespace engine {
 namespace {
+bool seeded = false;
+uint32_t sessionSeed = 0;
+
 std::mt19937& Source()
 {
     static std::mt19937 source{std::random_device{}()};
@@ -34,6 +37,20 @@ int Random::Range(int min, int max)
 void Random::InitState(uint32_t seed)
 {
     Source().seed(seed);
+    seeded = true;
+    sessionSeed = seed;
+}
+
+std::mt19937 Random::Stream(std::string_view kind)
+{
+    if (!seeded)
+        return std::mt19937(std::random_device{}());
+    // FNV-1a of the kind, so that every kind draws apart from one seed.
+    uint32_t h = 2166136261u;
+    for (char c : kind)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    std::seed_seq seq{sessionSeed, h};
+    return std::mt19937(seq);
 }
 
 } // namespace engine

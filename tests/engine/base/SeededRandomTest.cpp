@@ -1,10 +1,12 @@
 #include "engine/base/SeededRandom.h"
+#include "engine/base/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 using engine::SeededRandom;
@@ -98,4 +100,38 @@ TEST(SeededRandom, WideRangeStaysInside)
         int32_t v = rng.Next(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         EXPECT_LT(v, std::numeric_limits<int32_t>::max());
     }
+}
+
+namespace {
+
+std::vector<uint32_t> Draws(std::mt19937 source, int n)
+{
+    std::vector<uint32_t> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(source());
+    return out;
+}
+
+} // namespace
+
+// A session played from one seed draws the same choices of every kind, each
+// kind apart from the others and from the engine's main source.
+TEST(RandomStreamTest, ASeededSessionRepeatsEveryKindOfChoiceAndKindsDrawApart)
+{
+    engine::Random::InitState(7);
+    const float mainFirst = engine::Random::Value();
+    const auto banners = Draws(engine::Random::Stream("banners"), 8);
+    const auto missions = Draws(engine::Random::Stream("missions"), 8);
+    const float mainSecond = engine::Random::Value();
+
+    engine::Random::InitState(7);
+    EXPECT_EQ(engine::Random::Value(), mainFirst);
+    // Drawing from a kind's source moves nothing of the main one.
+    EXPECT_EQ(Draws(engine::Random::Stream("missions"), 8), missions);
+    EXPECT_EQ(engine::Random::Value(), mainSecond);
+    EXPECT_EQ(Draws(engine::Random::Stream("banners"), 8), banners);
+    EXPECT_NE(banners, missions);
+
+    engine::Random::InitState(8);
+    EXPECT_NE(Draws(engine::Random::Stream("banners"), 8), banners) << "another seed, other draws";
 }
