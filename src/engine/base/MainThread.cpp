@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Time.h"
 
 namespace engine {
 
@@ -24,6 +25,20 @@ void MainThread::Post(std::function<void()> callback)
         return;
     std::lock_guard lock(queueMutex);
     queue.push_back(std::move(callback));
+}
+
+void MainThread::PostAfterFrame(uint64_t frame, std::function<void()> callback)
+{
+    if (!callback)
+        return;
+    // Posted again while early: what is posted during a run waits for the
+    // next frame's.
+    Post([frame, callback = std::move(callback)]() mutable {
+        if (Time::FrameCount() <= frame)
+            PostAfterFrame(frame, std::move(callback));
+        else
+            callback();
+    });
 }
 
 bool MainThread::IsMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }

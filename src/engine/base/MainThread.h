@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace engine {
@@ -11,6 +12,10 @@ namespace engine {
 class MainThread {
 public:
     static void Post(std::function<void()> callback);
+    // As Post, but run no earlier than the frame after `frame` (the frame a
+    // background job was asked in): however soon the job ends, its answer
+    // reaches the game on the same frame, busy machine or not.
+    static void PostAfterFrame(uint64_t frame, std::function<void()> callback);
     // Whether the calling thread is the engine's main thread (the thread
     // that called Engine::Init).
     static bool IsMainThread();

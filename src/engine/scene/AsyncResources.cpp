@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/base/MainThread.h"
+#include "engine/base/Time.h"
 #include "engine/io/Resources.h"
 #include "engine/base/ThreadPool.h"
 
@@ -13,11 +14,13 @@ template <class T, class Load>
 AsyncResult<T> RunInBackground(Load load)
 {
     AsyncResult<T> result;
-    ThreadPool::RunFrameBound([result, load]() mutable {
+    const uint64_t asked = Time::FrameCount();
+    ThreadPool::RunFrameBound([result, load, asked]() mutable {
         auto value = std::make_shared<T>();
         auto error = std::make_shared<std::string>();
         *value = load(*error);
-        MainThread::Post([result, value, error]() mutable { result.Finish(std::move(*value), *error); });
+        MainThread::PostAfterFrame(asked,
+                                   [result, value, error]() mutable { result.Finish(std::move(*value), *error); });
     });
     return result;
 }

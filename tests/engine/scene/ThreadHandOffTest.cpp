@@ -1,6 +1,7 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/EngineTestSupport.h"
@@ -92,6 +93,36 @@ TEST_F(ThreadHandOffTest, BackgroundResourceLoadsCompleteOnTheMainThread)
     EXPECT_EQ(std::string(folder.result()[0].bytes.begin(), folder.result()[0].bytes.end()), "[2]");
     EXPECT_EQ(folder.result()[1].path, "Palettes/Warm");
     EXPECT_TRUE(noFolder.result().empty());
+    Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
+}
+
+// A read asked during a frame is answered in the next frame's hand-over,
+// even when it ends before this frame's: a quiet machine and a busy one see
+// it on the same frame.
+TEST_F(ThreadHandOffTest, AReadAskedInAFrameIsAnsweredTheFrameAfterHoweverSoonItEnds)
+{
+    enginetest::TempFolder content;
+    std::ofstream(content.path() / "Quick.txt") << "soon";
+    Resources::SetContentRoot(content.path());
+    class Asks : public Component {
+    public:
+        std::optional<AsyncResult<std::optional<std::string>>> read;
+        void Update() override
+        {
+            if (read)
+                return;
+            read = AsyncResources::LoadTextAsync("Quick");
+            // Ended and handed over before this frame's callbacks run.
+            ThreadPool::WaitIdle();
+        }
+    };
+    auto* asks = GameObject::Create("A")->AddComponent<Asks>();
+    Step();
+    ASSERT_TRUE(asks->read.has_value());
+    EXPECT_FALSE(asks->read->isDone()) << "not in the frame it was asked";
+    Step();
+    ASSERT_TRUE(asks->read->isDone());
+    EXPECT_EQ(asks->read->result().value_or(""), "soon");
     Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
 }
 
