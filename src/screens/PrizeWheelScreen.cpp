@@ -245,7 +245,8 @@ void PrizeWheelScreen::UpdateSegments(int w, bool force)
     PrizeWheel& wheel = wheels[static_cast<size_t>(w)];
     if (helpers_[w]) {
         wheel.prizes.clear();
-        for (engine::GameObject* segment : helpers_[w]->UpdateSegments(force))
+        segments_[w] = helpers_[w]->UpdateSegments(force);
+        for (engine::GameObject* segment : segments_[w])
             wheel.prizes.push_back(SegmentId(segment));
     } else if (wheelDisc_[w] && wheel.prizes.empty()) {
         for (size_t i = 0; i < wheelDisc_[w]->childCount(); ++i)
@@ -291,11 +292,28 @@ void PrizeWheelScreen::ViewEnhancementAd()
         });
 }
 
+void PrizeWheelScreen::SetGlow(engine::GameObject* segment)
+{
+    auto glowOf = [](engine::GameObject* s) -> engine::GameObject* {
+        engine::Transform* t = s ? s->transform()->Find("SelectedGlow") : nullptr;
+        return t ? t->gameObject() : nullptr;
+    };
+    if (engine::GameObject* g = glowOf(glow_))
+        g->SetActive(false);
+    glow_ = segment;
+    if (engine::GameObject* g = glowOf(glow_))
+        g->SetActive(true);
+}
+
 void PrizeWheelScreen::UpdatePrizeTab(int w, int index)
 {
     const auto& prizes = wheels[static_cast<size_t>(w)].prizes;
     if (index < 0 || static_cast<size_t>(index) >= prizes.size())
         return;
+    // The glow follows the arm once the wheel has slowed.
+    if (wheels[static_cast<size_t>(w)].spinSpeed < PrizeWheel::launchSpeedRequired &&
+        static_cast<size_t>(index) < segments_[w].size())
+        SetGlow(segments_[w][static_cast<size_t>(index)]);
     const std::string& id = prizes[static_cast<size_t>(index)];
     for (size_t i = 0; i < tabs_.size(); ++i) {
         const bool on = tabs_[i]->name() == id;
@@ -372,6 +390,7 @@ void PrizeWheelScreen::OnResult(int w, const std::string& prizeId)
     UpdateSpinAvaliability();
     if (!lastOutcome)
         SessionTally::Add("wheel-spins.refunded");
+    SetGlow(nullptr);
     // The wheel goes back to its own segments for the next spin.
     if (PrizeWheelEnhancementManager* e = enhancement(w)) {
         e->Reset();

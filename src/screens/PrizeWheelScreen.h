@@ -90,6 +90,10 @@ private:
     engine::Transform* wheelRoot_[2]{};
     engine::Transform* wheelDisc_[2]{};
     PrizeWheelHelper* helpers_[2]{};
+    std::vector<engine::GameObject*> segments_[2];
+    // The segment whose glow is on, or null.
+    engine::GameObject* glow_ = nullptr;
+    void SetGlow(engine::GameObject* segment);
     PrizeWheelEnhancementManager* enhancements_[2]{};
     std::vector<engine::GameObject*> tabs_;
     std::vector<bool> tabFilled_;

@@ -26,12 +26,6 @@ void PrizeWheelEnhancementManager::EnhancementStep::Toggle(bool on) const
     }
 }
 
-void PrizeWheelEnhancementManager::Awake()
-{
-    if (!resolvedOnce_)
-        Resolve();
-}
-
 const std::vector<PrizeWheelEnhancementManager::EnhancementStep>& PrizeWheelEnhancementManager::resolvedSteps()
 {
     if (!resolvedOnce_)

@@ -20,7 +20,7 @@ namespace korvan {
 // not saved.
 //
 // Template field "steps": [{"add": ["path", ...], "remove": ["path", ...]}],
-// the paths relative to the object the manager is on.
+// the paths relative to the object the manager is on, found at first use.
 class PrizeWheelEnhancementManager : public engine::Component {
 public:
     struct EnhancementStep {
@@ -41,8 +41,6 @@ public:
     void Step();
     // Takes every step back.
     void Reset();
-
-    void Awake() override;
 
     static void RegisterFields(engine::ComponentFields<PrizeWheelEnhancementManager>& f)
     {

@@ -67,6 +67,7 @@ def segment(prize_id, colour, active=True):
     # Placed round the disc by the wheel's PrizeWheelHelper.
     return node(prize_id, rect((0.5, 0.5), (0.5, 0.5), size=(84, 44)),
                 [image(colour, hit=False), {'type': 'PrizeWheelItem', 'fields': {'ID': prize_id}}], [
+        node('SelectedGlow', rect((0, 0), (1, 1), size=(10, 10)), [image('#FFFFFFA0', hit=False)], active=False),
         node('Label', fill(), [text(DARK, 18, value=SEGMENT_LABELS[prize_id])])], active=active)
 
 
