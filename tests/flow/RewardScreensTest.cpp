@@ -7,7 +7,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "course/KorvanThemeInfo.h"
 #include "flow/FrontEnd.h"
 #include "flow/GameProcessFixture.h"
 #include "screens/SplashScreen.h"
@@ -103,6 +105,13 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
 
     ClickElement(*root, "Home/Front/PresentIndicator");
     ASSERT_TRUE(Shown(root, "Home/Present/Box"));
+    // The box is dressed in the theme's present colour.
+    const auto* theme = dynamic_cast<const KorvanThemeInfo*>(ThemeInfo::current());
+    ASSERT_TRUE(theme);
+    const engine::Color boxColour = root->Find("Home/Present/Box")->gameObject()->GetComponent<engine::Image>()->color();
+    EXPECT_NEAR(boxColour.r, theme->titleScreen.PresentColor.r, 0.01f);
+    EXPECT_NEAR(boxColour.g, theme->titleScreen.PresentColor.g, 0.01f);
+    EXPECT_NEAR(boxColour.b, theme->titleScreen.PresentColor.b, 0.01f);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
 
     ClickElement(*root, "Home/Present/Box");
