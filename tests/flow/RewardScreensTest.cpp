@@ -27,6 +27,10 @@
 #include "screens/ItemPrizeDisplay.h"
 #include "server/LocalServer.h"
 #include "shop/PrizeWheelEnhancementManager.h"
+#include "shop/PrizeWheelItem.h"
+#include "engine/ui/RectTransform.h"
+
+#include <glm/geometric.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -370,6 +374,29 @@ TEST_F(RewardScreensTest, AFullSpinComesToRestOnItsOwnAndTooFewCoinsLeaveTheWhee
     ClickElement(*root, "PrizeWheel/Normal/SpinBoard/Button");
     ClickElement(*root, "PrizeWheel/Prespin/Spin");
     ASSERT_TRUE(StepUntil([&] { return Shown(root, "PrizeWheel/PrizeDisplay"); }, 60 * 30, false));
+    // What is drawn under the arm is what was won.
+    {
+        auto centre = [](engine::Transform* t) {
+            const auto c = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+            return glm::vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+        };
+        const glm::vec2 arm = centre(root->Find("PrizeWheel/Wheels/BoardWheel/Arm"));
+        engine::Transform* segments = root->Find("PrizeWheel/Wheels/BoardWheel/Wheel/Canvas");
+        ASSERT_TRUE(segments);
+        std::string nearest;
+        float best = 1e9f;
+        for (size_t i = 0; i < segments->childCount(); ++i) {
+            engine::Transform* t = segments->GetChild(i);
+            if (!t->gameObject()->activeSelf())
+                continue;
+            const float d = glm::distance(centre(t), arm);
+            if (d < best) {
+                best = d;
+                nearest = t->gameObject()->GetComponent<PrizeWheelItem>()->ID;
+            }
+        }
+        EXPECT_EQ(nearest, PrizeWheelScreen::instance->lastPrizeId);
+    }
     const auto& outcome = PrizeWheelScreen::instance->lastOutcome;
     EXPECT_EQ(GameData::GetTotalCoinCount(), outcome ? 0 : 500);
     if (outcome) {
