@@ -315,9 +315,14 @@ public:
     // ---- presents ----
     // The present timers' clock: the device's UTC time corrected by the
     // offset to a time server that the start-up wiring installs (none: no
-    // correction). A stamp later than this now (the clock was moved back)
-    // is brought back to now, so a wait never grows past its interval.
+    // correction); season days end at the local midnight of that clock.
+    // presentClockVerified tells whether the offset was measured since the
+    // device clock last moved. A stamp later than now is brought back to now
+    // on a verified clock (a wait is then one interval); on one that is not
+    // verified the stamp is kept and nothing is due before the clock passes
+    // it, so a clock moved back never hands a present out early.
     static std::function<engine::Ticks()> presentClockOffset;
+    static std::function<bool()> presentClockVerified;
     static engine::UtcDateTime PresentNow();
     // Zero before the first timed present; else the last one + 6 hours - now
     // (negative once due).

@@ -102,10 +102,28 @@ void GrantNonConsumable(std::string_view id, std::set<std::string, std::less<>>&
         services.removeNotification(id);
 }
 
-// Today's local midnight as a UTC instant.
+// Today's local midnight, by the present clock, as a UTC instant.
 engine::UtcDateTime LocalMidnightUtc()
 {
-    return engine::Clock::ToUtc(engine::Clock::LocalToday());
+    const engine::UtcDateTime now = korvan::GameData::PresentNow();
+    return engine::Clock::ToUtc(std::chrono::floor<std::chrono::days>(engine::Clock::ToLocal(now)));
+}
+
+// A stamp later than the present clock's now. On a verified clock the stamp
+// was made while the device ran ahead: it is brought back to now, so the
+// wait is one interval. On a clock not yet verified it is kept, since the
+// device may be the one that is behind: correcting the stamp there would
+// hand the present out early once the clock is put right.
+bool StampAhead(engine::UtcDateTime& stamp, engine::UtcDateTime now)
+{
+    if (stamp <= now)
+        return false;
+    auto& verified = korvan::GameData::presentClockVerified;
+    if (verified && verified()) {
+        stamp = now;
+        return false;
+    }
+    return true;
 }
 
 int64_t PresentSeasonIdentifier()
@@ -175,6 +193,7 @@ bool GameData::HasInAppPurchasedAnything()
 // ---------------------------------------------------------------- presents
 
 std::function<engine::Ticks()> GameData::presentClockOffset;
+std::function<bool()> GameData::presentClockVerified;
 
 engine::UtcDateTime GameData::PresentNow()
 {
@@ -190,9 +209,10 @@ engine::Ticks GameData::TimeToNextPresent()
     if (save.presentsCollected == 0)
         return engine::Ticks::zero();
     const engine::UtcDateTime now = PresentNow();
-    if (save.presentLastAwardedTime > now)
-        save.presentLastAwardedTime = now;
-    return save.presentLastAwardedTime + std::chrono::hours(6) - now;
+    constexpr engine::Ticks interval = std::chrono::hours(6);
+    if (StampAhead(save.presentLastAwardedTime, now))
+        return interval; // not due before the clock is past the stamp again
+    return save.presentLastAwardedTime + interval - now;
 }
 
 bool GameData::EligibleForPresentForDay()
@@ -219,9 +239,8 @@ bool GameData::EligibleForPresentForSeason()
     GameData& save = Cur();
     if (save.presentsForSeasonCollected == 0)
         return true;
-    const engine::UtcDateTime now = PresentNow();
-    if (save.presentForSeasonLastAwardedTime > now)
-        save.presentForSeasonLastAwardedTime = now;
+    if (StampAhead(save.presentForSeasonLastAwardedTime, PresentNow()))
+        return false;
     return save.presentForSeasonLastAwardedTime < LocalMidnightUtc();
 }
 

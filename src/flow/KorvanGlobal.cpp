@@ -85,6 +85,11 @@ void KorvanGlobal::Awake()
     TimeChecker::SetExceptionLogger([](const std::string& message) { Analytics::LogException(message, false); });
     // The present timers follow the device clock corrected by the measured offset to the time server.
     GameData::presentClockOffset = [] { return std::chrono::duration_cast<engine::Ticks>(TimeChecker::GetDifference()); };
+    GameData::presentClockVerified = [] { return TimeChecker::IsVerified(); };
+    // The offset is measured against the configuration server's replies
+    // (their date), at once and then hourly.
+    if (!gameObject()->GetComponent<TimeChecker>())
+        gameObject()->AddComponent<TimeChecker>();
     ZindleScreen::logClick.Set([](const std::string& game) { Analytics::ZindleScreenBanner(game, true); });
     ZindleCrashReports::Create(*gameObject());
     ZindleAttribution::Setup(*gameObject(), ZindleAttribution::DeveloperKey().value_or(""), "",

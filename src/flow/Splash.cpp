@@ -6,8 +6,10 @@
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "core/Layers.h"
+#include "core/SessionTally.h"
 #include "flow/KorvanGlobal.h"
 #include "flow/SkyboxRenderer.h"
+#include "shop/PrizeWheelSpin.h"
 #include "course/CourseComponents.h"
 #include "course/WorldBuilder.h"
 #include "engine/animation/Animator.h"
@@ -94,6 +96,10 @@ engine::Task Splash::LoadScene()
     RaiseTarget(0.25f);
     co_await engine::NextFrame();
     KorvanGlobal::Create();
+    // A prize-wheel spin the last game did not finish is granted now, once
+    // (the wheels show it landing when next opened).
+    if (PrizeWheelSpin::ResumePending())
+        SessionTally::Add("wheel-spins.granted-at-start");
     co_await engine::NextFrame();
     // The age gate holds the animation (and so the front end) while open.
     if (!AgeEntry::TryToShow())

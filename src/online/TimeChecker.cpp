@@ -17,6 +17,9 @@ namespace korvan {
 
 namespace {
 TimeChecker* running = nullptr;
+// Moves on at every jump of the device clock, so a reply asked for before
+// one is not taken as a measurement after it.
+uint64_t clockGeneration = 0;
 std::optional<std::string> timeServer;
 std::function<void(const std::string&)> exceptionLogger;
 
@@ -45,6 +48,11 @@ TimeChecker::TimeSpan TimeChecker::GetDifference()
 TimeChecker* TimeChecker::instance()
 {
     return running;
+}
+
+bool TimeChecker::IsVerified()
+{
+    return running && running->verified;
 }
 
 std::string TimeChecker::TimeServerUri()
@@ -86,12 +94,25 @@ void TimeChecker::OnDestroy()
 void TimeChecker::Update()
 {
     UtcTime now = UtcClock::Now();
+    const auto steady = std::chrono::steady_clock::now();
+    if (lastFrame_) {
+        const auto drift = (now - lastFrame_->first) -
+                           std::chrono::duration_cast<std::chrono::microseconds>(steady - lastFrame_->second);
+        if (drift > std::chrono::seconds(THRESHOLD_IN_SECONDS) || drift < -std::chrono::seconds(THRESHOLD_IN_SECONDS)) {
+            // The device clock was set: the offset no longer holds.
+            verified = false;
+            ++clockGeneration;
+            expiry = now - std::chrono::microseconds(1);
+        }
+    }
+    lastFrame_.emplace(now, steady);
     if (expiry < now) {
         expiry = now + std::chrono::hours(1);
         TimeChecker* self = this;
-        GetNistTime([self](UtcTime serverTime) {
+        const uint64_t generation = clockGeneration;
+        GetNistTime([self, generation](UtcTime serverTime) {
             // The checker may be gone by the time the reply comes.
-            if (running == self)
+            if (running == self && generation == clockGeneration)
                 self->OnServerTime(serverTime);
         });
     }
@@ -102,6 +123,7 @@ void TimeChecker::OnServerTime(UtcTime serverTime)
     auto offset = std::chrono::duration_cast<TimeSpan>(serverTime - UtcClock::Now());
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(offset).count();
     cachedDifference = (seconds < THRESHOLD_IN_SECONDS && seconds > -THRESHOLD_IN_SECONDS) ? TimeSpan{0} : offset;
+    verified = true;
     SaveData();
 }
 

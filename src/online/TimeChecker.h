@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/scene/Component.h"
 #include "online/UtcClock.h"
@@ -15,7 +16,9 @@ namespace korvan {
 // of a web server's reply, and keeps it in "time.dat" in the cache folder
 // (8 bytes: a little-endian signed count of 100-nanosecond intervals).
 // Offsets under two minutes count as zero. A component of the global
-// object; nothing starts it by default.
+// object, added at start-up. When the device clock jumps (it moved against
+// the steady clock by more than the threshold) the offset is no longer
+// trusted and is measured again at once.
 class TimeChecker : public engine::Component {
 public:
     // 100-nanosecond ticks.
@@ -27,6 +30,9 @@ public:
     // The running checker's offset, or zero.
     static TimeSpan GetDifference();
     static TimeChecker* instance();
+    // The offset was measured by a server reply since the device clock last
+    // jumped (false without a running checker).
+    static bool IsVerified();
 
     // The time server (a setting): any server whose replies carry a "date"
     // header; by default the configuration storage's ping document.
@@ -45,6 +51,7 @@ public:
 
     TimeSpan cachedDifference{0};
     UtcTime expiry = UtcClock::MinValue();
+    bool verified = false;
 
     void Awake() override;
     void Update() override;
@@ -52,6 +59,8 @@ public:
 
 private:
     void OnServerTime(UtcTime serverTime);
+    // The device clock and the steady clock at the last frame.
+    std::optional<std::pair<UtcTime, std::chrono::steady_clock::time_point>> lastFrame_;
 };
 
 } // namespace korvan

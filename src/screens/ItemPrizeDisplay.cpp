@@ -4,7 +4,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "screens/ItemPreviewImage.h"
 
 namespace korvan {
 
@@ -27,10 +29,45 @@ void ItemPrizeDisplay::Awake()
 
 void ItemPrizeDisplay::Fill(const std::string& name)
 {
+    if (engine::Transform* t = transform()->Find("Picture"))
+        t->gameObject()->SetActive(false);
     name_ = name;
     if (engine::Transform* t = transform()->Find("Name"))
         if (auto* text = t->gameObject()->GetComponent<engine::Text>())
             text->SetText(name);
+}
+
+} // namespace korvan
+
+namespace korvan {
+
+void ItemPrizeDisplay::Fill(const std::string& name, const std::vector<ItemPrize>& prizes)
+{
+    Fill(name);
+    engine::Transform* t = transform()->Find("Picture");
+    auto* picture = t ? t->gameObject()->GetComponent<engine::RawImage>() : nullptr;
+    if (!picture)
+        return;
+    int32_t parts[3] = {-1, -1, -1};
+    int found = 0;
+    for (const ItemPrize& p : prizes) {
+        const int32_t part = ItemPrize::ItemTypeToBoardPart(p.type);
+        if (part >= 0 && part < 3 && parts[part] < 0) {
+            parts[part] = p.itemIndex;
+            ++found;
+        }
+    }
+    if (prizes.size() > 1 && found == 3)
+        ItemPreviewImage::ShowBoard(picture, parts[0], parts[1], parts[2], -1);
+    else if (!prizes.empty())
+        ItemPreviewImage::ShowItem(picture, prizes.front().renderID, prizes.front().itemIndex);
+    t->gameObject()->SetActive(!prizes.empty());
+}
+
+bool ItemPrizeDisplay::showsPicture() const
+{
+    engine::Transform* t = transform()->Find("Picture");
+    return t && t->gameObject()->activeSelf();
 }
 
 } // namespace korvan

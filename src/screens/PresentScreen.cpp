@@ -165,7 +165,7 @@ void PresentScreen::OnOpened()
     if (item && prizeDisplay) {
         const std::string caption =
             lastItems.prizes.empty() ? std::string("-") : lastItems.caption;
-        prizeDisplay->Fill(caption);
+        prizeDisplay->Fill(caption, lastItems.prizes);
         std::vector<std::function<void()>> equips;
         for (const ItemPrize& p : lastItems.prizes)
             equips.push_back(p.onEquip);

@@ -1,5 +1,6 @@
 #include "screens/PrizeWheelScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
@@ -12,14 +13,21 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "online/Analytics.h"
+#include "screens/AdService.h"
 #include "screens/FrontScreen.h"
 #include "screens/InsufficientFundsDialog.h"
+#include "screens/ItemPreviewImage.h"
 #include "screens/ItemPrizeDisplay.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
 #include "ui/Gamepad.h"
+#include "shop/PrizeWheelEnhancementManager.h"
+#include "shop/PrizeWheelHelper.h"
+#include "shop/PrizeWheelItem.h"
 #include "shop/RewardChestManager.h"
 #include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
@@ -55,6 +63,15 @@ PrizeWheelSpin::Wheel WheelKind(int wheel)
 {
     return wheel == 1 ? PrizeWheelSpin::Wheel::Board : PrizeWheelSpin::Wheel::Costume;
 }
+
+std::string SegmentId(engine::GameObject* segment)
+{
+    if (auto* item = segment->GetComponent<PrizeWheelItem>())
+        return item->ID;
+    return segment->name();
+}
+
+constexpr float TAB_TWEEN_SECONDS = 0.2f;
 } // namespace
 
 PrizeWheelScreen* PrizeWheelScreen::instance = nullptr;
@@ -68,17 +85,20 @@ void PrizeWheelScreen::Awake()
         if (engine::Transform* root = transform()->Find(std::string("Wheels/") + WHEEL_NAMES[w])) {
             wheelRoot_[w] = root;
             wheelDisc_[w] = root->Find("Wheel");
+            enhancements_[w] = root->gameObject()->GetComponent<PrizeWheelEnhancementManager>();
             if (wheelDisc_[w])
-                for (int i = 0; i < static_cast<int>(wheelDisc_[w]->childCount()); ++i)
-                    wheel.prizes.push_back(wheelDisc_[w]->GetChild(static_cast<size_t>(i))->gameObject()->name());
+                helpers_[w] = wheelDisc_[w]->gameObject()->GetComponent<PrizeWheelHelper>();
         }
+        UpdateSegments(w, true);
         wheel.onSpinBegun = [this, w] { OnSpinBegun(w); };
         wheel.onSpinResult = [this, w](const std::string& id) { OnResult(w, id); };
-        wheel.onTick = [this, w](int index) {
-            const auto& prizes = wheels[static_cast<size_t>(w)].prizes;
-            SetText(transform(), "Spinning/PrizePreviewTab/Text", prizes[static_cast<size_t>(index)]);
-        };
+        wheel.onTick = [this, w](int index) { UpdatePrizeTab(w, index); };
     }
+    if (engine::Transform* tabs = transform()->Find("Spinning/PrizePreviewTab"))
+        for (size_t i = 0; i < tabs->childCount(); ++i)
+            tabs_.push_back(tabs->GetChild(i)->gameObject());
+    tabFilled_.assign(tabs_.size(), false);
+    OnClick(transform(), "Prespin/Enhance", [this] { ViewEnhancementAd(); });
     if (engine::GameObject* o = Child(transform(), "PrizeDisplay"))
         prizeDisplay = o->GetComponent<ItemPrizeDisplay>();
     OnClick(transform(), "Normal/SpinCostume/Button", [this] { SelectWheel(0); });
@@ -125,7 +145,25 @@ void PrizeWheelScreen::Enabled()
     UpdateSpinAvaliability();
     if (engine::GameObject* o = Child(transform(), "NotEnough"))
         o->SetActive(false);
-    // A spin the last game did not finish lands where it was going.
+    // A spin the last game did not finish, granted at start-up: shown
+    // resting where it was going, with its prize.
+    if (!spin) {
+        if (auto resumed = PrizeWheelSpin::TakeResumed()) {
+            const int w = static_cast<int>(resumed->spin.wheel);
+            activeWheel = w;
+            ChangeState(State::Spinning);
+            PrizeWheel& wheel = wheels[static_cast<size_t>(w)];
+            wheel.wheelAngle = resumed->spin.restingAngle;
+            ApplyRotation(w);
+            lastPrizeId = resumed->spin.restingSegment;
+            lastOutcome = std::move(resumed->outcome);
+            wheel.SetEnabled(false);
+            SessionTally::Add("wheel-spins.resumed");
+            ShowOutcome();
+            return;
+        }
+    }
+    // One from an older game that did not name its segment lands here.
     if (!spin) {
         if (auto pending = PrizeWheelSpin::Pending()) {
             const int w = static_cast<int>(pending->wheel);
@@ -194,6 +232,112 @@ void PrizeWheelScreen::SelectWheel(int w)
     activeWheel = w;
     wheels[static_cast<size_t>(w)].Reset();
     ChangeState(State::Prespin);
+    UpdateEnhanceButton();
+}
+
+std::optional<ItemPrize::Type> PrizeWheelScreen::ParsePrizeID(std::string_view id)
+{
+    return ItemPrize::ParseType(id);
+}
+
+void PrizeWheelScreen::UpdateSegments(int w, bool force)
+{
+    PrizeWheel& wheel = wheels[static_cast<size_t>(w)];
+    if (helpers_[w]) {
+        wheel.prizes.clear();
+        segments_[w] = helpers_[w]->UpdateSegments(force);
+        for (engine::GameObject* segment : segments_[w])
+            wheel.prizes.push_back(SegmentId(segment));
+    } else if (wheelDisc_[w] && wheel.prizes.empty()) {
+        for (size_t i = 0; i < wheelDisc_[w]->childCount(); ++i)
+            wheel.prizes.push_back(SegmentId(wheelDisc_[w]->GetChild(i)->gameObject()));
+    }
+}
+
+void PrizeWheelScreen::UpdateEnhanceButton()
+{
+    PrizeWheelEnhancementManager* e = enhancement(activeWheel);
+    const bool show = e && e->avaliable() && AdService::current && AdService::current->IsRewardedVideoAvailable();
+    if (engine::GameObject* o = Child(transform(), "Prespin/Enhance"))
+        o->SetActive(show);
+}
+
+void PrizeWheelScreen::ViewEnhancementAd()
+{
+    const int w = activeWheel;
+    PrizeWheelEnhancementManager* e = enhancement(w);
+    if (state != State::Prespin || !e || !e->avaliable() || !AdService::current)
+        return;
+    EnableInteraction(false);
+    if (ScreenServices::current)
+        ScreenServices::current->MuteGame();
+    wheels[static_cast<size_t>(w)].SetEnabled(false);
+    AdService::current->ShowRewardedVideo(
+        "wheel_enhancemnet", "Enhance", 1,
+        [this, w](const std::string& reward, int) {
+            PrizeWheelEnhancementManager* m = enhancement(w);
+            if (reward != "Enhance" || !m || activeWheel != w)
+                return;
+            m->Step();
+            UpdateSegments(w, true);
+            SessionTally::Add("wheel-enhancements");
+            UpdateEnhanceButton();
+        },
+        [this, w] {
+            if (ScreenServices::current)
+                ScreenServices::current->UnmuteGame();
+            EnableInteraction(true);
+            if (activeWheel == w && state != State::Normal)
+                wheels[static_cast<size_t>(w)].SetEnabled(true);
+        });
+}
+
+void PrizeWheelScreen::SetGlow(engine::GameObject* segment)
+{
+    auto glowOf = [](engine::GameObject* s) -> engine::GameObject* {
+        engine::Transform* t = s ? s->transform()->Find("SelectedGlow") : nullptr;
+        return t ? t->gameObject() : nullptr;
+    };
+    if (engine::GameObject* g = glowOf(glow_))
+        g->SetActive(false);
+    glow_ = segment;
+    if (engine::GameObject* g = glowOf(glow_))
+        g->SetActive(true);
+}
+
+void PrizeWheelScreen::UpdatePrizeTab(int w, int index)
+{
+    const auto& prizes = wheels[static_cast<size_t>(w)].prizes;
+    if (index < 0 || static_cast<size_t>(index) >= prizes.size())
+        return;
+    // The glow follows the arm once the wheel has slowed.
+    if (wheels[static_cast<size_t>(w)].spinSpeed < PrizeWheel::launchSpeedRequired &&
+        static_cast<size_t>(index) < segments_[w].size())
+        SetGlow(segments_[w][static_cast<size_t>(index)]);
+    const std::string& id = prizes[static_cast<size_t>(index)];
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        const bool on = tabs_[i]->name() == id;
+        tabs_[i]->SetActive(on);
+        if (!on || tabFilled_[i])
+            continue;
+        // The first time a tab shows, it gets a picture of such a prize.
+        tabFilled_[i] = true;
+        engine::Transform* t = tabs_[i]->transform()->Find("Picture");
+        auto* picture = t ? t->gameObject()->GetComponent<engine::RawImage>() : nullptr;
+        if (!picture)
+            continue;
+        using Type = ItemPrize::Type;
+        if (auto type = ParsePrizeID(id)) {
+            ItemPreviewImage::ShowItem(picture, ItemPrize::RenderIdOf(*type), ItemPrize::PreviewIndex(*type));
+        } else if (id == "BoardCombo") {
+            ItemPreviewImage::ShowBoard(picture, ItemPrize::PreviewIndex(Type::BoardDeck),
+                                        ItemPrize::PreviewIndex(Type::BoardTrucks),
+                                        ItemPrize::PreviewIndex(Type::BoardGraphic), -1);
+        } else if (id == "CostumePart") {
+            ItemPreviewImage::ShowItem(picture, "Head", ItemPrize::PreviewIndex(Type::CostumeHead));
+        }
+    }
+    tabTween_ = TAB_TWEEN_SECONDS;
 }
 
 void PrizeWheelScreen::OnPrizeWheelSpun()
@@ -212,6 +356,9 @@ void PrizeWheelScreen::OnSpinBegun(int w)
     record.wheel = WheelKind(w);
     record.price = PrizeWheelSpin::PriceOf(record.wheel);
     record.restingAngle = wheel.restingAngle.value_or(wheel.wheelAngle);
+    const int resting = wheel.SegmentAt(record.restingAngle);
+    if (resting >= 0)
+        record.restingSegment = wheel.prizes[static_cast<size_t>(resting)];
     record.seed = engine::Random::Range(1, 0x7fffffff);
     if (!record.Begin()) {
         // Not charged (coins gone, or the record cannot be kept): no spin.
@@ -228,11 +375,12 @@ void PrizeWheelScreen::OnSpinBegun(int w)
     if (ScreenServices::current)
         ScreenServices::current->PlaySound("CoinsSpent");
     SessionTally::Add("wheel-spins");
+    PrizeWheelEnhancementManager* e = enhancement(w);
+    Analytics::WheelSpin(WHEEL_NAMES[w], e ? e->stepIndex : 0);
 }
 
 void PrizeWheelScreen::OnResult(int w, const std::string& prizeId)
 {
-    (void)w;
     if (!spin)
         return;
     lastPrizeId = prizeId;
@@ -242,9 +390,23 @@ void PrizeWheelScreen::OnResult(int w, const std::string& prizeId)
     UpdateSpinAvaliability();
     if (!lastOutcome)
         SessionTally::Add("wheel-spins.refunded");
+    SetGlow(nullptr);
+    // The wheel goes back to its own segments for the next spin.
+    if (PrizeWheelEnhancementManager* e = enhancement(w)) {
+        e->Reset();
+        UpdateSegments(w, true);
+    }
+    ShowOutcome();
+}
+
+void PrizeWheelScreen::ShowOutcome()
+{
     EnableInteraction(true); // the popup's buttons
     if (prizeDisplay) {
-        prizeDisplay->Fill(lastOutcome ? lastOutcome->caption : std::string("-"));
+        if (lastOutcome)
+            prizeDisplay->Fill(lastOutcome->caption, lastOutcome->prizes);
+        else
+            prizeDisplay->Fill("-");
         if (engine::GameObject* equip = Child(prizeDisplay->transform(), "Equip"))
             equip->SetActive(lastOutcome.has_value());
         prizeDisplay->Show([this](int result) { OnPopupClosed(result); });
@@ -351,6 +513,12 @@ void PrizeWheelScreen::Update()
         wheels[static_cast<size_t>(activeWheel)].Update(engine::Time::DeltaTime());
         if (activeWheel >= 0)
             ApplyRotation(activeWheel);
+    }
+    if (tabTween_ > 0.0f) {
+        // The tab pops in: a little larger, easing back to its size.
+        tabTween_ = std::max(0.0f, tabTween_ - engine::Time::UnscaledDeltaTime());
+        if (engine::Transform* tab = transform()->Find("Spinning/PrizePreviewTab"))
+            tab->SetLocalScale(glm::vec3(1.0f + 0.15f * tabTween_ / TAB_TWEEN_SECONDS));
     }
     if (state == State::Normal) {
         const RewardChest& chest = RewardChestManager::instance().dailyChest;

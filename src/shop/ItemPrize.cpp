@@ -178,3 +178,58 @@ std::optional<ItemPrize> ItemPrize::Grant(int32_t type, int32_t index)
 }
 
 } // namespace korvan
+
+namespace korvan {
+
+namespace {
+template <class T>
+int32_t FirstIndex(const std::vector<const T*>& pool)
+{
+    return pool.empty() || !pool.front() ? -1 : pool.front()->index;
+}
+} // namespace
+
+int32_t ItemPrize::PreviewIndex(Type type)
+{
+    switch (type) {
+    case Type::CostumeHead:
+    case Type::CostumeTorso:
+    case Type::CostumeLegs:
+    case Type::CostumeFeet:
+    case Type::CostumeSet:
+        if (const CostumeDataSet* set = CostumeDataSet::instance())
+            return FirstIndex(set->GetWinnableItems(type == Type::CostumeSet ? -1 : ItemTypeToCostumePart(type)));
+        return -1;
+    case Type::BoardDeck:
+        if (const DeckDataSet* set = DeckDataSet::instance())
+            return FirstIndex(set->GetWinnableItems());
+        return -1;
+    case Type::BoardTrucks:
+        if (const TruckDataSet* set = TruckDataSet::instance())
+            return FirstIndex(set->GetWinnableItems());
+        return -1;
+    case Type::BoardGraphic:
+        if (const GraphicDataSet* set = GraphicDataSet::instance())
+            return FirstIndex(set->GetWinnableItems());
+        return -1;
+    case Type::SpecialBoard:
+        if (const SpecialBoardSet* set = SpecialBoardSet::instance())
+            return FirstIndex(set->GetWinnableItems());
+        return -1;
+    }
+    return -1;
+}
+
+const char* ItemPrize::RenderIdOf(Type type)
+{
+    const auto t = static_cast<int32_t>(type);
+    if (t >= 0 && t < 4)
+        return PART_NAMES[t];
+    if (type == Type::CostumeSet)
+        return "Costume";
+    if (t >= 5 && t < 8)
+        return BOARD_PART_NAMES[t - 5];
+    return "SpecialBoard";
+}
+
+} // namespace korvan

@@ -50,6 +50,10 @@ public:
     // Unlocks (again) the entry at an index of the type's set and returns it
     // as a prize; nullopt for an unknown type or index.
     static std::optional<ItemPrize> Grant(int32_t type, int32_t index);
+    // An entry that stands for the type in previews (the first winnable
+    // one), or -1; its render name as a prize.
+    static int32_t PreviewIndex(Type type);
+    static const char* RenderIdOf(Type type);
     // The type an exact type name stands for ("BoardDeck"), else nullopt.
     static std::optional<Type> ParseType(std::string_view name);
 

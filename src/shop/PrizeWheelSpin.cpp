@@ -14,7 +14,9 @@
 namespace korvan {
 
 namespace {
-constexpr uint32_t MAGIC = 0x3153574B; // "KWS1"
+constexpr uint32_t MAGIC_V1 = 0x3153574B; // "KWS1"
+constexpr uint32_t MAGIC = 0x3253574B;    // "KWS2": with the resting segment
+std::optional<PrizeWheelSpin::Resumed> resumed;
 constexpr const char* PART_NAMES[] = {"Head", "Torso", "Legs", "Feet"};
 } // namespace
 
@@ -33,6 +35,7 @@ std::vector<uint8_t> PrizeWheelSpin::Serialize() const
     w.WriteInt32(seed);
     w.WriteInt32(spentAfter);
     w.WriteString(segmentId);
+    w.WriteString(restingSegment);
     w.WriteInt32(static_cast<int32_t>(granted.size()));
     for (const auto& [type, index] : granted) {
         w.WriteInt32(type);
@@ -45,7 +48,8 @@ std::optional<PrizeWheelSpin> PrizeWheelSpin::Parse(std::span<const uint8_t> byt
 {
     try {
         BinaryReader r(bytes);
-        if (r.ReadUInt32() != MAGIC)
+        const uint32_t magic = r.ReadUInt32();
+        if (magic != MAGIC && magic != MAGIC_V1)
             return std::nullopt;
         PrizeWheelSpin spin;
         const int32_t wheel = r.ReadInt32();
@@ -57,6 +61,8 @@ std::optional<PrizeWheelSpin> PrizeWheelSpin::Parse(std::span<const uint8_t> byt
         spin.seed = r.ReadInt32();
         spin.spentAfter = r.ReadInt32();
         spin.segmentId = r.ReadString(64);
+        if (magic == MAGIC)
+            spin.restingSegment = r.ReadString(64);
         const int32_t count = r.ReadInt32();
         if (count < 0 || count > MAX_GRANTED)
             return std::nullopt;
@@ -128,6 +134,23 @@ std::optional<PrizeWheelSpin> PrizeWheelSpin::Pending()
         GameData::Save();
     }
     return spin;
+}
+
+bool PrizeWheelSpin::ResumePending()
+{
+    auto spin = Pending();
+    if (!spin || spin->restingSegment.empty())
+        return false;
+    Resumed done{*spin, spin->Complete(spin->restingSegment)};
+    resumed = std::move(done);
+    return true;
+}
+
+std::optional<PrizeWheelSpin::Resumed> PrizeWheelSpin::TakeResumed()
+{
+    auto taken = std::move(resumed);
+    resumed.reset();
+    return taken;
 }
 
 std::optional<PrizeWheelSpin::Outcome> PrizeWheelSpin::Draw(const std::string& id, int32_t seed)

@@ -16,10 +16,11 @@ namespace korvan {
 // A paid spin of a prize wheel from its launch to its grant, kept in a small
 // file next to the save ("wheelspin.dat") from the moment it launches: the
 // wheel, its resting angle, the price and the seed the prize is drawn with.
-// A game that stops mid-spin finds the record at the next start, lands the
-// wheel on the same angle and grants the same prize once: the record is
-// only removed after the grant is saved, and a grant run twice draws the
-// same item again (an unlock that is already set).
+// The record also names the segment the wheel comes to rest on, so a game
+// that stops mid-spin grants that segment's prize once at its next start
+// (ResumePending) and the wheels show it landing there when next opened;
+// the record is only removed after the grant is saved, and a grant run
+// twice draws the same item again (an unlock that is already set).
 class PrizeWheelSpin {
 public:
     enum class Wheel : int32_t { Costume = 0, Board = 1 };
@@ -29,6 +30,9 @@ public:
 
     Wheel wheel = Wheel::Costume;
     float restingAngle = 0.0f;
+    // The segment ID under the arm at the resting angle (empty in records
+    // of older games: the wheel screen works it out from the angle).
+    std::string restingSegment;
     int32_t price = 0;
     int32_t seed = 0;
     // The player's coins spent on prizes once this spin is charged.
@@ -65,6 +69,15 @@ public:
     // "CostumePart"); nullopt for anything else or nothing winnable.
     static std::optional<Outcome> Draw(const std::string& segmentId, int32_t seed);
 
+    // A spin the last game left unfinished, granted at start-up.
+    struct Resumed;
+    // Grants a pending spin that names its resting segment (once: the record
+    // goes with the grant) and keeps it for the wheel screen to show.
+    // False when there is none to grant now.
+    static bool ResumePending();
+    // The spin ResumePending granted, handed over once.
+    static std::optional<Resumed> TakeResumed();
+
     std::vector<uint8_t> Serialize() const;
     static std::optional<PrizeWheelSpin> Parse(std::span<const uint8_t> bytes);
     static void Clear();
@@ -72,6 +85,11 @@ public:
 private:
     bool Write() const;
     static Outcome Describe(const std::string& segmentId, std::vector<ItemPrize> prizes);
+};
+
+struct PrizeWheelSpin::Resumed {
+    PrizeWheelSpin spin;
+    std::optional<Outcome> outcome; // nullopt: refunded
 };
 
 } // namespace korvan

@@ -7,7 +7,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "course/KorvanThemeInfo.h"
 #include "flow/FrontEnd.h"
 #include "flow/GameProcessFixture.h"
 #include "screens/SplashScreen.h"
@@ -18,9 +20,42 @@
 #include "shop/RewardChestManager.h"
 #include "ui/ScreenManagerMain.h"
 #include "engine/base/Clock.h"
+#include "online/TimeChecker.h"
+#include "online/ZindleHttp.h"
+#include "platform/AnalyticsService.h"
+#include "screens/AdService.h"
+#include "screens/ItemPrizeDisplay.h"
+#include "server/LocalServer.h"
+#include "shop/PrizeWheelEnhancementManager.h"
+#include "shop/PrizeWheelItem.h"
+#include "engine/ui/RectTransform.h"
+
+#include <glm/geometric.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace korvan {
 namespace {
+
+// Rewarded videos that are always there and end with the given reward.
+class VideoAds : public AdService {
+public:
+    std::string reward = "Enhance";
+    int shown = 0;
+    bool IsRewardedVideoAvailable() const override { return true; }
+    void ShowRewardedVideo(const std::string&, const std::string&, int, std::function<void(const std::string&, int)> onResult,
+                           std::function<void()> onClosed) override
+    {
+        ++shown;
+        if (onResult)
+            onResult(reward, 1);
+        if (onClosed)
+            onClosed();
+    }
+};
 
 class RewardScreensTest : public GameProcessFixture {
 protected:
@@ -74,6 +109,13 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
 
     ClickElement(*root, "Home/Front/PresentIndicator");
     ASSERT_TRUE(Shown(root, "Home/Present/Box"));
+    // The box is dressed in the theme's present colour.
+    const auto* theme = dynamic_cast<const KorvanThemeInfo*>(ThemeInfo::current());
+    ASSERT_TRUE(theme);
+    const engine::Color boxColour = root->Find("Home/Present/Box")->gameObject()->GetComponent<engine::Image>()->color();
+    EXPECT_NEAR(boxColour.r, theme->titleScreen.PresentColor.r, 0.01f);
+    EXPECT_NEAR(boxColour.g, theme->titleScreen.PresentColor.g, 0.01f);
+    EXPECT_NEAR(boxColour.b, theme->titleScreen.PresentColor.b, 0.01f);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
 
     ClickElement(*root, "Home/Present/Box");
@@ -115,10 +157,12 @@ TEST_F(RewardScreensTest, AWheelIsChosenSpunChargedAndItsPrizeShownAndASpinCutSh
     // The game stops mid-spin and starts again.
     StepUntil([] { return false; }, 30, false);
     EndSession();
+    const long atStart = SessionTally::Count("wheel-spins.granted-at-start");
     StartSession(4243);
     root = ReachHome();
     ASSERT_TRUE(root);
-    EXPECT_EQ(GameData::GetTotalCoinCount(), coins - 150);
+    EXPECT_FALSE(PrizeWheelSpin::Pending()) << "granted at start-up, before the wheels are opened";
+    EXPECT_EQ(SessionTally::Count("wheel-spins.granted-at-start"), atStart + 1);
     ClickElement(*root, "Home/Front/Tabs/PrizeWheel");
     ASSERT_TRUE(StepUntil([&] { return Shown(root, "PrizeWheel/PrizeDisplay"); }, 120, false))
         << "the cut-short spin lands and shows its prize";
@@ -135,6 +179,165 @@ TEST_F(RewardScreensTest, AWheelIsChosenSpunChargedAndItsPrizeShownAndASpinCutSh
     ASSERT_TRUE(Shown(root, "PrizeWheel/Normal")) << "closing without equipping stays on the wheels";
     ClickElement(*root, "PrizeWheel/Normal/Back");
     EXPECT_TRUE(Shown(root, "Home/Front"));
+
+    // Another restart grants nothing more.
+    EndSession();
+    StartSession(4244);
+    ASSERT_TRUE(ReachHome());
+    EXPECT_EQ(SessionTally::Count("wheel-spins.granted-at-start"), atStart + 1);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), after);
+}
+
+TEST_F(RewardScreensTest, EnhancementVideosSwapSegmentsTheSpinReportsThemAndTheResultTakesThemBack)
+{
+    VideoAds ads;
+    struct Restore {
+        AdService* previous = AdService::current;
+        ~Restore() { AdService::current = previous; }
+    } restore;
+    AdService::current = &ads;
+    GameData::AddPresentCoins(1000);
+    engine::Transform* root = ReachHome();
+    ASSERT_TRUE(root);
+    ClickElement(*root, "Home/Front/Tabs/PrizeWheel");
+    StepUntil([] { return false; }, 30, false); // the screen in place
+    ClickElement(*root, "PrizeWheel/Normal/SpinBoard/Button");
+    ASSERT_TRUE(Shown(root, "PrizeWheel/Prespin"));
+    ASSERT_TRUE(Shown(root, "PrizeWheel/Prespin/Enhance")) << "a video and a step are there";
+    PrizeWheelScreen* screen = PrizeWheelScreen::instance;
+    ASSERT_TRUE(screen);
+    const std::vector<std::string> plain = screen->wheels[1].prizes;
+    ASSERT_EQ(plain.size(), 8u);
+
+    // A video that ends without its reward changes nothing.
+    ads.reward = "NoReward";
+    ClickElement(*root, "PrizeWheel/Prespin/Enhance");
+    EXPECT_EQ(screen->wheels[1].prizes, plain);
+    ads.reward = "Enhance";
+
+    std::vector<std::string> expected = plain;
+    expected[0] = "SpecialBoard";
+    expected[1] = "BoardCombo";
+    ClickElement(*root, "PrizeWheel/Prespin/Enhance");
+    EXPECT_EQ(screen->wheels[1].prizes, expected) << "the first step swaps the deck and the trucks";
+    expected[2] = "SpecialBoard";
+    expected[4] = "BoardCombo";
+    ClickElement(*root, "PrizeWheel/Prespin/Enhance");
+    EXPECT_EQ(screen->wheels[1].prizes, expected);
+    EXPECT_FALSE(Shown(root, "PrizeWheel/Prespin/Enhance")) << "no step left";
+    EXPECT_EQ(ads.shown, 3);
+    EXPECT_TRUE(Shown(root, "PrizeWheel/Prespin")) << "the wheel is still ready to spin";
+
+    platform::AnalyticsService::Reset();
+    ClickElement(*root, "PrizeWheel/Prespin/Spin");
+    ASSERT_TRUE(Shown(root, "PrizeWheel/Spinning"));
+    bool reported = false;
+    for (const auto& r : platform::AnalyticsService::queue().records())
+        reported |= r["name"] == "WheelSpin" && r["data"].dump() == R"({"type":"BoardWheel","enhancements":2})";
+    EXPECT_TRUE(reported) << "WheelSpin with the wheel and the steps applied";
+    ASSERT_TRUE(PrizeWheelSpin::Pending());
+    const std::string promised = PrizeWheelSpin::Pending()->restingSegment;
+    EXPECT_NE(std::find(expected.begin(), expected.end(), promised), expected.end());
+
+    ASSERT_TRUE(StepUntil([&] { return Shown(root, "PrizeWheel/PrizeDisplay"); }, 60 * 30, false));
+    EXPECT_EQ(screen->lastPrizeId, promised) << "the segment it was promised to rest on";
+    EXPECT_EQ(screen->wheels[1].prizes, plain) << "the result takes the steps back";
+    EXPECT_EQ(screen->enhancement(1)->stepIndex, 0);
+    // The tab of the segment it stopped on shows, alone.
+    engine::Transform* tabs = root->Find("PrizeWheel/Spinning/PrizePreviewTab");
+    ASSERT_TRUE(tabs);
+    int shownTabs = 0;
+    for (size_t i = 0; i < tabs->childCount(); ++i)
+        if (tabs->GetChild(i)->gameObject()->activeSelf()) {
+            ++shownTabs;
+            EXPECT_EQ(tabs->GetChild(i)->gameObject()->name(), promised);
+        }
+    EXPECT_EQ(shownTabs, 1);
+    // The popup shows the won item's picture with its name.
+    if (screen->lastOutcome) {
+        EXPECT_TRUE(screen->prizeDisplay->showsPicture());
+        EXPECT_EQ(screen->prizeDisplay->shownName(), screen->lastOutcome->caption);
+    }
+    ClickElement(*root, "PrizeWheel/PrizeDisplay/Close");
+    EXPECT_TRUE(Shown(root, "PrizeWheel/Normal"));
+}
+
+// The presents read the device clock corrected by the time server's date.
+// A clock moved back two days is found out at the next frame and measured
+// again; until the answer comes nothing is due, and once it has come the
+// last present is as old as it really is.
+TEST_F(RewardScreensTest, PresentsFollowTheTimeServersClockAndAClockMovedBackGivesNothingEarly)
+{
+    using namespace std::chrono;
+    using namespace std::chrono_literals;
+    const engine::UtcDateTime start = sys_days{year{2027} / 3 / 10} + 9h;
+    auto trueSeconds = std::make_shared<std::atomic<int64_t>>(duration_cast<seconds>(start.time_since_epoch()).count());
+    LocalServer server(LocalServer::Options{});
+    server.Http().Get("/truetime", [trueSeconds](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Date", ZindleHttp::DateString(UtcTime(seconds(trueSeconds->load()))));
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(server.Start());
+    TimeChecker::SetTimeServerUri(server.Url("truetime"));
+    TimeChecker* checker = TimeChecker::instance();
+    ASSERT_TRUE(checker) << "started with the global object";
+    auto settle = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            StepUntil([] { return false; }, 1, false);
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    };
+
+    engine::Clock::SetFixedUtcNow(start);
+    checker->expiry = UtcClock::MinValue();
+    ASSERT_TRUE(settle([] { return TimeChecker::IsVerified(); }));
+    EXPECT_EQ(TimeChecker::GetDifference().count(), 0);
+    GameData::current->presentsCollected = 1;
+    GameData::SetPresentCollected();
+
+    engine::Clock::Advance(-48h);
+    StepUntil([] { return false; }, 1, false);
+    EXPECT_FALSE(TimeChecker::IsVerified()) << "the jump is seen";
+    EXPECT_FALSE(GameData::EligibleForPresentForDay());
+    ASSERT_TRUE(settle([] { return TimeChecker::IsVerified(); }));
+    EXPECT_EQ(duration_cast<hours>(TimeChecker::GetDifference()).count(), 48);
+    EXPECT_FALSE(GameData::EligibleForPresentForDay()) << "not early once the clock is put right";
+    EXPECT_EQ(GameData::TimeToNextPresent(), engine::Ticks(6h));
+
+    // Six real hours on, the present is due.
+    engine::Clock::Advance(6h - 1s);
+    trueSeconds->fetch_add(6 * 3600 - 1);
+    ASSERT_TRUE(settle([] { return TimeChecker::IsVerified(); }));
+    EXPECT_FALSE(GameData::EligibleForPresentForDay());
+    engine::Clock::Advance(1s);
+    EXPECT_TRUE(GameData::EligibleForPresentForDay());
+
+    // Leave the process's clock and offset as they were.
+    TimeChecker::SetTimeServerUri(std::nullopt);
+    engine::Clock::SetFixedUtcNow(std::nullopt);
+    checker->cachedDifference = TimeChecker::TimeSpan(0);
+    checker->verified = false;
+    checker->SaveData();
+    StepUntil([] { return false; }, 2, false);
+}
+
+TEST(PrizeWheelPrizeIds, OnlyAnItemTypesExactNameParses)
+{
+    struct Case {
+        const char* id;
+        std::optional<ItemPrize::Type> type;
+    };
+    const Case cases[] = {
+        {"CostumeHead", ItemPrize::Type::CostumeHead}, {"CostumeFeet", ItemPrize::Type::CostumeFeet},
+        {"CostumeSet", ItemPrize::Type::CostumeSet},   {"BoardDeck", ItemPrize::Type::BoardDeck},
+        {"BoardGraphic", ItemPrize::Type::BoardGraphic}, {"SpecialBoard", ItemPrize::Type::SpecialBoard},
+        {"BoardCombo", std::nullopt},  {"CostumePart", std::nullopt}, {"boarddeck", std::nullopt},
+        {"BoardDeck ", std::nullopt},  {"5", std::nullopt},           {"", std::nullopt},
+        {"BoardDeck,SpecialBoard", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrizeWheelScreen::ParsePrizeID(c.id), c.type) << "'" << c.id << "'";
 }
 
 TEST_F(RewardScreensTest, AFullSpinComesToRestOnItsOwnAndTooFewCoinsLeaveTheWheelUnspun)
@@ -171,6 +374,29 @@ TEST_F(RewardScreensTest, AFullSpinComesToRestOnItsOwnAndTooFewCoinsLeaveTheWhee
     ClickElement(*root, "PrizeWheel/Normal/SpinBoard/Button");
     ClickElement(*root, "PrizeWheel/Prespin/Spin");
     ASSERT_TRUE(StepUntil([&] { return Shown(root, "PrizeWheel/PrizeDisplay"); }, 60 * 30, false));
+    // What is drawn under the arm is what was won.
+    {
+        auto centre = [](engine::Transform* t) {
+            const auto c = t->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+            return glm::vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+        };
+        const glm::vec2 arm = centre(root->Find("PrizeWheel/Wheels/BoardWheel/Arm"));
+        engine::Transform* segments = root->Find("PrizeWheel/Wheels/BoardWheel/Wheel/Canvas");
+        ASSERT_TRUE(segments);
+        std::string nearest;
+        float best = 1e9f;
+        for (size_t i = 0; i < segments->childCount(); ++i) {
+            engine::Transform* t = segments->GetChild(i);
+            if (!t->gameObject()->activeSelf())
+                continue;
+            const float d = glm::distance(centre(t), arm);
+            if (d < best) {
+                best = d;
+                nearest = t->gameObject()->GetComponent<PrizeWheelItem>()->ID;
+            }
+        }
+        EXPECT_EQ(nearest, PrizeWheelScreen::instance->lastPrizeId);
+    }
     const auto& outcome = PrizeWheelScreen::instance->lastOutcome;
     EXPECT_EQ(GameData::GetTotalCoinCount(), outcome ? 0 : 500);
     if (outcome) {

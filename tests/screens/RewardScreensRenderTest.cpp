@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "core/GameData.h"
 #include "core/Global.h"
@@ -132,9 +135,33 @@ TEST_P(RewardScreensRender, TheWheelsShowTheirSegmentsAndPricesRedWhileTheCoinsF
                              "PrizeWheel/Normal/SpinCostume/Button", "PrizeWheel/Normal/SpinBoard/Button",
                              "PrizeWheel/Normal/Back"})
         ExpectInside(path);
-    engine::Transform* segments = home->transform()->Find("PrizeWheel/Wheels/BoardWheel/Wheel");
+    // Eight segments spread round the disc, a rod between each two (the
+    // segments an enhancement swaps in wait hidden).
+    engine::Transform* disc = home->transform()->Find("PrizeWheel/Wheels/BoardWheel/Wheel");
+    ASSERT_TRUE(disc);
+    const Box d = BoxOf("PrizeWheel/Wheels/BoardWheel/Wheel");
+    const glm::vec2 centre{(d.x0 + d.x1) * 0.5f, (d.y0 + d.y1) * 0.5f};
+    engine::Transform* segments = disc->Find("Canvas");
     ASSERT_TRUE(segments);
-    EXPECT_EQ(segments->childCount(), 8u);
+    std::vector<glm::vec2> at;
+    for (size_t i = 0; i < segments->childCount(); ++i) {
+        engine::Transform* s = segments->GetChild(i);
+        if (!s->gameObject()->activeSelf())
+            continue;
+        const auto c = s->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        at.push_back({(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f});
+    }
+    ASSERT_EQ(at.size(), 8u);
+    const float radius = glm::distance(at[0], centre);
+    EXPECT_GT(radius, (d.x1 - d.x0) * 0.2f);
+    for (size_t i = 1; i < at.size(); ++i) {
+        EXPECT_NEAR(glm::distance(at[i], centre), radius, 1.5f) << i;
+        EXPECT_GT(glm::distance(at[i], at[i - 1]), radius * 0.5f) << "neighbours apart " << i;
+    }
+    size_t rods = 0;
+    for (size_t i = 0; i < disc->childCount(); ++i)
+        rods += disc->GetChild(i)->gameObject()->name().rfind("Rod", 0) == 0 && disc->GetChild(i)->gameObject()->activeSelf();
+    EXPECT_EQ(rods, 8u);
     auto* price = home->transform()->Find("PrizeWheel/Normal/SpinBoard/Button/BG/Content/Text")->gameObject()
                       ->GetComponent<engine::Text>();
     EXPECT_EQ(price->text(), "500");

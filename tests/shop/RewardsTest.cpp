@@ -39,6 +39,7 @@ protected:
     void TearDown() override
     {
         GameData::presentClockOffset = nullptr;
+        GameData::presentClockVerified = nullptr;
         RewardChestManager::onChestAdded = nullptr;
         RewardChestManager::onChestRemoved = nullptr;
         RewardChestManager::instance().ResetForTests();
@@ -56,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(RewardsTest, TheDailyPresentComesEverySixHoursOverDaysAndAClockMovedBackDelaysItNoMoreThanThat)
+TEST_F(RewardsTest, TheDailyPresentComesEverySixHoursOverDaysAndAClockMovedBackNeverBringsItEarly)
 {
     engine::SeededRandom random(7);
     const PresentOffer first = CollectDaily(random);
@@ -75,8 +76,23 @@ TEST_F(RewardsTest, TheDailyPresentComesEverySixHoursOverDaysAndAClockMovedBackD
     }
     EXPECT_EQ(GameData::GetPresentsCollected(), 13);
 
-    // The clock moved back two days: the wait is 6 hours from now, not two days and 6 hours.
+    // The clock moved back two days and not checked yet: it may be the
+    // device that is behind, so the stamp is kept and nothing is due before
+    // the clock is 6 hours past it again.
     Clock::Advance(-48h);
+    EXPECT_EQ(GameData::TimeToNextPresent(), engine::Ticks(6h));
+    Clock::Advance(6h);
+    EXPECT_FALSE(GameData::EligibleForPresentForDay());
+    Clock::Advance(48h - 1s);
+    EXPECT_FALSE(GameData::EligibleForPresentForDay());
+    Clock::Advance(1s);
+    EXPECT_TRUE(GameData::EligibleForPresentForDay());
+
+    // On a verified clock a stamp ahead of now was made while the device ran
+    // ahead: the wait is 6 hours from now, not two days and 6 hours.
+    CollectDaily(random);
+    Clock::Advance(-48h);
+    GameData::presentClockVerified = [] { return true; };
     EXPECT_EQ(GameData::TimeToNextPresent(), engine::Ticks(6h));
     Clock::Advance(6h);
     EXPECT_TRUE(GameData::EligibleForPresentForDay());
@@ -85,6 +101,22 @@ TEST_F(RewardsTest, TheDailyPresentComesEverySixHoursOverDaysAndAClockMovedBackD
     CollectDaily(random);
     GameData::presentClockOffset = [] { return engine::Ticks(7h); };
     EXPECT_TRUE(GameData::EligibleForPresentForDay());
+}
+
+TEST_F(RewardsTest, TheSeasonDayEndsAtMidnightOfTheCorrectedClock)
+{
+    GameData::purchaseServices.usingPresents = [] { return true; };
+    GameData::purchaseServices.presentsSeasonIdentifier = [] { return int64_t{42}; };
+    engine::SeededRandom random(5);
+    ASSERT_TRUE(GameData::EligibleForPresentForSeason());
+    PresentOffer::CreateSeason().Collect(random);
+    EXPECT_FALSE(GameData::EligibleForPresentForSeason());
+    // The device clock set a day ahead; the time server says it is still today.
+    Clock::Advance(24h);
+    GameData::presentClockOffset = [] { return engine::Ticks(-24h); };
+    EXPECT_FALSE(GameData::EligibleForPresentForSeason()) << "not before the real midnight";
+    GameData::presentClockOffset = nullptr;
+    EXPECT_TRUE(GameData::EligibleForPresentForSeason()) << "by the device clock alone it would be tomorrow";
 }
 
 TEST_F(RewardsTest, LaterDailyPresentsAreOneOrTwoKeysAboutHalfTheTimeElse25To75Coins)

@@ -16,17 +16,26 @@ SEGMENT_LABELS = {'CostumeHead': 'Head', 'CostumeTorso': 'Torso', 'CostumeLegs':
                   'CostumeSet': 'Costume', 'CostumePart': 'Part', 'BoardDeck': 'Deck', 'BoardTrucks': 'Trucks',
                   'BoardGraphic': 'Graphic', 'BoardCombo': 'Combo', 'SpecialBoard': 'Special'}
 SEGMENT_COLOURS = ('#F2B279', '#7FB2E5', '#FFD23F', '#19B86B')
+# Each enhancement video swaps segments (by position) for better ones; a
+# swapped-in segment follows the one it replaces, so it takes its place.
+COSTUME_ENHANCEMENTS = (((0, 'CostumeSet'), (6, 'CostumeSet')), ((2, 'CostumeSet'), (4, 'CostumePart')))
+BOARD_ENHANCEMENTS = (((0, 'SpecialBoard'), (1, 'BoardCombo')), ((2, 'SpecialBoard'), (4, 'BoardCombo')))
+ENHANCED_COLOUR = '#E5484D'
+PRIZE_IDS = ('CostumeHead', 'CostumeTorso', 'CostumeLegs', 'CostumeFeet', 'CostumeSet', 'CostumePart',
+             'BoardDeck', 'BoardTrucks', 'BoardGraphic', 'BoardCombo', 'SpecialBoard')
 WHEEL_SIZE = 300
 ARM_ANGLE = 90
 
 
 def prize_popup():
     """The won item's popup: its name, Equip (result 1) and Close (result 0)."""
-    return node('PrizeDisplay', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 360)),
+    return node('PrizeDisplay', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 480)),
                 [image('#24302AF0'), {'type': 'ItemPrizeDisplay'}], [
                     label('Title', 'prize.won', ACCENT, 40, rect((0.5, 1), (0.5, 1), (0, -50), (PANEL_WIDTH - 40, 60)),
                           fit=True),
-                    node('Name', rect((0.5, 0.5), (0.5, 0.5), (0, 20), (PANEL_WIDTH - 40, 80)), [text(WHITE, 44)]),
+                    node('Picture', rect((0.5, 0.5), (0.5, 0.5), (0, 60), (180, 180)),
+                         [{'type': 'RawImage', 'fields': {'raycastTarget': False}}], active=False),
+                    node('Name', rect((0.5, 0.5), (0.5, 0.5), (0, -70), (PANEL_WIDTH - 40, 70)), [text(WHITE, 44)]),
                     button('Equip', 'prize.equip', rect((0.5, 0), (0.5, 0), (-130, 60), (220, 80)), colour=COIN),
                     button('Close', 'common.ok', rect((0.5, 0), (0.5, 0), (130, 60), (220, 80)), colour=PANEL,
                            text_colour=WHITE)], active=False)
@@ -35,7 +44,7 @@ def prize_popup():
 def present_screen():
     """The present page: the box (tap to open), the prize label, the doubler."""
     box = node('Box', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (260, 260)),
-               [image('#E5484D'), {'type': 'Button'}, {'type': 'PresentController'}], [
+               [image('#E5484D'), {'type': 'Button'}, {'type': 'PresentController'}, {'type': 'PresentSwapper'}], [
                    node('Lid', rect((0, 1), (1, 1), (0, -30), (30, 60)), [image('#B5333A', hit=False)]),
                    node('Ribbon', rect((0.5, 0), (0.5, 1), size=(40, 0)), [image(COIN, hit=False)]),
                    node('Sparkles', rect((0.5, 0.5), (0.5, 0.5), (100, 110), (30, 30)), [image(WHITE, hit=False)]),
@@ -54,20 +63,53 @@ def present_screen():
                 [title('home.present'), back_button(), box, prize, doubler, spacer, prize_popup()], active=False)
 
 
-def wheel(name, segments, x):
-    n = len(segments)
-    step = 360 / n
+def segment(prize_id, colour, active=True):
+    # Placed round the disc by the wheel's PrizeWheelHelper.
+    return node(prize_id, rect((0.5, 0.5), (0.5, 0.5), size=(84, 44)),
+                [image(colour, hit=False), {'type': 'PrizeWheelItem', 'fields': {'ID': prize_id}}], [
+        node('SelectedGlow', rect((0, 0), (1, 1), size=(10, 10)), [image('#FFFFFFA0', hit=False)], active=False),
+        node('Label', fill(), [text(DARK, 18, value=SEGMENT_LABELS[prize_id])])], active=active)
+
+
+def wheel(name, segments, enhancements, x):
+    names = []
     parts = []
+    swaps = {}
+    for step, pairs in enumerate(enhancements):
+        for position, prize_id in pairs:
+            swaps.setdefault(position, []).append((step, prize_id))
+    steps = [{'add': [], 'remove': []} for _ in enhancements]
     for i, prize_id in enumerate(segments):
-        # Segment i rests under the arm when the wheel has turned i steps.
-        a = math.radians(ARM_ANGLE - i * step)
-        r = WHEEL_SIZE * 0.34
-        parts.append(node(prize_id, rect((0.5, 0.5), (0.5, 0.5), (round(r * math.cos(a), 1), round(r * math.sin(a), 1)),
-                                         (84, 44)), [image(SEGMENT_COLOURS[i % len(SEGMENT_COLOURS)], hit=False)], [
-            node('Label', fill(), [text(DARK, 18, value=SEGMENT_LABELS[prize_id])])]))
-    disc = node('Wheel', rect((0.5, 0.5), (0.5, 0.5), size=(WHEEL_SIZE, WHEEL_SIZE)), [image(PANEL)], parts)
+        base = prize_id + ('' if prize_id not in names else '_%d' % i)
+        names.append(base)
+        parts.append(segment(prize_id, SEGMENT_COLOURS[i % len(SEGMENT_COLOURS)]))
+        parts[-1]['name'] = base
+        shown = base
+        for step, better in swaps.get(i, ()):
+            swapped = '%s_e%d_%d' % (better, step + 1, i)
+            parts.append(segment(better, ENHANCED_COLOUR, active=False))
+            parts[-1]['name'] = swapped
+            steps[step]['add'].append('Wheel/Canvas/' + swapped)
+            steps[step]['remove'].append('Wheel/Canvas/' + shown)
+            shown = swapped
+    canvas = node('Canvas', fill(), [], parts)
+    rod = node('Rod', rect((0.5, 0.5), (0.5, 0.5), size=(4, WHEEL_SIZE / 2 - 6), pivot=(0.5, 0)),
+               [image(DARK, hit=False)])
+    disc = node('Wheel', rect((0.5, 0.5), (0.5, 0.5), size=(WHEEL_SIZE, WHEEL_SIZE)),
+                [image(PANEL), {'type': 'PrizeWheelHelper', 'fields': {'radius': round(WHEEL_SIZE * 0.34, 1)}}],
+                [canvas, rod])
     arm = node('Arm', rect((0.5, 0.5), (0.5, 0.5), (0, WHEEL_SIZE / 2 + 20), (24, 60)), [image(WHITE, hit=False)])
-    return node(name, rect((0.5, 0.5), (0.5, 0.5), (x, 30), (WHEEL_SIZE, WHEEL_SIZE)), [], [disc, arm])
+    return node(name, rect((0.5, 0.5), (0.5, 0.5), (x, 30), (WHEEL_SIZE, WHEEL_SIZE)),
+                [{'type': 'PrizeWheelEnhancementManager', 'fields': {'steps': steps}}], [disc, arm])
+
+
+def prize_tab(prize_id):
+    """What the segment passing the arm gives: a picture of such a prize and its name."""
+    return node(prize_id, fill(), [], [
+        node('Picture', rect((0, 0.5), (0, 0.5), (40, 0), (64, 64)),
+             [{'type': 'RawImage', 'fields': {'raycastTarget': False}}]),
+        node('Label', rect((0, 0), (1, 1), (36, 0), (-80, 0)), [text(WHITE, 28, value=SEGMENT_LABELS[prize_id])])],
+        active=False)
 
 
 def spin_button(name, key, x):
@@ -93,12 +135,14 @@ def prize_wheel_screen():
     prespin = node('Prespin', fill(), [], [
         button('Spin', 'prizewheel.spin', rect((0.5, 0), (0.5, 0), (-140, MARGIN + 60), (240, 96)), colour=COIN),
         button('Cancel', 'common.buyoutads.cancel', rect((0.5, 0), (0.5, 0), (140, MARGIN + 60), (240, 96)),
-               colour=PANEL, text_colour=WHITE)], active=False)
+               colour=PANEL, text_colour=WHITE),
+        button('Enhance', 'prizewheel.enhance', rect((0.5, 0), (0.5, 0), (0, MARGIN + 170), (300, 80)),
+               colour=KEY)], active=False)
     spinning = node('Spinning', fill(), [], [
-        node('PrizePreviewTab', rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (320, 80)), [image(PANEL, hit=False)], [
-            node('Text', fill(), [text(WHITE, 30)])])], active=False)
-    wheels = node('Wheels', fill(), [], [wheel('CostumeWheel', COSTUME_SEGMENTS, -160),
-                                         wheel('BoardWheel', BOARD_SEGMENTS, 160)])
+        node('PrizePreviewTab', rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (320, 80)), [image(PANEL, hit=False)],
+             [prize_tab(p) for p in PRIZE_IDS])], active=False)
+    wheels = node('Wheels', fill(), [], [wheel('CostumeWheel', COSTUME_SEGMENTS, COSTUME_ENHANCEMENTS, -160),
+                                         wheel('BoardWheel', BOARD_SEGMENTS, BOARD_ENHANCEMENTS, 160)])
     coins = node('Coins', rect((1, 1), (1, 1), (-(MARGIN + 90), -(MARGIN + 40)), (180, 64)), [image(PANEL, hit=False)], [
         node('Icon', rect((0, 0.5), (0, 0.5), (30, 0), (36, 36)), [image(COIN, hit=False)]),
         node('Value', rect((0, 0), (1, 1), (24, 0), (-60, 0)), [text(WHITE, 30)])])
