@@ -300,6 +300,7 @@ void BoardScreen::UpdateState()
             message = data ? data->labelText() : name;
         }
         ScreenParts::SetText(powerupMessage_, message);
+        ScreenParts::ShowOnly(transform()->Find("Preview/BoardPowerups/Icons"), board ? board->powerup : -1);
     }
     const std::string id = SelectedProductsID();
     currentPack = id.empty() ? nullptr : GetSelectionPack(id);

@@ -249,6 +249,7 @@ void CostumeScreen::UpdateState()
     const auto* data = set && whole >= 0 ? set->GetData(whole) : nullptr;
     const int32_t effect = data ? data->crashEffect : -1;
     ScreenParts::SetActive(crashEffectObj_, effect >= 0);
+    ScreenParts::ShowOnly(transform()->Find("Preview/CrashEffects/Icons"), effect);
     if (effect >= 0)
         ScreenParts::SetText(crashEffectMessage_,
                              Translation::FormatText("Activates the {0} on every crash!",

@@ -83,10 +83,23 @@ def feedback():
         node('Text', fill(), [text(WHITE, 26)])], active=False)
 
 
+CRASH_EFFECTS = ('HamsterBall', 'LowGravity', 'RocketPack', 'BombBoost')
+POWERUPS = ('shield', 'shrink', 'repel', 'magnet')
+
+
+def icon_row(folder, names):
+    """One icon per kind, in the kinds' order, all at the panel's left end (the screen shows one)."""
+    return node('Icons', fill(), [], [
+        node(n, rect((0, 0.5), (0, 0.5), (22, 0), (40, 40)), [
+            {'type': 'RawImage', 'fields': {'texture': f'Korvan/UI/{folder}/{n}', 'raycastTarget': False}}],
+             active=False) for n in names])
+
+
 def costume_screen():
     extra = [
         node('CrashEffects', rect((0, 0), (1, 0), (0, 160), (-24, 40)), [], [
-            node('Icons', fill(), [], []), node('Text', fill(), [text(COIN, 20)])], active=False),
+            icon_row('CrashEffects', CRASH_EFFECTS),
+            node('Text', rect((0, 0), (1, 1), (22, 0), (-44, 0)), [text(COIN, 20)])], active=False),
         node('CharacterToggle', rect((0, 1), (0, 1), (70, -40), (120, 48)), [image(ACCENT), {'type': 'Button'}], [
             node('Text', fill(), [text(DARK, 22)])]),
     ]
@@ -98,7 +111,8 @@ def costume_screen():
 def board_screen():
     extra = [
         node('BoardPowerups', rect((0, 0), (1, 0), (0, 160), (-24, 40)), [], [
-            node('Icons', fill(), [], []), node('Text', fill(), [text(COIN, 22)])], active=False),
+            icon_row('Powerups', POWERUPS),
+            node('Text', rect((0, 0), (1, 1), (22, 0), (-44, 0)), [text(COIN, 22)])], active=False),
         button('Workshop', 'mescreen.workshop', rect((0, 1), (0, 1), (80, -40), (140, 48)), size=22),
         button('Import', 'mescreen.import', rect((0, 1), (0, 1), (80, -40), (140, 48)), size=22),
     ]
