@@ -55,37 +55,41 @@ void ItemPreviewImage::ShowItem(engine::RawImage* image, const std::string& temp
 }
 
 namespace {
-// The selection drawn live when something draws; false otherwise.
-bool ShowModel(engine::RawImage* image, const std::function<engine::GameObject*(ItemPreviewSystem&)>& make)
+// The selection drawn live when something draws; null otherwise.
+engine::GameObject* ShowModel(engine::RawImage* image,
+                              const std::function<engine::GameObject*(ItemPreviewSystem&)>& make)
 {
     ItemPreviewSystem* system = ItemPreviewSystem::CanDraw() ? ItemPreviewSystem::Ensure() : nullptr;
     engine::GameObject* model = system ? make(*system) : nullptr;
-    auto picture = model ? system->RenderSprite(model) : nullptr;
-    if (!picture)
-        return false;
-    image->SetImage(std::move(picture));
-    return true;
+    if (!model)
+        return nullptr;
+    image->SetLiveTexture(system->RenderItem(model));
+    return model;
 }
 } // namespace
 
-void ItemPreviewImage::ShowCostume(engine::RawImage* image, const std::array<int32_t, 4>& parts)
+engine::GameObject* ItemPreviewImage::ShowCostume(engine::RawImage* image, const std::array<int32_t, 4>& parts)
 {
     if (!image)
-        return;
-    if (!ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetCostumeModel(parts); })) {
-        image->SetImage(nullptr);
-        image->SetTexture(IconPath("Costume", parts[0]));
-    }
+        return nullptr;
+    if (engine::GameObject* model = ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetCostumeModel(parts); }))
+        return model;
+    image->SetImage(nullptr);
+    image->SetTexture(IconPath("Costume", parts[0]));
+    return nullptr;
 }
 
-void ItemPreviewImage::ShowBoard(engine::RawImage* image, int32_t deck, int32_t trucks, int32_t graphic, int32_t special)
+engine::GameObject* ItemPreviewImage::ShowBoard(engine::RawImage* image, int32_t deck, int32_t trucks,
+                                                int32_t graphic, int32_t special)
 {
     if (!image)
-        return;
-    if (ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetBoardModel(deck, trucks, graphic, special); }))
-        return;
+        return nullptr;
+    if (engine::GameObject* model =
+            ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetBoardModel(deck, trucks, graphic, special); }))
+        return model;
     image->SetImage(nullptr);
     image->SetTexture(special >= 0 ? IconPath("SpecialBoard", special) : IconPath("Deck", deck));
+    return nullptr;
 }
 
 } // namespace korvan

@@ -8,6 +8,10 @@
 #include "core/SessionTally.h"
 #include "engine/scene/Task.h"
 #include "engine/ui/RawImage.h"
+#include "engine/scene/Object.h"
+#include "shop/ItemPreviewRack.h"
+#include "shop/ItemPreviewSystem.h"
+#include "ui/DragInputZone.h"
 #include "online/Analytics.h"
 #include "screens/PackScreen.h"
 #include "screens/ScreenParts.h"
@@ -57,6 +61,11 @@ void SelectionScreen::SelectionPart::SetActive(bool on)
     ScreenParts::SetActive(root, on);
 }
 
+float SelectionScreen::SelectionPart::progression() const
+{
+    return static_cast<float>(index) + (input ? input->progression() : 0.0f);
+}
+
 // ---------------------------------------------------------------- set-up
 
 void SelectionScreen::Initialize(const std::vector<std::string>& partNames,
@@ -81,9 +90,58 @@ void SelectionScreen::Initialize(const std::vector<std::string>& partNames,
             ScreenParts::Wire(child, "Prev", [this, p] { controls[static_cast<size_t>(p)].TryCycle(-1); });
             ScreenParts::Wire(child, "Next", [this, p] { controls[static_cast<size_t>(p)].TryCycle(1); });
             ScreenParts::Wire(child, "Label", [this, p] { FocusOn(p); });
+            if ((part.input = child->gameObject()->GetComponent<DragInputZone>())) {
+                auto step = [this, p](int direction) { return controls[static_cast<size_t>(p)].TryCycle(direction); };
+                part.input->onDirectionIncrement = step;
+                part.input->onShiftClick = step;
+                part.input->onFocusClick = [this, p] { FocusOn(p); };
+            }
         }
         controls.push_back(std::move(part));
     }
+    MakeRack(partNames);
+}
+
+void SelectionScreen::MakeRack(const std::vector<std::string>& partNames)
+{
+    auto* picture = ScreenParts::Find<engine::RawImage>(transform(), "Selection/Rack");
+    if (!picture || !ItemPreviewSystem::CanDraw() || !ItemPreviewSystem::Ensure())
+        return;
+    // Each picker's rack stands apart beside the preview place.
+    static int racks = 0;
+    const glm::vec3 place = ItemPreviewSystem::PLACE + glm::vec3(100.0f * static_cast<float>(++racks), 0.0f, 0.0f);
+    glm::vec2 size(344.0f, 480.0f);
+    if (auto* r = picture->rectTransform(); r && r->rect().width > 1.0f && r->rect().height > 1.0f)
+        size = {r->rect().width, r->rect().height};
+    const float scale = std::min(1.5f, 1024.0f / std::max(size.x, size.y));
+    selectionRack = ItemPreviewRack::Create(gameObject()->name() + "Rack", place, static_cast<int>(partNames.size()),
+                                            glm::ivec2(size * scale));
+    selectionRack->Initialize([this](int p) { return controls[static_cast<size_t>(p)].progression(); },
+                              [this](int p, int32_t k) { return controls[static_cast<size_t>(p)].GetItem(k); },
+                              [this](int p, int32_t k) {
+                                  const int32_t item = controls[static_cast<size_t>(p)].GetItem(k);
+                                  return item >= 0 && IsAvaliable(item, p);
+                              },
+                              partNames);
+    for (size_t p = 0; p < controls.size(); ++p)
+        selectionRack->SetFramePosition(static_cast<int>(p), controls[p].index);
+    picture->SetLiveTexture(selectionRack->texture);
+    // It draws while the screen shows.
+    selectionRack->gameObject()->SetActive(gameObject()->activeInHierarchy());
+}
+
+void SelectionScreen::SetPartActive(int part, bool on)
+{
+    controls[static_cast<size_t>(part)].SetActive(on);
+    if (selectionRack)
+        selectionRack->SetFrameActive(part, on);
+}
+
+void SelectionScreen::OnDestroy()
+{
+    if (selectionRack)
+        engine::Object::Destroy(selectionRack->gameObject());
+    selectionRack = nullptr;
 }
 
 void SelectionScreen::UpdateSet(int part, std::vector<int32_t> set)
@@ -96,15 +154,19 @@ int SelectionScreen::LengthOfSet(int part) const
     return static_cast<int>(controls[static_cast<size_t>(part)].set.size());
 }
 
-void SelectionScreen::SelectItem(int part, int32_t item, bool /*smooth*/)
+void SelectionScreen::SelectItem(int part, int32_t item, bool smooth)
 {
     controls[static_cast<size_t>(part)].SelectItem(item);
+    if (!smooth && selectionRack)
+        selectionRack->SetFramePosition(part, controls[static_cast<size_t>(part)].index);
 }
 
 // ---------------------------------------------------------------- showing
 
 void SelectionScreen::Enabled()
 {
+    if (selectionRack)
+        selectionRack->gameObject()->SetActive(true);
     RequestPricesFromStore();
     UpdateOrdering(false);
     UpdateState();
@@ -117,22 +179,31 @@ void SelectionScreen::Enabled()
 
 void SelectionScreen::OnDisable()
 {
+    if (selectionRack)
+        selectionRack->gameObject()->SetActive(false);
     if (subscribed_) {
         StoreManager::TransactionUpdateEvent.Unsubscribe(token_);
         subscribed_ = false;
     }
 }
 
-void SelectionScreen::UpdateOrdering(bool /*init*/)
+void SelectionScreen::UpdateOrdering(bool init)
 {
     OrderSets();
+    std::vector<int32_t> lengths;
     for (size_t p = 0; p < controls.size(); ++p) {
         // Selected without a refresh per part: one refresh follows.
         SelectionPart& part = controls[p];
         auto keep = std::move(part.onIndexUpdate);
         part.SelectItem(GetEquipped(static_cast<int>(p)));
         part.onIndexUpdate = std::move(keep);
+        lengths.push_back(static_cast<int32_t>(part.set.size()));
+        if (init && selectionRack)
+            selectionRack->SetFramePosition(static_cast<int>(p), part.index);
     }
+    // The spawned previews are dressed again for the new order and relit.
+    if (selectionRack)
+        selectionRack->UpdateState(lengths);
 }
 
 void SelectionScreen::OrderSets()
@@ -345,10 +416,13 @@ void SelectionScreen::EnableInteraction(bool on)
 {
     if (ScreenManagerMain::instance)
         ScreenManagerMain::instance->EnableInteraction(on);
-    for (SelectionPart& part : controls)
+    for (SelectionPart& part : controls) {
         for (const char* b : {"Prev", "Next", "Label"})
             if (part.root)
                 ScreenParts::SetInteractable(ScreenParts::Find<engine::Button>(part.root->transform(), b), on);
+        if (part.input)
+            part.input->SetEnabled(on);
+    }
 }
 
 } // namespace korvan

@@ -12,7 +12,7 @@ from make_screen_layouts import (ACCENT, COIN, KEY, MARGIN, MIDDLE_LEFT, PANEL, 
 DARK = '#24302A'
 TOP = MARGIN + 72 + 16       # under the title
 BOTTOM = MARGIN + 100 + 16   # above the Me screen's tab row
-ROW = 64
+ROW = 120  # a carousel: its rack row of 3D previews over the part's name
 
 
 def column(name, left, right, children, components=()):
@@ -22,10 +22,13 @@ def column(name, left, right, children, components=()):
 
 
 def carousel(name, y):
-    """One part's carousel: a step each way, the item's name (a tap focuses) and its markers."""
-    return node(name, rect((0, 1), (1, 1), (0, y), (-16, ROW - 8)), [image(PANEL, hit=False)], [
+    """One part's carousel: a drag (or a tap on its outer thirds) steps it, a step button each
+    way, the item's name under the rack's row (a tap focuses) and its markers."""
+    zone = {'type': 'DragInputZone', 'fields': {'cycleAxis': 0, 'incrementSize': 60, 'reverseInput': False}}
+    return node(name, rect((0, 1), (1, 1), (0, y), (-16, ROW - 8)), [image(PANEL), zone], [
         button('Prev', '', rect((0, 0.5), (0, 0.5), (30, 0), (52, 52)), colour=ACCENT),
-        node('Label', rect((0, 0), (1, 1), size=(-128, 0)), [image('#00000000'), {'type': 'Button'}, text(WHITE, 24)]),
+        node('Label', rect((0.5, 0), (0.5, 0), (0, 16), (200, 30)), [image('#00000000'), {'type': 'Button'},
+                                                                      text(WHITE, 20)]),
         button('Next', '', rect((1, 0.5), (1, 0.5), (-30, 0), (52, 52)), colour=ACCENT),
         node('Locked', rect((1, 1), (1, 1), (-100, -10), (84, 22)), [image('#E5484D', hit=False)], [
             label('Text', 'mescreen.locked', WHITE, 16, fill())]),
@@ -48,7 +51,11 @@ def selection(parts, extra=()):
     sets = [button('LastSet', 'mescreen.lastset', rect((0, 1), (1 / 3, 1), (0, y), (-12, 56)), size=22),
             button('NextSet', 'mescreen.nextset', rect((1 / 3, 1), (2 / 3, 1), (0, y), (-12, 56)), size=22),
             button('Randomize', 'mescreen.randomize', rect((2 / 3, 1), (1, 1), (0, y), (-12, 56)), size=22)]
-    return column('Selection', 0, 0.5, [node('Controls', fill(), [], rows)] + sets + list(extra), [image(PANEL)])
+    # The rack's picture over the carousels (it takes no touches: they reach the carousels).
+    rack = node('Rack', rect((0, 1), (1, 1), (0, -(4 + len(parts) * ROW / 2)), (-16, len(parts) * ROW)),
+                [{'type': 'RawImage', 'fields': {'raycastTarget': False}}])
+    return column('Selection', 0, 0.5, [node('Controls', fill(), [], rows), rack] + sets + list(extra),
+                  [image(PANEL)])
 
 
 def price_button(name, colour, key=None):

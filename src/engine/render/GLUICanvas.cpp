@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlTexture.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Screen.h"
 
@@ -215,6 +216,11 @@ unsigned int GLUICanvas::PictureFor(const UIDrawItem& item, bool& drawable)
             entry.second.version = image.version;
         }
         return entry.second.id;
+    }
+    if (item.liveTexture) {
+        const GlTexture* live = GlTexture::Get(*item.liveTexture);
+        drawable = live && live->id != 0;
+        return drawable ? live->id : 0;
     }
     if (item.texture.empty())
         return white_;
