@@ -12,7 +12,7 @@ from make_screen_layouts import (ACCENT, COIN, KEY, MARGIN, MIDDLE_LEFT, PANEL, 
 DARK = '#24302A'
 TOP = MARGIN + 72 + 16       # under the title
 BOTTOM = MARGIN + 100 + 16   # above the Me screen's tab row
-ROW = 120  # a carousel: its rack row of 3D previews over the part's name
+ROW = 88  # a carousel: its rack row of 3D previews over the part's name (four fit a landscape screen)
 
 
 def column(name, left, right, children, components=()):
@@ -27,8 +27,8 @@ def carousel(name, y):
     zone = {'type': 'DragInputZone', 'fields': {'cycleAxis': 0, 'incrementSize': 60, 'reverseInput': False}}
     return node(name, rect((0, 1), (1, 1), (0, y), (-16, ROW - 8)), [image(PANEL), zone], [
         button('Prev', '', rect((0, 0.5), (0, 0.5), (30, 0), (52, 52)), colour=ACCENT),
-        node('Label', rect((0.5, 0), (0.5, 0), (0, 16), (200, 30)), [image('#00000000'), {'type': 'Button'},
-                                                                      text(WHITE, 20)]),
+        node('Label', rect((0.5, 0), (0.5, 0), (0, 13), (200, 26)), [image('#00000000'), {'type': 'Button'},
+                                                                      text(WHITE, 18)]),
         button('Next', '', rect((1, 0.5), (1, 0.5), (-30, 0), (52, 52)), colour=ACCENT),
         node('Locked', rect((1, 1), (1, 1), (-100, -10), (84, 22)), [image('#E5484D', hit=False)], [
             label('Text', 'mescreen.locked', WHITE, 16, fill())]),
