@@ -285,6 +285,8 @@ int main(int argc, char** argv)
     const bool scripted = !windowed || options->scriptedPlayer;
     korvan::ScriptedPlayer player(scriptedInput);
     player.shareAtGameOver = options->share;
+    // A whole headless session ends with a visit to the Me screen and the shop.
+    player.shopAfterRun = untilSessionEnds;
     if (scripted) {
         engine::Engine::SetInput(&scriptedInput);
     } else {
@@ -358,7 +360,7 @@ int main(int argc, char** argv)
         const std::string& scene = engine::SceneManager::ActiveScene().name();
         if (scene == "Level")
             runStarted = true;
-        else if (untilSessionEnds && runStarted && scene == "Home")
+        else if (untilSessionEnds && runStarted && scene == "Home" && (!scripted || player.shopVisitDone()))
             break;
     }
 
