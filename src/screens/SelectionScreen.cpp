@@ -26,6 +26,17 @@ std::mt19937& Rng()
     static std::mt19937 rng{std::random_device{}()};
     return rng;
 }
+
+// The rack picture's pixels for its place on the screen (half as many
+// again for sharpness, at most 1024 a side).
+glm::ivec2 RackPixels(engine::RawImage& picture)
+{
+    glm::vec2 size(344.0f, 352.0f);
+    if (auto* r = picture.rectTransform(); r && r->rect().width > 1.0f && r->rect().height > 1.0f)
+        size = {r->rect().width, r->rect().height};
+    const float scale = std::min(1.5f, 1024.0f / std::max(size.x, size.y));
+    return glm::ivec2(size * scale);
+}
 } // namespace
 
 // ---------------------------------------------------------------- carousel
@@ -110,12 +121,9 @@ void SelectionScreen::MakeRack(const std::vector<std::string>& partNames)
     // Each picker's rack stands apart beside the preview place.
     static int racks = 0;
     const glm::vec3 place = ItemPreviewSystem::PLACE + glm::vec3(100.0f * static_cast<float>(++racks), 0.0f, 0.0f);
-    glm::vec2 size(344.0f, 480.0f);
-    if (auto* r = picture->rectTransform(); r && r->rect().width > 1.0f && r->rect().height > 1.0f)
-        size = {r->rect().width, r->rect().height};
-    const float scale = std::min(1.5f, 1024.0f / std::max(size.x, size.y));
+    rackPicture_ = picture;
     selectionRack = ItemPreviewRack::Create(gameObject()->name() + "Rack", place, static_cast<int>(partNames.size()),
-                                            glm::ivec2(size * scale));
+                                            RackPixels(*picture));
     selectionRack->Initialize([this](int p) { return controls[static_cast<size_t>(p)].progression(); },
                               [this](int p, int32_t k) { return controls[static_cast<size_t>(p)].GetItem(k); },
                               [this](int p, int32_t k) {
@@ -128,6 +136,15 @@ void SelectionScreen::MakeRack(const std::vector<std::string>& partNames)
     picture->SetLiveTexture(selectionRack->texture);
     // It draws while the screen shows.
     selectionRack->gameObject()->SetActive(gameObject()->activeInHierarchy());
+}
+
+void SelectionScreen::LateUpdate()
+{
+    if (!selectionRack || !rackPicture_)
+        return;
+    const glm::ivec2 want = RackPixels(*rackPicture_);
+    if (want.x != selectionRack->texture->width() || want.y != selectionRack->texture->height())
+        selectionRack->Fit(want);
 }
 
 void SelectionScreen::SetPartActive(int part, bool on)

@@ -108,6 +108,8 @@ public:
 
     void OnDisable() override;
     void OnDestroy() override;
+    // The rack's picture follows the size its place on the screen has.
+    void LateUpdate() override;
     // Shows or hides a carousel with its rack row.
     void SetPartActive(int part, bool on);
 
@@ -119,6 +121,7 @@ protected:
     engine::RawImage* previewImage = nullptr;
     // Items that became owned while this screen object lives.
     std::set<std::pair<int, int32_t>> freshItems;
+    engine::RawImage* rackPicture_ = nullptr;
 
 private:
     engine::EventToken token_{};

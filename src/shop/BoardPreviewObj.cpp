@@ -40,6 +40,8 @@ void BoardPreviewObj::Skin(int32_t index)
     if (!skin)
         return;
     skin->SetPart(part == BoardSkin::Trucks ? BoardSkin::Trucks : BoardSkin::Deck, index);
+    // A new part comes bare: it wears the skin's graphic (the first one).
+    skin->UpdateGraphic();
     ShowParts(*skin, part != BoardSkin::Trucks, part == BoardSkin::Trucks);
     Fit();
 }

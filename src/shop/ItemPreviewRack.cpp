@@ -49,15 +49,14 @@ ItemPreviewRack* ItemPreviewRack::Create(const std::string& name, const glm::vec
     object->transform()->SetPosition(place);
     auto* rack = object->AddComponent<ItemPreviewRack>();
     rows = std::max(rows, 1);
+    rack->rows = rows;
+    rack->itemSpacing = 1.25f;
     pixels = glm::max(pixels, glm::ivec2(16));
     const float height = rack->rowSpacing * static_cast<float>(rows);
-    const float aspect = static_cast<float>(pixels.x) / static_cast<float>(pixels.y);
-    rack->itemDisplayWidth = height * aspect;
 
     auto* camObject = engine::GameObject::Create("RackCamera", object->transform());
     // The camera looks along -z, so a row's later positions (further down
     // -x) come in from the right, where the picker's next step is.
-    camObject->transform()->SetLocalPosition({0.0f, -rack->rowSpacing * static_cast<float>(rows - 1) * 0.5f, 10.0f});
     camObject->transform()->SetLocalRotation(FACING_RACK);
     rack->cam = camObject->AddComponent<engine::Camera>();
     rack->cam->orthographic = true;
@@ -70,6 +69,7 @@ ItemPreviewRack* ItemPreviewRack::Create(const std::string& name, const glm::vec
     rack->texture = std::make_shared<engine::RenderTexture>(pixels.x, pixels.y, 16);
     rack->texture->name = name;
     rack->cam->SetTargetTexture(rack->texture);
+    rack->Fit(pixels);
 
     // Owned items in a warm full light from the front; locked ones in a
     // dim cold one, so they read as shadows of what they would be.
@@ -86,6 +86,24 @@ ItemPreviewRack* ItemPreviewRack::Create(const std::string& name, const glm::vec
     rack->unlockedLight = light("OwnedLight", rack->unlockedLightingLayer, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f);
     rack->lockedLight = light("LockedLight", rack->lockedLightingLayer, {0.32f, 0.36f, 0.48f, 1.0f}, 1.0f);
     return rack;
+}
+
+void ItemPreviewRack::Fit(glm::ivec2 pixels)
+{
+    pixels = glm::max(pixels, glm::ivec2(16));
+    if (texture && (texture->width() != pixels.x || texture->height() != pixels.y))
+        texture->Resize(pixels.x, pixels.y);
+    const float height = rowSpacing * static_cast<float>(rows);
+    itemDisplayWidth = height * static_cast<float>(pixels.x) / static_cast<float>(pixels.y);
+    if (cam) {
+        cam->orthographicSize = height * 0.5f;
+        // A little low: the rows stand above the carousels' names.
+        cam->transform()->SetLocalPosition({0.0f, -rowSpacing * static_cast<float>(rows - 1) * 0.5f - rowLift, 10.0f});
+    }
+    // A wider picture shows positions it never spawned.
+    for (size_t p = 0; p < frames.size(); ++p)
+        if (frames[p].index >= 0)
+            CheckItemSpawns(static_cast<int>(p), frames[p].index);
 }
 
 void ItemPreviewRack::OnDestroy()

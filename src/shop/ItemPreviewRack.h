@@ -55,6 +55,9 @@ public:
     int32_t lockedLightingLayer = 18;
     int32_t unlockedLightingLayer = 19;
     float rowSpacing = 1.5f;
+    // How far above the middle of its band on the picture a row stands.
+    float rowLift = 0.18f;
+    int rows = 1;
 
     std::function<float(int part)> onPositionRequest;
     std::function<int32_t(int part, int32_t position)> onItemRequest;
@@ -71,6 +74,9 @@ public:
     // A rack object at `place` with a camera drawing `rows` rows into a
     // picture of `pixels` (its width over height sets the visible width).
     static ItemPreviewRack* Create(const std::string& name, const glm::vec3& place, int rows, glm::ivec2 pixels);
+    // A new size of the picture: the camera frames every row again and the
+    // visible width follows the picture's width over its height.
+    void Fit(glm::ivec2 pixels);
 
     void Initialize(std::function<float(int)> onPartSetPositionRequest,
                     std::function<int32_t(int, int32_t)> onPartSetItemIndexRequest,

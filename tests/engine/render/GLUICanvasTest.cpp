@@ -319,5 +319,5 @@ TEST_F(GLUICanvasTest, ALiveTextureShowsWhatItsCameraDrewLast)
     frame(Color(0, 1, 0, 1));
     EXPECT_TRUE(Close(At(20, 20), Color32(0, 255, 0))) << "as the texture stands now";
     camera->SetTargetTexture(nullptr);
-    Object::DestroyImmediate(object);
+    Object::Destroy(object);
 }
