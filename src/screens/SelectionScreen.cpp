@@ -116,8 +116,13 @@ void SelectionScreen::Initialize(const std::vector<std::string>& partNames,
 void SelectionScreen::MakeRack(const std::vector<std::string>& partNames)
 {
     auto* picture = ScreenParts::Find<engine::RawImage>(transform(), "Selection/Rack");
-    if (!picture || !ItemPreviewSystem::CanDraw() || !ItemPreviewSystem::Ensure())
+    if (!picture)
         return;
+    if (!ItemPreviewSystem::CanDraw() || !ItemPreviewSystem::Ensure()) {
+        // Nothing draws the rows: no empty picture over the carousels.
+        picture->gameObject()->SetActive(false);
+        return;
+    }
     // Each picker's rack stands apart beside the preview place.
     static int racks = 0;
     const glm::vec3 place = ItemPreviewSystem::PLACE + glm::vec3(100.0f * static_cast<float>(++racks), 0.0f, 0.0f);
