@@ -161,8 +161,11 @@ void SelectionScreen::SetPartActive(int part, bool on)
 
 void SelectionScreen::OnDestroy()
 {
-    if (selectionRack)
+    // The rack asks this screen for its rows until it goes: it stops now.
+    if (selectionRack) {
+        selectionRack->Detach();
         engine::Object::Destroy(selectionRack->gameObject());
+    }
     selectionRack = nullptr;
 }
 

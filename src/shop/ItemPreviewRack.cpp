@@ -247,6 +247,15 @@ void ItemPreviewRack::Step(float deltaTime)
     }
 }
 
+void ItemPreviewRack::Detach()
+{
+    onPositionRequest = nullptr;
+    onItemRequest = nullptr;
+    onObjectRequest = nullptr;
+    onUnlockedRequest = nullptr;
+    gameObject()->SetActive(false);
+}
+
 void ItemPreviewRack::Update()
 {
     Step(engine::Time::DeltaTime());

@@ -92,6 +92,9 @@ public:
     // One frame's movement over that much game time.
     void Step(float deltaTime);
 
+    // Drops the callbacks and stops the rack (its owner is going).
+    void Detach();
+
     void Update() override;
     void OnDestroy() override;
 

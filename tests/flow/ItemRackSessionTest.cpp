@@ -121,6 +121,7 @@ TEST_F(ItemRackSessionTest, RowsSpawnAboutHalfTheVisibleWidthEachSideOfTheirPosi
             EXPECT_TRUE(preview->gameObject()->activeSelf()) << k;
             EXPECT_EQ(preview->gameObject()->layer(), Layers::PREVIEW_LOCKED) << k;
         }
+        rack->Detach();
         engine::Object::Destroy(rack->gameObject());
         Wait(1);
     }
@@ -157,6 +158,7 @@ TEST_F(ItemRackSessionTest, ARowSnapsToItsPositionAndGlidesToTheNext)
         rack->Step(1.0f / 60);
     EXPECT_NEAR(rack->frames[0].position(), 4.0f * rack->itemSpacing, 1e-3f);
     EXPECT_TRUE(rack->frames[0].items.contains(5)) << "spawned as the row came to 4";
+    rack->Detach();
     engine::Object::Destroy(rack->gameObject());
 }
 
