@@ -264,8 +264,8 @@ void BoardScreen::Buy()
 
 void BoardScreen::UpdateDoll()
 {
-    doll_ = ItemPreviewImage::ShowBoard(previewImage, controls[0].currentItem(), controls[1].currentItem(),
-                                        controls[2].currentItem(), specialMode ? GetSpecialBoardIndex() : -1);
+    doll_ = ItemPreviewImage::ShowBoardLive(previewImage, controls[0].currentItem(), controls[1].currentItem(),
+                                            controls[2].currentItem(), specialMode ? GetSpecialBoardIndex() : -1);
 }
 
 float BoardScreen::PreviewScale(float frontTruckOffset, float rearTruckOffset) const

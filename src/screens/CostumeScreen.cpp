@@ -223,7 +223,7 @@ void CostumeScreen::UpdateDoll()
     std::array<int32_t, 4> parts{};
     for (int p = 0; p < PART_COUNT && p < static_cast<int>(controls.size()); ++p)
         parts[static_cast<size_t>(p)] = controls[static_cast<size_t>(p)].currentItem();
-    engine::GameObject* model = ItemPreviewImage::ShowCostume(previewImage, parts);
+    engine::GameObject* model = ItemPreviewImage::ShowCostumeLive(previewImage, parts);
     doll_ = model;
     if (!model)
         return;
