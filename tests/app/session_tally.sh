@@ -75,6 +75,8 @@ expect "a prop or vehicle thrown by the push" 'pushed'
 expect "an assist volume steering the rider" 'assists'
 expect "the board's crash toggle" 'board-toggles'
 expect "a prop or vehicle shrunk" 'shrunk'
+expect "a parked car" 'vehicles\.parked'
+expect "a vehicle driving its section's path" 'vehicles\.spline'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then
