@@ -299,6 +299,8 @@ int main(int argc, char** argv)
     const bool scripted = !windowed || options->scriptedPlayer;
     korvan::ScriptedPlayer player(scriptedInput);
     player.shareAtGameOver = options->share;
+    // A whole headless session ends with a visit to the Me screen and the shop.
+    player.shopAfterRun = untilSessionEnds;
     if (scripted) {
         engine::Engine::SetInput(&scriptedInput);
     } else {
@@ -370,7 +372,8 @@ int main(int argc, char** argv)
         const std::string& scene = engine::SceneManager::ActiveScene().name();
         if (scene == "Level")
             runStarted = true;
-        else if (untilSessionEnds && runStarted && scene == "Home" && !korvan::SharingWiring::LinkWaiting())
+        else if (untilSessionEnds && runStarted && scene == "Home" && !korvan::SharingWiring::LinkWaiting() &&
+                 (!scripted || player.shopVisitDone()))
             break;
     }
 

@@ -45,6 +45,14 @@ public:
     // Raise the events above with the totals of the player data.
     static void RefreshCoins();
     static void RefreshKeys();
+    // Holds back the next interstitial (after a rewarded video paid out);
+    // the ad pacing installs the hook, unset it does nothing.
+    static inline std::function<void()> delayInterstitialAd;
+    static void DelayInterstitialAd()
+    {
+        if (delayInterstitialAd)
+            delayInterstitialAd();
+    }
 
     void Awake() override;
     void OnDestroy() override;

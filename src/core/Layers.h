@@ -12,6 +12,7 @@ namespace korvan {
 struct Layers {
     static constexpr int DEFAULT = 0;
     static constexpr int IGNORE_RAYCAST = 2;    // trigger volumes and sensors, ignored by rays
+    static constexpr int SELECTION_HIGHLIGHT = 7;  // the preview's parts not owned yet (their own light)
     static constexpr int ENVIRONMENT = 8;       // the ground the board rides on
     static constexpr int HAZARD = 9;            // walls and solid things that end a run
     static constexpr int VEHICLE = 10;          // traffic bodies
@@ -22,6 +23,8 @@ struct Layers {
     static constexpr int PICKUP = 15;           // coins, keys and powerups
     static constexpr int GRIND = 16;            // rail bars, the second ground layer
     static constexpr int DEBRIS = 17;           // the pieces of what broke
+    static constexpr int PREVIEW_LOCKED = 18;   // the pickers' previews of items not owned (a dim light)
+    static constexpr int PREVIEW_OWNED = 19;    // the pickers' previews of owned items (a bright light)
     static constexpr int KORVAN = 20;           // the rider object
     static constexpr int RIDER = 21;            // the rider body's limbs
     static constexpr int BOARD = 22;            // the board
@@ -40,7 +43,7 @@ struct Layers {
     };
 
     // Layers 0 to 5 keep the engine's built-in names.
-    static constexpr std::array<Entry, 21> TABLE = {{
+    static constexpr std::array<Entry, 24> TABLE = {{
         {ENVIRONMENT, "Environment"},
         {HAZARD, "Hazard"},
         {VEHICLE, "Vehicle"},
@@ -62,6 +65,9 @@ struct Layers {
         {POWERUP_SHIELD, "PowerupShield"},
         {VEHICLE_DESPAWN, "VehicleDespawn"},
         {TUTORIAL, "Tutorial"},
+        {SELECTION_HIGHLIGHT, "SelectionHighlight"},
+        {PREVIEW_LOCKED, "PreviewLocked"},
+        {PREVIEW_OWNED, "PreviewOwned"},
     }};
 
     // Names every layer of the table and keeps the rider object's collider

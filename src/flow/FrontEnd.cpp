@@ -27,6 +27,7 @@
 #include "ui/DeviceOrientation.h"
 #include "ui/ZindleCanvasScaler.h"
 #include "ui/ZindleStandaloneInputModule.h"
+#include "world/CoinBlinger.h"
 
 namespace korvan {
 
@@ -107,6 +108,9 @@ bool FrontEnd::BuildScreens()
     events->AddComponent<engine::EventSystem>();
     events->AddComponent<ZindleStandaloneInputModule>();
     screens = engine::Instantiate(layout, canvasObject->transform());
+    // The coin fly-in of the front end's coin rewards (the coin video of
+    // the not-enough-coins popup): the counters step up as the coins land.
+    engine::GameObject::Create("CoinFlyIn")->AddComponent<CoinBlinger>();
     // The fade over the front end (a theme change fades out before the reload).
     RunOverlays::Fill("Fader", canvasObject->transform(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f))
         ->AddComponent<Fader>();

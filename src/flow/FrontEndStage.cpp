@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Layers.h"
 #include "engine/base/Time.h"
 #include "engine/animation/Animator.h"
 #include "engine/physics/BoxCollider.h"
@@ -96,6 +97,8 @@ void FrontEndStage::Build(Color tint)
     auto* light = sun->AddComponent<Light>();
     light->color = {1.0f, 0.96f, 0.88f, 1.0f};
     light->intensity = 1.0f;
+    // The pickers' previews and marked parts have lights of their own.
+    light->cullingMask = ~((1 << Layers::PREVIEW_LOCKED) | (1 << Layers::PREVIEW_OWNED) | (1 << Layers::SELECTION_HIGHLIGHT));
 
     // The ground: gently rolling baked light with a soft shadow under each cube.
     auto ground = Primitives::Plane(120.0f, 60);

@@ -9,6 +9,9 @@
 #include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
 #include "engine/ui/RectTransform.h"
+#include "core/GameData.h"
+#include "core/SessionTally.h"
+#include "screens/BoostScreen.h"
 #include "screens/GameOverScreen.h"
 #include "screens/MissionUpdatesScreen.h"
 #include "ui/PopupDialog.h"
@@ -186,6 +189,48 @@ bool ScriptedPlayer::OnFrontEnd()
     return true;
 }
 
+bool ScriptedPlayer::ShopVisit(engine::GameObject* screens)
+{
+    if (shopVisitDone())
+        return false;
+    ++shopFrames_;
+    if (!screens || shopFrames_ >= SHOP_VISIT_FRAMES) {
+        shopStep_ = SHOP_STEPS;
+        return false;
+    }
+    // The front screen first, then a press every READ_FRAMES.
+    const engine::Transform* front = screens->transform()->Find("Home/Front");
+    if (shopStep_ == 0 && !(front && front->gameObject()->activeInHierarchy() && sceneFrames_ >= 60))
+        return true;
+    if (shopFrames_ < shopPressed_ + READ_FRAMES)
+        return true;
+    shopPressed_ = shopFrames_;
+    auto shown = [&](const char* path) {
+        const engine::Transform* t = screens->transform()->Find(path);
+        return t && t->gameObject()->activeInHierarchy();
+    };
+    switch (shopStep_++) {
+    case 0:
+        SessionTally::Add("shop-visits");
+        Click(screens, "Home/Front/Tabs/Me");
+        break;
+    case 1: Click(screens, "Me/Tabs/Boosts"); break;
+    case 2: {
+        // An upgrade only when the coins suffice (short of them, the
+        // popup would offer the shop instead).
+        engine::Transform* t = screens->transform()->Find("Me/Boosts");
+        const BoostScreen* boosts = t ? t->gameObject()->GetComponent<BoostScreen>() : nullptr;
+        if (boosts && shown("Me/Boosts/Focus/Upgrade") && GameData::GetTotalCoinCount() >= boosts->GetUpgradePrice())
+            Click(screens, "Me/Boosts/Focus/Upgrade");
+        break;
+    }
+    case 3: Click(screens, "Me/Back"); break;
+    case 4: Click(screens, "Home/Front/Tabs/Shop"); break;
+    default: Click(screens, "Shop/Header/Back"); break;
+    }
+    return true;
+}
+
 void ScriptedPlayer::Feed()
 {
     ++frame_;
@@ -216,6 +261,12 @@ void ScriptedPlayer::Feed()
         // frames (and again a second after a shared replay's screen was left).
         engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
         engine::GameObject* screens = frontEnd ? frontEnd->GetComponent<FrontEnd>()->screens : nullptr;
+        if (shopAfterRun && ranBefore_ && ShopVisit(screens)) {
+            Set(K::Space, false);
+            Set(K::LeftArrow, false);
+            Set(K::RightArrow, false);
+            return;
+        }
         engine::Transform* splash = screens ? screens->transform()->Find("Home/Splash") : nullptr;
         if (splash && splash->gameObject()->activeInHierarchy()) {
             sceneFrames_ = 0;
@@ -229,6 +280,8 @@ void ScriptedPlayer::Feed()
         return;
     }
     RunStateMachine* run = RunStateMachine::instance;
+    if (name == "Level")
+        ranBefore_ = true;
     if (name == "Level" && OnScreens()) {
         Set(K::Space, false);
         Set(K::LeftArrow, false);

@@ -48,6 +48,13 @@ public:
     // On the shared-replay screen it watches the replay.
     static constexpr const char* SOCIAL_WATCH = "Loaded/Info/Options/ViewReplay";
     bool shareAtGameOver = false;
+    // With shopAfterRun, back home after a run the player visits the Me
+    // screen's boosts (upgrading the first boost when its coins suffice),
+    // then the shop's list, and goes back to the front screen; the visit
+    // is over (shopVisitDone) then, or after SHOP_VISIT_FRAMES at most.
+    bool shopAfterRun = false;
+    bool shopVisitDone() const { return shopStep_ >= SHOP_STEPS; }
+    static constexpr uint64_t SHOP_VISIT_FRAMES = 1200;
 
     // How far ahead (along the course) it looks for a rail or a powerup,
     // and how often (in frames) it looks.
@@ -100,6 +107,14 @@ private:
     // The front end's screens (the shared-replay screen); true while one
     // of them has the input.
     bool OnFrontEnd();
+    // The visit's next press, once the front end has settled; true while
+    // the visit goes on.
+    bool ShopVisit(engine::GameObject* screens);
+    static constexpr int SHOP_STEPS = 6;
+    bool ranBefore_ = false;
+    int shopStep_ = 0;
+    uint64_t shopFrames_ = 0;
+    uint64_t shopPressed_ = 0;
 };
 
 } // namespace korvan

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "flow/InterstitialPacing.h"
 #include "flow/KorvanGlobal.h"
 #include "core/GameManager.h"
 #include "core/Persist.h"
@@ -22,6 +23,7 @@ void ServiceWiring::WireStartupReports()
     GameManager::analyticsLogStartup = [](engine::UtcDateTime created, int32_t coins) {
         Analytics::LogStartup(created, coins);
     };
+    GameManager::delayInterstitialAd = [] { InterstitialPacing::DelayInterstitialAd(); };
 }
 
 bool ServiceWiring::WireAtStartup(const Options& options)

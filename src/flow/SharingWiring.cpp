@@ -20,6 +20,7 @@
 #include "online/BundleCache.h"
 #include "online/CloudConfig.h"
 #include "online/DeepLinks.h"
+#include "screens/PackScreen.h"
 #include "online/LoadingBackground.h"
 #include "online/XPromo.h"
 #include "online/ZindleMessages.h"
@@ -105,6 +106,7 @@ void SharingWiring::Wire()
     wired = true;
     DeepLinks::deeplinkProtocol = DEEPLINK_SCHEME;
     SocialScreen::RegisterDeeplinkHandlers();
+    PackScreen::RegisterDeeplinkHandlers();
     FrontScreen::runPendingDeepLinks.Set([] {
         DeepLinks::DoDeepPendingDeeplinks();
         SocialScreen::OpenPending();

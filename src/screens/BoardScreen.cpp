@@ -5,6 +5,9 @@
 
 #include "engine/base/Random.h"
 #include "core/GameData.h"
+#include "core/Layers.h"
+#include "engine/render/MeshRenderer.h"
+#include "shop/ItemPreviewSystem.h"
 #include "core/SessionTally.h"
 #include "engine/base/Color.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -123,7 +126,7 @@ void BoardScreen::Enabled()
 void BoardScreen::ShowSpecialBoards(bool on)
 {
     for (size_t p = 0; p < controls.size(); ++p)
-        controls[p].SetActive((p == SPECIAL) == on);
+        SetPartActive(static_cast<int>(p), (p == SPECIAL) == on);
     specialMode = on;
     UpdateState();
 }
@@ -262,8 +265,39 @@ void BoardScreen::Buy()
 
 void BoardScreen::UpdateDoll()
 {
-    ItemPreviewImage::ShowBoard(previewImage, controls[0].currentItem(), controls[1].currentItem(),
-                                controls[2].currentItem(), specialMode ? GetSpecialBoardIndex() : -1);
+    doll_ = ItemPreviewImage::ShowBoardLive(previewImage, controls[0].currentItem(), controls[1].currentItem(),
+                                            controls[2].currentItem(), specialMode ? GetSpecialBoardIndex() : -1);
+}
+
+float BoardScreen::PreviewScale(float frontTruckOffset, float rearTruckOffset) const
+{
+    const float span = frontTruckOffset + rearTruckOffset;
+    const float t = span > 0.0f ? std::clamp(averageBoardLength / span, 0.0f, 1.0f) : 1.0f;
+    return boardScaleMin + (boardScaleMax - boardScaleMin) * t;
+}
+
+float BoardScreen::PreviewShift(float frontTruckOffset, float rearTruckOffset)
+{
+    return (rearTruckOffset - frontTruckOffset) * 0.5f;
+}
+
+void BoardScreen::TogglePurchaseSelectionHint(bool on)
+{
+    engine::GameObject* model = doll_.Get();
+    auto* skin = model ? model->GetComponent<BoardSkin>() : nullptr;
+    if (!skin || specialMode)
+        return;
+    auto mark = [](engine::GameObject* part, int layer) {
+        if (part)
+            for (auto* r : part->GetComponentsInChildren<engine::MeshRenderer>(true))
+                r->gameObject()->SetLayer(layer);
+    };
+    const auto layerFor = [on](bool owned) {
+        return !on ? ItemPreviewSystem::PREVIEW_LAYER : owned ? Layers::SHADOW : Layers::SELECTION_HIGHLIGHT;
+    };
+    // The graphic is painted on the deck: the deck glows for either.
+    mark(skin->deckObj, layerFor(IsPartAvaliable(BoardSkin::Deck) && IsPartAvaliable(BoardSkin::Graphic)));
+    mark(skin->trucksObj, layerFor(IsPartAvaliable(BoardSkin::Trucks)));
 }
 
 void BoardScreen::UpdateState()
@@ -288,6 +322,7 @@ void BoardScreen::UpdateState()
     ScreenParts::SetActive(useBtn_, owned);
     ScreenParts::SetActive(coinBuy_, !owned);
     ScreenParts::SetActive(cashBuy_, !owned && specialMode);
+    TogglePurchaseSelectionHint(!owned);
     ScreenParts::SetInteractable(randomizeBtn_, specialMode ? canRandomizeSpecial : canRandomizeStandard);
     ScreenParts::SetActive(powerupObj_, specialMode);
     if (specialMode) {
@@ -301,12 +336,28 @@ void BoardScreen::UpdateState()
             message = data ? data->labelText() : name;
         }
         ScreenParts::SetText(powerupMessage_, message);
+        ScreenParts::ShowOnly(transform()->Find("Preview/BoardPowerups/Icons"), board ? board->powerup : -1);
     }
     const std::string id = SelectedProductsID();
     currentPack = id.empty() ? nullptr : GetSelectionPack(id);
     if (currentPack)
         ScreenParts::SetText(packNoteLabel_, Translation::Format("pack.partof", {currentPack->GetTitle()}));
     ScreenParts::SetActive(packNoteObj_, currentPack != nullptr);
+    // The preview board scaled by its deck's truck span, the span centred,
+    // framed at one size for every board.
+    if (engine::GameObject* model = doll_.Get()) {
+        auto* skin = model->GetComponent<BoardSkin>();
+        float front = skin ? skin->deck.frontTruckOffset : 0.0f;
+        float rear = skin ? skin->deck.rearTruckOffset : 0.0f;
+        if (skin && skin->specialData) {
+            front = skin->specialData->frontTruckOffset;
+            rear = skin->specialData->rearTruckOffset;
+        }
+        model->transform()->SetLocalScale(glm::vec3(PreviewScale(front, rear)));
+        model->transform()->SetLocalPosition({0.0f, 0.0f, PreviewShift(front, rear)});
+        if (ItemPreviewSystem* system = ItemPreviewSystem::instance; system && system->currentRenderTarget == model)
+            system->FrameFixed(FRAME_SIZE * boardScaleMax);
+    }
     const auto& special = controls[SPECIAL];
     ScreenParts::SetInteractable(prevBtn_, specialMode && special.index > 0);
     ScreenParts::SetInteractable(nextBtn_, specialMode && special.index + 1 < static_cast<int32_t>(special.set.size()));

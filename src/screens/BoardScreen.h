@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 #include "screens/SelectionScreen.h"
 
 namespace korvan {
@@ -27,6 +29,19 @@ public:
     static void OpenToStandard(const std::vector<std::pair<int32_t, int32_t>>& selections);
     static void OpenToSpecial(int32_t index);
 
+    // The preview board's scale: boards whose truck span is the average
+    // length or shorter show at boardScaleMax, longer ones shrink toward
+    // boardScaleMin, so long and short boards look alike.
+    float averageBoardLength = 0.44f;
+    float boardScaleMin = 0.6f;
+    float boardScaleMax = 1.0f;
+    // The preview's framed size at boardScaleMax (world units).
+    static constexpr float FRAME_SIZE = 1.1f;
+    // The preview board's uniform scale and position along its length for
+    // a deck's truck offsets.
+    float PreviewScale(float frontTruckOffset, float rearTruckOffset) const;
+    static float PreviewShift(float frontTruckOffset, float rearTruckOffset);
+
     bool specialMode = false;
     bool canRandomizeStandard = false;
     bool canRandomizeSpecial = false;
@@ -39,6 +54,9 @@ public:
     void BuyWithCoins();
     void BuyWithCash();
     void Exit(bool save);
+    // The parts not owned glow on the preview while `on` (standard mode).
+    void TogglePurchaseSelectionHint(bool on);
+    engine::GameObject* doll() const { return doll_.Get(); }
 
     void Awake() override;
     void Enabled() override;
@@ -75,6 +93,7 @@ private:
     engine::Text* powerupMessage_ = nullptr;
     engine::GameObject* packNoteObj_ = nullptr;
     engine::Text* packNoteLabel_ = nullptr;
+    engine::Ref<engine::GameObject> doll_;
 };
 
 } // namespace korvan

@@ -3,6 +3,16 @@
 #include <algorithm>
 
 #include "core/GameData.h"
+#include "core/Global.h"
+#include "core/Layers.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "rider/Head.h"
+#include "shop/CharacterDataSet.h"
+#include "shop/Costume.h"
+#include "shop/ItemPreviewSystem.h"
 #include "core/SessionTally.h"
 #include "engine/base/Color.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -213,7 +223,40 @@ void CostumeScreen::UpdateDoll()
     std::array<int32_t, 4> parts{};
     for (int p = 0; p < PART_COUNT && p < static_cast<int>(controls.size()); ++p)
         parts[static_cast<size_t>(p)] = controls[static_cast<size_t>(p)].currentItem();
-    ItemPreviewImage::ShowCostume(previewImage, parts);
+    engine::GameObject* model = ItemPreviewImage::ShowCostumeLive(previewImage, parts);
+    doll_ = model;
+    if (!model)
+        return;
+    // The body takes the character's preview animation and face.
+    const int32_t character = GameData::GetCharacter();
+    const CharacterDataSet::CharacterData* data = CharacterDataSet::GetCharacter(character);
+    if (data && !data->costumePreviewBodyController.empty()) {
+        std::string error;
+        if (auto set = engine::AnimatorController::Load(Global::ResourceRoot() + "/" + data->costumePreviewBodyController,
+                                                         &error))
+            model->AddComponent<engine::Animator>()->SetController(std::move(set));
+    }
+    if (auto* costume = model->GetComponent<Costume>(); costume && data && !data->face.empty())
+        costume->SetFace(character);
+}
+
+void CostumeScreen::TogglePurchaseSelectionHint(bool on)
+{
+    engine::GameObject* model = doll_.Get();
+    auto* costume = model ? model->GetComponent<Costume>() : nullptr;
+    if (!costume)
+        return;
+    for (int p = 0; p < PART_COUNT && p < static_cast<int>(controls.size()); ++p) {
+        const int layer = !on ? ItemPreviewSystem::PREVIEW_LAYER
+                              : IsPartAvaliable(p) ? Layers::SHADOW : Layers::SELECTION_HIGHLIGHT;
+        if (engine::SkinnedMeshRenderer* r = costume->partRenderers[static_cast<size_t>(p)])
+            r->gameObject()->SetLayer(layer);
+        if (p == Costume::Head)
+            for (auto* face : model->GetComponentsInChildren<engine::MeshFilter>(true))
+                for (const char* name : Head::FACE_NAMES)
+                    if (face->gameObject()->name() == name)
+                        face->gameObject()->SetLayer(layer);
+    }
 }
 
 void CostumeScreen::UpdateState()
@@ -243,12 +286,14 @@ void CostumeScreen::UpdateState()
     ScreenParts::SetActive(useBtn_, owned);
     ScreenParts::SetActive(coinBuy_, !owned);
     ScreenParts::SetActive(cashBuy_, !owned);
+    TogglePurchaseSelectionHint(!owned);
     // The crash effect of a whole costume.
     const int32_t whole = selectedCostumeSetIndex();
     const CostumeDataSet* set = CostumeDataSet::instance();
     const auto* data = set && whole >= 0 ? set->GetData(whole) : nullptr;
     const int32_t effect = data ? data->crashEffect : -1;
     ScreenParts::SetActive(crashEffectObj_, effect >= 0);
+    ScreenParts::ShowOnly(transform()->Find("Preview/CrashEffects/Icons"), effect);
     if (effect >= 0)
         ScreenParts::SetText(crashEffectMessage_,
                              Translation::FormatText("Activates the {0} on every crash!",

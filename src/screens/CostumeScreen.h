@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 #include "screens/SelectionScreen.h"
 
 namespace korvan {
@@ -40,6 +42,10 @@ public:
     void BuyWithCoins();
     void BuyWithCash();
     void Exit(bool save);
+    // The parts not owned glow on the preview while `on`.
+    void TogglePurchaseSelectionHint(bool on);
+    // The preview's dressed body (drawn live), or null.
+    engine::GameObject* doll() const { return doll_.Get(); }
 
     void Awake() override;
     void Enabled() override;
@@ -75,6 +81,7 @@ private:
     engine::Text* crashEffectMessage_ = nullptr;
     engine::GameObject* packNoteObj_ = nullptr;
     engine::Text* packNoteLabel_ = nullptr;
+    engine::Ref<engine::GameObject> doll_;
 };
 
 } // namespace korvan

@@ -13,6 +13,7 @@
 #include "screens/UICoins.h"
 #include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
+#include "world/CoinBlinger.h"
 
 namespace korvan {
 
@@ -89,9 +90,24 @@ void InsufficientFundsDialog::Open(std::function<void()> shopTransitionOverride)
 void InsufficientFundsDialog::OnReward(const std::string& rewardName, int amount)
 {
     if (amount > 0 && rewardName == "Coins") {
+        // The counters hold their totals while the coins fly in from the
+        // offer to the coin counter, and step up as they land.
         UICoins::WaitForBling(true);
-        GameData::AddCoinsByAd(std::min(VIDEO_COINS, amount));
+        const int granted = std::min(VIDEO_COINS, amount);
+        GameData::AddCoinsByAd(granted);
+        if (CoinBlinger::instance) {
+            glm::vec2 from{0.0f};
+            if (instance && instance->coinAdButtonRoot) {
+                const glm::vec3 p = CoinBlinger::instance->transform()->InverseTransformPoint(
+                    instance->coinAdButtonRoot->transform()->position());
+                from = glm::vec2(p.x, p.y);
+            }
+            CoinBlinger::instance->SpawnBling(from, granted);
+        } else {
+            UICoins::ReleaseWaitForBling();
+        }
         GameData::Save();
+        GameManager::DelayInterstitialAd();
         GameManager::RefreshCoins();
     }
     if (ScreenManagerMain::instance)

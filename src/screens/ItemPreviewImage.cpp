@@ -55,37 +55,73 @@ void ItemPreviewImage::ShowItem(engine::RawImage* image, const std::string& temp
 }
 
 namespace {
-// The selection drawn live when something draws; false otherwise.
-bool ShowModel(engine::RawImage* image, const std::function<engine::GameObject*(ItemPreviewSystem&)>& make)
+// The selection drawn (live, or once into a picture) when something draws;
+// null otherwise.
+engine::GameObject* ShowModel(engine::RawImage* image, bool live,
+                              const std::function<engine::GameObject*(ItemPreviewSystem&)>& make)
 {
     ItemPreviewSystem* system = ItemPreviewSystem::CanDraw() ? ItemPreviewSystem::Ensure() : nullptr;
     engine::GameObject* model = system ? make(*system) : nullptr;
-    auto picture = model ? system->RenderSprite(model) : nullptr;
+    if (!model)
+        return nullptr;
+    if (live) {
+        image->SetLiveTexture(system->RenderItem(model));
+        return model;
+    }
+    auto picture = system->RenderSprite(model);
     if (!picture)
-        return false;
+        return nullptr;
     image->SetImage(std::move(picture));
-    return true;
+    return model;
+}
+
+engine::GameObject* CostumeModel(engine::RawImage* image, const std::array<int32_t, 4>& parts, bool live)
+{
+    if (!image)
+        return nullptr;
+    if (engine::GameObject* model =
+            ShowModel(image, live, [&](ItemPreviewSystem& s) { return s.GetCostumeModel(parts); }))
+        return model;
+    image->SetImage(nullptr);
+    image->SetTexture(ItemPreviewImage::IconPath("Costume", parts[0]));
+    return nullptr;
+}
+
+engine::GameObject* BoardModel(engine::RawImage* image, int32_t deck, int32_t trucks, int32_t graphic, int32_t special,
+                          bool live)
+{
+    if (!image)
+        return nullptr;
+    if (engine::GameObject* model = ShowModel(
+            image, live, [&](ItemPreviewSystem& s) { return s.GetBoardModel(deck, trucks, graphic, special); }))
+        return model;
+    image->SetImage(nullptr);
+    image->SetTexture(special >= 0 ? ItemPreviewImage::IconPath("SpecialBoard", special)
+                                   : ItemPreviewImage::IconPath("Deck", deck));
+    return nullptr;
 }
 } // namespace
 
 void ItemPreviewImage::ShowCostume(engine::RawImage* image, const std::array<int32_t, 4>& parts)
 {
-    if (!image)
-        return;
-    if (!ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetCostumeModel(parts); })) {
-        image->SetImage(nullptr);
-        image->SetTexture(IconPath("Costume", parts[0]));
-    }
+    CostumeModel(image, parts, false);
 }
 
-void ItemPreviewImage::ShowBoard(engine::RawImage* image, int32_t deck, int32_t trucks, int32_t graphic, int32_t special)
+void ItemPreviewImage::ShowBoard(engine::RawImage* image, int32_t deck, int32_t trucks, int32_t graphic,
+                                 int32_t special)
 {
-    if (!image)
-        return;
-    if (ShowModel(image, [&](ItemPreviewSystem& s) { return s.GetBoardModel(deck, trucks, graphic, special); }))
-        return;
-    image->SetImage(nullptr);
-    image->SetTexture(special >= 0 ? IconPath("SpecialBoard", special) : IconPath("Deck", deck));
+    BoardModel(image, deck, trucks, graphic, special, false);
+}
+
+engine::GameObject* ItemPreviewImage::ShowCostumeLive(engine::RawImage* image, const std::array<int32_t, 4>& parts)
+{
+    return CostumeModel(image, parts, true);
+}
+
+engine::GameObject* ItemPreviewImage::ShowBoardLive(engine::RawImage* image, int32_t deck, int32_t trucks,
+                                                    int32_t graphic, int32_t special)
+{
+    return BoardModel(image, deck, trucks, graphic, special, true);
 }
 
 } // namespace korvan

@@ -4,6 +4,7 @@
 
 #include "core/GameData.h"
 #include "core/SessionTally.h"
+#include "engine/base/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/RawImage.h"
@@ -20,6 +21,7 @@
 #include "shop/TruckDataSet.h"
 #include "ui/Gamepad.h"
 #include "ui/ScreenManagerMain.h"
+#include "online/DeepLinks.h"
 #include "ui/Translation.h"
 
 namespace korvan {
@@ -113,6 +115,29 @@ void PackScreen::LoadAndShow(PurchasePacks::PackRef pack)
     showMe = std::move(pack);
     if (ScreenManagerMain::instance)
         ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::PackScreen, -1);
+}
+
+void PackScreen::RegisterDeeplinkHandlers()
+{
+    DeepLinks::RegisterDeeplinkHandler(DEEPLINK_COMMAND,
+                                       [](const std::string& id, const std::optional<DeepLinks::QueryArguments>&) {
+                                           HandlePackLink(id);
+                                       });
+}
+
+bool PackScreen::HandlePackLink(const std::string& packProductId)
+{
+    PurchasePacks::PackRef pack = PurchasePacks::GetPackFromPackProductID(packProductId);
+    if (!pack || !pack->isValid()) {
+        std::string shown;
+        for (char c : packProductId.substr(0, 80))
+            shown += static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f ? '?' : c;
+        engine::Log::Warning("pack link: no pack \"" + shown + "\" is offered now");
+        return false;
+    }
+    SessionTally::Add("deeplinks.pack");
+    LoadAndShow(std::move(pack));
+    return true;
 }
 
 void PackScreen::Awake()

@@ -42,6 +42,12 @@ public:
 
     static PurchasePacks::PackRef showMe;
     static void LoadAndShow(PurchasePacks::PackRef pack);
+    // The link command that opens a pack: "<scheme>://pack/<pack product id>".
+    static constexpr const char* DEEPLINK_COMMAND = "pack";
+    static void RegisterDeeplinkHandlers();
+    // Opens the pack screen on the pack of that product id when the pack is
+    // offered now (inside its window); false, with a log line, otherwise.
+    static bool HandlePackLink(const std::string& packProductId);
     static int32_t PackTypeToBoardPart(PackItem::Type type);
     // The pack's contents by type, then by data-set order; unknown ids dropped.
     static std::vector<PackItem> Contents(const PurchasePacks::Pack& pack);

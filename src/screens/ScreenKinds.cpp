@@ -1,6 +1,7 @@
 // Framework components the screens' layouts name that have no name of
 // their own yet.
 #include "engine/scene/ComponentRegistry.h"
+#include "ui/DragInputZone.h"
 #include "ui/PopupDialog.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/TranslationText.h"
@@ -26,6 +27,8 @@ bool RegisterFrameworkKinds()
         engine::ComponentRegistry::Register<TweenScale>("TweenScale");
     if (!engine::ComponentRegistry::Find("ScreenManagerMain"))
         engine::ComponentRegistry::Register<ScreenManagerMain>("ScreenManagerMain");
+    if (!engine::ComponentRegistry::Find("DragInputZone"))
+        engine::ComponentRegistry::Register<DragInputZone>("DragInputZone");
     return true;
 }
 

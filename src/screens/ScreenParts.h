@@ -67,6 +67,13 @@ public:
         }
         return n;
     }
+    // Shows child i of `parent` exactly when i equals `index` (an icon per
+    // kind, in the kinds' order); -1 hides them all.
+    static void ShowOnly(const engine::Transform* parent, int index)
+    {
+        for (size_t i = 0; parent && i < parent->childCount(); ++i)
+            SetActive(parent->GetChild(i)->gameObject(), static_cast<int>(i) == index);
+    }
     static void SetInteractable(engine::Button* button, bool on)
     {
         if (button)

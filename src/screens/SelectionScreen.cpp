@@ -9,6 +9,10 @@
 #include "core/SessionTally.h"
 #include "engine/scene/Task.h"
 #include "engine/ui/RawImage.h"
+#include "engine/scene/Object.h"
+#include "shop/ItemPreviewRack.h"
+#include "shop/ItemPreviewSystem.h"
+#include "ui/DragInputZone.h"
 #include "online/Analytics.h"
 #include "screens/PackScreen.h"
 #include "screens/ScreenParts.h"
@@ -22,6 +26,17 @@ std::mt19937& Rng()
 {
     static std::mt19937 rng = engine::Random::Stream("selection");
     return rng;
+}
+
+// The rack picture's pixels for its place on the screen (half as many
+// again for sharpness, at most 1024 a side).
+glm::ivec2 RackPixels(engine::RawImage& picture)
+{
+    glm::vec2 size(344.0f, 352.0f);
+    if (auto* r = picture.rectTransform(); r && r->rect().width > 1.0f && r->rect().height > 1.0f)
+        size = {r->rect().width, r->rect().height};
+    const float scale = std::min(1.5f, 1024.0f / std::max(size.x, size.y));
+    return glm::ivec2(size * scale);
 }
 } // namespace
 
@@ -58,6 +73,11 @@ void SelectionScreen::SelectionPart::SetActive(bool on)
     ScreenParts::SetActive(root, on);
 }
 
+float SelectionScreen::SelectionPart::progression() const
+{
+    return static_cast<float>(index) + (input ? input->progression() : 0.0f);
+}
+
 // ---------------------------------------------------------------- set-up
 
 void SelectionScreen::Initialize(const std::vector<std::string>& partNames,
@@ -82,9 +102,72 @@ void SelectionScreen::Initialize(const std::vector<std::string>& partNames,
             ScreenParts::Wire(child, "Prev", [this, p] { controls[static_cast<size_t>(p)].TryCycle(-1); });
             ScreenParts::Wire(child, "Next", [this, p] { controls[static_cast<size_t>(p)].TryCycle(1); });
             ScreenParts::Wire(child, "Label", [this, p] { FocusOn(p); });
+            if ((part.input = child->gameObject()->GetComponent<DragInputZone>())) {
+                auto step = [this, p](int direction) { return controls[static_cast<size_t>(p)].TryCycle(direction); };
+                part.input->onDirectionIncrement = step;
+                part.input->onShiftClick = step;
+                part.input->onFocusClick = [this, p] { FocusOn(p); };
+            }
         }
         controls.push_back(std::move(part));
     }
+    MakeRack(partNames);
+}
+
+void SelectionScreen::MakeRack(const std::vector<std::string>& partNames)
+{
+    auto* picture = ScreenParts::Find<engine::RawImage>(transform(), "Selection/Rack");
+    if (!picture)
+        return;
+    if (!ItemPreviewSystem::CanDraw() || !ItemPreviewSystem::Ensure()) {
+        // Nothing draws the rows: no empty picture over the carousels.
+        picture->gameObject()->SetActive(false);
+        return;
+    }
+    // Each picker's rack stands apart beside the preview place.
+    static int racks = 0;
+    const glm::vec3 place = ItemPreviewSystem::PLACE + glm::vec3(100.0f * static_cast<float>(++racks), 0.0f, 0.0f);
+    rackPicture_ = picture;
+    selectionRack = ItemPreviewRack::Create(gameObject()->name() + "Rack", place, static_cast<int>(partNames.size()),
+                                            RackPixels(*picture));
+    selectionRack->Initialize([this](int p) { return controls[static_cast<size_t>(p)].progression(); },
+                              [this](int p, int32_t k) { return controls[static_cast<size_t>(p)].GetItem(k); },
+                              [this](int p, int32_t k) {
+                                  const int32_t item = controls[static_cast<size_t>(p)].GetItem(k);
+                                  return item >= 0 && IsAvaliable(item, p);
+                              },
+                              partNames);
+    for (size_t p = 0; p < controls.size(); ++p)
+        selectionRack->SetFramePosition(static_cast<int>(p), controls[p].index);
+    picture->SetLiveTexture(selectionRack->texture);
+    // It draws while the screen shows.
+    selectionRack->gameObject()->SetActive(gameObject()->activeInHierarchy());
+}
+
+void SelectionScreen::LateUpdate()
+{
+    if (!selectionRack || !rackPicture_)
+        return;
+    const glm::ivec2 want = RackPixels(*rackPicture_);
+    if (want.x != selectionRack->texture->width() || want.y != selectionRack->texture->height())
+        selectionRack->Fit(want);
+}
+
+void SelectionScreen::SetPartActive(int part, bool on)
+{
+    controls[static_cast<size_t>(part)].SetActive(on);
+    if (selectionRack)
+        selectionRack->SetFrameActive(part, on);
+}
+
+void SelectionScreen::OnDestroy()
+{
+    // The rack asks this screen for its rows until it goes: it stops now.
+    if (selectionRack) {
+        selectionRack->Detach();
+        engine::Object::Destroy(selectionRack->gameObject());
+    }
+    selectionRack = nullptr;
 }
 
 void SelectionScreen::UpdateSet(int part, std::vector<int32_t> set)
@@ -97,15 +180,19 @@ int SelectionScreen::LengthOfSet(int part) const
     return static_cast<int>(controls[static_cast<size_t>(part)].set.size());
 }
 
-void SelectionScreen::SelectItem(int part, int32_t item, bool /*smooth*/)
+void SelectionScreen::SelectItem(int part, int32_t item, bool smooth)
 {
     controls[static_cast<size_t>(part)].SelectItem(item);
+    if (!smooth && selectionRack)
+        selectionRack->SetFramePosition(part, controls[static_cast<size_t>(part)].index);
 }
 
 // ---------------------------------------------------------------- showing
 
 void SelectionScreen::Enabled()
 {
+    if (selectionRack)
+        selectionRack->gameObject()->SetActive(true);
     RequestPricesFromStore();
     UpdateOrdering(false);
     UpdateState();
@@ -118,22 +205,31 @@ void SelectionScreen::Enabled()
 
 void SelectionScreen::OnDisable()
 {
+    if (selectionRack)
+        selectionRack->gameObject()->SetActive(false);
     if (subscribed_) {
         StoreManager::TransactionUpdateEvent.Unsubscribe(token_);
         subscribed_ = false;
     }
 }
 
-void SelectionScreen::UpdateOrdering(bool /*init*/)
+void SelectionScreen::UpdateOrdering(bool init)
 {
     OrderSets();
+    std::vector<int32_t> lengths;
     for (size_t p = 0; p < controls.size(); ++p) {
         // Selected without a refresh per part: one refresh follows.
         SelectionPart& part = controls[p];
         auto keep = std::move(part.onIndexUpdate);
         part.SelectItem(GetEquipped(static_cast<int>(p)));
         part.onIndexUpdate = std::move(keep);
+        lengths.push_back(static_cast<int32_t>(part.set.size()));
+        if (init && selectionRack)
+            selectionRack->SetFramePosition(static_cast<int>(p), part.index);
     }
+    // The spawned previews are dressed again for the new order and relit.
+    if (selectionRack)
+        selectionRack->UpdateState(lengths);
 }
 
 void SelectionScreen::OrderSets()
@@ -346,10 +442,13 @@ void SelectionScreen::EnableInteraction(bool on)
 {
     if (ScreenManagerMain::instance)
         ScreenManagerMain::instance->EnableInteraction(on);
-    for (SelectionPart& part : controls)
+    for (SelectionPart& part : controls) {
         for (const char* b : {"Prev", "Next", "Label"})
             if (part.root)
                 ScreenParts::SetInteractable(ScreenParts::Find<engine::Button>(part.root->transform(), b), on);
+        if (part.input)
+            part.input->SetEnabled(on);
+    }
 }
 
 } // namespace korvan

@@ -22,14 +22,20 @@ class Text;
 
 namespace korvan {
 
+class DragInputZone;
+class ItemPreviewRack;
+
 // The base of the two item pickers (costumes, boards): one carousel per
 // part stepping through an ordered set of item indices, owned items first;
 // equipping when every shown part is owned, buying the missing parts with
 // coins, or buying an item through the store. Each carousel is the i-th
 // child of "Selection/Controls" with "Prev" and "Next" buttons, a tap on
 // "Label" (focus), a "Locked" marker (shown item not owned) and a "New"
-// marker (owned since this screen was first shown). "PurchaseFeedback"
-// with "Text" is the status line; "Preview/Render" shows the selection.
+// marker (owned since this screen was first shown); a drag on the carousel
+// (its `DragInputZone`) steps it too, and a tap on its outer thirds.
+// "Selection/Rack" shows the rack of 3D previews, one row per carousel,
+// following the drags (where something draws). "PurchaseFeedback" with
+// "Text" is the status line; "Preview/Render" shows the selection.
 class SelectionScreen : public UIScreen {
 public:
     struct SelectionPart {
@@ -40,15 +46,20 @@ public:
         engine::Text* label = nullptr;
         engine::GameObject* locked = nullptr;
         engine::GameObject* fresh = nullptr;
+        DragInputZone* input = nullptr;
 
         int32_t currentItem() const { return set.empty() ? -1 : set[static_cast<size_t>(index)]; }
         void SelectItem(int32_t target);
         bool TryCycle(int direction);
         int32_t GetItem(int32_t position) const;
         void SetActive(bool on);
+        // The position with the drag's fraction of a step.
+        float progression() const;
     };
 
     std::vector<SelectionPart> controls;
+    // Null where nothing draws (headless).
+    ItemPreviewRack* selectionRack = nullptr;
     PurchasePacks::PackRef currentPack;
     bool isTransacting = false;
     engine::GameObject* transactionStatus = nullptr;
@@ -96,14 +107,21 @@ public:
     virtual std::string PreviewName(int part) const = 0;
 
     void OnDisable() override;
+    void OnDestroy() override;
+    // The rack's picture follows the size its place on the screen has.
+    void LateUpdate() override;
+    // Shows or hides a carousel with its rack row.
+    void SetPartActive(int part, bool on);
 
 protected:
+    void MakeRack(const std::vector<std::string>& partNames);
     // The markers and labels of every carousel.
     void RefreshControls();
     virtual std::string ItemLabel(int part, int32_t index) const = 0;
     engine::RawImage* previewImage = nullptr;
     // Items that became owned while this screen object lives.
     std::set<std::pair<int, int32_t>> freshItems;
+    engine::RawImage* rackPicture_ = nullptr;
 
 private:
     engine::EventToken token_{};

@@ -19,7 +19,15 @@
 #include "engine/scene/UICanvas.h"
 #include "core/GameData.h"
 #include "core/Global.h"
+#include "core/Layers.h"
+#include "core/ObjectPool.h"
+#include "engine/render/Light.h"
+#include "shop/BoardPreviewObj.h"
 #include "shop/BoardSkin.h"
+#include "shop/CostumePreviewObj.h"
+#include "shop/GraphicPreviewObj.h"
+#include "shop/ItemPreviewObject.h"
+#include "shop/SpecialBoardPreviewObj.h"
 #include "shop/Costume.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
@@ -43,40 +51,51 @@ void SetLayerRecursively(engine::GameObject* object, int layer)
         SetLayerRecursively(object->transform()->GetChild(i)->gameObject(), layer);
 }
 
-engine::GameObject* LoadModel(const std::string& name, int32_t index)
+// How a model is turned to show itself to the preview camera (on its -z
+// side): riders face it, boards lie across the picture tilted to show their top.
+const glm::quat RIDER_POSE = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+const glm::quat BOARD_POSE = glm::angleAxis(glm::radians(-55.0f), glm::vec3(1, 0, 0)) *
+                             glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+
+// A board model for the board templates: a board skin with its two part roots.
+engine::GameObject* BoardModel(engine::Transform* parent)
 {
-    for (int p = 0; p < 4; ++p) {
-        if (name != PARTS[p] && !(name == "Costume" && p == 0))
+    auto* board = engine::GameObject::Create("Model", parent);
+    for (const char* part : {"Deck", "Trucks"})
+        engine::GameObject::Create(part, board->transform());
+    board->AddComponent<BoardSkin>();
+    board->transform()->SetLocalRotation(BOARD_POSE);
+    return board;
+}
+
+// One preview template (inactive), or null when its model is missing.
+engine::GameObject* MakeTemplate(const std::string& name, engine::Transform* parent)
+{
+    auto* root = engine::GameObject::Create(name, parent);
+    root->SetActive(false);
+    for (int p = 0; p <= 4; ++p) {
+        if (name != (p < 4 ? PARTS[p] : "Costume"))
             continue;
-        const CostumeDataSet* set = CostumeDataSet::instance();
-        const auto* data = set ? set->GetData(index) : nullptr;
-        engine::GameObject* model = data ? Costume::LoadModel(data->ModelPath(data->ModelFolder())) : nullptr;
-        if (model && name != "Costume") {
-            // One part: the others are hidden.
-            auto skins = model->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true);
-            for (size_t k = 0; k < skins.size(); ++k)
-                skins[k]->gameObject()->SetActive(static_cast<int>(k) == p);
+        engine::GameObject* body = Costume::LoadModel(Global::ResourcePrefix() + ItemPreviewSystem::BODY_MODEL);
+        if (!body) {
+            engine::Object::Destroy(root);
+            return nullptr;
         }
-        return model;
+        body->SetName("Model");
+        body->transform()->SetParent(root->transform(), false);
+        body->transform()->SetLocalRotation(RIDER_POSE);
+        body->AddComponent<Costume>();
+        root->AddComponent<CostumePreviewObj>()->partType = p;
+        return root;
     }
-    if (name == "Deck" || name == "Graphic") {
-        // A graphic is shown on the deck it is painted on.
-        const DeckDataSet* set = DeckDataSet::instance();
-        const auto* data = set ? set->GetData(name == "Deck" ? index : 0) : nullptr;
-        return data ? Costume::LoadModel(data->ModelPath(data->folderName)) : nullptr;
-    }
-    if (name == "Trucks") {
-        const TruckDataSet* set = TruckDataSet::instance();
-        const auto* data = set ? set->GetData(index) : nullptr;
-        return data ? Costume::LoadModel(data->ModelPath(data->folderName)) : nullptr;
-    }
-    if (name == "SpecialBoard") {
-        const SpecialBoardSet* set = SpecialBoardSet::instance();
-        const auto* data = set ? set->GetData(index) : nullptr;
-        auto deck = data ? data->GetDeck() : std::nullopt;
-        return deck ? Costume::LoadModel(deck->ModelPath(deck->folderName)) : nullptr;
-    }
-    return nullptr;
+    BoardModel(root->transform());
+    if (name == "Deck" || name == "Trucks")
+        root->AddComponent<BoardPreviewObj>()->part = name == "Deck" ? BoardSkin::Deck : BoardSkin::Trucks;
+    else if (name == "Graphic")
+        root->AddComponent<GraphicPreviewObj>();
+    else
+        root->AddComponent<SpecialBoardPreviewObj>();
+    return root;
 }
 
 // Where a renderer's model lies: a skinned mesh in its bind pose (its
@@ -121,7 +140,15 @@ void ItemPreviewSystem::Awake()
     camObject->transform()->SetParent(transform(), false);
     camObject->transform()->SetLocalPosition({0.0f, 0.0f, -CAMERA_DISTANCE});
     cam = camObject->AddComponent<engine::Camera>();
-    cam->cullingMask = engine::LayerMask(1 << PREVIEW_LAYER);
+    cam->cullingMask = engine::LayerMask(CameraMask());
+    auto* glow = engine::GameObject::Create("HighlightLight");
+    glow->transform()->SetParent(transform(), false);
+    glow->transform()->SetLocalRotation(glm::quat(glm::radians(glm::vec3(35.0f, 20.0f, 0.0f))));
+    auto* glowLight = glow->AddComponent<engine::Light>();
+    glowLight->color = {1.0f, 0.78f, 0.3f, 1.0f};
+    glowLight->intensity = 1.3f;
+    glowLight->tintBaked = true;
+    glowLight->cullingMask = 1 << Layers::SELECTION_HIGHLIGHT;
     cam->clearFlags = engine::Camera::ClearFlags::SolidColor;
     cam->backgroundColor = {0.14f, 0.19f, 0.16f, 1.0f};
     cam->nearClipPlane = 0.05f;
@@ -130,6 +157,17 @@ void ItemPreviewSystem::Awake()
     rTexture->name = "ItemPreview";
     cam->SetTargetTexture(rTexture);
     cam->SetEnabled(false);
+    // The pool of preview templates; its parked copies wait under it.
+    auto* poolObject = engine::GameObject::Create("ItemPreviewPool");
+    poolObject->transform()->SetParent(transform(), false);
+    auto* templates = engine::GameObject::Create("Templates", poolObject->transform());
+    templates->SetActive(false);
+    std::vector<engine::GameObject*> made;
+    for (const char* name : TEMPLATE_NAMES)
+        if (engine::GameObject* t = MakeTemplate(name, templates->transform()))
+            made.push_back(t);
+    itemPreviewPool = poolObject->AddComponent<ObjectPool>();
+    itemPreviewPool->Init(made, false);
 }
 
 void ItemPreviewSystem::OnDestroy()
@@ -138,6 +176,17 @@ void ItemPreviewSystem::OnDestroy()
         cam->SetTargetTexture(nullptr);
     if (instance == this)
         instance = nullptr;
+}
+
+int ItemPreviewSystem::CameraMask()
+{
+    return (1 << PREVIEW_LAYER) | (1 << Layers::SELECTION_HIGHLIGHT) | (1 << Layers::SHADOW);
+}
+
+void ItemPreviewSystem::FrameFixed(float size)
+{
+    spawnPoint->SetLocalPosition(glm::vec3(0.0f));
+    cam->fieldOfView = FitFieldOfView(glm::vec3(size), 1.0f, CAMERA_DISTANCE, renderEdgeWidth);
 }
 
 float ItemPreviewSystem::FitFieldOfView(const glm::vec3& size, float aspect, float z, float edge)
@@ -179,18 +228,26 @@ engine::GameObject* ItemPreviewSystem::GetBoardModel(int32_t deck, int32_t truck
 
 engine::GameObject* ItemPreviewSystem::GetItem(const std::string& itemPartName)
 {
-    (void)itemPartName;
-    return nullptr;
+    engine::GameObject* item = itemPreviewPool ? itemPreviewPool->GetObject(itemPartName) : nullptr;
+    if (!item)
+        return nullptr;
+    activeItems.push_back(item);
+    item->SetActive(true);
+    return item;
 }
 
 engine::GameObject* ItemPreviewSystem::GetSkinnedItem(int32_t itemIndex, const std::string& itemPartName)
 {
-    engine::GameObject* model = LoadModel(itemPartName, itemIndex);
-    if (model) {
-        model->SetActive(true);
-        activeItems.push_back(model);
+    engine::GameObject* item = GetItem(itemPartName);
+    if (!item)
+        return nullptr;
+    // A copy is placed fresh: no scale of a row it stood in before.
+    item->transform()->SetLocalScale(glm::vec3(1.0f));
+    if (auto* preview = item->GetComponent<ItemPreviewObject>()) {
+        preview->Initialize();
+        preview->Skin(itemIndex);
     }
-    return model;
+    return item;
 }
 
 engine::RenderTextureRef ItemPreviewSystem::RenderItem(engine::GameObject* item)
@@ -202,13 +259,14 @@ engine::RenderTextureRef ItemPreviewSystem::RenderItem(engine::GameObject* item)
         Release(spawnPoint->GetChild(0)->gameObject());
     currentRenderTarget = item;
     spawnPoint->SetLocalPosition({0.0f, 0.0f, 0.0f});
-    // Riders face the camera; boards lie across the picture, tilted to
-    // show their top.
+    // A preview template carries its own pose; a whole selection's model
+    // is turned here: riders face the camera, boards lie across the
+    // picture, tilted to show their top.
+    const bool posed = item->GetComponent<ItemPreviewObject>() != nullptr;
     const bool rider = !item->GetComponentsInChildren<engine::SkinnedMeshRenderer>().empty();
-    spawnPoint->SetLocalRotation(rider ? glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0))
-                                       : glm::angleAxis(glm::radians(-55.0f), glm::vec3(1, 0, 0)) *
-                                             glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    spawnPoint->SetLocalRotation(posed ? glm::quat(1, 0, 0, 0) : rider ? RIDER_POSE : BOARD_POSE);
     item->transform()->SetParent(spawnPoint, false);
+    item->transform()->SetLocalPosition(glm::vec3(0.0f));
     auto renderers = item->GetComponentsInChildren<engine::RendererComponent>();
     if (renderers.empty())
         return rTexture;
@@ -288,6 +346,10 @@ void ItemPreviewSystem::Release(engine::GameObject* item)
         cam->SetEnabled(false);
     }
     std::erase(activeItems, item);
+    if (itemPreviewPool && item->GetComponent<ItemPreviewObject>()) {
+        itemPreviewPool->ReleaseObject(item);
+        return;
+    }
     item->SetActive(false);
     item->transform()->SetParent(nullptr, false);
     engine::Object::Destroy(item);

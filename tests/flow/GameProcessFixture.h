@@ -176,6 +176,32 @@ protected:
         StepUntil([] { return false; }, 5, false);
     }
 
+    // A mouse drag from the middle of the shown element at `path` below
+    // `root`, by `delta` pixels in `steps` frames of equal moves, released
+    // at the end when `release` is set; `release` false leaves the button
+    // down (a drag held), to be let go with `ReleaseDrag`.
+    void DragElement(const engine::Transform& root, const char* path, glm::vec2 delta, int steps = 10,
+                     bool release = true)
+    {
+        const engine::Transform* t = root.Find(path);
+        ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
+        const glm::vec2 from = CentreOf(*t);
+        const uint64_t at = input().frame();
+        input().AtFrame(at + 1).MouseMove(from).AtFrame(at + 2).MouseDown(0);
+        for (int i = 1; i <= steps; ++i)
+            input().AtFrame(at + 2 + static_cast<uint64_t>(i)).MouseMove(from + delta * (static_cast<float>(i) / steps));
+        dragEnd_ = from + delta;
+        StepUntil([] { return false; }, steps + 3, false);
+        if (release)
+            ReleaseDrag();
+    }
+    void ReleaseDrag()
+    {
+        const uint64_t at = input().frame();
+        input().AtFrame(at + 1).MouseMove(dragEnd_).MouseUp(0);
+        StepUntil([] { return false; }, 2, false);
+    }
+
     // Frames until `done` holds (false when it never did in `limit`
     // frames): before each frame the scripted player feeds its input when
     // `play` is set and the suite's `Feeds` agrees; after it the suite's
@@ -229,6 +255,7 @@ protected:
 
 private:
     engine::EventToken stateToken_ = 0;
+    glm::vec2 dragEnd_{0.0f};
 };
 
 } // namespace korvan

@@ -18,6 +18,7 @@
 #include "flow/FrontEnd.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/UICanvas.h"
 #include "engine/ui/RawImage.h"
@@ -321,24 +322,26 @@ TEST_F(ShopSessionTest, ThePickersShowTheItemRenderedOffScreen)
             model += at(x, y) != backdrop;
     EXPECT_GT(model, 50) << "the deck covers the middle";
 
-    // The board picker shows it on its preview picture.
+    // The board picker shows its selection drawn live into the preview
+    // texture; so does the costume picker, the dressed rider.
     ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Me, 1);
     Wait(2);
+    ItemPreviewSystem* system = ItemPreviewSystem::instance;
     auto* render = screens->Find("Me/Boards/Preview/Render")->gameObject()->GetComponent<engine::RawImage>();
-    ASSERT_TRUE(render && render->image());
-    EXPECT_EQ(render->image()->width, ItemPreviewSystem::ITEM_TEX_SIZE);
-    dump(*render->image(), "board");
+    ASSERT_TRUE(render && render->liveTexture());
+    EXPECT_EQ(render->liveTexture(), system->rTexture);
     ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Me, 0);
     Wait(2);
     auto* rider = screens->Find("Me/Costumes/Preview/Render")->gameObject()->GetComponent<engine::RawImage>();
-    ASSERT_TRUE(rider && rider->image()) << "the costume picker shows the dressed rider";
-    dump(*rider->image(), "rider");
+    ASSERT_TRUE(rider && rider->liveTexture() == system->rTexture) << "the costume picker shows the dressed rider";
+    auto live = window->glRenderer().Read(system->rTexture.get());
+    ASSERT_TRUE(live && live->valid());
     int shirt = 0;
-    const engine::UITexture& r = *rider->image();
     for (int y = 160; y < 300; y += 2)
         for (int x = 200; x < 312; x += 2) {
-            const uint8_t* c = &r.rgba[(static_cast<size_t>(y) * r.width + x) * 4];
-            shirt += c[0] > 200 && c[1] > 80 && c[1] < 160 && c[2] < 90;
+            // Texture rows run bottom-up.
+            const engine::Color32 c = live->GetPixel(x, live->height() - 1 - y);
+            shirt += c.r > 200 && c.g > 80 && c.g < 160 && c.b < 90;
         }
     EXPECT_GT(shirt, 50) << "the default costume's orange shirt in the middle of the picture";
     CaptureFrame(*window);

@@ -377,6 +377,11 @@ def main():
         write(os.path.join(content, ROOT, "Riders", character, "GameController.json"), data)
         # The character data set's "frontEndBodyController": the home stage's idle.
         write(os.path.join(content, ROOT, "Riders", character, "FrontEndBody.json"), front_end_controller(character))
+        # The character data set's "costumePreviewBodyController": the costume
+        # picker's preview rider idles as on the home stage.
+        preview = front_end_controller(character)
+        preview["name"] = character + "PreviewBody"
+        write(os.path.join(content, ROOT, "Riders", character, "PreviewBody.json"), preview)
     for name, data in curves().items():
         write(os.path.join(out, "Curves", name + ".json"), data)
 

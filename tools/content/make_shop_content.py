@@ -8,6 +8,11 @@ icons and the packaged purchase packs.
   torso, legs, feet), a board part as a deck seen from above with wheels.
 - Korvan/UI/Shop/<id>.png: the shop rows' icons (coins, keys, doublers,
   ad removal) and "pack" for the purchase packs.
+- Korvan/UI/CrashEffects/<Type>.png: the costume screen's crash-effect
+  icons, one per crash effect type (HamsterBall, LowGravity, RocketPack,
+  BombBoost).
+- Korvan/UI/Powerups/<id>.png: the board screen's powerup icons (shield,
+  shrink, repel, magnet), in the powerup's own colours.
 - Korvan/Packs/<id>.json: the packaged packs (identifier, productsToUnlock,
   title "t9n:<key>", priceTier, priority 0 to 4, hideFromStore).
 
@@ -132,12 +137,78 @@ def shop_icons():
     return icons
 
 
+CRASH_EFFECTS = ("HamsterBall", "LowGravity", "RocketPack", "BombBoost")
+POWERUPS = {"shield": ((25, 184, 107, 255), (168, 240, 198, 255)), "shrink": ((122, 60, 255, 255), (217, 166, 255, 255)),
+            "repel": ((255, 90, 54, 255), (255, 194, 71, 255)), "magnet": ((47, 123, 255, 255), (143, 211, 255, 255))}
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
+
+
+def crash_effect_icon(name):
+    """A badge per crash effect: a ball, a feather-light arc, a rocket, a bomb."""
+    c = Canvas()
+    c.shape(disc(0.5, 0.5, 0.46), (36, 48, 42, 255))
+    if name == "HamsterBall":
+        c.shape(disc(0.5, 0.5, 0.34), (143, 211, 255, 255))
+        c.shape(disc(0.5, 0.5, 0.26), (36, 48, 42, 255))
+        c.shape(disc(0.5, 0.56, 0.12), COIN)
+        c.shape(disc(0.4, 0.38, 0.05), WHITE)
+    elif name == "LowGravity":
+        for k, y in enumerate((0.3, 0.5, 0.7)):
+            c.shape(lambda x, yy, y=y: abs(yy - y - 0.12 * math.sin((x - 0.2) * 9)) < 0.04 and 0.2 < x < 0.8, KEY)
+        c.shape(disc(0.5, 0.2, 0.06), WHITE)
+    elif name == "RocketPack":
+        c.shape(rounded(0.4, 0.18, 0.6, 0.7, 0.09), (220, 220, 230, 255))
+        c.shape(lambda x, y: 0.7 <= y <= 0.9 and abs(x - 0.5) < 0.1 * (0.9 - y) / 0.2 + 0.02, (255, 140, 40, 255))
+        c.shape(rounded(0.3, 0.5, 0.4, 0.72, 0.03), RED)
+        c.shape(rounded(0.6, 0.5, 0.7, 0.72, 0.03), RED)
+    else:
+        c.shape(disc(0.46, 0.58, 0.26), (20, 20, 26, 255))
+        c.shape(rounded(0.56, 0.22, 0.66, 0.38, 0.02), (120, 120, 130, 255))
+        c.shape(disc(0.7, 0.2, 0.07), (255, 170, 40, 255))
+        c.shape(disc(0.38, 0.5, 0.06), (90, 90, 100, 255))
+    return c
+
+
+def powerup_icon(name):
+    """A disc in the powerup's colours with its sign: a shield, a shrinking
+    square, outward rays, a horseshoe magnet."""
+    dark, light = POWERUPS[name]
+    c = Canvas()
+    c.shape(disc(0.5, 0.5, 0.46), dark)
+    if name == "shield":
+        c.shape(lambda x, y: 0.26 <= y <= 0.78 and abs(x - 0.5) <= 0.24 * min(1.0, (0.8 - y) / 0.3), light)
+    elif name == "shrink":
+        c.shape(rounded(0.22, 0.22, 0.78, 0.78, 0.04), light)
+        c.shape(rounded(0.3, 0.3, 0.7, 0.7, 0.03), dark)
+        c.shape(rounded(0.4, 0.4, 0.6, 0.6, 0.02), light)
+    elif name == "repel":
+        c.shape(disc(0.5, 0.5, 0.12), light)
+        for k in range(8):
+            a = 2 * math.pi * k / 8
+            c.shape(disc(0.5 + 0.3 * math.cos(a), 0.5 + 0.3 * math.sin(a), 0.06), light)
+    else:
+        c.shape(lambda x, y: ring(0.5, 0.46, 0.12, 0.26)(x, y) and y <= 0.46, light)
+        c.shape(rounded(0.24, 0.46, 0.38, 0.74, 0.01), light)
+        c.shape(rounded(0.62, 0.46, 0.76, 0.74, 0.01), light)
+        c.shape(rounded(0.24, 0.66, 0.38, 0.76, 0.01), WHITE)
+        c.shape(rounded(0.62, 0.66, 0.76, 0.76, 0.01), WHITE)
+    return c
+
+
 def main():
     content = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2] / "content"
     root = content / "Korvan"
     item_dir, shop_dir, pack_dir = root / "UI" / "Items", root / "UI" / "Shop", root / "Packs"
-    for d in (item_dir, shop_dir, pack_dir):
+    effect_dir, powerup_dir = root / "UI" / "CrashEffects", root / "UI" / "Powerups"
+    for d in (item_dir, shop_dir, pack_dir, effect_dir, powerup_dir):
         d.mkdir(parents=True, exist_ok=True)
+    for name in CRASH_EFFECTS:
+        write_png(effect_dir / f"{name}.png", SIZE, SIZE, crash_effect_icon(name).bytes())
+    for name in POWERUPS:
+        write_png(powerup_dir / f"{name}.png", SIZE, SIZE, powerup_icon(name).bytes())
 
     for entry in items.costumes():
         write_png(item_dir / f"{entry['ID']}.png", SIZE, SIZE, costume_icon(entry["ID"]).bytes())

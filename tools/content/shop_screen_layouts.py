@@ -12,7 +12,7 @@ from make_screen_layouts import (ACCENT, COIN, KEY, MARGIN, MIDDLE_LEFT, PANEL, 
 DARK = '#24302A'
 TOP = MARGIN + 72 + 16       # under the title
 BOTTOM = MARGIN + 100 + 16   # above the Me screen's tab row
-ROW = 64
+ROW = 88  # a carousel: its rack row of 3D previews over the part's name (four fit a landscape screen)
 
 
 def column(name, left, right, children, components=()):
@@ -22,10 +22,13 @@ def column(name, left, right, children, components=()):
 
 
 def carousel(name, y):
-    """One part's carousel: a step each way, the item's name (a tap focuses) and its markers."""
-    return node(name, rect((0, 1), (1, 1), (0, y), (-16, ROW - 8)), [image(PANEL, hit=False)], [
+    """One part's carousel: a drag (or a tap on its outer thirds) steps it, a step button each
+    way, the item's name under the rack's row (a tap focuses) and its markers."""
+    zone = {'type': 'DragInputZone', 'fields': {'cycleAxis': 0, 'incrementSize': 60, 'reverseInput': False}}
+    return node(name, rect((0, 1), (1, 1), (0, y), (-16, ROW - 8)), [image(PANEL), zone], [
         button('Prev', '', rect((0, 0.5), (0, 0.5), (30, 0), (52, 52)), colour=ACCENT),
-        node('Label', rect((0, 0), (1, 1), size=(-128, 0)), [image('#00000000'), {'type': 'Button'}, text(WHITE, 24)]),
+        node('Label', rect((0.5, 0), (0.5, 0), (0, 13), (200, 26)), [image('#00000000'), {'type': 'Button'},
+                                                                      text(WHITE, 18)]),
         button('Next', '', rect((1, 0.5), (1, 0.5), (-30, 0), (52, 52)), colour=ACCENT),
         node('Locked', rect((1, 1), (1, 1), (-100, -10), (84, 22)), [image('#E5484D', hit=False)], [
             label('Text', 'mescreen.locked', WHITE, 16, fill())]),
@@ -48,7 +51,11 @@ def selection(parts, extra=()):
     sets = [button('LastSet', 'mescreen.lastset', rect((0, 1), (1 / 3, 1), (0, y), (-12, 56)), size=22),
             button('NextSet', 'mescreen.nextset', rect((1 / 3, 1), (2 / 3, 1), (0, y), (-12, 56)), size=22),
             button('Randomize', 'mescreen.randomize', rect((2 / 3, 1), (1, 1), (0, y), (-12, 56)), size=22)]
-    return column('Selection', 0, 0.5, [node('Controls', fill(), [], rows)] + sets + list(extra), [image(PANEL)])
+    # The rack's picture over the carousels (it takes no touches: they reach the carousels).
+    rack = node('Rack', rect((0, 1), (1, 1), (0, -(4 + len(parts) * ROW / 2)), (-16, len(parts) * ROW)),
+                [{'type': 'RawImage', 'fields': {'raycastTarget': False}}])
+    return column('Selection', 0, 0.5, [node('Controls', fill(), [], rows), rack] + sets + list(extra),
+                  [image(PANEL)])
 
 
 def price_button(name, colour, key=None):
@@ -83,10 +90,23 @@ def feedback():
         node('Text', fill(), [text(WHITE, 26)])], active=False)
 
 
+CRASH_EFFECTS = ('HamsterBall', 'LowGravity', 'RocketPack', 'BombBoost')
+POWERUPS = ('shield', 'shrink', 'repel', 'magnet')
+
+
+def icon_row(folder, names):
+    """One icon per kind, in the kinds' order, all at the panel's left end (the screen shows one)."""
+    return node('Icons', fill(), [], [
+        node(n, rect((0, 0.5), (0, 0.5), (22, 0), (40, 40)), [
+            {'type': 'RawImage', 'fields': {'texture': f'Korvan/UI/{folder}/{n}', 'raycastTarget': False}}],
+             active=False) for n in names])
+
+
 def costume_screen():
     extra = [
         node('CrashEffects', rect((0, 0), (1, 0), (0, 160), (-24, 40)), [], [
-            node('Icons', fill(), [], []), node('Text', fill(), [text(COIN, 20)])], active=False),
+            icon_row('CrashEffects', CRASH_EFFECTS),
+            node('Text', rect((0, 0), (1, 1), (22, 0), (-44, 0)), [text(COIN, 20)])], active=False),
         node('CharacterToggle', rect((0, 1), (0, 1), (70, -40), (120, 48)), [image(ACCENT), {'type': 'Button'}], [
             node('Text', fill(), [text(DARK, 22)])]),
     ]
@@ -98,7 +118,8 @@ def costume_screen():
 def board_screen():
     extra = [
         node('BoardPowerups', rect((0, 0), (1, 0), (0, 160), (-24, 40)), [], [
-            node('Icons', fill(), [], []), node('Text', fill(), [text(COIN, 22)])], active=False),
+            icon_row('Powerups', POWERUPS),
+            node('Text', rect((0, 0), (1, 1), (22, 0), (-44, 0)), [text(COIN, 22)])], active=False),
         button('Workshop', 'mescreen.workshop', rect((0, 1), (0, 1), (80, -40), (140, 48)), size=22),
         button('Import', 'mescreen.import', rect((0, 1), (0, 1), (80, -40), (140, 48)), size=22),
     ]

@@ -65,7 +65,7 @@ std::vector<DrawBatcher::Batch> DrawBatcher::MakeBatches(const DrawList& sorted)
             Batch& last = batches.back();
             const DrawRecord& head = recs[last.first];
             if (r.instanceable && head.instanceable && !r.bones && !head.bones && r.mesh == head.mesh &&
-                r.subMesh == head.subMesh && r.material == head.material) {
+                r.subMesh == head.subMesh && r.material == head.material && r.layer == head.layer) {
                 ++last.count;
                 continue;
             }

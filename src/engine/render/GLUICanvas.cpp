@@ -11,6 +11,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/GlStreamBuffer.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlTexture.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Screen.h"
 
@@ -218,6 +219,11 @@ unsigned int GLUICanvas::PictureFor(const UIDrawItem& item, bool& drawable)
             entry.second.version = image.version;
         }
         return entry.second.id;
+    }
+    if (item.liveTexture) {
+        const GlTexture* live = GlTexture::Get(*item.liveTexture);
+        drawable = live && live->id != 0;
+        return drawable ? live->id : 0;
     }
     if (item.texture.empty())
         return white_;

@@ -1,6 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
 #include <algorithm>
+#include <array>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -517,9 +518,30 @@ void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settin
         glActiveTexture(GL_TEXTURE0);
     };
 
+    // Each layer takes its own light (lights may be aimed at some layers);
+    // a batch holds one layer.
+    std::array<const Light*, 32> layerLights{};
+    std::array<bool, 32> layerLightKnown{};
+    const Light* batchLight = nullptr;
+    auto lightLayer = [&](int layer) {
+        const size_t l = static_cast<size_t>(std::clamp(layer, 0, 31));
+        if (!layerLightKnown[l]) {
+            layerLights[l] = Light::ForLayer(static_cast<int>(l));
+            layerLightKnown[l] = true;
+        }
+        batchLight = layerLights[l];
+        if (batchLight) {
+            f.lightDir = glm::normalize(batchLight->transform()->forward());
+            f.lightColor = Rgb(batchLight->color) * batchLight->intensity;
+        } else {
+            f.lightColor = glm::vec3(0.0f);
+        }
+    };
+
     bool skyDrawn = false;
     for (const auto& b : batches) {
         const DrawRecord& head = recs[b.first];
+        lightLayer(head.layer);
         const Material& mat = *head.material;
         if (b.blended && !skyDrawn) {
             drawSky();
@@ -544,7 +566,9 @@ void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settin
         glUseProgram(p.id);
         const bool additive = mat.additive || mat.shader() == "Particles/Additive" || kind == GlShaders::Kind::Flare;
         m.SetFrameUniforms(p, additive);
-        const glm::vec4 col = Color(mat.color * f.global).ToVec4();
+        glm::vec4 col = Color(mat.color * f.global).ToVec4();
+        if (batchLight && batchLight->tintBaked && (kind == GlShaders::Kind::Unlit || kind == GlShaders::Kind::VertexLit))
+            col *= glm::vec4(Rgb(batchLight->color) * batchLight->intensity, 1.0f);
         glUniform4fv(p.color, 1, glm::value_ptr(col));
         const glm::vec4 st(mat.mainTextureScale, mat.mainTextureOffset);
         glUniform4fv(p.texST, 1, glm::value_ptr(st));

@@ -25,6 +25,17 @@ Light* Light::Sun()
     return best;
 }
 
+Light* Light::ForLayer(int layer)
+{
+    Light* best = nullptr;
+    const int bit = layer >= 0 && layer < 32 ? 1 << layer : 0;
+    for (Light* l : List())
+        if (l->type == Type::Directional && (l->cullingMask & bit) != 0 &&
+            (!best || l->intensity * l->color.grayscale() > best->intensity * best->color.grayscale()))
+            best = l;
+    return best;
+}
+
 const std::vector<Light*>& Light::Enabled() { return List(); }
 
 void Light::OnEnable()

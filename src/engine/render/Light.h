@@ -27,6 +27,7 @@ public:
         f.Field("intensity", &Light::intensity);
         f.Field("shadowDistance", &Light::shadowDistance);
         f.Field("cullingMask", &Light::cullingMask);
+        f.Field("tintBaked", &Light::tintBaked);
     }
 
     Type type = Type::Directional;
@@ -34,10 +35,18 @@ public:
     float intensity = 1.0f;
     float shadowDistance = 50.0f;
     int cullingMask = -1;
+    // Materials whose light is baked in (unlit and vertex-lit ones) take
+    // this light's colour × intensity as a tint on the layers it lights: a
+    // light aimed at a few layers can so mark what stands on them.
+    bool tintBaked = false;
 
     // The light the renderer uses: the brightest enabled directional light
     // on an active object, else null.
     static Light* Sun();
+    // The light of things on a layer: the brightest enabled light whose
+    // culling mask holds the layer, else null (ambient light only). With
+    // every mask left at everything this is the sun for every layer.
+    static Light* ForLayer(int layer);
     static const std::vector<Light*>& Enabled();
 
     void OnEnable() override;

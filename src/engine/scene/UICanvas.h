@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class Texture;
+
 // One vertex of a UI mesh.
 struct UIVertex {
     glm::vec3 position{0.0f};
@@ -46,6 +48,9 @@ struct UIDrawItem {
     std::string texture;
     // When set, drawn with this picture instead of `texture`.
     std::shared_ptr<const UITexture> image;
+    // When set (and no image is), drawn with this GPU texture as it stands
+    // when the canvas draws: a render texture a camera fills every frame.
+    std::shared_ptr<const Texture> liveTexture;
     glm::mat4 transform{1.0f};
     int sortingOrder = 0;
     // Clip rectangle in canvas pixels (x, y, width, height); zero size for none.

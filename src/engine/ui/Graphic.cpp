@@ -94,6 +94,7 @@ void Graphic::Rebuild()
     if (materialDirty_) {
         item_.texture = mainTexture();
         item_.image = mainImage();
+        item_.liveTexture = mainLiveTexture();
         materialDirty_ = false;
     }
     if (!verticesDirty_)

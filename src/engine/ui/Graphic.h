@@ -61,6 +61,7 @@ public:
     // The packaged texture (a resource path) or the run-time picture used.
     virtual std::string mainTexture() const { return {}; }
     virtual std::shared_ptr<const UITexture> mainImage() const { return nullptr; }
+    virtual std::shared_ptr<const Texture> mainLiveTexture() const { return nullptr; }
 
     RectTransform* rectTransform() const;
     // The canvas that draws this graphic (found when the canvas gathers its

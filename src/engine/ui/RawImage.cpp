@@ -11,12 +11,28 @@ void RawImage::SetTexture(std::string path)
     if (path == texture_)
         return;
     texture_ = std::move(path);
+    if (!texture_.empty())
+        live_.reset();
     SetMaterialDirty();
 }
 
 void RawImage::SetImage(std::shared_ptr<const UITexture> image)
 {
     image_ = std::move(image);
+    if (image_)
+        live_.reset();
+    SetMaterialDirty();
+}
+
+void RawImage::SetLiveTexture(std::shared_ptr<const Texture> texture)
+{
+    if (texture == live_)
+        return;
+    live_ = std::move(texture);
+    if (live_) {
+        image_.reset();
+        texture_.clear();
+    }
     SetMaterialDirty();
 }
 

@@ -25,11 +25,16 @@ public:
     void SetTexture(std::string path);
     const std::shared_ptr<const UITexture>& image() const { return image_; }
     void SetImage(std::shared_ptr<const UITexture> image);
+    // Shows a texture as the GPU holds it each frame (a camera's render
+    // texture); a set image or path is dropped, null shows nothing live.
+    const std::shared_ptr<const Texture>& liveTexture() const { return live_; }
+    void SetLiveTexture(std::shared_ptr<const Texture> texture);
     glm::vec4 uvRect() const { return uvRect_; }
     void SetUvRect(const glm::vec4& r);
 
     std::string mainTexture() const override { return texture_; }
     std::shared_ptr<const UITexture> mainImage() const override { return image_; }
+    std::shared_ptr<const Texture> mainLiveTexture() const override { return live_; }
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
@@ -37,6 +42,7 @@ protected:
 private:
     std::string texture_;
     std::shared_ptr<const UITexture> image_;
+    std::shared_ptr<const Texture> live_;
     glm::vec4 uvRect_{0.0f, 0.0f, 1.0f, 1.0f};
 };
 

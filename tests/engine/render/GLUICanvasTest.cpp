@@ -293,3 +293,31 @@ TEST_F(GLUICanvasTest, TextSubmittedInTheFrameIsDrawnOverTheScene)
     EXPECT_TRUE(enginetest::Near(GlFixture::At(*frame, 80, 80), {0, 0, 0, 1})) << "outside the item";
     EXPECT_EQ(shared->pendingCount(), 0u) << "the frame's items go with it";
 }
+
+// A render texture shown live: the item draws what a camera last drew into
+// it, each frame as it then stands (no copy, no version to raise).
+TEST_F(GLUICanvasTest, ALiveTextureShowsWhatItsCameraDrewLast)
+{
+    auto target = std::make_shared<RenderTexture>(16, 16, 16);
+    GameObject* object = GameObject::Create("LiveCamera");
+    auto* camera = object->AddComponent<Camera>();
+    camera->clearFlags = Camera::ClearFlags::SolidColor;
+    camera->cullingMask = LayerMask(0);
+    camera->SetTargetTexture(target);
+    auto frame = [&](Color colour) {
+        camera->backgroundColor = colour;
+        gl().RenderCamera(*camera, RenderSettings::Current());
+        canvas_->BeginFrame();
+        UIDrawItem item = Quad(8, 8, 24, 24, Color::White());
+        item.liveTexture = target;
+        canvas_->Submit(item);
+        DrawFrame();
+    };
+    frame(Color(1, 0, 1, 1));
+    EXPECT_TRUE(Close(At(20, 20), Color32(255, 0, 255))) << "the camera's clear colour";
+    EXPECT_TRUE(Close(At(40, 40), kBackground));
+    frame(Color(0, 1, 0, 1));
+    EXPECT_TRUE(Close(At(20, 20), Color32(0, 255, 0))) << "as the texture stands now";
+    camera->SetTargetTexture(nullptr);
+    Object::Destroy(object);
+}

@@ -91,6 +91,32 @@ TEST_F(GlRendererTest, VertexColoursCarryTheBakedLight)
     EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({0, 0, 0})), {0.5f, 0.0f, 0.5f, 1}, 0.04f));
 }
 
+// A light aimed at some layers lights what stands on them in place of the
+// sun, even one batch of one mesh and material apart; a light that tints
+// baked-lit materials marks them with its colour.
+TEST_F(GlRendererTest, LightsAimedAtLayersLightTheirLayersOnly)
+{
+    constexpr int DIM = 18, TINTED = 19;
+    engine::Light* sun = AddSun({0, 0, 1}, {1, 1, 1, 1}, 1.0f);
+    sun->cullingMask = ~((1 << DIM) | (1 << TINTED));
+    AddSun({0, 0, 1}, {1, 1, 1, 1}, 0.25f)->cullingMask = 1 << DIM;
+    engine::Light* tint = AddSun({0, 0, 1}, {1, 0.5f, 0, 1}, 1.0f);
+    tint->cullingMask = 1 << TINTED;
+    tint->tintBaked = true;
+    auto* cam = AddCamera({0, 0, -6}, {0, 0, 0});
+    const Color albedo{0.8f, 0.8f, 0.8f, 1};
+    auto cube = engine::Primitives::Cube(1.0f);
+    auto lit = MakeMaterial("Lit", albedo);
+    AddMesh(cube, lit, {-1.5f, 0, 0});
+    AddMesh(cube, lit, {0, 0, 0})->gameObject()->SetLayer(DIM);
+    AddMesh(cube, MakeMaterial("VertexLit", {1, 1, 1, 1}), {1.5f, 0, 0})->gameObject()->SetLayer(TINTED);
+    auto frame = Frame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({-1.5f, 0, -0.5f})), albedo, 6.0f / 255)) << "the sun";
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({0, 0, -0.5f})), albedo * 0.25f, 6.0f / 255)) << "its own dim light";
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({1.5f, 0, -0.5f})), {1, 0.5f, 0, 1}, 6.0f / 255)) << "tinted";
+}
+
 TEST_F(GlRendererTest, FogLinearAndExponential)
 {
     auto& rs = engine::RenderSettings::Current();
