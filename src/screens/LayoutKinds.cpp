@@ -7,6 +7,7 @@
 #include "ui/DeviceMargin.h"
 #include "ui/DeviceMarginElement.h"
 #include "ui/DimButtonHierarchy.h"
+#include "ui/DragInputZone.h"
 #include "ui/DynamicGridLayout.h"
 #include "ui/FPSCounter.h"
 #include "ui/IgnoreLayout.h"
@@ -39,6 +40,7 @@ bool RegisterLayoutKinds()
     Kind<DynamicGridLayout>("DynamicGridLayout");
     Kind<RadialLayoutGroup>("RadialLayoutGroup");
     Kind<DimButtonHierarchy>("DimButtonHierarchy");
+    Kind<DragInputZone>("DragInputZone");
     Kind<IgnoreLayout>("IgnoreLayout");
     Kind<FPSCounter>("FPSCounter");
     Kind<ImageColourCycle>("ImageColourCycle");

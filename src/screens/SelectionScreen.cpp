@@ -8,9 +8,12 @@
 #include "core/SessionTally.h"
 #include "engine/scene/Task.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "online/Analytics.h"
 #include "screens/PackScreen.h"
 #include "screens/ScreenParts.h"
+#include "ui/DragInputZone.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/Translation.h"
 
@@ -47,6 +50,11 @@ bool SelectionScreen::SelectionPart::TryCycle(int direction)
     return true;
 }
 
+float SelectionScreen::SelectionPart::progression() const
+{
+    return static_cast<float>(index) + (input ? input->progression() : 0.0f);
+}
+
 int32_t SelectionScreen::SelectionPart::GetItem(int32_t position) const
 {
     return position >= 0 && position < static_cast<int32_t>(set.size()) ? set[static_cast<size_t>(position)] : -1;
@@ -80,9 +88,34 @@ void SelectionScreen::Initialize(const std::vector<std::string>& partNames,
             const int p = static_cast<int>(i);
             ScreenParts::Wire(child, "Prev", [this, p] { controls[static_cast<size_t>(p)].TryCycle(-1); });
             ScreenParts::Wire(child, "Next", [this, p] { controls[static_cast<size_t>(p)].TryCycle(1); });
-            ScreenParts::Wire(child, "Label", [this, p] { FocusOn(p); });
+            // A drag along the row steps through the set; a tap on its
+            // outer thirds steps once, on its middle focuses the part.
+            if (auto* zone = child->gameObject()->GetComponent<DragInputZone>()) {
+                part.input = zone;
+                zone->onDirectionIncrement = [this, p](int direction) {
+                    return controls[static_cast<size_t>(p)].TryCycle(direction);
+                };
+                zone->onShiftClick = [this, p](int direction) { controls[static_cast<size_t>(p)].TryCycle(direction); };
+                zone->onFocusClick = [this, p] { FocusOn(p); };
+            }
         }
         controls.push_back(std::move(part));
+    }
+}
+
+void SelectionScreen::Update()
+{
+    for (SelectionPart& part : controls) {
+        if (!part.input || !part.label)
+            continue;
+        // The name follows the pointer (the offset moves against it) and
+        // jumps to the other side when the row steps.
+        auto* rect = part.label->gameObject()->GetComponent<engine::RectTransform>();
+        if (rect) {
+            glm::vec2 at = rect->anchoredPosition();
+            at[part.input->axis()] = -part.input->value;
+            rect->SetAnchoredPosition(at);
+        }
     }
 }
 

@@ -22,12 +22,16 @@ class Text;
 
 namespace korvan {
 
+class DragInputZone;
+
 // The base of the two item pickers (costumes, boards): one carousel per
 // part stepping through an ordered set of item indices, owned items first;
 // equipping when every shown part is owned, buying the missing parts with
 // coins, or buying an item through the store. Each carousel is the i-th
-// child of "Selection/Controls" with "Prev" and "Next" buttons, a tap on
-// "Label" (focus), a "Locked" marker (shown item not owned) and a "New"
+// child of "Selection/Controls", whose DragInputZone steps it by a drag along
+// the row or a tap on its outer thirds and focuses the part on a tap on its
+// middle, with "Prev" and "Next" buttons, the item's name in "Label", a
+// "Locked" marker (shown item not owned) and a "New"
 // marker (owned since this screen was first shown). "PurchaseFeedback"
 // with "Text" is the status line; "Preview/Render" shows the selection.
 class SelectionScreen : public UIScreen {
@@ -40,7 +44,11 @@ public:
         engine::Text* label = nullptr;
         engine::GameObject* locked = nullptr;
         engine::GameObject* fresh = nullptr;
+        // The row's drag and tap zone (its root's).
+        DragInputZone* input = nullptr;
 
+        // The position in the set, with the fraction of a step being dragged.
+        float progression() const;
         int32_t currentItem() const { return set.empty() ? -1 : set[static_cast<size_t>(index)]; }
         void SelectItem(int32_t target);
         bool TryCycle(int direction);
@@ -96,6 +104,8 @@ public:
     virtual std::string PreviewName(int part) const = 0;
 
     void OnDisable() override;
+    // Slides each part's name with the drag of its row.
+    void Update() override;
 
 protected:
     // The markers and labels of every carousel.

@@ -11,7 +11,7 @@ which adds, without moving what is there:
 - the maker's page's gamepad-scrolled list (ZindleScrollRect, ScrollToSelected),
   the Me tabs' grid (DynamicGridLayout), the front logo's wide-screen scale
   (AspectRatioScaler), the restore button's dimming (DimButtonHierarchy),
-  the splash's blinking prompt (BlinkObject), the HUD's self-hiding notes
+  the item pickers' carousels (DragInputZone), the splash's blinking prompt (BlinkObject), the HUD's self-hiding notes
   (TimedDisableOnEnable), the powerup buttons' colour swing
   (ImageColourCycle) and the HUD's developer readout (UIDebug, FPSCounter).
 """
@@ -179,6 +179,17 @@ def _home(tree):
     _child(restore, 'Label')['_own_colour'] = True
     _add(restore, {'type': 'DimButtonHierarchy', 'fields': {
         'images': ['Home/Settings/Grid/RestorePurchases', 'Home/Settings/Grid/RestorePurchases/Label']}})
+    # Each picker's carousels step by a drag along their row (about 120
+    # pixels a step) and by taps on the row's outer thirds; a tap on its
+    # middle third focuses the part (the name is no button of its own).
+    for screen in ('Costumes', 'Boards'):
+        for row in _child(tree, f'Me/{screen}/Selection/Controls')['children']:
+            next(c for c in row['components'] if c['type'] == 'Image')['fields']['raycastTarget'] = True
+            name = _child(row, 'Label')
+            name['components'] = [c for c in name['components'] if c['type'] not in ('Image', 'Button')]
+            _add(row, {'type': 'DragInputZone', 'fields': {
+                'cycleAxis': 0, 'incrementSize': 60, 'velocityDampTime': 0.15, 'incrementSettleTime': 0.12,
+                'tapNavigation': True, 'reverseInput': False}})
     # The Me tabs share their row as a grid of three.
     _add(_child(tree, 'Me/Tabs'), {'type': 'DynamicGridLayout', 'fields': {
         'constraint': 0, 'constraintCount': 3, 'spacing': [12, 0]}})
