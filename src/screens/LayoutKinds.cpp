@@ -2,6 +2,7 @@
 // name: palette colours, safe-area margins, scalers, scroll views, layouts,
 // display and timing helpers.
 #include "engine/scene/ComponentRegistry.h"
+#include "ui/AspectRatioFitterScaler.h"
 #include "ui/AspectRatioScaler.h"
 #include "ui/BlinkObject.h"
 #include "ui/DeviceMargin.h"
@@ -9,10 +10,12 @@
 #include "ui/DimButtonHierarchy.h"
 #include "ui/DragInputZone.h"
 #include "ui/DynamicGridLayout.h"
+#include "ui/DynamicGridLayoutGroup.h"
 #include "ui/FPSCounter.h"
 #include "ui/IgnoreLayout.h"
 #include "ui/ImageColourCycle.h"
 #include "ui/RadialLayoutGroup.h"
+#include "ui/RawImagePreserveAspect.h"
 #include "ui/ScrollToSelected.h"
 #include "ui/TimedDisableOnEnable.h"
 #include "ui/UIPaletteGraphic.h"
@@ -35,10 +38,13 @@ bool RegisterLayoutKinds()
     Kind<DeviceMargin>("DeviceMargin");
     Kind<DeviceMarginElement>("DeviceMarginElement");
     Kind<AspectRatioScaler>("AspectRatioScaler");
+    Kind<AspectRatioFitterScaler>("AspectRatioFitterScaler");
+    Kind<RawImagePreserveAspect>("RawImagePreserveAspect");
     Kind<ZindleScrollRect>("ZindleScrollRect");
     Kind<ScrollToSelected>("ScrollToSelected");
     Kind<DynamicGridLayout>("DynamicGridLayout");
     Kind<RadialLayoutGroup>("RadialLayoutGroup");
+    Kind<DynamicGridLayoutGroup>("DynamicGridLayoutGroup");
     Kind<DimButtonHierarchy>("DimButtonHierarchy");
     Kind<DragInputZone>("DragInputZone");
     Kind<IgnoreLayout>("IgnoreLayout");

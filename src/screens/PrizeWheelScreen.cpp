@@ -19,6 +19,7 @@
 #include "screens/ItemPrizeDisplay.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
+#include "ui/RadialLayoutGroup.h"
 #include "ui/Gamepad.h"
 #include "shop/RewardChestManager.h"
 #include "ui/PopupDialog.h"
@@ -68,9 +69,6 @@ void PrizeWheelScreen::Awake()
         if (engine::Transform* root = transform()->Find(std::string("Wheels/") + WHEEL_NAMES[w])) {
             wheelRoot_[w] = root;
             wheelDisc_[w] = root->Find("Wheel");
-            if (wheelDisc_[w])
-                for (int i = 0; i < static_cast<int>(wheelDisc_[w]->childCount()); ++i)
-                    wheel.prizes.push_back(wheelDisc_[w]->GetChild(static_cast<size_t>(i))->gameObject()->name());
         }
         wheel.onSpinBegun = [this, w] { OnSpinBegun(w); };
         wheel.onSpinResult = [this, w](const std::string& id) { OnResult(w, id); };
@@ -117,6 +115,19 @@ void PrizeWheelScreen::Show(std::function<void()> exit, std::function<void(const
     onEquipExit = std::move(equipExit);
     if (!gameObject()->activeSelf())
         gameObject()->SetActive(true);
+}
+
+void PrizeWheelScreen::Start()
+{
+    // The prizes are the segments the discs' rings lay out, in order (once
+    // the layout has woken, so that what stays out of the ring is known).
+    for (int w = 0; w < 2; ++w) {
+        PrizeWheel& wheel = wheels[static_cast<size_t>(w)];
+        wheel.prizes.clear();
+        if (engine::Transform* ring = wheelDisc_[w] ? wheelDisc_[w]->Find("Segments") : nullptr)
+            for (engine::Transform* segment : RadialLayoutGroup::CountingChildren(ring))
+                wheel.prizes.push_back(segment->gameObject()->name());
+    }
 }
 
 void PrizeWheelScreen::Enabled()

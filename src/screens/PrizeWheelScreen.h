@@ -58,6 +58,7 @@ public:
     void OpenDailyChest();
 
     void Awake() override;
+    void Start() override;
     void Enabled() override;
     void Update() override;
     void OnDestroy() override;

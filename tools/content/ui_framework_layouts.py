@@ -195,7 +195,47 @@ def _home(tree):
         'constraint': 0, 'constraintCount': 3, 'spacing': [12, 0]}})
 
 
-DECORATIONS = {'HUD': _hud, 'Home': _home}
+def _wheels(tree):
+    """The prize wheels' segments stand on a ring laid out round the disc's
+    middle, which a hub covers (out of the ring's layout)."""
+    for name in ('CostumeWheel', 'BoardWheel'):
+        disc = _child(tree, f'PrizeWheel/Wheels/{name}/Wheel')
+        # The ring's radius is half its side: the segments' old radius.
+        side = round(2 * (disc['children'][0]['components'][0]['fields']['anchoredPosition'][1]), 1)
+        hub = _node('Hub', _rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)),
+                    [{'type': 'Image', 'fields': {'color': '#F2B279', 'raycastTarget': False}},
+                     {'type': 'LayoutElement'}, {'type': 'IgnoreLayout'}])
+        ring = _node('Segments', _rect((0.5, 0.5), (0.5, 0.5), size=(side, side)),
+                     [{'type': 'RadialLayoutGroup', 'fields': {'arc': 360, 'offset': 0, 'alignToDirection': False}}],
+                     disc['children'] + [hub])
+        disc['children'] = [ring]
+
+
+def _pack_tiles(tree):
+    """The pack screen's tiles share its row as square cells."""
+    _add(_child(tree, 'PackScreen/Tiles'), {'type': 'DynamicGridLayoutGroup', 'fields': {
+        'constraint': 2, 'constraintCount': 1, 'spacing': [16, 0], 'childAlignment': 4,
+        'forceExpandWidth': True, 'forceExpandHeight': True, 'equilateralize': True, 'orientationConstraint': 0}})
+
+
+def _previews(tree):
+    """The pickers' previews widen with the screen (up to 1.4 times as wide
+    as tall) and show their square picture undistorted."""
+    for screen in ('Costumes', 'Boards'):
+        render = _child(tree, f'Me/{screen}/Preview/Render')
+        _add(render, {'type': 'AspectRatioFitter', 'fields': {'aspectMode': 2, 'aspectRatio': 1}})
+        _add(render, {'type': 'AspectRatioFitterScaler', 'fields': {'minimumScale': 1, 'maximumScale': 1.4}})
+        _add(render, {'type': 'RawImagePreserveAspect'})
+
+
+def _home_screens(tree):
+    _home(tree)
+    _wheels(tree)
+    _pack_tiles(tree)
+    _previews(tree)
+
+
+DECORATIONS = {'HUD': _hud, 'Home': _home_screens}
 
 # Reference fields the decorations add (checked like the layouts' own).
 REFERENCES = {
