@@ -1,10 +1,11 @@
-// The framework's small components that the screens' layouts place by
-// name: palette colours, safe-area margins, scalers, scroll views, layouts,
+// The framework's small components that the screens' layouts and the
+// game's templates place by name: palette colours, safe-area margins, scalers, scroll views, layouts,
 // display and timing helpers.
 #include "engine/scene/ComponentRegistry.h"
 #include "ui/AspectRatioFitterScaler.h"
 #include "ui/AspectRatioScaler.h"
 #include "ui/BlinkObject.h"
+#include "ui/BlinkTimer.h"
 #include "ui/DeviceMargin.h"
 #include "ui/DeviceMarginElement.h"
 #include "ui/DimButtonHierarchy.h"
@@ -51,6 +52,7 @@ bool RegisterLayoutKinds()
     Kind<FPSCounter>("FPSCounter");
     Kind<ImageColourCycle>("ImageColourCycle");
     Kind<BlinkObject>("BlinkObject");
+    Kind<BlinkTimer>("BlinkTimer");
     Kind<TimedDisableOnEnable>("TimedDisableOnEnable");
     return true;
 }

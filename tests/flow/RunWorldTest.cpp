@@ -14,6 +14,9 @@
 #include <glm/geometric.hpp>
 
 #include "core/GameData.h"
+#include "core/SessionTally.h"
+#include "engine/base/Time.h"
+#include "engine/render/MeshRenderer.h"
 #include "core/GameManager.h"
 #include "flow/GameScenes.h"
 #include "flow/RunStateMachine.h"
@@ -210,8 +213,31 @@ TEST_F(RunWorldTest, AReviveRunsTheInvulnerabilityPowerup)
     const std::optional<float> remaining = Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan);
     ASSERT_TRUE(remaining.has_value());
     EXPECT_FLOAT_EQ(*remaining, revive->remaining);
+    // Its icon over the rider's head shows through the first half of its
+    // time and blinks through the second, every 1/8 s and every 1/16 s in
+    // the last second: an end warning.
+    engine::Transform* icon = revive->transform()->Find("Icon/Mesh");
+    ASSERT_TRUE(icon);
+    auto* mesh = icon->gameObject()->GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(mesh && mesh->enabled() && icon->gameObject()->activeInHierarchy());
+    const long warnings = SessionTally::Count("end-warnings");
+    int hiddenEarly = 0, toggles = 0;
+    bool shown = true;
+    const float start = engine::Time::GameTime();
+    StepUntil([&] {
+        const float at = engine::Time::GameTime() - start;
+        if (at < time * 0.5f - 0.05f)
+            hiddenEarly += !mesh->enabled();
+        toggles += mesh->enabled() != shown;
+        shown = mesh->enabled();
+        return !revive->isActivated();
+    }, static_cast<int>(60 * (time + 1.0f)));
+    EXPECT_EQ(hiddenEarly, 0);
+    // Half the time less the last second at 8 toggles a second, then 16.
+    const float blinking = time * 0.5f;
+    EXPECT_NEAR(toggles, 8.0f * (blinking - 1.0f) + 16.0f, 3.0f);
+    EXPECT_EQ(SessionTally::Count("end-warnings"), warnings + 1);
     // It ends after its time, and the hook then reports nothing.
-    StepUntil([&] { return !revive->isActivated(); }, static_cast<int>(60 * (time + 1.0f)));
     EXPECT_FALSE(revive->isActivated());
     EXPECT_FALSE(Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan).has_value());
 }

@@ -220,19 +220,24 @@ def make_pickups():
 
 def make_powerups():
     # korvanAnimation: None 0, Pinned 1, Pushing 2, Magnet 3, Shrinking 4.
+    # Each powerup shows its icon over the rider's head while it runs; the
+    # icon's BlinkTimer blinks it through the second half of the run.
+    def icon(pid):
+        return [node("Icon", position=(0.0, 1.5, 0.0), scale=(0.6, 0.6, 0.6), children=[
+            mesh_node("Mesh", PICKUP_GLB, "Powerup_" + pid)], components=[comp("BlinkTimer")])]
     powerups = [
         node("Repel", active=False, layer=LAYER_REPEL,
              components=[trigger_sphere(6.0), comp("PowerupPush", pickupId="repel", korvanAnimation=2,
-                                                   explosionForce=5.0)]),
+                                                   explosionForce=5.0)], children=icon("repel")),
         node("Magnet", active=False, components=[comp("PowerupCoinMagnet", pickupId="magnet", korvanAnimation=3,
-                                                      powerupRadius=15.0)]),
+                                                      powerupRadius=15.0)], children=icon("magnet")),
         node("Shrink", active=False, layer=LAYER_RESIZE,
              components=[trigger_sphere(5.0), comp("PowerupResize", pickupId="shrink", korvanAnimation=4,
-                                                   scale=0.35, time=0.6)]),
-        node("Shield", active=False, components=[comp("PowerupShield", pickupId="shield")]),
+                                                   scale=0.35, time=0.6)], children=icon("shrink")),
+        node("Shield", active=False, components=[comp("PowerupShield", pickupId="shield")], children=icon("shield")),
         # The blinking invulnerability after a revive: a shield of its own,
         # run for the board's revive time (no pickup carries its id).
-        node("Revive", active=False, components=[comp("PowerupShield", pickupId="revive")]),
+        node("Revive", active=False, components=[comp("PowerupShield", pickupId="revive")], children=icon("shield")),
     ]
     # A kinematic body of its own: riding under the rider object, the
     # volumes' contacts stay theirs and never reach the rider's board.
