@@ -2,6 +2,11 @@
 // game's templates place by name: palette colours, safe-area margins, scalers, scroll views, layouts,
 // display and timing helpers.
 #include "engine/scene/ComponentRegistry.h"
+#include "ui/AE_CallEvent.h"
+#include "ui/AE_CoinBling.h"
+#include "ui/AE_DisableObject.h"
+#include "ui/AE_PlaySound.h"
+#include "ui/AE_SendMessage.h"
 #include "ui/AspectRatioFitterScaler.h"
 #include "ui/AspectRatioScaler.h"
 #include "ui/BlinkObject.h"
@@ -54,6 +59,12 @@ bool RegisterLayoutKinds()
     Kind<BlinkObject>("BlinkObject");
     Kind<BlinkTimer>("BlinkTimer");
     Kind<TimedDisableOnEnable>("TimedDisableOnEnable");
+    // Animation events' targets.
+    Kind<AE_CallEvent>("AE_CallEvent");
+    Kind<AE_CoinBling>("AE_CoinBling");
+    Kind<AE_DisableObject>("AE_DisableObject");
+    Kind<AE_PlaySound>("AE_PlaySound");
+    Kind<AE_SendMessage>("AE_SendMessage");
     return true;
 }
 

@@ -228,11 +228,25 @@ def _previews(tree):
         _add(render, {'type': 'RawImagePreserveAspect'})
 
 
+def _present_box(tree):
+    """The present box opens with its animation: the lid pops off with a
+    sound, the sparkles go, the clip's end ends the opening."""
+    box = _child(tree, 'Home/Present/Box')
+    at = next(i for i, c in enumerate(box['components']) if c['type'] == 'PresentController')
+    box['components'][at:at] = [
+        {'type': 'Animator', 'fields': {'controller': 'Korvan/Animation/Controllers/Present'}},
+        {'type': 'AE_PlaySound', 'fields': {'sound': 7}},  # UI_WooshOut
+        {'type': 'AE_DisableObject', 'fields': {'theObject': 'Home/Present/Box/Sparkles', 'self': False}},
+        {'type': 'AE_CallEvent'},
+    ]
+
+
 def _home_screens(tree):
     _home(tree)
     _wheels(tree)
     _pack_tiles(tree)
     _previews(tree)
+    _present_box(tree)
 
 
 DECORATIONS = {'HUD': _hud, 'Home': _home_screens}
@@ -245,6 +259,7 @@ REFERENCES = {
     'BlinkObject': ('objectToBlink',),
     'ZindleScrollRect': ('content', 'viewport'),
     'DimButtonHierarchy': ('images',),
+    'AE_DisableObject': ('theObject',),
 }
 
 
