@@ -7,6 +7,7 @@
 #include "ui/AE_DisableObject.h"
 #include "ui/AE_PlaySound.h"
 #include "ui/AE_SendMessage.h"
+#include "ui/AnimationTimeOffset.h"
 #include "ui/AspectRatioFitterScaler.h"
 #include "ui/AspectRatioScaler.h"
 #include "ui/BlinkObject.h"
@@ -59,6 +60,7 @@ bool RegisterLayoutKinds()
     Kind<BlinkObject>("BlinkObject");
     Kind<BlinkTimer>("BlinkTimer");
     Kind<TimedDisableOnEnable>("TimedDisableOnEnable");
+    Kind<AnimationTimeOffset>("AnimationTimeOffset");
     // Animation events' targets.
     Kind<AE_CallEvent>("AE_CallEvent");
     Kind<AE_CoinBling>("AE_CoinBling");
