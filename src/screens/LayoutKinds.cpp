@@ -21,8 +21,10 @@
 #include "ui/FPSCounter.h"
 #include "ui/IgnoreLayout.h"
 #include "ui/ImageColourCycle.h"
+#include "ui/ObjectSpacer.h"
 #include "ui/RadialLayoutGroup.h"
 #include "ui/RawImagePreserveAspect.h"
+#include "ui/RecordingIndicator.h"
 #include "ui/ScrollToSelected.h"
 #include "ui/TimedDisableOnEnable.h"
 #include "ui/UIPaletteGraphic.h"
@@ -47,6 +49,7 @@ bool RegisterLayoutKinds()
     Kind<AspectRatioScaler>("AspectRatioScaler");
     Kind<AspectRatioFitterScaler>("AspectRatioFitterScaler");
     Kind<RawImagePreserveAspect>("RawImagePreserveAspect");
+    Kind<RecordingIndicator>("RecordingIndicator");
     Kind<ZindleScrollRect>("ZindleScrollRect");
     Kind<ScrollToSelected>("ScrollToSelected");
     Kind<DynamicGridLayout>("DynamicGridLayout");
@@ -55,6 +58,7 @@ bool RegisterLayoutKinds()
     Kind<DimButtonHierarchy>("DimButtonHierarchy");
     Kind<DragInputZone>("DragInputZone");
     Kind<IgnoreLayout>("IgnoreLayout");
+    Kind<ObjectSpacer>("ObjectSpacer");
     Kind<FPSCounter>("FPSCounter");
     Kind<ImageColourCycle>("ImageColourCycle");
     Kind<BlinkObject>("BlinkObject");

@@ -34,6 +34,7 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/DeviceMargin.h"
 #include "ui/DeviceMarginElement.h"
+#include "ui/RecordingIndicator.h"
 #include "ui/RenderTargetCamera.h"
 #include "ui/UIScreenManager.h"
 #include "ui/ZindleStandaloneInputModule.h"
@@ -126,6 +127,11 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
     EXPECT_EQ(registry->Get<HUDScreen>(), RunScreens::instance->hud());
     EXPECT_TRUE(registry->Get<HUDScreen>()->gameObject()->activeSelf());
     EXPECT_GE(SessionTally::Count("screens.HUD"), 1);
+    // The screen recorder's marker is in the HUD, hidden while nothing
+    // records the screen (the layout has it shown: it hid itself).
+    engine::Transform* marker = registry->Get<HUDScreen>()->transform()->Find("Recording");
+    ASSERT_TRUE(marker && marker->gameObject()->GetComponent<RecordingIndicator>());
+    EXPECT_FALSE(marker->gameObject()->activeSelf());
     // A booster's flight hides the run's screens at once and brings them
     // back as they were.
     DistanceBooster::showScreens.Invoke(false);

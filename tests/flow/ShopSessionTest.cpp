@@ -30,6 +30,7 @@
 #include "screens/PackScreen.h"
 #include "screens/SelectionScreen.h"
 #include "ui/DragInputZone.h"
+#include "ui/ObjectSpacer.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
 #include "shop/ItemPreviewSystem.h"
@@ -198,6 +199,10 @@ TEST_F(ShopSessionTest, ACarouselStepsByADragAlongItsRowAndByTapsOnItsThirds)
     ASSERT_TRUE(costumes && costumes->controls.size() > 1);
     SelectionScreen::SelectionPart& torso = costumes->controls[1];
     ASSERT_TRUE(torso.input) << "the row carries its drag zone";
+    // The rows' spacing tool is for editing only.
+    auto* spacer = screens->Find("Me/Costumes/Selection/Controls")->gameObject()->GetComponent<ObjectSpacer>();
+    ASSERT_TRUE(spacer);
+    EXPECT_FALSE(spacer->enabled());
     ASSERT_GE(torso.set.size(), 3u);
     torso.index = 0;
     costumes->UpdateState();

@@ -11,9 +11,11 @@ which adds, without moving what is there:
 - the maker's page's gamepad-scrolled list (ZindleScrollRect, ScrollToSelected),
   the Me tabs' grid (DynamicGridLayout), the front logo's wide-screen scale
   (AspectRatioScaler), the restore button's dimming (DimButtonHierarchy),
-  the item pickers' carousels (DragInputZone), the splash's blinking prompt (BlinkObject), the HUD's self-hiding notes
+  the item pickers' carousels (DragInputZone; their rows' spacing tool,
+  ObjectSpacer), the splash's blinking prompt (BlinkObject), the HUD's self-hiding notes
   (TimedDisableOnEnable), the powerup buttons' colour swing
-  (ImageColourCycle) and the HUD's developer readout (UIDebug, FPSCounter).
+  (ImageColourCycle), the screen recorder's marker (RecordingIndicator) and
+  the HUD's developer readout (UIDebug, FPSCounter).
 """
 
 FONT = 'Common/Fonts/DejaVuSans-Bold.ttf'
@@ -110,6 +112,16 @@ def _hud(tree):
         colour = next(c for c in button['components'] if c['type'] == 'Image')['fields']['color']
         _add(button, {'type': 'ImageColourCycle', 'fields': {'colorStart': colour, 'colorEnd': WHITE,
                                                              'duration': 0.5, 'applyAlpha': True}})
+    # The screen recorder's marker, under the pause button: it hides itself
+    # when the HUD is made; the HUD shows it while the recorder runs.
+    tree['children'].append(_node('Recording', _rect((1, 1), (1, 1), (-(MARGIN + 60), -(MARGIN + 112)), (120, 36)),
+                                  [{'type': 'Image', 'fields': {'color': PANEL, 'raycastTarget': False}},
+                                   {'type': 'RecordingIndicator'},
+                                   {'type': 'DeviceMarginElement', 'fields': {'constraints': EDGES_ALL}}], [
+        _node('Dot', _rect((0, 0.5), (0, 0.5), (20, 0), (18, 18)),
+              [{'type': 'Image', 'fields': {'color': '#E5484D', 'raycastTarget': False}}]),
+        _node('Text', _rect((0, 0), (1, 1), (18, 0), (-36, 0)), [dict(_text(WHITE, 22), fields=dict(
+            _text(WHITE, 22)['fields'], text='REC'))])]))
     # The developer's readout (debug builds show it).
     lines = [_node(n, _rect((0, 1), (1, 1), (0, -14 - 28 * i), (0, 28)), [_text(WHITE, 20, 3)])
              for i, n in enumerate(('Speed', 'Slope', 'Seed', 'Section', 'FPS'))]
@@ -183,7 +195,11 @@ def _home(tree):
     # pixels a step) and by taps on the row's outer thirds; a tap on its
     # middle third focuses the part (the name is no button of its own).
     for screen in ('Costumes', 'Boards'):
-        for row in _child(tree, f'Me/{screen}/Selection/Controls')['children']:
+        controls = _child(tree, f'Me/{screen}/Selection/Controls')
+        # The rows stand one under the other, a row's height apart: the
+        # editing tool that spaces them switches itself off in the game.
+        _add(controls, {'type': 'ObjectSpacer', 'fields': {'spacing': 64, 'direction': 5, 'useWorldUp': False}})
+        for row in controls['children']:
             next(c for c in row['components'] if c['type'] == 'Image')['fields']['raycastTarget'] = True
             name = _child(row, 'Label')
             name['components'] = [c for c in name['components'] if c['type'] not in ('Image', 'Button')]
