@@ -14,6 +14,7 @@
 
 #include <glm/trigonometric.hpp>
 
+#include "engine/render/Camera.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
@@ -206,6 +207,38 @@ TEST_F(LayoutPiecesSessionTest, APickersPreviewWidensOnAWideScreenAndKeepsItsPic
     EXPECT_NEAR(down, h / 2, 3.0f);
     EXPECT_NEAR(across, down, 3.0f) << "not stretched across the wider preview";
     EXPECT_NEAR((left + right) / 2.0f, (c[0].x + c[2].x) / 2, 2.0f);
+}
+
+TEST_F(LayoutPiecesSessionTest, ADragAcrossTheHomeRiderTurnsItAndATapOpensItsCostumes)
+{
+    StepUntil([] { return false; }, 90, false); // the camera's glide to the front
+    engine::GameObject* stage = engine::GameObject::Find("HomeModels");
+    ASSERT_TRUE(stage && engine::Camera::main());
+    ASSERT_TRUE(root->Find("Home/Front")->gameObject()->activeInHierarchy());
+    const glm::vec3 p = engine::Camera::main()->WorldToScreenPoint(stage->transform()->position() + glm::vec3(0, 1, 0));
+    const glm::vec2 rider(p.x, p.y);
+    auto yaw = [&] { return stage->transform()->eulerAngles().y; };
+    const float before = yaw();
+    uint64_t at = input().frame();
+    input().AtFrame(at + 1).MouseMove(rider).AtFrame(at + 2).MouseDown(0);
+    for (int i = 1; i <= 6; ++i)
+        input().AtFrame(at + 2 + i).MouseMove(rider + glm::vec2(15.0f * i, 0.0f));
+    input().AtFrame(at + 9).MouseUp(0);
+    StepUntil([] { return false; }, 12, false);
+    const float turned = std::fabs(std::remainder(yaw() - before, 360.0f));
+    EXPECT_GT(turned, 10.0f) << "the drag turned the rider";
+    EXPECT_TRUE(root->Find("Home/Front")->gameObject()->activeInHierarchy()) << "a drag is no tap";
+    // It coasts, then stands.
+    StepUntil([] { return false; }, 240, false);
+    const float rest = yaw();
+    StepUntil([] { return false; }, 10, false);
+    EXPECT_NEAR(std::remainder(yaw() - rest, 360.0f), 0.0f, 0.2f);
+    EXPECT_NEAR(std::remainder(stage->transform()->eulerAngles().x, 360.0f), 0.0f, 0.01f) << "upright";
+
+    // A tap on it opens the Me screen.
+    at = input().frame();
+    input().AtFrame(at + 1).MouseMove(rider).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
+    EXPECT_TRUE(StepUntil([&] { return root->Find("Me")->gameObject()->activeInHierarchy(); }, 30, false));
 }
 
 } // namespace
