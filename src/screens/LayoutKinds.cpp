@@ -1,5 +1,6 @@
-// The framework's small components that the screens' layouts and the
-// game's templates place by name: palette colours, safe-area margins, scalers, scroll views, layouts,
+// The framework's small components that the screens' layouts place by
+// name (those the world's templates use register with their own code):
+// palette colours, safe-area margins, scalers, scroll views, layouts,
 // display and timing helpers.
 #include "engine/scene/ComponentRegistry.h"
 #include "ui/AE_CallEvent.h"
@@ -7,11 +8,9 @@
 #include "ui/AE_DisableObject.h"
 #include "ui/AE_PlaySound.h"
 #include "ui/AE_SendMessage.h"
-#include "ui/AnimationTimeOffset.h"
 #include "ui/AspectRatioFitterScaler.h"
 #include "ui/AspectRatioScaler.h"
 #include "ui/BlinkObject.h"
-#include "ui/BlinkTimer.h"
 #include "ui/DeviceMargin.h"
 #include "ui/DeviceMarginElement.h"
 #include "ui/DimButtonHierarchy.h"
@@ -62,9 +61,7 @@ bool RegisterLayoutKinds()
     Kind<FPSCounter>("FPSCounter");
     Kind<ImageColourCycle>("ImageColourCycle");
     Kind<BlinkObject>("BlinkObject");
-    Kind<BlinkTimer>("BlinkTimer");
     Kind<TimedDisableOnEnable>("TimedDisableOnEnable");
-    Kind<AnimationTimeOffset>("AnimationTimeOffset");
     // Animation events' targets.
     Kind<AE_CallEvent>("AE_CallEvent");
     Kind<AE_CoinBling>("AE_CoinBling");

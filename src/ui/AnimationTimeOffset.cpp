@@ -1,10 +1,16 @@
 #include "ui/AnimationTimeOffset.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/animation/Animator.h"
 #include "engine/base/Random.h"
 #include "engine/scene/GameObject.h"
 
 namespace korvan {
+
+namespace {
+// The world's templates place it by name.
+const bool registered = (engine::ComponentRegistry::Register<AnimationTimeOffset>("AnimationTimeOffset"), true);
+} // namespace
 
 void AnimationTimeOffset::RegisterFields(engine::ComponentFields<AnimationTimeOffset>& f)
 {

@@ -1,5 +1,6 @@
 #include "ui/BlinkTimer.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include <cmath>
 
 #include "engine/base/Time.h"
@@ -10,6 +11,11 @@
 #include "core/SessionTally.h"
 
 namespace korvan {
+
+namespace {
+// The world's templates place it by name.
+const bool registered = (engine::ComponentRegistry::Register<BlinkTimer>("BlinkTimer"), true);
+} // namespace
 
 void BlinkTimer::BuildList()
 {

@@ -17,6 +17,9 @@
 #include "core/SessionTally.h"
 #include "engine/base/Time.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Projector.h"
+#include "engine/physics/Collider.h"
+#include "ui/ProjectorShadow.h"
 #include "core/GameManager.h"
 #include "flow/GameScenes.h"
 #include "flow/RunStateMachine.h"
@@ -240,6 +243,47 @@ TEST_F(RunWorldTest, AReviveRunsTheInvulnerabilityPowerup)
     // It ends after its time, and the hook then reports nothing.
     EXPECT_FALSE(revive->isActivated());
     EXPECT_FALSE(Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan).has_value());
+}
+
+// A powerup (or a key) stands over the road with a round shadow projected
+// on the ground under it; taken, its shadow goes with it, and the pickup
+// taken from its pool again casts it again.
+TEST_F(RunWorldTest, APickupsShadowLiesOnTheGroundUnderItUntilItIsTaken)
+{
+    RunStateMachine::courseSeed = 7;
+    Pickup* key = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        for (Pickup* p : engine::GameObject::FindObjectsOfType<Pickup>())
+            if (p->gameObject()->activeInHierarchy() && p->transform()->Find("Shadow")) {
+                auto* projector = p->transform()->Find("Shadow")->gameObject()->GetComponent<engine::Projector>();
+                if (projector && projector->enabled())
+                    key = p;
+            }
+        return key != nullptr;
+    }, 60 * 120)) << "no pickup with its shadow met";
+    engine::GameObject* shadow = key->transform()->Find("Shadow")->gameObject();
+    auto* projector = shadow->GetComponent<engine::Projector>();
+    ASSERT_TRUE(shadow->GetComponent<ProjectorShadow>());
+    // (Drawing builds the decal; this session draws nothing.)
+    projector->Rebuild();
+    // The decal lies on the ground under the key: below it, around its foot.
+    const engine::Bounds b = projector->decal().bounds();
+    const glm::vec3 at = key->transform()->position();
+    EXPECT_LT(b.max().y, at.y - 0.5f);
+    EXPECT_NEAR(b.center.x, at.x, 0.1f);
+    EXPECT_NEAR(b.center.z, at.z, 0.1f);
+    EXPECT_LT(b.size().x, 1.4f);
+    // Taken by the rider.
+    engine::Collider* rider = RunStateMachine::instance->rider().korvan->gameObject()->GetComponent<engine::Collider>();
+    ASSERT_TRUE(rider);
+    const std::string kind = "pickups." + SessionTally::Word(key->pickupType);
+    const long taken = SessionTally::Count(kind);
+    key->OnTriggerEnter(*rider);
+    EXPECT_EQ(SessionTally::Count(kind), taken + 1);
+    EXPECT_FALSE(projector->enabled()) << "the shadow went with the pickup";
+    // Out of its pool again.
+    key->gameObject()->SetActive(true);
+    EXPECT_TRUE(projector->enabled());
 }
 
 // A frame early in a run drawn off-screen: the first coin line shines gold
