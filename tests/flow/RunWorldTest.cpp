@@ -18,6 +18,7 @@
 #include "engine/base/Time.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Projector.h"
+#include "engine/render/Camera.h"
 #include "engine/physics/Collider.h"
 #include "ui/ProjectorShadow.h"
 #include "core/GameManager.h"
@@ -308,6 +309,63 @@ TEST_F(RunWorldTest, TheCoinsAheadAreOnScreen)
             gold += c.r > 190 && c.g > 140 && c.g < 230 && c.b < 90;
         }
     EXPECT_GT(gold, 20) << "the coin line ahead is drawn";
+}
+
+// Drawn, a pickup's shadow darkens the road under it.
+TEST_F(RunWorldTest, APickupsShadowIsDrawnOnTheRoadUnderIt)
+{
+    constexpr int W = 320, H = 180;
+    engine::Window* window = OffscreenWindow(W, H);
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    RunStateMachine::courseSeed = 7;
+    DrawInto(*window, W, H);
+    engine::Projector* projector = nullptr;
+    glm::vec3 ground{0.0f};
+    // A shadowed pickup 4 to 10 metres ahead of the camera, in view.
+    ASSERT_TRUE(StepUntil([&] {
+        const engine::Camera* camera = engine::Camera::main();
+        if (!camera || !InState(LevelState::Play))
+            return false;
+        for (Pickup* p : engine::GameObject::FindObjectsOfType<Pickup>()) {
+            engine::Transform* shadow = p->gameObject()->activeInHierarchy() ? p->transform()->Find("Shadow") : nullptr;
+            auto* pr = shadow ? shadow->gameObject()->GetComponent<engine::Projector>() : nullptr;
+            if (!pr || !pr->enabled() || pr->decal().vertexCount() == 0)
+                continue;
+            const glm::vec3 g = pr->decal().bounds().center;
+            const glm::vec3 v = camera->WorldToScreenPoint(g);
+            const float ahead = glm::dot(g - camera->transform()->position(), camera->transform()->forward());
+            if (ahead > 4.0f && ahead < 10.0f && v.x > 20 && v.x < W - 20 && v.y > 20 && v.y < H - 20) {
+                projector = pr;
+                ground = g;
+                return true;
+            }
+        }
+        return false;
+    }, 60 * 120)) << "no shadowed pickup came into view";
+    // The same moment with and without the shadow (the run stands still).
+    engine::Time::SetTimeScale(0.0f);
+    StepUntil([] { return false; }, 1, false);
+    const glm::vec3 at = engine::Camera::main()->WorldToScreenPoint(ground);
+    auto with = CaptureFrame(*window);
+    projector->SetEnabled(false);
+    DrawInto(*window, W, H);
+    auto without = CaptureFrame(*window);
+    projector->SetEnabled(true);
+    engine::Time::SetTimeScale(1.0f);
+    ASSERT_TRUE(with && without);
+    // Darker pixels round the shadow's middle (elsewhere only what moved
+    // between the two frames differs, a few pixels here and there).
+    int near = 0, far = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const engine::Color32 a = with->GetPixel(x, y), b = without->GetPixel(x, y);
+            const bool darker = a.r + a.g + a.b + 30 < b.r + b.g + b.b;
+            const bool round = std::abs(x - at.x) <= 12 && std::abs(y - at.y) <= 8;
+            (round ? near : far) += darker;
+        }
+    EXPECT_GT(near, 40) << "the road under the pickup is darker with its shadow";
+    EXPECT_LT(far, W * H / 50);
 }
 
 } // namespace
