@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "flow/BenchGame.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/base/Log.h"
@@ -65,15 +66,7 @@ double Percentile(std::vector<double> values, double p)
 
 void BM_RenderedThreeRunSession(benchmark::State& state)
 {
-    engine::Log::SetMinimumLevel(engine::Log::Level::Error);
-    engine::AppFolders::SetBase(std::filesystem::temp_directory_path() /
-                                ("korvan_rendered_bench_" + std::to_string(::getpid())));
-    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
-    engine::Engine::Options options;
-    options.clock = engine::Engine::Clock::Stepped;
-    options.steppedDeltaTime = 1.0f / 60.0f;
-    engine::Engine::Init(options);
-    engine::GltfImporter::Install();
+    benchgame::StartEngine("korvan_rendered_bench");
     engine::Window window;
     std::string error;
     if (!window.Open("Korvan bench", 1280, 720, &error, engine::Window::Mode::Offscreen)) {
@@ -86,14 +79,8 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
     canvas.AttachTo(window.glRenderer());
     engine::Engine::SetCanvas(&canvas);
     engine::ScriptedInput input;
-    input.SetAxisBinding({"Jump", {engine::KeyCode::Space}, {}, ""});
-    engine::Engine::SetInput(&input);
     korvan::ScriptedPlayer player(input);
-    korvan::GameManager::LoadGameData();
-    korvan::GameData::SetFlag(korvan::GameData::GameFlag::ViewedHowToPlay);
-    korvan::ServiceWiring::WireAtStartup();
-    korvan::GameScenes::Register();
-    RunStateMachine::courseSeed = 7;
+    benchgame::WireGame(input);
 
     auto frame = [&] {
         const auto t0 = Clock::now();
@@ -110,6 +97,9 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
         double worstRunFrame = 0.0;
         double worstPlayToRun = 0.0;
         std::vector<double> peakAfterRun;
+        // What the run frames sent to the GPU (buffer fills and mesh copies).
+        std::vector<double> runUploads;
+        double runUploadBytes = 0.0;
         for (int run = 0; run < 3; ++run) {
             // Home, until the scripted player presses Play.
             long guard = 0;
@@ -128,6 +118,8 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
                         worstRunFrame = std::max(worstRunFrame, ms);
                     firstRunFrame = false;
                     runFrames.push_back(ms);
+                    runUploads.push_back(window.glRenderer().stats().uploads);
+                    runUploadBytes += static_cast<double>(window.glRenderer().stats().uploadedBytes);
                 }
             }
             peakAfterRun.push_back(static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0);
@@ -138,6 +130,9 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
         state.counters["peak_mb"] = peakAfterRun.back();
         state.counters["growth_mb"] = peakAfterRun.back() - peakAfterRun.front();
         state.counters["frames"] = static_cast<double>(runFrames.size());
+        state.counters["uploads_per_run_frame_median"] = Percentile(runUploads, 0.5);
+        state.counters["upload_kb_per_run_frame"] =
+            runFrames.empty() ? 0.0 : runUploadBytes / 1024.0 / static_cast<double>(runFrames.size());
         std::printf("rendered session: p95 frame %.2f ms, worst run frame %.2f ms, worst frame from Play to the run "
                     "%.2f ms, peak memory after each run %.0f / %.0f / %.0f MB\n",
                     Percentile(runFrames, 0.95), worstRunFrame, worstPlayToRun, peakAfterRun[0], peakAfterRun[1],
