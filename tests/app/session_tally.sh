@@ -74,6 +74,8 @@ expect "a distance booster" 'boosters'
 expect "a prop or vehicle thrown by the push" 'pushed'
 expect "an assist volume steering the rider" 'assists'
 expect "the board's crash toggle" 'board-toggles'
+expect "a powerup's end warning blinking" 'end-warnings'
+expect "an animation's sound event" 'animation-events\.play-sound'
 expect "a prop or vehicle shrunk" 'shrunk'
 
 # The scripted route on seed 7 grinds and uses a powerup.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/GameData.h"
+#include "ui/RadialLayoutGroup.h"
 #include "core/Global.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Screen.h"
@@ -132,9 +133,10 @@ TEST_P(RewardScreensRender, TheWheelsShowTheirSegmentsAndPricesRedWhileTheCoinsF
                              "PrizeWheel/Normal/SpinCostume/Button", "PrizeWheel/Normal/SpinBoard/Button",
                              "PrizeWheel/Normal/Back"})
         ExpectInside(path);
-    engine::Transform* segments = home->transform()->Find("PrizeWheel/Wheels/BoardWheel/Wheel");
+    // The disc's ring lays out eight segments (its hub stays out of it).
+    engine::Transform* segments = home->transform()->Find("PrizeWheel/Wheels/BoardWheel/Wheel/Segments");
     ASSERT_TRUE(segments);
-    EXPECT_EQ(segments->childCount(), 8u);
+    EXPECT_EQ(korvan::RadialLayoutGroup::CountingChildren(segments).size(), 8u);
     auto* price = home->transform()->Find("PrizeWheel/Normal/SpinBoard/Button/BG/Content/Text")->gameObject()
                       ->GetComponent<engine::Text>();
     EXPECT_EQ(price->text(), "500");
