@@ -1,6 +1,7 @@
 #include "screens/SelectionScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "core/GameData.h"
@@ -113,8 +114,12 @@ void SelectionScreen::Update()
         auto* rect = part.label->gameObject()->GetComponent<engine::RectTransform>();
         if (rect) {
             glm::vec2 at = rect->anchoredPosition();
-            at[part.input->axis()] = -part.input->value;
-            rect->SetAnchoredPosition(at);
+            // (At rest once under half a pixel, so a settled row stops moving.)
+            const float offset = std::fabs(part.input->value) < 0.5f ? 0.0f : -part.input->value;
+            if (at[part.input->axis()] != offset) {
+                at[part.input->axis()] = offset;
+                rect->SetAnchoredPosition(at);
+            }
         }
     }
 }

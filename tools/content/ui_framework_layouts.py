@@ -250,7 +250,8 @@ def _present_box(tree):
     box = _child(tree, 'Home/Present/Box')
     at = next(i for i, c in enumerate(box['components']) if c['type'] == 'PresentController')
     box['components'][at:at] = [
-        {'type': 'Animator', 'fields': {'controller': 'Korvan/Animation/Controllers/Present'}},
+        # In real time, as the box's opening always ran.
+        {'type': 'Animator', 'fields': {'controller': 'Korvan/Animation/Controllers/Present', 'updateMode': 1}},
         {'type': 'AE_PlaySound', 'fields': {'sound': 7}},  # UI_WooshOut
         {'type': 'AE_DisableObject', 'fields': {'theObject': 'Home/Present/Box/Sparkles', 'self': False}},
         {'type': 'AE_CallEvent'},
