@@ -1,8 +1,9 @@
 #include "ui/AnimationTimeOffset.h"
 
+#include <random>
+
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/animation/Animator.h"
-#include "engine/base/Random.h"
 #include "engine/scene/GameObject.h"
 
 namespace korvan {
@@ -30,7 +31,10 @@ void AnimationTimeOffset::PlayFromOffset()
 {
     if (!animator_)
         return;
-    float t = randomTime ? engine::Random::Range(0.0f, 1.0f) : time;
+    // Its own draws: the stride offsets of a crowd coming and going leave
+    // the draws of the world's other random choices where they were.
+    static std::minstd_rand strides(20915u);
+    float t = randomTime ? std::uniform_real_distribution<float>(0.0f, 1.0f)(strides) : time;
     animator_->Play(stateName, layerIndex, t);
 }
 
