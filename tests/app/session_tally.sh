@@ -77,6 +77,8 @@ expect "the board's crash toggle" 'board-toggles'
 expect "a powerup's end warning blinking" 'end-warnings'
 expect "an animation's sound event" 'animation-events\.play-sound'
 expect "a prop or vehicle shrunk" 'shrunk'
+expect "a parked car" 'vehicles\.parked'
+expect "a vehicle driving its section's path" 'vehicles\.spline'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then
