@@ -8,10 +8,14 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/PhysicsRaycaster.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RaycastResult.h"
 
+#include <algorithm>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 namespace korvan {
 
@@ -37,14 +41,27 @@ bool ClickableObject::OverScreenElement(const glm::vec2& screenPoint)
     data.position = screenPoint;
     std::vector<engine::RaycastResult> hits;
     es->RaycastAll(data, hits);
-    return !hits.empty();
+    // Objects of the world that the event system also reaches are no
+    // screen elements.
+    return std::any_of(hits.begin(), hits.end(), [](const engine::RaycastResult& r) {
+        return !dynamic_cast<const engine::PhysicsRaycaster*>(r.module);
+    });
 }
 
 void ClickableObject::Update()
 {
+    const glm::vec2 at = engine::Input::mousePosition();
     // A screen element over the object takes the press.
-    if (engine::Input::GetMouseButtonDown(0) && !OverScreenElement(engine::Input::mousePosition()) &&
-        Hits(engine::Input::mousePosition()))
+    if (engine::Input::GetMouseButtonDown(0))
+        pressed_ = !OverScreenElement(at) && Hits(at);
+    if (pressed_ && engine::Input::GetMouseButtonDown(0))
+        pressedAt_ = at;
+    if (!pressed_ || !engine::Input::GetMouseButtonUp(0))
+        return;
+    pressed_ = false;
+    engine::EventSystem* es = engine::EventSystem::current();
+    const float threshold = es ? static_cast<float>(es->effectiveDragThreshold()) : 10.0f;
+    if (glm::distance(at, pressedAt_) <= threshold && Hits(at))
         onClick.Invoke();
 }
 

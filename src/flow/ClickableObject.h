@@ -1,13 +1,16 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 
 namespace korvan {
 
 // A tap target in the world: a press of the pointer on the object's
-// collider (seen through the main camera) raises `onClick`, unless a screen
-// element over it takes the press.
+// collider (seen through the main camera), released there without moving
+// further than a drag starts, raises `onClick`, unless a screen element over
+// it takes the press. (A drag on it is left to what turns it.)
 class ClickableObject : public engine::Component {
 public:
     engine::Event<> onClick;
@@ -18,6 +21,10 @@ public:
     static bool OverScreenElement(const glm::vec2& screenPoint);
 
     void Update() override;
+
+private:
+    bool pressed_ = false;
+    glm::vec2 pressedAt_{0.0f};
 };
 
 } // namespace korvan

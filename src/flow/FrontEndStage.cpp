@@ -10,7 +10,10 @@
 #include "engine/base/Time.h"
 #include "engine/animation/Animator.h"
 #include "engine/physics/BoxCollider.h"
+#include "core/Layers.h"
 #include "flow/ClickableObject.h"
+#include "engine/ui/PhysicsRaycaster.h"
+#include "ui/Pivot.h"
 #include "ui/ScreenManagerMain.h"
 #include "engine/base/Log.h"
 #include "engine/render/Camera.h"
@@ -186,11 +189,18 @@ HomeModels* FrontEndStage::Dress()
     auto* stage = GameObject::Create("HomeModels");
     stage->transform()->SetPosition({0.0f, 2.0f, 2.0f});
     stage->transform()->SetEulerAngles({0.0f, 180.0f, 0.0f});
-    // A tap on the rider opens the Me screen (its costumes).
+    // A tap on the rider opens the Me screen (its costumes); a drag across
+    // it turns it round, and it coasts to a stop. The event system reaches
+    // the stage alone of the world (its layer, used by nothing else here).
     auto* touch = stage->AddComponent<engine::BoxCollider>();
     touch->SetCenter({0.0f, 1.0f, 0.0f});
     touch->SetSize({1.0f, 2.2f, 1.0f});
     touch->SetTrigger(true);
+    stage->SetLayer(Layers::KORVAN);
+    stage->AddComponent<engine::PhysicsRaycaster>()->eventMask = 1 << Layers::KORVAN;
+    auto* turn = stage->AddComponent<Pivot>();
+    turn->horizontal = true;
+    turn->vertical = false;
     stage->AddComponent<ClickableObject>()->onClick.Subscribe([] {
         if (ScreenManagerMain::instance)
             ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Me, -1);

@@ -1,5 +1,6 @@
 #include "flow/RunScreens.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@
 #include "ui/UIScreenManager.h"
 #include "ui/UIScreenSceneAttribute.h"
 #include "ui/ZindleStandaloneInputModule.h"
+#include "ui/ZindleTouchInputModule.h"
+#include "engine/scene/InputBackend.h"
+#include "engine/scene/Engine.h"
 #include "world/DistanceBooster.h"
 
 namespace korvan {
@@ -143,7 +147,17 @@ void RunScreens::Build()
     if (!engine::EventSystem::current()) {
         engine::GameObject* events = engine::GameObject::Create("EventSystem", transform());
         events->AddComponent<engine::EventSystem>();
-        events->AddComponent<ZindleStandaloneInputModule>()->forceModuleActive = true;
+        standaloneModule_ = events->AddComponent<ZindleStandaloneInputModule>();
+        standaloneModule_->forceModuleActive = true;
+        // A device that has only a touch screen (no mouse, gamepad or
+        // remote) presses the run's buttons through the touch module.
+        const engine::InputBackend& in = engine::Engine::input();
+        const auto names = in.GetJoystickNames();
+        const bool pads = std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
+        if (in.touchSupported() && !in.mousePresent() && !pads) {
+            touchModule_ = events->AddComponent<ZindleTouchInputModule>();
+            PickInputModule(LevelState::None);
+        }
     }
     engine::Transform* c = canvasObject->transform();
 
@@ -193,8 +207,22 @@ void RunScreens::Show(UIScreen* screen, bool shown)
         UIScreenManager::Close(*screen);
 }
 
+void RunScreens::PickInputModule(LevelState state)
+{
+    ZindleTouchInputModule* touch = touchModule_.Get();
+    ZindleStandaloneInputModule* standalone = standaloneModule_.Get();
+    if (!touch || !standalone)
+        return;
+    // The touch module never drags: the game over's lists scroll under the
+    // standalone module, which also takes touches.
+    const bool lists = state == LevelState::GameOver;
+    touch->SetEnabled(!lists);
+    standalone->SetEnabled(lists);
+}
+
 void RunScreens::OnState(LevelState state)
 {
+    PickInputModule(state);
     Show(intro_, state == LevelState::Intro);
     switch (state) {
     case LevelState::Play:

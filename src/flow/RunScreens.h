@@ -30,6 +30,8 @@ class TrickController;
 class UITricks;
 class UIScreen;
 class UIScreenManager;
+class ZindleStandaloneInputModule;
+class ZindleTouchInputModule;
 
 // The game scene's screens, opened by the run: the HUD while in play, the
 // pause overlay whenever the run pauses, the crash screen and the revive
@@ -85,11 +87,15 @@ private:
     void OnPaused(bool paused);
     bool OnPauseKey();
     void BindTricks();
+    // The UI input module for the input present and the screens shown.
+    void PickInputModule(LevelState state);
     static void Show(UIScreen* screen, bool shown);
 
     RunScreenServices services_{*this};
     RunGameOverServices gameOverServices_;
     engine::Canvas* canvas_ = nullptr;
+    engine::Ref<ZindleTouchInputModule> touchModule_;
+    engine::Ref<ZindleStandaloneInputModule> standaloneModule_;
     UIScreenManager* screens_ = nullptr;
     HUDScreen* hud_ = nullptr;
     PauseScreen* pause_ = nullptr;

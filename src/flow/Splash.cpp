@@ -13,6 +13,7 @@
 #include "course/CourseComponents.h"
 #include "course/WorldBuilder.h"
 #include "engine/animation/Animator.h"
+#include "ui/AE_PlaySound.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -45,6 +46,8 @@ void Splash::AddAnimation(engine::GameObject& splash)
         return;
     }
     splash.AddComponent<engine::Animator>()->SetController(controller);
+    // The logo's rise starts with a woosh (the clip's "PlaySound").
+    splash.AddComponent<AE_PlaySound>()->sound = SoundType::UI_WooshIn;
 }
 
 void Splash::Start()

@@ -1,5 +1,6 @@
 #include "screens/HUDScreen.h"
 
+#include "replay/ReplayManager.h"
 #include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
@@ -61,6 +62,8 @@ void HUDScreen::Awake()
         ghostMarker->SetActive(false);
         ghostMarkerText = FirstText(ChildObject(ghostMarker->transform(), "Text"));
     }
+    // (It hid itself when made.)
+    recordingMarker = ChildObject(root, "Recording");
     tutorialRoot = ChildObject(root, "Tutorial/TextBG");
     tutorialText = FirstText(ChildObject(root, "Tutorial/TextBG/Text"));
     tutorialAnimatorObject = ChildObject(root, "Tutorial");
@@ -262,6 +265,9 @@ void HUDScreen::OnDisable()
 
 void HUDScreen::Update()
 {
+    // The screen recorder's marker while it records.
+    if (recordingMarker && recordingMarker->activeSelf() != ReplayManager::isRecording())
+        recordingMarker->SetActive(ReplayManager::isRecording());
     bool pauseOpen = pauseScreen && pauseScreen->gameObject()->activeSelf();
     if (!pauseOpen && (Gamepad::GetButtonDown(Gamepad::BACK) || Gamepad::GetButtonDown(Gamepad::MENU)))
         Pause();

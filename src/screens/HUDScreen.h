@@ -89,6 +89,9 @@ public:
     // the ghost is ahead.
     void GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& player, const glm::vec2& ghostCanvasPoint);
 
+    // The screen recorder's marker (shown while it records).
+    engine::GameObject* recordingMarker = nullptr;
+
     void Awake() override;
     void Enabled() override;
     void OnDisable() override;

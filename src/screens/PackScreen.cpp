@@ -177,8 +177,6 @@ void PackScreen::Show(PurchasePacks::PackRef pack)
     if (tiles_.empty()) {
         engine::GameObject* tmpl = ScreenParts::Object(transform(), "Tiles/Tile");
         if (tmpl) {
-            if (auto* r = tmpl->GetComponent<engine::RectTransform>())
-                tileOrigin_ = r->anchoredPosition();
             size_t most = 1;
             for (const auto& p : PurchasePacks::GetAllValidPacks())
                 most = std::max(most, Contents(*p).size());
@@ -228,11 +226,7 @@ void PackScreen::Show(PurchasePacks::PackRef pack)
             }
         });
     }
-    if (!tiles_.empty() && tiles_[0].root) {
-        if (auto* r = tiles_[0].root->GetComponent<engine::RectTransform>()) {
-            ScreenParts::Stack(tiles_[0].root->transform()->parent(), tileOrigin_, {r->sizeDelta().x + 16.0f, 0.0f});
-        }
-    }
+    // (The row's grid places the shown tiles.)
     packPrice = -1;
     // Only registered products are asked for: the pack itself (deck,
     // trucks and graphic ids are sold only through packs).

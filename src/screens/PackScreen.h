@@ -81,7 +81,6 @@ private:
     void OnTransactionUpdate(const std::string& product, StoreManager::SKPaymentTransactionState state);
     void ShowStatus(const char* key);
     std::vector<Tile> tiles_;
-    glm::vec2 tileOrigin_{0.0f};
     engine::EventToken token_{};
     bool subscribed_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -2,13 +2,22 @@
 
 #include <functional>
 
+#include "engine/base/Event.h"
 #include "engine/scene/Component.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace korvan {
 
+class AE_CallEvent;
+
 // The present box of the present screen: its children "Lid" and
 // "Sparkles" show while it waits, "Burst" once it is open and "Key" when it
-// held keys. Opening plays for OPEN_TIME seconds and then reports its end.
+// held keys. Opening plays the box's animation (its trigger "Open"), whose
+// end event (an AE_CallEvent on the box) reports the end; a box without an
+// animation reports it after OPEN_TIME seconds.
 class PresentController : public engine::Component {
 public:
     enum class State { Closed = 0, Idle = 1, Opening = 2, Opened = 3 };
@@ -22,11 +31,17 @@ public:
     void SetState(State s);
     void EnableKey(bool on);
 
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:
     void Show(const char* child, bool on);
+    void OpenEnded();
     float openTimer_ = 0.0f;
+    engine::Animator* animator_ = nullptr;
+    AE_CallEvent* openEnd_ = nullptr;
+    engine::EventToken openEndToken_ = 0;
 };
 
 } // namespace korvan

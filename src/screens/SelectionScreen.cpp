@@ -1,6 +1,7 @@
 #include "screens/SelectionScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "engine/base/Random.h"
@@ -13,9 +14,12 @@
 #include "shop/ItemPreviewRack.h"
 #include "shop/ItemPreviewSystem.h"
 #include "ui/DragInputZone.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "online/Analytics.h"
 #include "screens/PackScreen.h"
 #include "screens/ScreenParts.h"
+#include "ui/DragInputZone.h"
 #include "ui/ScreenManagerMain.h"
 #include "ui/Translation.h"
 
@@ -63,6 +67,11 @@ bool SelectionScreen::SelectionPart::TryCycle(int direction)
     return true;
 }
 
+float SelectionScreen::SelectionPart::progression() const
+{
+    return static_cast<float>(index) + (input ? input->progression() : 0.0f);
+}
+
 int32_t SelectionScreen::SelectionPart::GetItem(int32_t position) const
 {
     return position >= 0 && position < static_cast<int32_t>(set.size()) ? set[static_cast<size_t>(position)] : -1;
@@ -71,11 +80,6 @@ int32_t SelectionScreen::SelectionPart::GetItem(int32_t position) const
 void SelectionScreen::SelectionPart::SetActive(bool on)
 {
     ScreenParts::SetActive(root, on);
-}
-
-float SelectionScreen::SelectionPart::progression() const
-{
-    return static_cast<float>(index) + (input ? input->progression() : 0.0f);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -101,12 +105,15 @@ void SelectionScreen::Initialize(const std::vector<std::string>& partNames,
             const int p = static_cast<int>(i);
             ScreenParts::Wire(child, "Prev", [this, p] { controls[static_cast<size_t>(p)].TryCycle(-1); });
             ScreenParts::Wire(child, "Next", [this, p] { controls[static_cast<size_t>(p)].TryCycle(1); });
-            ScreenParts::Wire(child, "Label", [this, p] { FocusOn(p); });
-            if ((part.input = child->gameObject()->GetComponent<DragInputZone>())) {
-                auto step = [this, p](int direction) { return controls[static_cast<size_t>(p)].TryCycle(direction); };
-                part.input->onDirectionIncrement = step;
-                part.input->onShiftClick = step;
-                part.input->onFocusClick = [this, p] { FocusOn(p); };
+            // A drag along the row steps through the set; a tap on its
+            // outer thirds steps once, on its middle focuses the part.
+            if (auto* zone = child->gameObject()->GetComponent<DragInputZone>()) {
+                part.input = zone;
+                zone->onDirectionIncrement = [this, p](int direction) {
+                    return controls[static_cast<size_t>(p)].TryCycle(direction);
+                };
+                zone->onShiftClick = [this, p](int direction) { controls[static_cast<size_t>(p)].TryCycle(direction); };
+                zone->onFocusClick = [this, p] { FocusOn(p); };
             }
         }
         controls.push_back(std::move(part));
@@ -168,6 +175,26 @@ void SelectionScreen::OnDestroy()
         engine::Object::Destroy(selectionRack->gameObject());
     }
     selectionRack = nullptr;
+}
+
+void SelectionScreen::Update()
+{
+    for (SelectionPart& part : controls) {
+        if (!part.input || !part.label)
+            continue;
+        // The name follows the pointer (the offset moves against it) and
+        // jumps to the other side when the row steps.
+        auto* rect = part.label->gameObject()->GetComponent<engine::RectTransform>();
+        if (rect) {
+            glm::vec2 at = rect->anchoredPosition();
+            // (At rest once under half a pixel, so a settled row stops moving.)
+            const float offset = std::fabs(part.input->value) < 0.5f ? 0.0f : -part.input->value;
+            if (at[part.input->axis()] != offset) {
+                at[part.input->axis()] = offset;
+                rect->SetAnchoredPosition(at);
+            }
+        }
+    }
 }
 
 void SelectionScreen::UpdateSet(int part, std::vector<int32_t> set)

@@ -29,13 +29,14 @@ class ItemPreviewRack;
 // part stepping through an ordered set of item indices, owned items first;
 // equipping when every shown part is owned, buying the missing parts with
 // coins, or buying an item through the store. Each carousel is the i-th
-// child of "Selection/Controls" with "Prev" and "Next" buttons, a tap on
-// "Label" (focus), a "Locked" marker (shown item not owned) and a "New"
-// marker (owned since this screen was first shown); a drag on the carousel
-// (its `DragInputZone`) steps it too, and a tap on its outer thirds.
+// child of "Selection/Controls", whose DragInputZone steps it by a drag along
+// the row or a tap on its outer thirds and focuses the part on a tap on its
+// middle, with "Prev" and "Next" buttons, the item's name in "Label", a
+// "Locked" marker (shown item not owned) and a "New"
+// marker (owned since this screen was first shown). "PurchaseFeedback"
+// with "Text" is the status line; "Preview/Render" shows the selection.
 // "Selection/Rack" shows the rack of 3D previews, one row per carousel,
-// following the drags (where something draws). "PurchaseFeedback" with
-// "Text" is the status line; "Preview/Render" shows the selection.
+// following the drags (where something draws).
 class SelectionScreen : public UIScreen {
 public:
     struct SelectionPart {
@@ -46,15 +47,16 @@ public:
         engine::Text* label = nullptr;
         engine::GameObject* locked = nullptr;
         engine::GameObject* fresh = nullptr;
+        // The row's drag and tap zone (its root's).
         DragInputZone* input = nullptr;
 
+        // The position in the set, with the fraction of a step being dragged.
+        float progression() const;
         int32_t currentItem() const { return set.empty() ? -1 : set[static_cast<size_t>(index)]; }
         void SelectItem(int32_t target);
         bool TryCycle(int direction);
         int32_t GetItem(int32_t position) const;
         void SetActive(bool on);
-        // The position with the drag's fraction of a step.
-        float progression() const;
     };
 
     std::vector<SelectionPart> controls;
@@ -112,6 +114,8 @@ public:
     void LateUpdate() override;
     // Shows or hides a carousel with its rack row.
     void SetPartActive(int part, bool on);
+    // Slides each part's name with the drag of its row.
+    void Update() override;
 
 protected:
     void MakeRack(const std::vector<std::string>& partNames);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SessionTally.h"
 #include "engine/scene/Component.h"
 #include "ui/SnapshotEvent.h"
 
@@ -12,7 +13,11 @@ public:
 
     SnapshotEvent<> onCalled;
 
-    void CallEvent() { onCalled.Invoke(); }
+    void CallEvent()
+    {
+        SessionTally::Add("animation-events.call-event");
+        onCalled.Invoke();
+    }
 };
 
 } // namespace korvan

@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/base/Hook.h"
+#include "core/SessionTally.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
@@ -30,6 +31,7 @@ public:
 
     void BlingCoins()
     {
+        SessionTally::Add("animation-events.coin-bling");
         if (reward <= 0 || !blingPos)
             return;
         glm::vec3 p = blingPos->position();

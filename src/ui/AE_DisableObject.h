@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SessionTally.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
@@ -22,6 +23,7 @@ public:
 
     void DisableObject()
     {
+        SessionTally::Add("animation-events.disable-object");
         if (self)
             gameObject()->SetActive(false);
         else if (theObject)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AudioManager.h"
+#include "core/SessionTally.h"
 #include "engine/scene/Component.h"
 
 namespace korvan {
@@ -19,6 +20,7 @@ public:
 
     void PlaySound()
     {
+        SessionTally::Add("animation-events.play-sound");
         if (AudioManager::instance)
             AudioManager::instance->PlaySoundEffect(sound, false, false);
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/SessionTally.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
@@ -24,6 +25,7 @@ public:
 
     void Send()
     {
+        SessionTally::Add("animation-events.send-message");
         if (reciever && !message.empty())
             reciever->SendMessage(message);
     }

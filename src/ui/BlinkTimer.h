@@ -4,21 +4,22 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "ui/IBlinkTimer.h"
 
 namespace korvan {
 
 // Blinks the visuals of its object before something runs out: after
 // `delay` seconds of game time the visuals toggle every 1/8 s, every 1/16 s
 // in the last second, then the timer disables itself. The visuals are the
-// drawing components (UI graphics) of its object and its active
-// descendants that are enabled at the first show.
-class BlinkTimer : public engine::Component {
+// drawing components (UI graphics and renderers) of its object and of its
+// descendants active under it that are enabled at the first show.
+class BlinkTimer : public engine::Component, public IBlinkTimer {
 public:
     float remaining = 0.0f;
     float delay = 0.0f;
     bool isShown() const { return isShown_; }
 
-    void Play(float delay, float time);
+    void Play(float delay, float time) override;
     void Show(bool show);
     size_t rendererCount() const { return renderers_.size(); }
 

@@ -25,18 +25,23 @@ void DragInputZone::Awake()
     rect_ = GetComponent<engine::RectTransform>();
 }
 
+// The zone's span on the screen: its drawn corners, so that a row stretched
+// across its parent, or drawn on a scaled canvas, is split where it shows.
 float DragInputZone::posZero() const
 {
     const engine::RectTransform* r = rect_.Get();
     if (!r)
         return 0.0f;
-    return r->transform()->position()[cycleAxis] - 0.5f * r->sizeDelta()[cycleAxis];
+    return r->GetWorldCorners()[0][cycleAxis];
 }
 
 float DragInputZone::third() const
 {
     const engine::RectTransform* r = rect_.Get();
-    return r ? r->sizeDelta()[cycleAxis] / 3.0f : 0.0f;
+    if (!r)
+        return 0.0f;
+    const auto corners = r->GetWorldCorners();
+    return (corners[2][cycleAxis] - corners[0][cycleAxis]) / 3.0f;
 }
 
 void DragInputZone::Step(float dt)

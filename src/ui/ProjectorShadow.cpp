@@ -1,11 +1,17 @@
 #include "ui/ProjectorShadow.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/render/Projector.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "ui/IUngroundable.h"
 
 namespace korvan {
+
+namespace {
+// The world's templates place it by name.
+const bool registered = (engine::ComponentRegistry::Register<ProjectorShadow>("ProjectorShadow"), true);
+} // namespace
 
 void ProjectorShadow::Awake()
 {

@@ -9,7 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "rider/IDestructible.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 
 namespace engine {
 class Collider;

@@ -6,7 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 
 namespace korvan {
 

@@ -9,7 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Spline.h"
 #include "engine/scene/Transform.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 
 namespace korvan {
 

@@ -17,7 +17,7 @@
 #include "engine/scene/Ref.h"
 #include "rider/IPedestrian.h"
 #include "world/IRepelReaction.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 
 namespace engine {
 class Animator;

@@ -6,7 +6,7 @@
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 
 namespace korvan {
 

@@ -7,7 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "rider/Korvan.h"
 #include "rider/SkateController.h"
-#include "world/IBlinkTimer.h"
+#include "ui/IBlinkTimer.h"
 #include "world/PowerupDataSet.h"
 
 namespace korvan {

@@ -4,7 +4,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
 #include "world/FXManager.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 
 namespace korvan {
 

@@ -6,7 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Ref.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 #include "world/PowerupPush.h"
 #include "engine/scene/Task.h"
 

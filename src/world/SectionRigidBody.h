@@ -10,7 +10,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Task.h"
-#include "world/IUngroundable.h"
+#include "ui/IUngroundable.h"
 
 namespace engine {
 class GameObject;

@@ -101,6 +101,7 @@ protected:
 TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealAndGranted)
 {
     GameData::current->presentsCollected = 0; // the first present is due
+    SessionTally::Clear();
     const int32_t coins = GameData::GetTotalCoinCount();
     const long opened = SessionTally::Count("presents-opened");
     engine::Transform* root = ReachHome();
@@ -118,8 +119,17 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
     EXPECT_NEAR(boxColour.b, theme->titleScreen.PresentColor.b, 0.01f);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
 
+    const long sounds = SessionTally::Count("animation-events.play-sound");
     ClickElement(*root, "Home/Present/Box");
+    // The box's opening animation: its lid pops with a sound, the sparkles
+    // go a moment later, and its end reveals the prize.
+    EXPECT_EQ(SessionTally::Count("animation-events.play-sound"), sounds + 1);
+    EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
+    EXPECT_TRUE(StepUntil([&] { return !Shown(root, "Home/Present/Box/Sparkles"); }, 30, false));
+    EXPECT_EQ(SessionTally::Count("animation-events.disable-object"), 1);
+    EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel")) << "the lid is still flying";
     EXPECT_TRUE(StepUntil([&] { return Shown(root, "Home/Present/PrizeLabel"); }, 120, false)) << "the reveal";
+    EXPECT_EQ(SessionTally::Count("animation-events.call-event"), 1);
     EXPECT_TRUE(Shown(root, "Home/Present/PrizeLabel/Coin"));
     EXPECT_FALSE(Shown(root, "Home/Present/Box/Lid")) << "the box is open";
     EXPECT_EQ(TextAt(root, "Home/Present/PrizeLabel/Amount"), "100");

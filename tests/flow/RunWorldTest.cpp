@@ -14,6 +14,13 @@
 #include <glm/geometric.hpp>
 
 #include "core/GameData.h"
+#include "core/SessionTally.h"
+#include "engine/base/Time.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Projector.h"
+#include "engine/render/Camera.h"
+#include "engine/physics/Collider.h"
+#include "ui/ProjectorShadow.h"
 #include "core/GameManager.h"
 #include "flow/GameScenes.h"
 #include "flow/RunStateMachine.h"
@@ -210,10 +217,74 @@ TEST_F(RunWorldTest, AReviveRunsTheInvulnerabilityPowerup)
     const std::optional<float> remaining = Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan);
     ASSERT_TRUE(remaining.has_value());
     EXPECT_FLOAT_EQ(*remaining, revive->remaining);
+    // Its icon over the rider's head shows through the first half of its
+    // time and blinks through the second, every 1/8 s and every 1/16 s in
+    // the last second: an end warning.
+    engine::Transform* icon = revive->transform()->Find("Icon/Mesh");
+    ASSERT_TRUE(icon);
+    auto* mesh = icon->gameObject()->GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(mesh && mesh->enabled() && icon->gameObject()->activeInHierarchy());
+    const long warnings = SessionTally::Count("end-warnings");
+    int hiddenEarly = 0, toggles = 0;
+    bool shown = true;
+    const float start = engine::Time::GameTime();
+    StepUntil([&] {
+        const float at = engine::Time::GameTime() - start;
+        if (at < time * 0.5f - 0.05f)
+            hiddenEarly += !mesh->enabled();
+        toggles += mesh->enabled() != shown;
+        shown = mesh->enabled();
+        return !revive->isActivated();
+    }, static_cast<int>(60 * (time + 1.0f)));
+    EXPECT_EQ(hiddenEarly, 0);
+    // Half the time less the last second at 8 toggles a second, then 16.
+    const float blinking = time * 0.5f;
+    EXPECT_NEAR(toggles, 8.0f * (blinking - 1.0f) + 16.0f, 3.0f);
+    EXPECT_EQ(SessionTally::Count("end-warnings"), warnings + 1);
     // It ends after its time, and the hook then reports nothing.
-    StepUntil([&] { return !revive->isActivated(); }, static_cast<int>(60 * (time + 1.0f)));
     EXPECT_FALSE(revive->isActivated());
     EXPECT_FALSE(Korvan::revivePowerupRemaining.Invoke(*run.rider().korvan).has_value());
+}
+
+// A powerup (or a key) stands over the road with a round shadow projected
+// on the ground under it; taken, its shadow goes with it, and the pickup
+// taken from its pool again casts it again.
+TEST_F(RunWorldTest, APickupsShadowLiesOnTheGroundUnderItUntilItIsTaken)
+{
+    RunStateMachine::courseSeed = 7;
+    Pickup* key = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        for (Pickup* p : engine::GameObject::FindObjectsOfType<Pickup>())
+            if (p->gameObject()->activeInHierarchy() && p->transform()->Find("Shadow")) {
+                auto* projector = p->transform()->Find("Shadow")->gameObject()->GetComponent<engine::Projector>();
+                if (projector && projector->enabled())
+                    key = p;
+            }
+        return key != nullptr;
+    }, 60 * 120)) << "no pickup with its shadow met";
+    engine::GameObject* shadow = key->transform()->Find("Shadow")->gameObject();
+    auto* projector = shadow->GetComponent<engine::Projector>();
+    ASSERT_TRUE(shadow->GetComponent<ProjectorShadow>());
+    // (Drawing builds the decal; this session draws nothing.)
+    projector->Rebuild();
+    // The decal lies on the ground under the key: below it, around its foot.
+    const engine::Bounds b = projector->decal().bounds();
+    const glm::vec3 at = key->transform()->position();
+    EXPECT_LT(b.max().y, at.y - 0.5f);
+    EXPECT_NEAR(b.center.x, at.x, 0.1f);
+    EXPECT_NEAR(b.center.z, at.z, 0.1f);
+    EXPECT_LT(b.size().x, 1.4f);
+    // Taken by the rider.
+    engine::Collider* rider = RunStateMachine::instance->rider().korvan->gameObject()->GetComponent<engine::Collider>();
+    ASSERT_TRUE(rider);
+    const std::string kind = "pickups." + SessionTally::Word(key->pickupType);
+    const long taken = SessionTally::Count(kind);
+    key->OnTriggerEnter(*rider);
+    EXPECT_EQ(SessionTally::Count(kind), taken + 1);
+    EXPECT_FALSE(projector->enabled()) << "the shadow went with the pickup";
+    // Out of its pool again.
+    key->gameObject()->SetActive(true);
+    EXPECT_TRUE(projector->enabled());
 }
 
 // A frame early in a run drawn off-screen: the first coin line shines gold
@@ -238,6 +309,64 @@ TEST_F(RunWorldTest, TheCoinsAheadAreOnScreen)
             gold += c.r > 190 && c.g > 140 && c.g < 230 && c.b < 90;
         }
     EXPECT_GT(gold, 20) << "the coin line ahead is drawn";
+}
+
+// Drawn, a pickup's shadow darkens the road under it.
+TEST_F(RunWorldTest, APickupsShadowIsDrawnOnTheRoadUnderIt)
+{
+    constexpr int W = 320, H = 180;
+    engine::Window* window = OffscreenWindow(W, H);
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    RunStateMachine::courseSeed = 7;
+    DrawInto(*window, W, H);
+    engine::Projector* projector = nullptr;
+    glm::vec3 ground{0.0f};
+    // A shadowed pickup 4 to 10 metres ahead of the camera, in view.
+    ASSERT_TRUE(StepUntil([&] {
+        const engine::Camera* camera = engine::Camera::main();
+        if (!camera || !InState(LevelState::Play))
+            return false;
+        for (Pickup* p : engine::GameObject::FindObjectsOfType<Pickup>()) {
+            engine::Transform* shadow = p->gameObject()->activeInHierarchy() ? p->transform()->Find("Shadow") : nullptr;
+            auto* pr = shadow ? shadow->gameObject()->GetComponent<engine::Projector>() : nullptr;
+            if (!pr || !pr->enabled() || pr->decal().vertexCount() == 0)
+                continue;
+            const glm::vec3 g = pr->decal().bounds().center;
+            const glm::vec3 v = camera->WorldToScreenPoint(g);
+            const float ahead = glm::dot(g - camera->transform()->position(), camera->transform()->forward());
+            if (ahead > 4.0f && ahead < 10.0f && v.x > 20 && v.x < W - 20 && v.y > 20 && v.y < H - 20) {
+                projector = pr;
+                ground = g;
+                return true;
+            }
+        }
+        return false;
+    }, 60 * 120)) << "no shadowed pickup came into view";
+    // The same moment with and without the shadow (the run stands still).
+    engine::Time::SetTimeScale(0.0f);
+    StepUntil([] { return false; }, 1, false);
+    const glm::vec3 at = engine::Camera::main()->WorldToScreenPoint(ground);
+    auto with = CaptureFrame(*window);
+    projector->SetEnabled(false);
+    DrawInto(*window, W, H);
+    auto without = CaptureFrame(*window);
+    projector->SetEnabled(true);
+    engine::Time::SetTimeScale(1.0f);
+    ASSERT_TRUE(with && without);
+    // Darker pixels round the shadow's middle (elsewhere only what moved
+    // between the two frames differs: water, weather, a little here and
+    // there).
+    int near = 0, far = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const engine::Color32 a = with->GetPixel(x, y), b = without->GetPixel(x, y);
+            const bool darker = a.r + a.g + a.b + 30 < b.r + b.g + b.b;
+            const bool round = std::abs(x - at.x) <= 12 && std::abs(y - at.y) <= 8;
+            (round ? near : far) += darker;
+        }
+    EXPECT_GT(near, 20) << "the road under the pickup is darker with its shadow";
+    EXPECT_LT(far, W * H / 10);
 }
 
 } // namespace

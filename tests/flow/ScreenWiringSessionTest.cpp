@@ -34,8 +34,13 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/DeviceMargin.h"
 #include "ui/DeviceMarginElement.h"
+#include "ui/RecordingIndicator.h"
 #include "ui/RenderTargetCamera.h"
 #include "ui/UIScreenManager.h"
+#include "ui/ZindleStandaloneInputModule.h"
+#include "ui/ZindleTouchInputModule.h"
+#include "engine/ui/EventSystem.h"
+#include "screens/PauseScreen.h"
 #include "world/DistanceBooster.h"
 
 namespace korvan {
@@ -49,6 +54,8 @@ protected:
         engine::Prefs::DeleteKey(DeviceIdentifier::QUALITY_SETTING);
         engine::QualitySettings::Reset();
         engine::Time::SetTargetFrameRate(60);
+        input().SetMousePresent(true);
+        input().SetTouchSupported(false);
     }
     static bool AtFront()
     {
@@ -120,6 +127,11 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
     EXPECT_EQ(registry->Get<HUDScreen>(), RunScreens::instance->hud());
     EXPECT_TRUE(registry->Get<HUDScreen>()->gameObject()->activeSelf());
     EXPECT_GE(SessionTally::Count("screens.HUD"), 1);
+    // The screen recorder's marker is in the HUD, hidden while nothing
+    // records the screen (the layout has it shown: it hid itself).
+    engine::Transform* marker = registry->Get<HUDScreen>()->transform()->Find("Recording");
+    ASSERT_TRUE(marker && marker->gameObject()->GetComponent<RecordingIndicator>());
+    EXPECT_FALSE(marker->gameObject()->activeSelf());
     // A booster's flight hides the run's screens at once and brings them
     // back as they were.
     DistanceBooster::showScreens.Invoke(false);
@@ -143,6 +155,33 @@ TEST_F(ScreenWiringSessionTest, TheFrontScreenCarriesTheTickerAndTheRunItsScreen
                 24.0f + 80.0f / scale, 0.5f);
     EXPECT_NEAR(hud->Find("Distance")->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition().x, 0.0f,
                 1e-3f);
+}
+
+TEST_F(ScreenWiringSessionTest, OnATouchScreenAloneTheRunsButtonsTakeFingersThroughTheTouchModule)
+{
+    StartSession(7);
+    ASSERT_TRUE(StepUntil(AtFront, 1800));
+    // A device with a touch screen and neither mouse nor gamepad.
+    input().SetMousePresent(false);
+    input().SetTouchSupported(true);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 3600));
+    StepUntil([] { return false; }, 30);
+    engine::EventSystem* events = engine::EventSystem::current();
+    ASSERT_TRUE(events);
+    EXPECT_TRUE(dynamic_cast<ZindleTouchInputModule*>(events->currentInputModule()));
+    // A finger on the pause button, held for a few frames and lifted there.
+    PauseScreen* pause = RunScreens::instance->pause();
+    ASSERT_TRUE(pause && !pause->gameObject()->activeSelf());
+    const glm::vec2 button = CentreOf(*RunScreens::instance->hud()->transform()->Find("Pause"));
+    const uint64_t at = input().frame();
+    input().AtFrame(at + 1).TouchDown(0, button).AtFrame(at + 4).TouchUp(0, button);
+    StepUntil([] { return false; }, 8, false);
+    EXPECT_TRUE(pause->gameObject()->activeSelf()) << "the lifted finger clicked the pause button";
+    // The game over's mission list scrolls under the standalone module.
+    RunStateMachine::instance->Pause(false);
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 300));
+    StepUntil([] { return false; }, 2, false);
+    EXPECT_TRUE(dynamic_cast<ZindleStandaloneInputModule*>(events->currentInputModule()));
 }
 
 TEST_F(ScreenWiringSessionTest, TheFrontScreenIsDrawnWithItsTickerInThePaletteColours)

@@ -22,12 +22,16 @@
 #include "engine/render/Window.h"
 #include "engine/scene/UICanvas.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "screens/BoardScreen.h"
 #include "screens/BoostScreen.h"
 #include "screens/CostumeScreen.h"
 #include "screens/InsufficientFundsDialog.h"
 #include "screens/PackScreen.h"
+#include "screens/SelectionScreen.h"
+#include "ui/DragInputZone.h"
+#include "ui/ObjectSpacer.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
 #include "shop/ItemPreviewSystem.h"
@@ -187,6 +191,60 @@ TEST_F(ShopSessionTest, CostumesCostCoinsAndShortCoinsLeadToTheShopAndBack)
 }
 
 // Board parts cost 300 coins each not owned, a special board 1500.
+TEST_F(ShopSessionTest, ACarouselStepsByADragAlongItsRowAndByTapsOnItsThirds)
+{
+    Click("Home/Front/Tabs/Me");
+    Click("Me/Tabs/Costumes");
+    ASSERT_TRUE(Shown("Me/Costumes/Selection/Controls/Torso"));
+    auto* costumes = screens->Find("Me/Costumes")->gameObject()->GetComponent<CostumeScreen>();
+    ASSERT_TRUE(costumes && costumes->controls.size() > 1);
+    SelectionScreen::SelectionPart& torso = costumes->controls[1];
+    ASSERT_TRUE(torso.input) << "the row carries its drag zone";
+    // The rows' spacing tool is for editing only.
+    auto* spacer = screens->Find("Me/Costumes/Selection/Controls")->gameObject()->GetComponent<ObjectSpacer>();
+    ASSERT_TRUE(spacer);
+    EXPECT_FALSE(spacer->enabled());
+    ASSERT_GE(torso.set.size(), 3u);
+    torso.index = 0;
+    costumes->UpdateState();
+    const std::string first = torso.label->text();
+    const engine::Transform* row = screens->Find("Me/Costumes/Selection/Controls/Torso");
+    const glm::vec2 centre = CentreOf(*row);
+
+    // A mouse drag leftwards over the name (a button) moves the row: the
+    // name follows the pointer, then the next item comes in from the right.
+    uint64_t at = input().frame();
+    input().AtFrame(at + 1).MouseMove(centre).AtFrame(at + 2).MouseDown(0);
+    for (int i = 1; i <= 5; ++i)
+        input().AtFrame(at + 2 + i).MouseMove(centre - glm::vec2(12.0f * i, 0.0f));
+    Wait(8);
+    EXPECT_EQ(torso.index, 0) << "60 pixels do not step yet";
+    EXPECT_LT(torso.label->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition().x, -40.0f);
+    at = input().frame();
+    for (int i = 1; i <= 4; ++i)
+        input().AtFrame(at + i).MouseMove(centre - glm::vec2(60.0f + 10.0f * i, 0.0f));
+    input().AtFrame(at + 5).MouseMove(centre - glm::vec2(101.0f, 0.0f)).AtFrame(at + 6).MouseUp(0);
+    Wait(60);
+    EXPECT_EQ(torso.index, 1) << "one step past half a step's travel";
+    EXPECT_NE(torso.label->text(), first);
+    EXPECT_TRUE(costumes->gameObject()->activeInHierarchy()) << "the drag clicked nothing on the way";
+    EXPECT_NEAR(torso.input->value, 0.0f, 1.0f) << "released, the row settles";
+
+    // Taps on the row's outer thirds (beside the step buttons) step back
+    // and forward.
+    const auto corners = row->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const float third = (corners[2].x - corners[0].x) / 3.0f;
+    auto tap = [&](float x) {
+        const uint64_t t = input().frame();
+        input().AtFrame(t + 1).MouseMove({x, centre.y}).AtFrame(t + 2).MouseDown(0).AtFrame(t + 3).MouseUp(0);
+        Wait(6);
+    };
+    tap(corners[2].x - third + 14.0f);
+    EXPECT_EQ(torso.index, 2);
+    tap(corners[0].x + third - 14.0f);
+    EXPECT_EQ(torso.index, 1);
+}
+
 TEST_F(ShopSessionTest, BoardPartsAndSpecialBoardsCostTheirCoins)
 {
     GameData::SetSpecialBoard(-1);

@@ -2,14 +2,18 @@
 // destructibles and wheel marks on the way, and a run frame in which a
 // pedestrian, the weather and the wheel trail are drawn.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "GameProcessFixture.h"
 #include "core/SessionTally.h"
 #include "course/ThemeInfo.h"
+#include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/RendererComponent.h"
@@ -175,6 +179,57 @@ TEST_F(WorldLifeSessionTest, APedestrianTheWeatherAndTheWheelTrailAreDrawn)
     DrawInto(*window, W, H);
     auto noTrail = CaptureFrame(*window);
     EXPECT_GT(Differing(*noWeather, *noTrail, W / 4, 0, W * 3 / 4, H / 2), 3) << "the wheel trail";
+}
+
+TEST_F(WorldLifeSessionTest, WalkersSwitchedOnTogetherStartTheirStridesApart)
+{
+    StartSession(7);
+    ASSERT_TRUE(StepUntil(Riding, 60 * 60));
+    auto phase = [](const engine::Animator* a) {
+        const float t = a->GetCurrentStateInfo(0).normalizedTime;
+        return t - std::floor(t);
+    };
+    // Walkers whose stride is playing (far ones may stand still).
+    std::vector<engine::Animator*> walkers;
+    std::map<engine::Animator*, float> last;
+    ASSERT_TRUE(StepUntil([&] {
+        walkers.clear();
+        std::map<engine::Animator*, float> now;
+        for (PedestrianController* p : Pedestrians())
+            if (auto* a = p->GetComponent<engine::Animator>(); a && a->GetCurrentStateInfo(0).IsName("Walk")) {
+                now[a] = phase(a);
+                if (last.contains(a) && last[a] != now[a])
+                    walkers.push_back(a);
+            }
+        last = std::move(now);
+        return walkers.size() >= 4;
+    }, 60 * 30));
+    walkers.resize(4);
+    // Taken from a pool in one frame, each walker starts its walk at a
+    // stride point of its own (kept, each would go on where it was).
+    std::vector<float> before, after;
+    for (engine::Animator* a : walkers) {
+        before.push_back(phase(a));
+        a->gameObject()->SetActive(false);
+        a->gameObject()->SetActive(true);
+    }
+    StepUntil([] { return false; }, 1, false);
+    for (engine::Animator* a : walkers)
+        after.push_back(phase(a));
+    int moved = 0;
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        const float d = std::fabs(after[i] - before[i]);
+        moved += std::min(d, 1.0f - d) > 0.04f;
+    }
+    // (A walker the pedestrian's own logic sets walking again on its
+    // switch-on may keep its stride.)
+    EXPECT_GE(moved, 2);
+    int apart = 0;
+    for (size_t i = 1; i < after.size(); ++i) {
+        const float d = std::fabs(after[i] - after[0]);
+        apart += std::min(d, 1.0f - d) > 0.02f;
+    }
+    EXPECT_GE(apart, 2) << "not in step with one another";
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "world/IBlinkTimer.h"
+#include "ui/IBlinkTimer.h"
 #include "world/PowerupCoinMagnet.h"
 #include "world/PowerupDataSet.h"
 #include "world/PowerupShield.h"

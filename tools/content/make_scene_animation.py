@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the animation controllers of the splash and the front end's camera
-(content/Korvan/Animation/Controllers/Splash.json and FrontEndCamera.json).
+"""Writes the animation controllers of the splash, the front end's camera and
+the present box (content/Korvan/Animation/Controllers/Splash.json,
+FrontEndCamera.json and Present.json).
 
 The splash: an idle state until the trigger "StartIntro", then a one-second
-rise of the logo whose end event "LoadNextScene" lets the front end in.
+rise of the logo, with a woosh as it starts ("PlaySound"), whose end event
+"LoadNextScene" lets the front end in.
+The present box: at rest until the trigger "Open", then the lid pops off
+(with its sound, "PlaySound"), the sparkles go ("DisableObject") and the
+burst swells; the clip's end ("CallEvent") ends the opening. "Reset" brings
+the next box back to rest.
 The front-end camera: held until the trigger "Move", then a glide from the
 splash's high, far view down to the front screen's view (the camera's
 resting place)."""
@@ -24,7 +30,7 @@ def splash():
                 "scale": [[0.2, 0.2, 0.2], [1.1, 1.1, 1.1], [1.0, 1.0, 1.0]],
             }
         },
-        "events": [{"time": 1.0, "function": "LoadNextScene"}],
+        "events": [{"time": 0.0, "function": "PlaySound"}, {"time": 1.0, "function": "LoadNextScene"}],
     }
     return {
         "name": "Splash",
@@ -36,6 +42,42 @@ def splash():
                 {"name": "Idle", "transitions": [
                     {"to": "Intro", "conditions": [{"parameter": "StartIntro", "mode": "If"}], "duration": 0}]},
                 {"name": "Intro", "clip": intro},
+            ],
+        }],
+    }
+
+
+# The opening's length (PresentController::OPEN_TIME).
+PRESENT_OPEN_TIME = 0.8
+
+
+def present():
+    t = PRESENT_OPEN_TIME
+    rest = {"name": "Present_Idle", "length": 1.0, "loop": True, "bones": {
+        "Lid": {"times": [0.0, 1.0], "scale": [[1.0, 1.0, 1.0], [1.0, 1.0, 1.0]]},
+        "Burst": {"times": [0.0, 1.0], "scale": [[1.0, 1.0, 1.0], [1.0, 1.0, 1.0]]}}}
+    opening = {
+        "name": "Present_Open",
+        "length": t,
+        "loop": False,
+        "bones": {
+            "Lid": {"times": [0.0, 0.25 * t, 0.5 * t], "scale": [[1.0, 1.0, 1.0], [1.25, 1.6, 1.0], [0.0, 0.0, 1.0]]},
+            "Burst": {"times": [0.0, 0.5 * t, t], "scale": [[0.2, 0.2, 1.0], [1.2, 1.2, 1.0], [1.0, 1.0, 1.0]]},
+        },
+        "events": [{"time": 0.0, "function": "PlaySound"}, {"time": 0.25 * t, "function": "DisableObject"},
+                   {"time": t, "function": "CallEvent"}],
+    }
+    return {
+        "name": "Present",
+        "parameters": [{"name": "Open", "type": "trigger"}, {"name": "Reset", "type": "trigger"}],
+        "layers": [{
+            "name": "Base",
+            "defaultState": "Idle",
+            "states": [
+                {"name": "Idle", "clip": rest, "transitions": [
+                    {"to": "Open", "conditions": [{"parameter": "Open", "mode": "If"}], "duration": 0}]},
+                {"name": "Open", "clip": opening, "transitions": [
+                    {"to": "Idle", "conditions": [{"parameter": "Reset", "mode": "If"}], "duration": 0}]},
             ],
         }],
     }
@@ -76,7 +118,7 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     out = os.path.join(content, "Korvan", "Animation", "Controllers")
     os.makedirs(out, exist_ok=True)
-    for name, data in (("Splash", splash()), ("FrontEndCamera", frontend_camera())):
+    for name, data in (("Splash", splash()), ("FrontEndCamera", frontend_camera()), ("Present", present())):
         with open(os.path.join(out, name + ".json"), "w") as f:
             json.dump(data, f, indent=1)
             f.write("\n")

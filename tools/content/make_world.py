@@ -187,24 +187,57 @@ def make_pickup_meshes():
     write_glb(os.path.join(ROOT, "Pickups", "Meshes", "Pickups.glb"), meshes)
 
 
+BLOB_SHADOW_SIZE = 64
+
+
+def make_blob_shadow():
+    """The pickups' projected shadow: a black disc whose cover falls off to
+    nothing at its rim, and its see-through unlit material."""
+    from make_ui_sprites import write_png
+    import pathlib
+    n = BLOB_SHADOW_SIZE
+    rgba = bytearray()
+    for y in range(n):
+        for x in range(n):
+            d = math.hypot((x + 0.5) / n * 2 - 1, (y + 0.5) / n * 2 - 1)
+            a = max(0.0, min(1.0, (1.0 - d) / 0.45))
+            rgba += bytes((0, 0, 0, int(round(255 * a * a * (3 - 2 * a)))))
+    write_png(pathlib.Path(ROOT, "Pickups", "BlobShadow.png"), n, n, bytes(rgba))
+    write(os.path.join(ROOT, "Pickups", "Materials", "BlobShadow.json"),
+          {"shader": "Unlit", "color": [1.0, 1.0, 1.0, 0.6], "mainTexture": "Korvan/Pickups/BlobShadow",
+           "transparent": True})
+
+
+def blob_shadow(size):
+    """A projector under the pickup's middle, looking straight down past the
+    pickup's own mesh, onto the ground; it goes once the pickup is taken."""
+    n = node("Shadow", components=[
+        comp("Projector", nearClipPlane=0.6, farClipPlane=2.5, orthographic=True, orthographicSize=size,
+             materials=["Korvan/Pickups/Materials/BlobShadow"]),
+        comp("ProjectorShadow")])
+    n["transform"]["rotation"] = [90.0, 0.0, 0.0]
+    return n
+
+
 def make_pickups():
     folder = os.path.join(ROOT, "Pickups")
     make_pickup_meshes()
+    make_blob_shadow()
     coin = pickup("Coin", "Coin", "CoinBurst", SOUND_NONE,
                   extra=[comp("CoinAttractor", attractTime=0.35, targetLocalScale=[0.4, 0.4, 0.4])], radius=0.5,
                   children=[mesh_node("Mesh", PICKUP_GLB, "Coin")])
     write(os.path.join(folder, "Coin.json"), coin)
     write(os.path.join(folder, "Key.json"), pickup("Key", "Key", "CoinBurst", SOUND_KEY, radius=0.6,
-                                                   children=[mesh_node("Mesh", PICKUP_GLB, "Key")]))
+                                                   children=[mesh_node("Mesh", PICKUP_GLB, "Key"), blob_shadow(0.45)]))
     # The same key as a course prop, placed by the prop grammar's key spots.
     write(os.path.join(ROOT, "Props", "Pickup_Key.json"),
           pickup("Pickup_Key", "Key", "CoinBurst", SOUND_KEY, radius=0.7,
-                 children=[mesh_node("Mesh", PICKUP_GLB, "Key", scale=(1.6, 1.6, 1.6))]))
+                 children=[mesh_node("Mesh", PICKUP_GLB, "Key", scale=(1.6, 1.6, 1.6)), blob_shadow(0.6)]))
     for pid in ("repel", "magnet", "shrink", "shield"):
         name = "Powerup_" + pid[0].upper() + pid[1:]
         write(os.path.join(folder, name + ".json"),
               pickup(name, pid, "Sparks", SOUND_POWERUP[pid], radius=0.8,
-                     children=[mesh_node("Icon", PICKUP_GLB, "Powerup_" + pid)]))
+                     children=[mesh_node("Icon", PICKUP_GLB, "Powerup_" + pid), blob_shadow(0.5)]))
     effects = node("Effects", children=[
         node(n, active=(i == 0), children=[mesh_node("Mesh", PICKUP_GLB, "Crash_" + n)])
         for i, n in enumerate(("HamsterBall", "LowGravity", "RocketPack", "BombBoost"))])
@@ -220,19 +253,24 @@ def make_pickups():
 
 def make_powerups():
     # korvanAnimation: None 0, Pinned 1, Pushing 2, Magnet 3, Shrinking 4.
+    # Each powerup shows its icon over the rider's head while it runs; the
+    # icon's BlinkTimer blinks it through the second half of the run.
+    def icon(pid):
+        return [node("Icon", position=(0.0, 1.5, 0.0), scale=(0.6, 0.6, 0.6), children=[
+            mesh_node("Mesh", PICKUP_GLB, "Powerup_" + pid)], components=[comp("BlinkTimer")])]
     powerups = [
         node("Repel", active=False, layer=LAYER_REPEL,
              components=[trigger_sphere(6.0), comp("PowerupPush", pickupId="repel", korvanAnimation=2,
-                                                   explosionForce=5.0)]),
+                                                   explosionForce=5.0)], children=icon("repel")),
         node("Magnet", active=False, components=[comp("PowerupCoinMagnet", pickupId="magnet", korvanAnimation=3,
-                                                      powerupRadius=15.0)]),
+                                                      powerupRadius=15.0)], children=icon("magnet")),
         node("Shrink", active=False, layer=LAYER_RESIZE,
              components=[trigger_sphere(5.0), comp("PowerupResize", pickupId="shrink", korvanAnimation=4,
-                                                   scale=0.35, time=0.6)]),
-        node("Shield", active=False, components=[comp("PowerupShield", pickupId="shield")]),
+                                                   scale=0.35, time=0.6)], children=icon("shrink")),
+        node("Shield", active=False, components=[comp("PowerupShield", pickupId="shield")], children=icon("shield")),
         # The blinking invulnerability after a revive: a shield of its own,
         # run for the board's revive time (no pickup carries its id).
-        node("Revive", active=False, components=[comp("PowerupShield", pickupId="revive")]),
+        node("Revive", active=False, components=[comp("PowerupShield", pickupId="revive")], children=icon("shield")),
     ]
     # A kinematic body of its own: riding under the rider object, the
     # volumes' contacts stay theirs and never reach the rider's board.

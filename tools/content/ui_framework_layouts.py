@@ -11,9 +11,11 @@ which adds, without moving what is there:
 - the maker's page's gamepad-scrolled list (ZindleScrollRect, ScrollToSelected),
   the Me tabs' grid (DynamicGridLayout), the front logo's wide-screen scale
   (AspectRatioScaler), the restore button's dimming (DimButtonHierarchy),
-  the splash's blinking prompt (BlinkObject), the HUD's self-hiding notes
+  the item pickers' carousels (DragInputZone; their rows' spacing tool,
+  ObjectSpacer), the splash's blinking prompt (BlinkObject), the HUD's self-hiding notes
   (TimedDisableOnEnable), the powerup buttons' colour swing
-  (ImageColourCycle) and the HUD's developer readout (UIDebug, FPSCounter).
+  (ImageColourCycle), the screen recorder's marker (RecordingIndicator) and
+  the HUD's developer readout (UIDebug, FPSCounter).
 """
 
 FONT = 'Common/Fonts/DejaVuSans-Bold.ttf'
@@ -110,6 +112,16 @@ def _hud(tree):
         colour = next(c for c in button['components'] if c['type'] == 'Image')['fields']['color']
         _add(button, {'type': 'ImageColourCycle', 'fields': {'colorStart': colour, 'colorEnd': WHITE,
                                                              'duration': 0.5, 'applyAlpha': True}})
+    # The screen recorder's marker, under the pause button: it hides itself
+    # when the HUD is made; the HUD shows it while the recorder runs.
+    tree['children'].append(_node('Recording', _rect((1, 1), (1, 1), (-(MARGIN + 60), -(MARGIN + 112)), (120, 36)),
+                                  [{'type': 'Image', 'fields': {'color': PANEL, 'raycastTarget': False}},
+                                   {'type': 'RecordingIndicator'},
+                                   {'type': 'DeviceMarginElement', 'fields': {'constraints': EDGES_ALL}}], [
+        _node('Dot', _rect((0, 0.5), (0, 0.5), (20, 0), (18, 18)),
+              [{'type': 'Image', 'fields': {'color': '#E5484D', 'raycastTarget': False}}]),
+        _node('Text', _rect((0, 0), (1, 1), (18, 0), (-36, 0)), [dict(_text(WHITE, 22), fields=dict(
+            _text(WHITE, 22)['fields'], text='REC'))])]))
     # The developer's readout (debug builds show it).
     lines = [_node(n, _rect((0, 1), (1, 1), (0, -14 - 28 * i), (0, 28)), [_text(WHITE, 20, 3)])
              for i, n in enumerate(('Speed', 'Slope', 'Seed', 'Section', 'FPS'))]
@@ -179,12 +191,65 @@ def _home(tree):
     _child(restore, 'Label')['_own_colour'] = True
     _add(restore, {'type': 'DimButtonHierarchy', 'fields': {
         'images': ['Home/Settings/Grid/RestorePurchases', 'Home/Settings/Grid/RestorePurchases/Label']}})
+    # Each picker's carousels step by a drag along their row (about 120
+    # pixels a step) and by taps on the row's outer thirds; a tap on its
+    # middle third focuses the part (the name is no button of its own).
+    for screen in ('Costumes', 'Boards'):
+        controls = _child(tree, f'Me/{screen}/Selection/Controls')
+        # The rows stand one under the other, a row's height apart: the
+        # editing tool that spaces them switches itself off in the game.
+        _add(controls, {'type': 'ObjectSpacer', 'fields': {'spacing': 64, 'direction': 5, 'useWorldUp': False}})
+        for row in controls['children']:
+            next(c for c in row['components'] if c['type'] == 'Image')['fields']['raycastTarget'] = True
+            name = _child(row, 'Label')
+            name['components'] = [c for c in name['components'] if c['type'] not in ('Image', 'Button')]
+            _add(row, {'type': 'DragInputZone', 'fields': {
+                'cycleAxis': 0, 'incrementSize': 60, 'velocityDampTime': 0.15, 'incrementSettleTime': 0.12,
+                'tapNavigation': True, 'reverseInput': False}})
     # The Me tabs share their row as a grid of three.
     _add(_child(tree, 'Me/Tabs'), {'type': 'DynamicGridLayout', 'fields': {
         'constraint': 0, 'constraintCount': 3, 'spacing': [12, 0]}})
 
 
-DECORATIONS = {'HUD': _hud, 'Home': _home}
+def _pack_tiles(tree):
+    """The pack screen's tiles share its row as square cells."""
+    _add(_child(tree, 'PackScreen/Tiles'), {'type': 'DynamicGridLayoutGroup', 'fields': {
+        'constraint': 2, 'constraintCount': 1, 'spacing': [16, 0], 'childAlignment': 4,
+        'forceExpandWidth': True, 'forceExpandHeight': True, 'equilateralize': True, 'orientationConstraint': 0}})
+
+
+def _previews(tree):
+    """The pickers' previews widen with the screen (up to 1.4 times as wide
+    as tall) and show their square picture undistorted."""
+    for screen in ('Costumes', 'Boards'):
+        render = _child(tree, f'Me/{screen}/Preview/Render')
+        _add(render, {'type': 'AspectRatioFitter', 'fields': {'aspectMode': 2, 'aspectRatio': 1}})
+        _add(render, {'type': 'AspectRatioFitterScaler', 'fields': {'minimumScale': 1, 'maximumScale': 1.4}})
+        _add(render, {'type': 'RawImagePreserveAspect'})
+
+
+def _present_box(tree):
+    """The present box opens with its animation: the lid pops off with a
+    sound, the sparkles go, the clip's end ends the opening."""
+    box = _child(tree, 'Home/Present/Box')
+    at = next(i for i, c in enumerate(box['components']) if c['type'] == 'PresentController')
+    box['components'][at:at] = [
+        # In real time, as the box's opening always ran.
+        {'type': 'Animator', 'fields': {'controller': 'Korvan/Animation/Controllers/Present', 'updateMode': 1}},
+        {'type': 'AE_PlaySound', 'fields': {'sound': 7}},  # UI_WooshOut
+        {'type': 'AE_DisableObject', 'fields': {'theObject': 'Home/Present/Box/Sparkles', 'self': False}},
+        {'type': 'AE_CallEvent'},
+    ]
+
+
+def _home_screens(tree):
+    _home(tree)
+    _pack_tiles(tree)
+    _previews(tree)
+    _present_box(tree)
+
+
+DECORATIONS = {'HUD': _hud, 'Home': _home_screens}
 
 # Reference fields the decorations add (checked like the layouts' own).
 REFERENCES = {
@@ -194,6 +259,7 @@ REFERENCES = {
     'BlinkObject': ('objectToBlink',),
     'ZindleScrollRect': ('content', 'viewport'),
     'DimButtonHierarchy': ('images',),
+    'AE_DisableObject': ('theObject',),
 }
 
 

@@ -252,6 +252,9 @@ def pedestrian_template(name, rig, faces, hostile):
         {"type": "CapsuleCollider", "fields": {"isTrigger": True, "radius": 0.35, "height": 1.8,
                                                "center": [0.0, 0.9, 0.0], "direction": 1}},
         {"type": "Animator", "fields": {"controller": ROOT + "/Animation/Controllers/Pedestrian"}},
+        # Each walker starts its stride at a random point, so a crowd is out of step.
+        {"type": "AnimationTimeOffset", "fields": {"randomTime": True, "playbackSpeed": 1.0, "layerIndex": 0,
+                                                   "stateName": "Walk"}},
         {"type": "PedestrianController", "fields": fields},
         {"type": "Repellable"},
         {"type": "Resizable"},

@@ -3,7 +3,7 @@
 namespace korvan {
 
 // An end-warning blinker below a powerup: blinks for `time` seconds after
-// `delay` seconds (the HUD's blink timers implement it).
+// `delay` seconds (BlinkTimer implements it).
 class IBlinkTimer {
 public:
     virtual ~IBlinkTimer() = default;
