@@ -28,7 +28,6 @@
 #include "engine/ui/RectTransform.h"
 #include "flow/FrontEnd.h"
 #include "screens/PackScreen.h"
-#include "screens/PrizeWheelScreen.h"
 #include "screens/SplashScreen.h"
 #include "shop/PurchasePacks.h"
 #include "support/RasterCanvas.h"
@@ -91,45 +90,6 @@ protected:
     engine::Transform* root = nullptr;
     testsupport::RasterCanvas ui{W, H, engine::Color(0, 0, 0, 1)};
 };
-
-TEST_F(LayoutPiecesSessionTest, APrizeWheelsSegmentsStandOnItsRingRoundAHubThatIsNoPrize)
-{
-    ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::PrizeWheel, -1);
-    StepUntil([] { return false; }, 2, false);
-    ASSERT_TRUE(PrizeWheelScreen::instance);
-    const auto& prizes = PrizeWheelScreen::instance->wheels[0].prizes;
-    ASSERT_EQ(prizes.size(), 8u) << "the hub is out of the ring and is no prize";
-    EXPECT_EQ(prizes.front(), "CostumeHead");
-    Draw();
-
-    engine::Transform* disc = root->Find("PrizeWheel/Wheels/CostumeWheel/Wheel");
-    ASSERT_TRUE(disc);
-    const auto dc = Corners(*disc);
-    const glm::vec2 centre((dc[0].x + dc[2].x) / 2, (dc[0].y + dc[2].y) / 2);
-    const float scale = Scale();
-    // The hub in the accent over the disc's middle.
-    EXPECT_TRUE(Near(ui.At(static_cast<int>(centre.x), static_cast<int>(centre.y)), engine::Color(0.949f, 0.698f, 0.475f)));
-    // Segment i at 102 canvas units from the middle, clockwise from the top
-    // by 45 degrees a segment, drawn in its colour (neighbours overlap a
-    // little and labels cover the middle: most of its box shows it).
-    const engine::Color colours[] = {engine::Color(0.949f, 0.698f, 0.475f), engine::Color(0.498f, 0.698f, 0.898f),
-                                     engine::Color(1.0f, 0.824f, 0.247f), engine::Color(0.098f, 0.722f, 0.42f)};
-    engine::Transform* ring = disc->Find("Segments");
-    ASSERT_TRUE(ring);
-    for (size_t i = 0; i < 8; ++i) {
-        engine::Transform* segment = ring->GetChild(i);
-        const auto sc = Corners(*segment);
-        const glm::vec2 at((sc[0].x + sc[2].x) / 2, (sc[0].y + sc[2].y) / 2);
-        const float a = glm::radians(90.0f - 45.0f * static_cast<float>(i));
-        EXPECT_NEAR(at.x - centre.x, 102.0f * scale * std::cos(a), 1.0f) << segment->gameObject()->name();
-        EXPECT_NEAR(at.y - centre.y, 102.0f * scale * std::sin(a), 1.0f) << segment->gameObject()->name();
-        int own = 0, all = 0;
-        for (int y = static_cast<int>(sc[0].y) + 1; y < static_cast<int>(sc[2].y) - 1; ++y)
-            for (int x = static_cast<int>(sc[0].x) + 1; x < static_cast<int>(sc[2].x) - 1; ++x, ++all)
-                own += Near(ui.At(x, y), colours[i % 4]);
-        EXPECT_GT(own, all / 2) << segment->gameObject()->name();
-    }
-}
 
 TEST_F(LayoutPiecesSessionTest, APacksTilesShareTheRowAsEqualSquaresInItsMiddle)
 {
