@@ -55,6 +55,7 @@
 #include "rider/Rider.h"
 #include "rider/ShadowScaler.h"
 #include "rider/SkateController.h"
+#include "rider/StreakController.h"
 #include "rider/TimeScaleController.h"
 #include "world/CrashEffect.h"
 #include "world/DistanceBooster.h"
@@ -196,6 +197,7 @@ void RunStateMachine::InstallHooks()
     ActionCamera* action = actionCamera_;
     SkateController::setCrashObject.Set([action](engine::Transform* node) { action->crashObject = node; });
     TimeScaleController::runScreenshotMode.Set([this] { return screenshotMode_; });
+    StreakController::runPlaying.Set([this] { return playing_; });
     SkateController* controller = rider_.controller;
     TutorialInputTrigger::boardGrounded = [controller] { return controller->isGrounded(); };
 }
@@ -219,6 +221,7 @@ void RunStateMachine::ClearHooks()
     Korvan::enterCrashState.Clear();
     InputManager::isGamePaused.Clear();
     TimeScaleController::runScreenshotMode.Clear();
+    StreakController::runPlaying.Clear();
     TutorialInputTrigger::boardGrounded = nullptr;
     TutorialInputTrigger::replayActive = nullptr;
 }

@@ -75,6 +75,11 @@ expect "a prop or vehicle thrown by the push" 'pushed'
 expect "an assist volume steering the rider" 'assists'
 expect "the board's crash toggle" 'board-toggles'
 expect "a prop or vehicle shrunk" 'shrunk'
+expect "an attachable stuck to the rider" 'attachables'
+expect "a prop burst into pieces" 'prop-explosions'
+expect "a loose piece pulled by its magnet" 'prop-magnets'
+expect "a prop's impact effect" 'prop-impacts'
+expect "speed streaks" 'streaks'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then
