@@ -54,8 +54,11 @@ namespace korvan {
 
 namespace {
 
-// The trigger sphere of the rider's attach points.
-constexpr float ATTACH_POINT_RADIUS = 0.35f;
+// The trigger spheres of the rider's attach points: the chest's reaches
+// far enough ahead to meet what blows at it before the rider has passed it
+// (a third of a metre a frame at cruising speed).
+constexpr float HAT_POINT_RADIUS = 0.35f;
+constexpr float TORSO_POINT_RADIUS = 0.9f;
 // The crack's height above the board's origin (on the deck's top).
 constexpr float DECK_CRACK_HEIGHT = 0.1f;
 // Sparks a second while grinding.
@@ -159,11 +162,11 @@ engine::GameObject* MakeBody(engine::Transform* parent)
     // above), a cover over the chest (from ahead: its up axis looks along
     // the ride). Each has a body of its own, so its sphere senses while the
     // limbs ride with their collisions off.
-    for (const auto& [bone, name, at, up, type] :
-         {std::tuple{"Head", "HatPoint", glm::vec3(0.0f, 0.3f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f),
+    for (const auto& [bone, name, at, up, radius, type] :
+         {std::tuple{"Head", "HatPoint", glm::vec3(0.0f, 0.3f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f), HAT_POINT_RADIUS,
                      AttachPoint::AttachPointType::Hat},
           std::tuple{"MiddleSpine", "TorsoPoint", glm::vec3(0.0f, 0.05f, 0.15f), glm::vec3(0.0f, 0.0f, 1.0f),
-                     AttachPoint::AttachPointType::CoverTorso}})
+                     TORSO_POINT_RADIUS, AttachPoint::AttachPointType::CoverTorso}})
         if (engine::Transform* parent = FindDeep(body->transform(), bone)) {
             engine::GameObject* point = engine::GameObject::Create(name);
             point->SetLayer(RunRider::LAYER_ATTACH);
@@ -172,7 +175,7 @@ engine::GameObject* MakeBody(engine::Transform* parent)
             // The body stands at rest facing +z as it is built.
             point->transform()->SetRotation(engine::Quaternion::FromToRotation(glm::vec3(0.0f, 1.0f, 0.0f), up));
             auto* sphere = point->AddComponent<engine::SphereCollider>();
-            sphere->SetRadius(ATTACH_POINT_RADIUS);
+            sphere->SetRadius(radius);
             sphere->SetTrigger(true);
             point->AddComponent<engine::Rigidbody>()->SetKinematic(true);
             point->AddComponent<AttachPoint>()->type = type;

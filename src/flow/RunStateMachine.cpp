@@ -460,6 +460,7 @@ void RunStateMachine::BuildScene()
     engine::Transform* spine = rider_.root->transform()->Find("Character/Korvan/Rider/Body/MiddleSpine");
     actionCamera_->cameraTarget = spine ? spine : rider_.root->transform();
     actionCamera_->obstructionMask = (1 << RunRider::LAYER_ENVIRONMENT) | (1 << RunRider::LAYER_HAZARD);
+    actionCamera_->fovHeight = ACTION_FRAMING_HEIGHT;
     // Its helpers: the framing and the aim of its shots, the shadows while
     // it films, and a hand-held sway of the camera in replays.
     action->AddComponent<DynamicFOV>()->SetEnabled(false);
