@@ -54,10 +54,11 @@ namespace korvan {
 
 namespace {
 
-// The trigger spheres of the rider's attach points: the chest's reaches
-// far enough ahead to meet what blows at it before the rider has passed it
-// (a third of a metre a frame at cruising speed).
-constexpr float HAT_POINT_RADIUS = 0.35f;
+// The trigger spheres of the rider's attach points: each reaches far enough
+// to meet what comes within its cone (the chest's from ahead, the hat's
+// from above) before the rider has passed it, a third of a metre a frame at
+// cruising speed.
+constexpr float HAT_POINT_RADIUS = 0.7f;
 constexpr float TORSO_POINT_RADIUS = 0.9f;
 // The crack's height above the board's origin (on the deck's top).
 constexpr float DECK_CRACK_HEIGHT = 0.1f;

@@ -82,6 +82,8 @@ void KorvanAttachable::Attach()
     attachTimeRemaining = engine::Random::Range(minAttachTime, maxAttachTime);
     SetFlag(true);
     SessionTally::Add("attachables");
+    if (attachPoint)
+        SessionTally::Add(type == AttachPoint::AttachPointType::Hat ? "attachables.hat" : "attachables.torso");
 }
 
 void KorvanAttachable::OnCollisionEnter(const engine::Collision& collision)

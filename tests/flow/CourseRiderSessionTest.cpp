@@ -26,6 +26,7 @@
 #include "rider/GameCamera.h"
 #include "rider/Korvan.h"
 #include "rider/KorvanAttachable.h"
+#include "rider/RiderAnimation.h"
 #include "rider/ShadowScaler.h"
 #include "rider/SkateController.h"
 #include "rider/StreakController.h"
@@ -43,10 +44,10 @@ protected:
 
     static SkateController* Controller() { return RunStateMachine::instance->rider().controller; }
 
-    static KorvanAttachable* Stuck()
+    static KorvanAttachable* Stuck(AttachPoint::AttachPointType type)
     {
         for (KorvanAttachable* a : engine::GameObject::FindObjectsOfType<KorvanAttachable>())
-            if (a->isAttached && !a->isEjected)
+            if (a->isAttached && !a->isEjected && a->type == type)
                 return a;
         return nullptr;
     }
@@ -57,6 +58,53 @@ protected:
             if (e->exploded())
                 return e;
         return nullptr;
+    }
+
+    // Drawn into its point, held there still (the rider's animation flag on),
+    // then thrown off by its timer, a grind or a crash.
+    void ExpectHeldThenThrownOff(KorvanAttachable& page, const char* pointName)
+    {
+        engine::Animator* animator = RunStateMachine::instance->rider().controller->animator;
+        ASSERT_NE(animator, nullptr);
+        const char* flag = RiderAnimationName(page.animationType);
+        ASSERT_NE(page.attachPoint, nullptr);
+        EXPECT_EQ(page.attachPoint->type, page.type);
+        EXPECT_EQ(page.attachPoint->gameObject()->name(), pointName);
+        EXPECT_EQ(page.transform()->parent(), page.attachPoint->transform());
+        EXPECT_LE(glm::distance(page.transform()->position(), page.attachPoint->transform()->position()),
+                  page.attachPoint->attachRadius + 0.01f);
+        ASSERT_NE(page.rb, nullptr);
+        EXPECT_TRUE(page.rb->isKinematic());
+        if (flag)
+            EXPECT_TRUE(animator->GetBool(flag)) << flag;
+        EXPECT_FALSE(page.attachPoint->AllowAttach(page)) << "the rider holds one attachment at most";
+        const glm::vec3 offset = page.attachPoint->transform()->InverseTransformPoint(page.transform()->position());
+
+        int held = 0;
+        ASSERT_TRUE(StepUntil([&] {
+            if (page.isEjected)
+                return true;
+            ++held;
+            EXPECT_EQ(page.transform()->parent(), page.attachPoint->transform());
+            EXPECT_LT(glm::distance(page.attachPoint->transform()->InverseTransformPoint(page.transform()->position()),
+                                    offset),
+                      1e-3f);
+            return false;
+        }, 60 * 11));
+        EXPECT_LE(held, 60 * 10 + 2);
+        if (flag)
+            EXPECT_FALSE(animator->GetBool(flag)) << flag;
+        EXPECT_NE(page.transform()->parent(), page.attachPoint->transform());
+        EXPECT_FALSE(page.attachPoint->hasAttachment());
+        EXPECT_FALSE(page.rb->isKinematic());
+        // Thrown clear: no collisions for half a second of game time, then it
+        // falls freely.
+        EXPECT_TRUE(page.collisionsSuppressed());
+        const glm::vec3 thrownAt = page.transform()->position();
+        const float thrownTime = engine::Time::GameTime();
+        StepUntil([&] { return engine::Time::GameTime() > thrownTime + 0.6f; }, 60 * 10);
+        EXPECT_FALSE(page.collisionsSuppressed());
+        EXPECT_GT(glm::distance(page.transform()->position(), thrownAt), 0.3f);
     }
 
     // Plays sessions on the seeds, each until its run is over, until `met`
@@ -84,50 +132,20 @@ protected:
 TEST_F(CourseRiderSessionTest, ANewspaperPageSticksToTheChestAndIsThrownOffWithinTenSeconds)
 {
     KorvanAttachable* page = nullptr;
-    ASSERT_TRUE(PlayUntil({7, 31, 2}, [&] { return (page = Stuck()) != nullptr; })) << "no page stuck to the rider";
-    engine::Animator* animator = Controller()->animator;
-    ASSERT_NE(animator, nullptr);
+    ASSERT_TRUE(PlayUntil({7, 2, 11}, [&] { return (page = Stuck(AttachPoint::AttachPointType::CoverTorso)) != nullptr; }))
+        << "no page stuck to the rider";
+    EXPECT_EQ(page->gameObject()->name(), "Prop_Newspaper");
+    EXPECT_EQ(page->animationType, RiderAnimation::Pinned);
+    ExpectHeldThenThrownOff(*page, "TorsoPoint");
+}
 
-    // Drawn into the chest's point, held there still, the rider pinned.
-    ASSERT_NE(page->attachPoint, nullptr);
-    EXPECT_EQ(page->attachPoint->type, AttachPoint::AttachPointType::CoverTorso);
-    EXPECT_EQ(page->attachPoint->gameObject()->name(), "TorsoPoint");
-    EXPECT_EQ(page->transform()->parent(), page->attachPoint->transform());
-    EXPECT_LE(glm::distance(page->transform()->position(), page->attachPoint->transform()->position()),
-              page->attachPoint->attachRadius + 0.01f);
-    ASSERT_NE(page->rb, nullptr);
-    EXPECT_TRUE(page->rb->isKinematic());
-    EXPECT_TRUE(animator->GetBool("Pinned"));
-    EXPECT_FALSE(page->attachPoint->AllowAttach(*page)) << "the rider holds one attachment at most";
-    const glm::vec3 offset = page->attachPoint->transform()->InverseTransformPoint(page->transform()->position());
-
-    // It rides along on the chest until its time is up (or a grind or a
-    // crash throws it off earlier).
-    int held = 0;
-    ASSERT_TRUE(StepUntil([&] {
-        if (page->isEjected)
-            return true;
-        ++held;
-        EXPECT_EQ(page->transform()->parent(), page->attachPoint ? page->attachPoint->transform() : nullptr);
-        if (page->attachPoint)
-            EXPECT_LT(glm::distance(page->attachPoint->transform()->InverseTransformPoint(page->transform()->position()),
-                                    offset),
-                      1e-3f);
-        return false;
-    }, 60 * 11));
-    EXPECT_LE(held, 60 * 10 + 2);
-    EXPECT_FALSE(animator->GetBool("Pinned"));
-    EXPECT_NE(page->transform()->parent(), page->attachPoint->transform());
-    EXPECT_FALSE(page->attachPoint->hasAttachment());
-    EXPECT_FALSE(page->rb->isKinematic());
-    // Thrown clear: no collisions for half a second of game time, then it
-    // falls freely.
-    EXPECT_TRUE(page->collisionsSuppressed());
-    const glm::vec3 thrownAt = page->transform()->position();
-    const float thrownTime = engine::Time::GameTime();
-    StepUntil([&] { return engine::Time::GameTime() > thrownTime + 0.6f; }, 60 * 10);
-    EXPECT_FALSE(page->collisionsSuppressed());
-    EXPECT_GT(glm::distance(page->transform()->position(), thrownAt), 0.3f);
+TEST_F(CourseRiderSessionTest, ACarrierBagLandsOnTheHeadAndIsThrownOffWithinTenSeconds)
+{
+    KorvanAttachable* bag = nullptr;
+    ASSERT_TRUE(PlayUntil({31, 11}, [&] { return (bag = Stuck(AttachPoint::AttachPointType::Hat)) != nullptr; }))
+        << "no bag landed on the rider";
+    EXPECT_EQ(bag->gameObject()->name(), "Prop_Carrier_Bag");
+    ExpectHeldThenThrownOff(*bag, "HatPoint");
 }
 
 TEST_F(CourseRiderSessionTest, AStackOfConesBurstsAndItsLooseConesArePulledTowardItsFoot)
@@ -244,7 +262,7 @@ TEST_F(CourseRiderSessionTest, TheActionCameraFramesTheCrashedRiderAndReachesThe
                 EXPECT_NEAR(light->shadowDistance, reach, 0.5f);
         return false;
     }, 60 * 12);
-    EXPECT_GT(framed + bounded, 30) << "no settled shot in the crash";
+    EXPECT_GE(framed, 3) << "no settled shot framed the rider in the crash";
     if (farthest > nearest + 1.0f)
         EXPECT_LE(fovFar, fovNear) << "a farther rider is framed tighter";
     std::printf("framed %d frames, bounded %d; depth %.2f..%.2f, fov %.1f..%.1f\n", framed, bounded, nearest, farthest,

@@ -470,8 +470,10 @@ def cross_traffic(s, z_centre, axiom="DrivingCars"):
                 [(2.0, True, True), (16.0, True, False), (2 * ends - 1.0, False, False)], axiom=axiom)
 
 
-# The height of a blowing newspaper page: the rider's chest.
+# The height of a blowing newspaper page: the rider's chest; of a drifting
+# carrier bag: a little above the rider's head.
 SHEET_HEIGHT = 1.2
+BAG_HEIGHT = 2.5
 
 
 def straight(name, length=40, seed=0, narrow=False, cars=True):
@@ -488,6 +490,8 @@ def straight(name, length=40, seed=0, narrow=False, cars=True):
         s.prop_spot("BoosterSpot", (0, 0, 30.0), "Boosters")
     # A newspaper page may blow along the coins' line at chest height.
     s.prop_spot("SheetSpot", ((seed % 3 - 1) * 3.0, SHEET_HEIGHT, length * 0.45), "LooseSheet")
+    # A carrier bag may drift over it early on.
+    s.prop_spot("BagSpot", ((seed % 3 - 1) * 3.0, BAG_HEIGHT, length * 0.2), "LooseBag")
     # And a stack of cones may stand on it further on.
     s.prop_spot("StackSpot", ((seed % 3 - 1) * 3.0, 0.0, length * 0.8), "ConeStack")
     if narrow:
@@ -993,6 +997,17 @@ def prop_newspaper(mb):
     return (w, h, 0.01)
 
 
+def prop_carrier_bag(mb):
+    """A plastic carrier bag drifting on the wind above the road, open side
+    down."""
+    white = (0.92, 0.93, 0.95)
+    mb.box((0, 0, 0), (0.34, 0.3, 0.2), white, skip_bottom=True)
+    for x in (-0.11, 0.11):
+        mb.box((x, 0.2, 0), (0.04, 0.1, 0.04), white)
+    mb.box((0, 0.02, 0.101), (0.2, 0.08, 0.002), (0.8, 0.2, 0.15))
+    return (0.34, 0.3, 0.2)
+
+
 def prop_barrier(mb):
     mb.box((0, 0.75, 0), (2.0, 0.3, 0.1), C["warning"])
     for x in (-0.8, 0.8):
@@ -1061,6 +1076,7 @@ PROPS = {
     "Prop_Cone": (prop_cone, "light"),
     "Prop_Cone_Stack": (prop_cone_stack, "stack"),
     "Prop_Newspaper": (prop_newspaper, "sheet"),
+    "Prop_Carrier_Bag": (prop_carrier_bag, "bag"),
     "Prop_Barrier": (prop_barrier, "obstacle"),
     "Prop_Tree_Oak": (prop_tree(2.5, 1.8, C["leaves"]), "tree"),
     "Prop_Tree_Oak_Small": (prop_tree(1.8, 1.2, C["leaves"]), "tree"),
@@ -1126,6 +1142,13 @@ def prop_template(name, make, kind):
                        {"type": "KorvanAttachable", "fields": {"useAttachPoint": True, "type": 2,
                                                                "animationType": 1,
                                                                "relativeEjectVelocity": [0.0, 2.5, 1.0]}}]
+    if kind == "bag":
+        # Drifts at head height and a little above; the rider who rides
+        # under it wears it on the head for a few seconds.
+        children.append(obj("Collider", layer=LAYER_DEBRIS, components=[box_collider((w, h, d))]))
+        components += [{"type": "Rigidbody", "fields": {"mass": 0.05, "isKinematic": True, "drag": 2.0}},
+                       {"type": "KorvanAttachable", "fields": {"useAttachPoint": True, "type": 1,
+                                                               "relativeEjectVelocity": [0.0, 3.0, 0.5]}}]
     # Light props (cones) never block the rider: they are loose debris the
     # rider's board knocks; one that lands on the rider's body (in a crash)
     # sticks to it for a few seconds before it is thrown off.
