@@ -110,6 +110,9 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
         double worstRunFrame = 0.0;
         double worstPlayToRun = 0.0;
         std::vector<double> peakAfterRun;
+        // What the run frames sent to the GPU (buffer fills and mesh copies).
+        std::vector<double> runUploads;
+        double runUploadBytes = 0.0;
         for (int run = 0; run < 3; ++run) {
             // Home, until the scripted player presses Play.
             long guard = 0;
@@ -128,6 +131,8 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
                         worstRunFrame = std::max(worstRunFrame, ms);
                     firstRunFrame = false;
                     runFrames.push_back(ms);
+                    runUploads.push_back(window.glRenderer().stats().uploads);
+                    runUploadBytes += static_cast<double>(window.glRenderer().stats().uploadedBytes);
                 }
             }
             peakAfterRun.push_back(static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0);
@@ -138,6 +143,9 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
         state.counters["peak_mb"] = peakAfterRun.back();
         state.counters["growth_mb"] = peakAfterRun.back() - peakAfterRun.front();
         state.counters["frames"] = static_cast<double>(runFrames.size());
+        state.counters["uploads_per_run_frame_median"] = Percentile(runUploads, 0.5);
+        state.counters["upload_kb_per_run_frame"] =
+            runFrames.empty() ? 0.0 : runUploadBytes / 1024.0 / static_cast<double>(runFrames.size());
         std::printf("rendered session: p95 frame %.2f ms, worst run frame %.2f ms, worst frame from Play to the run "
                     "%.2f ms, peak memory after each run %.0f / %.0f / %.0f MB\n",
                     Percentile(runFrames, 0.95), worstRunFrame, worstPlayToRun, peakAfterRun[0], peakAfterRun[1],

@@ -15,7 +15,6 @@
 #include "core/Persist.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "flow/GameScenes.h"
@@ -293,10 +292,8 @@ int main(int argc, char** argv)
         window.SetEventHandler([&sdlInput](const SDL_Event& e) { sdlInput->HandleEvent(e); });
         engine::Engine::SetInput(sdlInput.get());
     }
-    if (options->seed) {
-        korvan::RunStateMachine::courseSeed = *options->seed;
-        engine::Random::InitState(static_cast<uint32_t>(*options->seed));
-    }
+    if (options->seed)
+        korvan::RunStateMachine::SeedSession(*options->seed);
     if (windowed || offscreen) {
         engine::Engine::SetRenderer(&window.renderer());
         engine::DebugDraw::AttachTo(window.glRenderer());

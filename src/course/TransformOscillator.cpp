@@ -22,7 +22,7 @@ float Pick(bool driven, float value, float keep)
 
 float TransformOscillator::time() const
 {
-    return scaledTime ? engine::Time::GameTime() : engine::Time::RealtimeSinceStartup() - startRealTime_;
+    return scaledTime ? engine::Time::GameTime() : engine::Time::UnscaledTime() - startRealTime_;
 }
 
 glm::vec3 TransformOscillator::ValueAt(float t) const
@@ -33,7 +33,7 @@ glm::vec3 TransformOscillator::ValueAt(float t) const
 
 void TransformOscillator::Start()
 {
-    startRealTime_ = engine::Time::RealtimeSinceStartup();
+    startRealTime_ = engine::Time::UnscaledTime();
     if (randomPhase)
         phase = engine::Random::Value();
 }

@@ -11,6 +11,7 @@
 #include "flow/CourseSectionLink.h"
 #include "flow/InterstitialPacing.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Random.h"
 #include "flow/RunReplay.h"
 #include "flow/RunScreens.h"
 #include "flow/RunMenuState.h"
@@ -67,6 +68,13 @@ namespace korvan {
 
 RunStateMachine* RunStateMachine::instance = nullptr;
 int32_t RunStateMachine::courseSeed = -1;
+
+void RunStateMachine::SeedSession(int32_t seed)
+{
+    courseSeed = seed;
+    if (seed >= 0)
+        engine::Random::InitState(static_cast<uint32_t>(seed));
+}
 engine::Event<LevelState> RunStateMachine::onStateChanged;
 engine::Event<> RunStateMachine::onRunStarted;
 engine::Event<float> RunStateMachine::onRunEnded;

@@ -41,6 +41,10 @@ public:
 
     // The next runs' course seed (below 0: a fresh one per run).
     static int32_t courseSeed;
+    // Plays every following run on the course of `seed` and starts the
+    // game's other random draws (the thrown rider's spins, ...) from it, so
+    // that the same seed and input ride the same session.
+    static void SeedSession(int32_t seed);
     // The game-over screen left for another run (true) or for home
     // (false): a restarted run skips its intro.
     static inline bool restartedLevel = false;

@@ -26,7 +26,7 @@ void OscillatingMover::Apply(float t)
 
 void OscillatingMover::Start()
 {
-    startTime_ = engine::Time::RealtimeSinceStartup();
+    startTime_ = engine::Time::UnscaledTime();
     Apply(useUnscaledTime ? 0.0f : engine::Time::GameTime());
     if (randomPhase)
         phase = engine::Random::Value();
@@ -34,7 +34,7 @@ void OscillatingMover::Start()
 
 void OscillatingMover::LateUpdate()
 {
-    Apply(useUnscaledTime ? engine::Time::RealtimeSinceStartup() - startTime_ : engine::Time::GameTime());
+    Apply(useUnscaledTime ? engine::Time::UnscaledTime() - startTime_ : engine::Time::GameTime());
 }
 
 namespace {

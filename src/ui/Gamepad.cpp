@@ -210,7 +210,7 @@ void Gamepad::Scan()
     std::optional<std::string> previousName = inputModule_ ? currentDeviceName_ : std::nullopt;
     if (!inputModule_) {
         if (engine::EventSystem* es = engine::EventSystem::current()) {
-            float now = engine::Time::RealtimeSinceStartup();
+            float now = engine::Time::UnscaledTime();
             if (now > nextGamepadCheck + GAMEPAD_POLL_TIME) {
                 nextGamepadCheck = now + GAMEPAD_POLL_TIME;
                 inputModule_ = es->gameObject()->GetComponent<ZindleStandaloneInputModule>();

@@ -29,7 +29,7 @@ void ImageColourCycle::Update()
 {
     if (!image)
         return;
-    engine::Color c = ColourAt(engine::Time::RealtimeSinceStartup());
+    engine::Color c = ColourAt(engine::Time::UnscaledTime());
     if (!applyAlpha)
         c.a = image->color().a;
     image->SetColor(c);

@@ -85,7 +85,7 @@ protected:
     {
         ASSERT_TRUE(ServiceWiring::IsWired());
         GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay, lessonSeen);
-        RunStateMachine::courseSeed = seed;
+        RunStateMachine::SeedSession(seed);
         // A session is a fresh process: the splash screen asks for its tap.
         SplashScreen::ResetStatics();
         input().ReleaseAll();

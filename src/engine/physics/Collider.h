@@ -113,6 +113,7 @@ private:
     // What the last sync saw: the object's world matrix (static colliders)
     // or its matrix relative to the body's (attached ones), scale and layer.
     glm::mat4 syncedMatrix_{0.0f};
+    uint64_t syncOrder_ = 0;
     glm::vec3 syncedScale_{1.0f};
     int syncedLayer_ = 0;
     // Pose in the body's frame (attached ones): position and rotation.

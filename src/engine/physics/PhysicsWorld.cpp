@@ -239,7 +239,7 @@ void PhysicsWorld::AddStandalone(Collider& c, Rigidbody* follow) {
     obj.setInterpolationWorldTransform(obj.getWorldTransform());
     const int group = moving ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
     impl_->world.addCollisionObject(&obj, group, btBroadphaseProxy::AllFilter);
-    colliders_.push_back(&c);
+    Mirror(colliders_, &Mirrors::standalone, c);
     if (c.IsCharacterController()) {
         controllers_.push_back(static_cast<CharacterController*>(&c));
     }
@@ -252,7 +252,7 @@ void PhysicsWorld::RemoveStandalone(Collider& c) {
     c.object_.reset();
     c.shape_.reset();
     c.followBody_ = nullptr;
-    EraseOne(colliders_, &c);
+    Unmirror(colliders_, &Mirrors::standalone, c);
     if (c.IsCharacterController()) {
         EraseOne(controllers_, static_cast<CharacterController*>(&c));
     }
@@ -334,7 +334,7 @@ void PhysicsWorld::AttachToBody(Collider& c, Rigidbody& body) {
     body.compound_->addChildShape(MakeTransform(c.bodyLocalPosition_ - body.comInUse_, c.bodyLocalRotation_),
                                   c.shape_.get());
     body.colliders_.push_back(&c);
-    attached_.push_back(&c);
+    Mirror(attached_, &Mirrors::attached, c);
     UpdateMassProperties(body);
     RefreshProxy(body.body_.get());
 }
@@ -352,7 +352,7 @@ void PhysicsWorld::DetachFromBody(Collider& c) {
         }
     }
     EraseOne(body->colliders_, &c);
-    EraseOne(attached_, &c);
+    Unmirror(attached_, &Mirrors::attached, c);
     c.body_ = nullptr;
     c.shape_.reset();
     if (body->body_) {
@@ -521,7 +521,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     impl_->world.addRigidBody(&rb, body.isKinematic_ ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter,
                               btBroadphaseProxy::AllFilter);
     ApplyBodySettings(body, rb, body.inertia_); // addRigidBody resets the gravity
-    bodies_.push_back(&body);
+    Mirror(bodies_, &Mirrors::bodies, body);
     bodiesSorted_ = false;
     body.syncedMatrix_ = t->localToWorldMatrix();
     body.currentPosition_ = t->position();
@@ -596,7 +596,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         body.body_.reset();
         body.compound_.reset();
         body.world_ = nullptr;
-        EraseOne(bodies_, &body);
+        Unmirror(bodies_, &Mirrors::bodies, body);
         bodiesSorted_ = false;
         for (Rigidbody* other : bodies_) {
             if (other->parentBody_ == &body) {
@@ -986,13 +986,61 @@ void PhysicsWorld::MigrateStrays() {
     }
 }
 
+template <typename T>
+void PhysicsWorld::Mirror(std::vector<T*>& list, std::vector<T*> Mirrors::*slot, T& item) {
+    item.syncOrder_ = ++nextSyncOrder_;
+    list.push_back(&item);
+    (mirrors_[item.transform()].*slot).push_back(&item);
+    item.transform()->Watch();
+}
+
+template <typename T>
+void PhysicsWorld::Unmirror(std::vector<T*>& list, std::vector<T*> Mirrors::*slot, T& item) {
+    const auto it = std::find(list.begin(), list.end(), &item);
+    if (it == list.end()) {
+        return;
+    }
+    list.erase(it);
+    const auto m = mirrors_.find(item.transform());
+    if (m != mirrors_.end()) {
+        EraseOne(m->second.*slot, &item);
+        if (m->second.bodies.empty() && m->second.standalone.empty() && m->second.attached.empty()) {
+            mirrors_.erase(m);
+        }
+    }
+    item.transform()->Unwatch();
+}
+
 void PhysicsWorld::SyncTransforms() {
     BusyScope busy(busy_);
     lastSyncFrame_ = Time::FrameCount();
+    const std::vector<Transform*> moved = Transform::TakeMoved();
     // Nothing moved, re-parented or changed layer since the last look: the
     // walks over every body and collider have nothing to find.
     if (Transform::ChangeStamp() != syncedChangeStamp_) {
-        SyncMovedTransforms();
+        if (Transform::StructureStamp() != syncedStructureStamp_) {
+            SyncMovedTransforms();
+            syncedStructureStamp_ = Transform::StructureStamp();
+        } else if (!moved.empty()) {
+            // Only what the moved transforms mirror, in the lists' order.
+            std::vector<Rigidbody*> bodies;
+            std::vector<Collider*> standalone;
+            std::vector<Collider*> attached;
+            for (Transform* t : moved) {
+                const auto m = mirrors_.find(t);
+                if (m == mirrors_.end()) {
+                    continue;
+                }
+                bodies.insert(bodies.end(), m->second.bodies.begin(), m->second.bodies.end());
+                standalone.insert(standalone.end(), m->second.standalone.begin(), m->second.standalone.end());
+                attached.insert(attached.end(), m->second.attached.begin(), m->second.attached.end());
+            }
+            auto byOrder = [](const auto* a, const auto* b) { return a->syncOrder_ < b->syncOrder_; };
+            std::sort(bodies.begin(), bodies.end(), byOrder);
+            std::sort(standalone.begin(), standalone.end(), byOrder);
+            std::sort(attached.begin(), attached.end(), byOrder);
+            SyncListed(bodies, standalone, attached);
+        }
         syncedChangeStamp_ = Transform::ChangeStamp();
     }
     for (Rigidbody* b : bodies_) {
@@ -1009,8 +1057,13 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::SyncMovedTransforms() {
+    SyncListed(bodies_, colliders_, attached_);
+}
+
+void PhysicsWorld::SyncListed(const std::vector<Rigidbody*>& bodies, const std::vector<Collider*>& standalone,
+                              const std::vector<Collider*>& attached) {
     // Bodies first: teleports moved by game code.
-    for (Rigidbody* b : bodies_) {
+    for (Rigidbody* b : bodies) {
         const glm::mat4& m = b->transform()->localToWorldMatrix();
         if (m != b->syncedMatrix_) {
             PlaceBodyFromTransform(*b, false);
@@ -1019,7 +1072,7 @@ void PhysicsWorld::SyncMovedTransforms() {
         }
     }
     std::vector<Collider*> reattach;
-    for (Collider* c : colliders_) {
+    for (Collider* c : standalone) {
         const glm::mat4& m = c->transform()->localToWorldMatrix();
         const int layer = c->gameObject()->layer();
         if (m == c->syncedMatrix_ && layer == c->syncedLayer_) {
@@ -1047,7 +1100,7 @@ void PhysicsWorld::SyncMovedTransforms() {
         }
         PlaceStandalone(*c);
     }
-    for (Collider* c : attached_) {
+    for (Collider* c : attached) {
         const glm::mat4& m = c->transform()->localToWorldMatrix();
         const int layer = c->gameObject()->layer();
         if (m == c->syncedMatrix_ && layer == c->syncedLayer_) {

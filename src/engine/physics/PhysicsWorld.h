@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -24,6 +25,7 @@ class GameObject;
 class Joint;
 class Rigidbody;
 class Scene;
+class Transform;
 class WheelCollider;
 
 // The physics world of one scene, over Bullet. Created when the first
@@ -193,6 +195,25 @@ private:
     uint64_t lastSyncFrame_ = UINT64_MAX;
     // The transforms' change stamp the last sync saw (nothing to do while equal).
     uint64_t syncedChangeStamp_ = UINT64_MAX;
+    // Re-parenting and layer changes since the last sync: everything is
+    // looked at again. Otherwise only what the watched transforms list.
+    uint64_t syncedStructureStamp_ = UINT64_MAX;
+    // The bodies and colliders by the transform they mirror; each carries
+    // the order it joined its list in, so that a sync of the moved ones
+    // goes in the order a sync of all of them would.
+    struct Mirrors {
+        std::vector<Rigidbody*> bodies;
+        std::vector<Collider*> standalone;
+        std::vector<Collider*> attached;
+    };
+    std::unordered_map<Transform*, Mirrors> mirrors_;
+    uint64_t nextSyncOrder_ = 0;
+    template <typename T>
+    void Mirror(std::vector<T*>& list, std::vector<T*> Mirrors::*slot, T& item);
+    template <typename T>
+    void Unmirror(std::vector<T*>& list, std::vector<T*> Mirrors::*slot, T& item);
+    void SyncListed(const std::vector<Rigidbody*>& bodies, const std::vector<Collider*>& standalone,
+                    const std::vector<Collider*>& attached);
     int busy_ = 0; // inside a step or a controller move: the world is not dropped
 };
 

@@ -199,6 +199,7 @@ private:
 
     // The transform's world matrix as last written or read by the world.
     glm::mat4 syncedMatrix_{0.0f};
+    uint64_t syncOrder_ = 0;
     // Velocity before the last physics substep (for contact reports).
     glm::vec3 preStepVelocity_{0.0f};
     // Poses of the last two steps for interpolation (world space).

@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/GlStreamBuffer.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Screen.h"
@@ -120,11 +121,11 @@ void GLUICanvas::MakeGpu()
     textureLocation_ = glGetUniformLocation(program_, "uTexture");
 
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
+    vbo_ = std::make_unique<GlStreamBuffer>(GL_STREAM_DRAW, true);
+    ibo_ = std::make_unique<GlStreamBuffer>(GL_STREAM_DRAW, true);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    vbo_->Fill(GL_ARRAY_BUFFER, nullptr, 0);
+    ibo_->Fill(GL_ELEMENT_ARRAY_BUFFER, nullptr, 0);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
@@ -147,7 +148,9 @@ void GLUICanvas::ReleaseGpu()
         // The context took its objects with it.
         images_.clear();
         textures_.clear();
-        white_ = vbo_ = ibo_ = vao_ = program_ = 0;
+        vbo_.reset();
+        ibo_.reset();
+        white_ = vao_ = program_ = 0;
         gpuReady_ = false;
         context_ = 0;
         return;
@@ -159,11 +162,11 @@ void GLUICanvas::ReleaseGpu()
     images_.clear();
     textures_.clear();
     glDeleteTextures(1, &white_);
-    glDeleteBuffers(1, &vbo_);
-    glDeleteBuffers(1, &ibo_);
+    vbo_.reset();
+    ibo_.reset();
     glDeleteVertexArrays(1, &vao_);
     glDeleteProgram(program_);
-    white_ = vbo_ = ibo_ = vao_ = program_ = 0;
+    white_ = vao_ = program_ = 0;
     gpuReady_ = false;
     context_ = 0;
 }
@@ -331,12 +334,8 @@ void GLUICanvas::Draw(int framebufferWidth, int framebufferHeight)
     glUniform1i(textureLocation_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STREAM_DRAW);
+    vbo_->Fill(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(Vertex));
+    ibo_->Fill(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(uint32_t));
 
     for (const Span& span : spans) {
         if (span.indexCount == 0)

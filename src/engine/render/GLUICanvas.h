@@ -10,6 +10,7 @@
 namespace engine {
 
 class GlRenderer;
+class GlStreamBuffer;
 class Texture;
 
 // The UI canvas over OpenGL 3.3 (core profile): draws the items of the
@@ -77,8 +78,9 @@ private:
     uint64_t context_ = 0;
     unsigned int program_ = 0;
     unsigned int vao_ = 0;
-    unsigned int vbo_ = 0;
-    unsigned int ibo_ = 0;
+    // Refilled only when the frame's geometry differs from the last one.
+    std::unique_ptr<GlStreamBuffer> vbo_;
+    std::unique_ptr<GlStreamBuffer> ibo_;
     unsigned int white_ = 0;
     int projectionLocation_ = -1;
     int textureLocation_ = -1;

@@ -3,8 +3,33 @@
 #include <cstring>
 
 #include "engine/render/GlContext.h"
+#include "engine/render/GlStreamBuffer.h"
 
 namespace engine {
+
+namespace {
+// A 64-bit digest of bytes, eight at a time: tells a mesh rebuilt with the
+// data it had (cleared and filled again, say) from a changed one.
+uint64_t Digest(const void* bytes, size_t size, uint64_t h)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    auto mix = [&h](uint64_t word) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        mix(word);
+    }
+    uint64_t tail = 0;
+    if (size > i)
+        std::memcpy(&tail, p + i, size - i);
+    mix(tail ^ (static_cast<uint64_t>(size) << 56));
+    return h;
+}
+} // namespace
 
 GlMesh::~GlMesh()
 {
@@ -44,15 +69,6 @@ GlMesh* GlMesh::Get(const Mesh& mesh)
 
 void GlMesh::Upload(const Mesh& mesh)
 {
-    context_ = GlContext::current();
-    if (!vao)
-        glGenVertexArrays(1, &vao);
-    if (!vbo_)
-        glGenBuffers(1, &vbo_);
-    if (!ibo_)
-        glGenBuffers(1, &ibo_);
-    glBindVertexArray(vao);
-
     const size_t n = static_cast<size_t>(mesh.vertexCount());
     const size_t posBytes = n * sizeof(glm::vec3);
     const size_t nrmBytes = mesh.normals().empty() ? 0 : n * sizeof(glm::vec3);
@@ -74,8 +90,47 @@ void GlMesh::Upload(const Mesh& mesh)
     const size_t colAt = put(mesh.colors32().data(), colBytes);
     const size_t boneAt = put(mesh.boneWeights().data(), boneBytes);
 
+    std::vector<uint32_t> indices;
+    std::vector<Range> ranges;
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const auto& idx = mesh.GetIndices(s);
+        Range r;
+        r.offset = indices.size();
+        r.count = static_cast<GLsizei>(idx.size());
+        r.mode = mesh.GetTopology(s) == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
+        indices.insert(indices.end(), idx.begin(), idx.end());
+        ranges.push_back(r);
+    }
+
+    // The same bytes in the same layout as the copy on the GPU: nothing to send.
+    const size_t layout[] = {posBytes, nrmBytes, uvBytes, colBytes, boneBytes};
+    uint64_t digest = Digest(layout, sizeof layout, 0x243F6A8885A308D3ull);
+    digest = Digest(data.data(), data.size(), digest);
+    digest = Digest(indices.data(), indices.size() * sizeof(uint32_t), digest);
+    for (const Range& r : ranges) {
+        const uint64_t range[] = {r.offset, static_cast<uint64_t>(r.count), r.mode};
+        digest = Digest(range, sizeof range, digest);
+    }
+    if (vao && GlContext::IsLive(context_) && uploads_ > 0 && digest == digest_)
+        return;
+    digest_ = digest;
+    ranges_ = std::move(ranges);
+
+    context_ = GlContext::current();
+    // A mesh that changes after its first copy is a dynamic one (trails,
+    // lines, shapes rebuilt in play): the driver is told so.
+    const GLenum usage = uploads_++ == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+    if (!vao)
+        glGenVertexArrays(1, &vao);
+    if (!vbo_)
+        glGenBuffers(1, &vbo_);
+    if (!ibo_)
+        glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao);
+
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), usage);
+    GlStreamBuffer::NoteUpload(data.size() + indices.size() * sizeof(uint32_t));
     auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
 
     glEnableVertexAttribArray(0);
@@ -109,20 +164,9 @@ void GlMesh::Upload(const Mesh& mesh)
         glDisableVertexAttribArray(5);
     }
 
-    std::vector<uint32_t> indices;
-    ranges_.clear();
-    for (int s = 0; s < mesh.subMeshCount(); ++s) {
-        const auto& idx = mesh.GetIndices(s);
-        Range r;
-        r.offset = indices.size();
-        r.count = static_cast<GLsizei>(idx.size());
-        r.mode = mesh.GetTopology(s) == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
-        indices.insert(indices.end(), idx.begin(), idx.end());
-        ranges_.push_back(r);
-    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+                 usage);
     for (GLuint a = 8; a < 12; ++a)
         glEnableVertexAttribArray(a);
     glBindVertexArray(0);

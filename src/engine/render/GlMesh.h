@@ -39,6 +39,8 @@ private:
     GLuint ibo_ = 0;
     std::vector<Range> ranges_;
     uint64_t context_ = 0;
+    uint64_t uploads_ = 0;
+    uint64_t digest_ = 0;
 };
 
 } // namespace engine

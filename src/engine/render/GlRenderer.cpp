@@ -11,6 +11,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/GlMesh.h"
 #include "engine/render/GlShaders.h"
+#include "engine/render/GlStreamBuffer.h"
 #include "engine/render/GlTexture.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -42,9 +43,26 @@ struct GlRenderer::Impl {
     GlShaders shaders;
     Mesh skyCube = MakeSkyCube();
     std::shared_ptr<Texture> white;
-    GLuint instanceBuffer = 0;
-    GLuint boneBuffer = 0;
+    // One instance buffer per camera of the frame and one bone buffer per
+    // skinned draw, each refilled only when its contents changed (a still
+    // view of a still scene sends nothing). Past the last slot the last one
+    // serves every further camera or draw, refilled each time.
+    static constexpr size_t CAMERA_SLOTS = 8;
+    static constexpr size_t BONE_SLOTS = 64;
+    std::vector<GlStreamBuffer> instanceBuffers;
+    std::vector<GlStreamBuffer> boneBuffers;
+    size_t cameraSlot = 0;
+    size_t boneSlot = 0;
     GLuint boneTexture = 0;
+    static GlStreamBuffer& Slot(std::vector<GlStreamBuffer>& pool, size_t& next, size_t limit)
+    {
+        const size_t at = std::min(next, limit - 1);
+        if (next < limit)
+            ++next;
+        while (pool.size() <= at)
+            pool.emplace_back(GL_STREAM_DRAW, true);
+        return pool[at];
+    }
     DrawList list;
     std::vector<glm::mat4> models;
     // At most FRAMES_IN_FLIGHT frames are queued on the GPU: a fence marks the
@@ -141,8 +159,6 @@ bool GlRenderer::Init(std::string* error)
         return false;
     impl_->white = std::make_shared<Texture>(1, 1, Color32{255, 255, 255, 255});
     impl_->white->mipmaps = false;
-    glGenBuffers(1, &impl_->instanceBuffer);
-    glGenBuffers(1, &impl_->boneBuffer);
     glGenTextures(1, &impl_->boneTexture);
     ready_ = true;
     return true;
@@ -156,10 +172,10 @@ void GlRenderer::Shutdown()
     impl_->shaders.Release();
     impl_->skyCube.ReleaseGpu();
     impl_->white.reset();
-    glDeleteBuffers(1, &impl_->instanceBuffer);
-    glDeleteBuffers(1, &impl_->boneBuffer);
+    impl_->instanceBuffers.clear();
+    impl_->boneBuffers.clear();
     glDeleteTextures(1, &impl_->boneTexture);
-    impl_->instanceBuffer = impl_->boneBuffer = impl_->boneTexture = 0;
+    impl_->boneTexture = 0;
     ready_ = false;
 }
 
@@ -171,6 +187,10 @@ void GlRenderer::Render(const RenderFrame& frame)
     if (!ready_)
         return;
     stats_ = Stats{};
+    const uint64_t uploadsBefore = GlStreamBuffer::uploads();
+    const uint64_t bytesBefore = GlStreamBuffer::uploadedBytes();
+    impl_->cameraSlot = 0;
+    impl_->boneSlot = 0;
     impl_->WaitForFrameSlot();
     const RenderSettings& settings = frame.settings ? *frame.settings : RenderSettings::Current();
     // Every renderer prepares once (particles move, bones pose), before any camera.
@@ -201,6 +221,8 @@ void GlRenderer::Render(const RenderFrame& frame)
         captureRequested_ = false;
         capture_ = Read(nullptr);
     }
+    stats_.uploads = static_cast<int>(GlStreamBuffer::uploads() - uploadsBefore);
+    stats_.uploadedBytes = GlStreamBuffer::uploadedBytes() - bytesBefore;
     if (present_)
         present_();
     impl_->EndFrame();
@@ -289,9 +311,9 @@ void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settin
     m.models.resize(recs.size());
     for (size_t i = 0; i < recs.size(); ++i)
         m.models[i] = recs[i].model;
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(1, m.models.size()) * sizeof(glm::mat4)),
-                 m.models.empty() ? nullptr : m.models.data(), GL_STREAM_DRAW);
+    GlStreamBuffer& instances = Impl::Slot(m.instanceBuffers, m.cameraSlot, Impl::CAMERA_SLOTS);
+    instances.Fill(GL_ARRAY_BUFFER, m.models.data(), m.models.size() * sizeof(glm::mat4));
+    const GLuint instanceBuffer = instances.id();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -326,7 +348,7 @@ void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settin
         glDisable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBindVertexArray(gm->vao);
-        gm->BindInstances(m.instanceBuffer, 0);
+        gm->BindInstances(instanceBuffer, 0);
         const auto& r = gm->range(0);
         glDrawElementsInstanced(r.mode, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)), 1);
         ++stats_.drawCalls;
@@ -373,11 +395,11 @@ void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settin
 
         if (skinned) {
             const auto& pal = *head.bones;
-            glBindBuffer(GL_TEXTURE_BUFFER, m.boneBuffer);
-            glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pal.size() * sizeof(glm::mat4)), pal.data(), GL_STREAM_DRAW);
+            GlStreamBuffer& bones = Impl::Slot(m.boneBuffers, m.boneSlot, Impl::BONE_SLOTS);
+            bones.Fill(GL_TEXTURE_BUFFER, pal.data(), pal.size() * sizeof(glm::mat4));
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_BUFFER, m.boneTexture);
-            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m.boneBuffer);
+            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, bones.id());
             glUniform1i(p.boneCount, static_cast<GLint>(pal.size()));
             glActiveTexture(GL_TEXTURE0);
         }
@@ -401,7 +423,7 @@ void GlRenderer::RenderCamera(const Camera& camera, const RenderSettings& settin
         }
 
         glBindVertexArray(gm->vao);
-        gm->BindInstances(m.instanceBuffer, b.first * sizeof(glm::mat4));
+        gm->BindInstances(instanceBuffer, b.first * sizeof(glm::mat4));
         glDrawElementsInstanced(range.mode, range.count, GL_UNSIGNED_INT,
                                 reinterpret_cast<const void*>(range.offset * sizeof(uint32_t)), static_cast<GLsizei>(b.count));
         ++stats_.drawCalls;

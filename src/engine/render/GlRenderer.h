@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ public:
         int triangles = 0;
         int visibleRenderers = 0;
         int culledRenderers = 0;
+        // Buffers filled and mesh copies made in the frame, and their bytes.
+        int uploads = 0;
+        uint64_t uploadedBytes = 0;
     };
     // Counts of the last frame (summed over its cameras).
     const Stats& stats() const { return stats_; }

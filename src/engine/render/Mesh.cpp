@@ -40,12 +40,19 @@ bool Mesh::SetChannel(std::vector<T>& channel, std::vector<T> values) {
                    std::to_string(vertices_.size()) + " vertices is refused");
         return false;
     }
+    // The same values again change nothing: the GPU copy stays.
+    if (channel == values)
+        return true;
     channel = std::move(values);
     MarkModified();
     return true;
 }
 
 void Mesh::SetVertices(std::vector<glm::vec3> positions) {
+    // A mesh rebuilt with the positions it has keeps its channels, indices
+    // and GPU copy.
+    if (positions == vertices_)
+        return;
     const size_t n = positions.size();
     vertices_ = std::move(positions);
     DropIfMismatched(normals_, n);
@@ -88,11 +95,15 @@ bool Mesh::SetColors(const std::vector<Color>& colors) {
 }
 
 void Mesh::SetBindposes(std::vector<glm::mat4> poses) {
+    if (poses == bindposes_)
+        return;
     bindposes_ = std::move(poses);
     MarkModified();
 }
 
 void Mesh::SetSubMeshCount(int count) {
+    if (static_cast<size_t>(std::max(0, count)) == subMeshes_.size())
+        return;
     subMeshes_.resize(static_cast<size_t>(std::max(0, count)));
     MarkModified();
 }
@@ -129,6 +140,8 @@ bool Mesh::SetIndices(int subMesh, std::vector<uint32_t> indices, MeshTopology t
         return false;
     }
     SubMesh& s = subMeshes_[static_cast<size_t>(subMesh)];
+    if (s.indices == indices && s.topology == topology)
+        return true;
     s.indices = std::move(indices);
     s.topology = topology;
     MarkModified();

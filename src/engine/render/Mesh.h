@@ -25,6 +25,7 @@ struct BoneWeight {
     float weight1 = 0.0f;
     float weight2 = 0.0f;
     float weight3 = 0.0f;
+    bool operator==(const BoneWeight&) const = default;
 };
 
 // How one sub-mesh's index list joins its vertices.

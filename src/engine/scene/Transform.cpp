@@ -16,6 +16,56 @@ namespace engine {
 
 Transform::Transform() { receivesHooks_ = false; }
 
+Transform::~Transform()
+{
+    if (listed_) {
+        auto& moved = Moved();
+        const auto it = std::find(moved.begin(), moved.end(), this);
+        if (it != moved.end())
+            moved.erase(it);
+    }
+}
+
+std::vector<Transform*>& Transform::Moved()
+{
+    // Kept to the end of the process: transforms freed at exit still look.
+    static auto* moved = new std::vector<Transform*>();
+    return *moved;
+}
+
+void Transform::List()
+{
+    if (listed_)
+        return;
+    listed_ = true;
+    Moved().push_back(this);
+}
+
+void Transform::Watch()
+{
+    ++watchers_;
+    if (dirty_)
+        List();
+}
+
+void Transform::Unwatch()
+{
+    if (watchers_ > 0)
+        --watchers_;
+}
+
+std::vector<Transform*> Transform::TakeMoved()
+{
+    std::vector<Transform*> moved;
+    moved.swap(Moved());
+    for (Transform* t : moved) {
+        t->listed_ = false;
+        // Clean again, so that the next change that reaches it lists it.
+        t->UpdateWorld();
+    }
+    return moved;
+}
+
 Transform* Transform::root() const
 {
     const Transform* t = this;
@@ -42,6 +92,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
 
+    ++structureStamp_;
     if (parent_)
         GameObjectAccess::DetachFromParent(*parent_, *this);
     else if (go->scene())
@@ -184,6 +235,8 @@ void Transform::MarkDirty()
     if (dirty_)
         return; // descendants of a dirty transform are dirty already
     dirty_ = true;
+    if (watchers_ > 0)
+        List();
     for (Transform* c : children_)
         c->MarkDirty();
 }

@@ -22,7 +22,27 @@ public:
     // Grows whenever any transform moves or re-parents, or an object's layer
     // changes; equal values mean nothing moved in between.
     static uint64_t ChangeStamp() { return changeStamp_; }
-    static void NoteChange() { ++changeStamp_; }
+    // A change the moved list below does not tell (an object's layer).
+    static void NoteChange()
+    {
+        ++changeStamp_;
+        ++structureStamp_;
+    }
+    // Grows at every re-parenting and layer change: what mirrors placements
+    // looks at everything again when it moved.
+    static uint64_t StructureStamp() { return structureStamp_; }
+
+    // What mirrors placements (the physics world's bodies and colliders)
+    // watches the transforms it mirrors: a watched transform whose world
+    // placement changed (its own or an ancestor's) is listed once, until
+    // TakeMoved hands the list over. Calls nest (one per mirror).
+    void Watch();
+    void Unwatch();
+    // The watched transforms that moved since the last call, each once, with
+    // their world placement brought up to date.
+    static std::vector<Transform*> TakeMoved();
+
+    ~Transform() override;
 
     Transform* parent() const { return parent_; }
     // Keeps the world placement by default; with worldPositionStays false
@@ -100,6 +120,9 @@ private:
     // any object's layer), so that what mirrors them (physics) can tell
     // cheaply that nothing moved since it last looked.
     static inline uint64_t changeStamp_ = 0;
+    static inline uint64_t structureStamp_ = 0;
+    static std::vector<Transform*>& Moved();
+    void List();
 
     void MarkDirty();
     void UpdateWorld() const;
@@ -114,6 +137,10 @@ private:
     mutable glm::mat4 localToWorld_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool dirty_ = true;
+    // A watched transform that is dirty is listed (its descendants are
+    // dirty with it, so a later change that stops at it loses nothing).
+    int watchers_ = 0;
+    bool listed_ = false;
 };
 
 } // namespace engine

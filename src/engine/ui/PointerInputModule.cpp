@@ -191,7 +191,7 @@ void PointerInputModule::ProcessPress(PointerEventData& data, bool touch)
     GameObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, data);
     if (!pressed)
         pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
-    const float now = Time::RealtimeSinceStartup();
+    const float now = Time::UnscaledTime();
     if (pressed && pressed == data.lastPress.Get()) {
         data.clickCount = now - data.clickTime < kClickWindow ? data.clickCount + 1 : 1;
     } else {

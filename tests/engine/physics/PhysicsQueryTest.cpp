@@ -1,3 +1,4 @@
+#include <functional>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -264,6 +265,59 @@ TEST_F(PhysicsQueryTest, QueriesSeeObjectsMovedThisFrame) {
     solidA->transform()->SetLocalScale({1, 1, 3});
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 0.5f, 1e-4f);
+}
+
+// The sync looks only at what moved: a collider moved by an ancestor, by
+// itself, or again after another query read part of its chain is found where
+// it went; what did not move stays.
+TEST_F(PhysicsQueryTest, ASyncFindsWhatMovedThroughItsAncestorsAndLeavesTheRest) {
+    GameObject* root = GameObject::Create("Root");
+    GameObject* middle = GameObject::Create("Middle");
+    middle->transform()->SetParent(root->transform());
+    GameObject* leaf = Box("Leaf", {10, 0, 5}, glm::vec3(1.0f));
+    leaf->transform()->SetParent(middle->transform());
+    GameObject* still = Box("Still", {-10, 0, 5}, glm::vec3(1.0f));
+    Physics::SyncTransforms();
+    auto distanceAlongZ = [](float x) {
+        RaycastHit hit;
+        Physics::SyncTransforms();
+        return Physics::Raycast({x, 0, 0}, {0, 0, 1}, hit) ? hit.distance : -1.0f;
+    };
+    ASSERT_NEAR(distanceAlongZ(10), 4.5f, 1e-4f);
+
+    struct Move {
+        const char* what;
+        std::function<void()> move;
+        float leafZ;
+    };
+    const Move moves[] = {
+        {"the root", [&] { root->transform()->SetPosition({0, 0, 2}); }, 7.0f},
+        {"the leaf itself", [&] { leaf->transform()->SetLocalPosition({10, 0, 1}); }, 3.0f},
+        {"the middle, after a read of the root",
+         [&] {
+             (void)root->transform()->position();
+             middle->transform()->SetLocalPosition({0, 0, 3});
+         },
+         6.0f},
+        {"the root twice, the leaf read between",
+         [&] {
+             root->transform()->SetPosition({0, 0, 1});
+             (void)leaf->transform()->position();
+             root->transform()->SetPosition({0, 0, 0});
+         },
+         4.0f},
+    };
+    for (const Move& m : moves) {
+        m.move();
+        EXPECT_NEAR(distanceAlongZ(10), m.leafZ - 0.5f, 1e-4f) << m.what;
+        EXPECT_NEAR(distanceAlongZ(-10), 4.5f, 1e-4f) << "the still box, after " << m.what;
+    }
+    // A layer change is seen too.
+    leaf->SetLayer(5);
+    RaycastHit hit;
+    Physics::SyncTransforms();
+    EXPECT_FALSE(Physics::Raycast({10, 0, 0}, {0, 0, 1}, hit, 100.0f, ~(1 << 5)));
+    EXPECT_TRUE(still->activeInHierarchy());
 }
 
 TEST_F(PhysicsQueryTest, DisabledCollidersAndSleepingDetectionAreNotHit) {

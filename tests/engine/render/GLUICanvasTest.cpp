@@ -2,6 +2,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/GLUICanvas.h"
+#include "engine/render/GlStreamBuffer.h"
 #include "engine/render/RenderTestSupport.h"
 
 using namespace engine;
@@ -120,6 +121,28 @@ TEST_F(GLUICanvasTest, ColouredQuadsDrawInSortingThenSubmissionOrder)
     canvas_->BeginFrame();
     DrawFrame();
     EXPECT_TRUE(Close(At(20, 20), kBackground));
+}
+
+// A frame with the geometry of the last one draws it again without sending
+// it; a changed item is sent and drawn as it now is.
+TEST_F(GLUICanvasTest, AFrameLikeTheLastSendsNothingAndAChangedOneIsDrawnAsItIs)
+{
+    auto frame = [&](Color colour) {
+        canvas_->BeginFrame();
+        canvas_->Submit(Quad(8, 8, 24, 24, colour));
+        const uint64_t before = GlStreamBuffer::uploads();
+        DrawFrame();
+        return GlStreamBuffer::uploads() - before;
+    };
+    EXPECT_EQ(frame(Color::Red()), 2u) << "vertices and indices";
+    EXPECT_TRUE(Close(At(20, 20), Color32(255, 0, 0)));
+    EXPECT_EQ(frame(Color::Red()), 0u);
+    EXPECT_TRUE(Close(At(20, 20), Color32(255, 0, 0))) << "drawn from what the buffers kept";
+    EXPECT_EQ(frame(Color::Blue()), 1u) << "new colours, the same indices";
+    EXPECT_TRUE(Close(At(20, 20), Color32(0, 0, 255)));
+    canvas_->BeginFrame();
+    DrawFrame();
+    EXPECT_TRUE(Close(At(20, 20), kBackground)) << "an empty frame draws nothing";
 }
 
 TEST_F(GLUICanvasTest, ClipRectanglesCutItemsAndTransformsMoveThem)

@@ -255,6 +255,50 @@ TEST_F(GlRendererTest, ManyPropsOfOneKindAreOneDrawCall)
     EXPECT_EQ(gl().stats().instances, 200);
 }
 
+// A still view of a still scene sends nothing to the GPU: meshes upload
+// when their data changes (not when it is set to what it was), the
+// instance matrices when something moved.
+TEST_F(GlRendererTest, AStillSceneSendsNothingAndAChangeSendsOnlyWhatChanged)
+{
+    auto* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    AddMesh(engine::Primitives::Cube(1.0f), MakeMaterial("Unlit", {1, 0, 0, 1}), {-1.5f, 0, 0}, "Cube");
+    auto quad = engine::Primitives::Quad(1.0f);
+    auto* shape = AddMesh(quad, MakeMaterial("Unlit", {0, 1, 0, 1}), {1.5f, 0, 0}, "Shape");
+    Frame();
+    EXPECT_GE(gl().stats().uploads, 3) << "two meshes and the instances";
+    Frame();
+    EXPECT_EQ(gl().stats().uploads, 0) << gl().stats().uploadedBytes;
+    Frame();
+    EXPECT_EQ(gl().stats().uploads, 0) << gl().stats().uploadedBytes;
+
+    // Rebuilt with the data it has: nothing to send.
+    const std::vector<glm::vec3> corners = quad->vertices();
+    quad->SetVertices(corners);
+    quad->SetTriangles(quad->triangles());
+    Frame();
+    EXPECT_EQ(gl().stats().uploads, 0);
+
+    // One corner moved: that mesh alone goes again.
+    std::vector<glm::vec3> moved = corners;
+    for (glm::vec3& c : moved)
+        c *= 2.0f;
+    quad->SetVertices(moved);
+    auto frame = Frame();
+    EXPECT_EQ(gl().stats().uploads, 1);
+    EXPECT_LT(gl().stats().uploadedBytes, 1024u) << "a quad's worth";
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({1.5f + 0.8f, 0.8f, 0})), {0, 1, 0, 1}))
+        << "the grown shape is drawn";
+
+    // The cube moves: only the instance matrices go again, and it is drawn
+    // where it went.
+    engine::GameObject::Find("Cube")->transform()->SetPosition({-1.5f, 1.2f, 0});
+    frame = Frame();
+    EXPECT_EQ(gl().stats().uploads, 1);
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({-1.5f, 1.5f, 0})), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({-1.5f, -0.4f, 0})), {0, 0, 0, 1}));
+    EXPECT_TRUE(shape->gameObject()->activeInHierarchy());
+}
+
 TEST_F(GlRendererTest, CamerasDrawInDepthOrderIntoTheirRects)
 {
     auto* back = AddCamera({0, 0, -5}, {0, 0, 0}, {1, 0, 0, 1});
