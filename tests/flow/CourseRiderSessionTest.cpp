@@ -233,7 +233,8 @@ TEST_F(CourseRiderSessionTest, TheActionCameraFramesTheCrashedRiderAndReachesThe
     float nearest = 1e9f, farthest = 0.0f;
     float fovNear = 0.0f, fovFar = 0.0f;
     StepUntil([&] {
-        if (!InState(LevelState::Crash) || !action->active())
+        // It films on through the crash and the revive offer.
+        if (!action->active())
             return true;
         const engine::Transform* node = action->transform();
         const float depth = glm::dot(action->cameraTarget->position() - node->position(), node->forward());
@@ -262,7 +263,7 @@ TEST_F(CourseRiderSessionTest, TheActionCameraFramesTheCrashedRiderAndReachesThe
                 EXPECT_NEAR(light->shadowDistance, reach, 0.5f);
         return false;
     }, 60 * 12);
-    EXPECT_GE(framed, 3) << "no settled shot framed the rider in the crash";
+    EXPECT_GE(framed, 10) << "no settled shot framed the rider in the crash";
     if (farthest > nearest + 1.0f)
         EXPECT_LE(fovFar, fovNear) << "a farther rider is framed tighter";
     std::printf("framed %d frames, bounded %d; depth %.2f..%.2f, fov %.1f..%.1f\n", framed, bounded, nearest, farthest,
