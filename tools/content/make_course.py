@@ -1132,8 +1132,7 @@ def prop_template(name, make, kind):
                                                "onEnterMessages": ["Explode"], "messageTarget": ""}}]))
         components = [{"type": "PropExplosion", "fields": {
             "payload": "Pieces", "explosionForce": 600.0, "explosionRadius": 3.0,
-            "origin": [0.0, 0.1, -0.6], "collisionEnableDelay": 0.3}},
-            {"type": "PropImpactEffect", "fields": {"particleFx": "ImpactDebrisFx"}}]
+            "origin": [0.0, 0.1, -0.6], "collisionEnableDelay": 0.3}}]
     if kind == "sheet":
         # Blows along at chest height; the rider who meets it wears it on the
         # chest for a few seconds before it is thrown off and falls.
