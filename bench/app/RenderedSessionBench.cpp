@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "flow/BenchGame.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/base/Log.h"
@@ -65,15 +66,7 @@ double Percentile(std::vector<double> values, double p)
 
 void BM_RenderedThreeRunSession(benchmark::State& state)
 {
-    engine::Log::SetMinimumLevel(engine::Log::Level::Error);
-    engine::AppFolders::SetBase(std::filesystem::temp_directory_path() /
-                                ("korvan_rendered_bench_" + std::to_string(::getpid())));
-    engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
-    engine::Engine::Options options;
-    options.clock = engine::Engine::Clock::Stepped;
-    options.steppedDeltaTime = 1.0f / 60.0f;
-    engine::Engine::Init(options);
-    engine::GltfImporter::Install();
+    benchgame::StartEngine("korvan_rendered_bench");
     engine::Window window;
     std::string error;
     if (!window.Open("Korvan bench", 1280, 720, &error, engine::Window::Mode::Offscreen)) {
@@ -86,14 +79,8 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
     canvas.AttachTo(window.glRenderer());
     engine::Engine::SetCanvas(&canvas);
     engine::ScriptedInput input;
-    input.SetAxisBinding({"Jump", {engine::KeyCode::Space}, {}, ""});
-    engine::Engine::SetInput(&input);
     korvan::ScriptedPlayer player(input);
-    korvan::GameManager::LoadGameData();
-    korvan::GameData::SetFlag(korvan::GameData::GameFlag::ViewedHowToPlay);
-    korvan::ServiceWiring::WireAtStartup();
-    korvan::GameScenes::Register();
-    RunStateMachine::courseSeed = 7;
+    benchgame::WireGame(input);
 
     auto frame = [&] {
         const auto t0 = Clock::now();

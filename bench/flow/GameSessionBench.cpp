@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "flow/BenchGame.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "flow/GameScenes.h"
@@ -44,23 +45,8 @@ struct Game {
 
     Game()
     {
-        engine::Log::SetMinimumLevel(engine::Log::Level::Error);
-        engine::AppFolders::SetBase(std::filesystem::temp_directory_path() /
-                                    ("korvan_flow_bench_" + std::to_string(::getpid())));
-        engine::Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
-        engine::Engine::Options options;
-        options.clock = engine::Engine::Clock::Stepped;
-        options.steppedDeltaTime = 1.0f / 60.0f;
-        engine::Engine::Init(options);
-        engine::GltfImporter::Install();
-        input.SetAxisBinding({"Jump", {engine::KeyCode::Space}, {}, ""});
-        engine::Engine::SetInput(&input);
-        korvan::GameManager::LoadGameData();
-        // A player who has seen the lesson: every run rides the same way.
-        korvan::GameData::SetFlag(korvan::GameData::GameFlag::ViewedHowToPlay);
-        korvan::ServiceWiring::WireAtStartup();
-        korvan::GameScenes::Register();
-        RunStateMachine::courseSeed = 7;
+        benchgame::StartEngine("korvan_flow_bench");
+        benchgame::WireGame(input);
     }
 
     static Game& Get()

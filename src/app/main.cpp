@@ -21,10 +21,12 @@
 #include "flow/RunStateMachine.h"
 #include "flow/ScriptedPlayer.h"
 #include "flow/ServiceWiring.h"
+#include "flow/SharingWiring.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/io/AppFolders.h"
 #include "engine/io/DataFolderLock.h"
+#include "platform/LinkInbox.h"
 #include "engine/scene/Engine.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
@@ -50,7 +52,8 @@ const char* USAGE =
     "  --data-dir DIR   keep saves, settings and caches under DIR\n"
     "  --content DIR    read packaged resources from DIR\n"
     "  --server URL     the address of the game's remote documents (default: none, offline)\n"
-    "  --deeplink URI   start as if opened through this link (wobbokorvan://...)\n"
+    "  --deeplink URI   start as if opened through this link (wobbokorvan://...); when a copy\n"
+    "                   already runs on the data folder, hand it the link and exit\n"
     "  --seed N         build every run's course from seed N and start the game's other random\n"
     "                   draws (the thrown rider's spins, ...) from it (default: fresh seeds)\n"
     "  --play           with --headless or --frames: a scripted player presses start and rides\n"
@@ -211,6 +214,18 @@ int main(int argc, char** argv)
         std::string why;
         const auto lock = engine::DataFolderLock::Acquire(engine::AppFolders::Data(), &why);
         if (lock == engine::DataFolderLock::Result::HeldByOther) {
+            // A link opened while the game runs goes to the running copy,
+            // which checks it as any link it is given.
+            if (options->deeplink) {
+                std::string error;
+                if (!platform::LinkInbox::Send(engine::AppFolders::Data(), *options->deeplink, &error)) {
+                    std::fprintf(stderr, "korvan: %s; the link was not handed to the running copy: %s\n", why.c_str(),
+                                 error.c_str());
+                    return 4;
+                }
+                std::printf("korvan: handed the link to the running copy (%s)\n", why.c_str());
+                return 0;
+            }
             std::fprintf(stderr, "korvan: %s; quitting without touching its saves\n", why.c_str());
             return 4;
         }
@@ -355,7 +370,7 @@ int main(int argc, char** argv)
         const std::string& scene = engine::SceneManager::ActiveScene().name();
         if (scene == "Level")
             runStarted = true;
-        else if (untilSessionEnds && runStarted && scene == "Home")
+        else if (untilSessionEnds && runStarted && scene == "Home" && !korvan::SharingWiring::LinkWaiting())
             break;
     }
 

@@ -16,7 +16,8 @@
 #include "flow/RunScreens.h"
 #include "flow/RunMenuState.h"
 #include "flow/RunSetup.h"
-#include "flow/SkyLoad.h"
+#include "flow/SkyboxRenderer.h"
+#include "ui/SetRenderTargetOnEnable.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "course/RespawnPoint.h"
@@ -443,7 +444,9 @@ void RunStateMachine::BuildScene()
     viewpoint_ = stage.target;
     engine::GameObject* sun = engine::GameObject::Find("Sun");
     RunSetup::ApplyLighting(ThemeInfo::current(), sun ? sun->transform() : nullptr);
-    SkyLoad::ApplySkybox();
+    // A sky of another theme (a raced ghost's) goes before this one's comes.
+    SkyboxRenderer::Unload(-1);
+    SkyboxRenderer::ApplySkybox(-1);
     // The stage's fixed camera gives way to the follow camera.
     if (stage.camera)
         stage.camera->gameObject()->SetActive(false);
@@ -461,6 +464,8 @@ void RunStateMachine::BuildScene()
         auto* shadows = camera_->gameObject()->AddComponent<ShadowScaler>();
         shadows->sourceCamera = camera_->gameCamera;
         shadows->target = rider_.korvan->cameraTarget;
+        // At a reduced quality the run's view joins the smaller picture.
+        camera_->gameCamera->gameObject()->AddComponent<SetRenderTargetOnEnable>();
     }
     engine::GameObject* action = engine::GameObject::Create("ActionCamera");
     actionCamera_ = action->AddComponent<ActionCamera>();

@@ -19,6 +19,8 @@
 #include "rider/Rider.h"
 #include "rider/SkateController.h"
 #include "rider/TrickHint.h"
+#include "screens/HUDScreen.h"
+#include "screens/UIPowerupTimer.h"
 #include "world/CoinBlinger.h"
 #include "world/CrashEffect.h"
 #include "world/CrashEffectPickup.h"
@@ -159,6 +161,7 @@ void RunWorld::OnState(LevelState state)
     case LevelState::Replay:
         // A watched or raced run has no intro: its traffic starts here.
         AttachToRider();
+        WatchPowerupSlots();
         VehicleSpawner::bAllowUpdates = true;
         introOver_ = true;
         break;
@@ -167,6 +170,18 @@ void RunWorld::OnState(LevelState state)
         break;
     default:
         break;
+    }
+}
+
+void RunWorld::WatchPowerupSlots()
+{
+    // Each HUD slot watches the powerup it is named after.
+    if (!HUDScreen::instance || !powerups_)
+        return;
+    for (UIPowerupTimer* slot : HUDScreen::instance->GetComponentsInChildren<UIPowerupTimer>(true)) {
+        const auto found = powerups_->powerups.find(slot->gameObject()->name());
+        if (found != powerups_->powerups.end() && found->second && slot->powerup.Get() != found->second)
+            slot->Watch(found->second);
     }
 }
 

@@ -58,6 +58,8 @@ private:
     void OnState(LevelState state);
     // The rider's volume and the powerups, once the rider stands.
     void AttachToRider();
+    // Hands the HUD's powerup slots their powerups.
+    void WatchPowerupSlots();
     void InstallRunHooks();
     static void ClearRunHooks();
 

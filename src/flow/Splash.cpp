@@ -7,7 +7,7 @@
 #include "core/Global.h"
 #include "core/Layers.h"
 #include "flow/KorvanGlobal.h"
-#include "flow/SkyLoad.h"
+#include "flow/SkyboxRenderer.h"
 #include "course/CourseComponents.h"
 #include "course/WorldBuilder.h"
 #include "engine/animation/Animator.h"
@@ -97,8 +97,8 @@ engine::Task Splash::LoadScene()
     fillTarget_ = 0.6f;
     co_await WorldBuilder::PreloadPropsAsync(true);
     // The sky ends its load with a plain sky when a face cannot be read.
-    StartTask(SkyLoad::LoadFromResources());
-    engine::WaitWhile sky([] { return SkyLoad::inProgress(); });
+    SkyboxRenderer::LoadFromResources(-1, true);
+    engine::WaitWhile sky([] { return SkyboxRenderer::asyncLoadInProgress; });
     co_await sky;
     fillTarget_ = 0.7f;
     sceneLoad_ = engine::SceneManager::LoadSceneAsync(nextScene);

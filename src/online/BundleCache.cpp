@@ -7,8 +7,13 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/base/Md5.h"
+#include "engine/base/ThreadPool.h"
 #include "engine/io/AppFolders.h"
+#include "engine/io/AssetPack.h"
+#include "engine/io/Resources.h"
+#include "online/MainThreadHandOff.h"
 #include "online/ZindleHttp.h"
 
 namespace korvan {
@@ -282,21 +287,140 @@ std::optional<std::vector<uint8_t>> BundleCache::LoadDataSync(std::string_view n
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool BundleCache::PopulateFromPackData(const std::vector<uint8_t>& pack) const
+namespace {
+
+struct Slice {
+    std::string md5;
+    size_t size = 0;
+};
+
+// Writes each slice of the pack whose bytes have its item's MD5; -1 when
+// the folder cannot be made or a file not written.
+int WritePack(const std::string& folder, const std::vector<Slice>& slices, const std::vector<uint8_t>& pack)
 {
     std::error_code ec;
-    fs::create_directories(cachePath, ec);
+    fs::create_directories(folder, ec);
+    if (ec)
+        return -1;
+    int written = 0;
     size_t offset = 0;
-    for (const Item& item : items) {
+    for (const Slice& slice : slices) {
         // The pack must hold every item's bytes it names.
-        if (offset + static_cast<size_t>(item.size) > pack.size())
-            return false;
-        if (!engine::AtomicFile::Write(fs::path(cachePath) / item.md5,
-                                       std::span<const unsigned char>(pack.data() + offset, static_cast<size_t>(item.size))))
-            return false;
-        offset += static_cast<size_t>(item.size);
+        if (slice.size > pack.size() - offset)
+            break;
+        const std::vector<uint8_t> bytes(pack.begin() + static_cast<std::ptrdiff_t>(offset),
+                                         pack.begin() + static_cast<std::ptrdiff_t>(offset + slice.size));
+        offset += slice.size;
+        if (BundleCache::CalcMD5String(bytes) != slice.md5)
+            continue;
+        if (!engine::AtomicFile::Write(fs::path(folder) / slice.md5, std::span<const unsigned char>(bytes.data(), bytes.size())))
+            return -1;
+        ++written;
     }
-    return true;
+    return written;
+}
+
+} // namespace
+
+int BundleCache::PopulateFromPackData(const std::vector<uint8_t>& pack) const
+{
+    std::vector<Slice> slices;
+    for (const Item& item : items)
+        slices.push_back({item.md5, static_cast<size_t>(item.size)});
+    const int written = WritePack(cachePath, slices, pack);
+    if (written >= 0 && static_cast<size_t>(written) < items.size())
+        engine::Log::Warning("bundles: the pack filled " + std::to_string(written) + " of " +
+                             std::to_string(items.size()) + " files (the rest are not the list's)");
+    return written;
+}
+
+Global::Waiter BundleCache::PopulateFromPackDataAsync(std::vector<uint8_t> pack, std::shared_ptr<std::atomic<int>> written) const
+{
+    auto done = std::make_shared<Global::Semaphore>();
+    // The split works on copies: it touches no list state.
+    std::vector<Slice> slices;
+    for (const Item& item : items)
+        slices.push_back({item.md5, static_cast<size_t>(item.size)});
+    engine::ThreadPool::Run([folder = cachePath, slices = std::move(slices), pack = std::move(pack), written, done] {
+        const int n = WritePack(folder, slices, pack);
+        if (written)
+            written->store(n);
+        done->Release();
+    });
+    return done;
+}
+
+engine::Task BundleCache::PopulateFromResources(std::string packResourcePath, std::shared_ptr<std::atomic<int>> written)
+{
+    auto bytes = std::make_shared<std::optional<std::vector<uint8_t>>>();
+    auto loaded = std::make_shared<Global::Semaphore>();
+    engine::ThreadPool::Run([packResourcePath, bytes, loaded] {
+        *bytes = engine::Resources::LoadBytes(packResourcePath);
+        loaded->Release();
+    });
+    engine::WaitUntil read([loaded] { return loaded->TryAcquire(); });
+    co_await read;
+    if (!*bytes) {
+        engine::Log::Warning("bundles: no pack \"" + packResourcePath + "\" among the packaged resources");
+        if (written)
+            written->store(-1);
+        co_return;
+    }
+    std::vector<uint8_t> pack = std::move(**bytes);
+    bytes->reset();
+    auto count = written ? written : std::make_shared<std::atomic<int>>(0);
+    Global::Waiter split = PopulateFromPackDataAsync(std::move(pack), count);
+    engine::WaitUntil finished([split] { return split->TryAcquire(); });
+    co_await finished;
+    if (count->load() >= 0 && static_cast<size_t>(count->load()) < items.size())
+        engine::Log::Warning("bundles: the pack filled " + std::to_string(count->load()) + " of " +
+                             std::to_string(items.size()) + " files (the rest are not the list's)");
+}
+
+std::shared_ptr<const engine::AssetPack> BundleCache::LoadBundleSync(std::string_view name) const
+{
+    std::optional<std::string> path = GetFilePath(std::string(PLATFORM) + "/" + std::string(name));
+    if (!path)
+        return nullptr;
+    std::string error;
+    auto pack = engine::AssetPack::Open(*path, &error);
+    if (!pack)
+        engine::Log::Warning("bundles: " + error);
+    return pack;
+}
+
+engine::AsyncResult<std::shared_ptr<const engine::AssetPack>> BundleCache::LoadBundleAsync(std::string_view name) const
+{
+    engine::AsyncResult<std::shared_ptr<const engine::AssetPack>> request;
+    std::optional<std::string> path = GetFilePath(std::string(PLATFORM) + "/" + std::string(name));
+    if (!path) {
+        request.Finish(nullptr, "no bundle \"" + std::string(name) + "\" in the list");
+        return request;
+    }
+    engine::ThreadPool::Run([request, file = *path]() mutable {
+        std::string error;
+        auto pack = engine::AssetPack::Open(file, &error);
+        engine::MainThread::Post([request, pack, error]() mutable { request.Finish(pack, pack ? std::string() : error); });
+    });
+    return request;
+}
+
+void BundleCache::LoadDataAsync(std::string_view name, std::function<void(std::optional<std::vector<uint8_t>>)> done) const
+{
+    auto bytes = std::make_shared<std::optional<std::vector<uint8_t>>>();
+    std::optional<std::string> path = GetFilePath(name);
+    MainThreadHandOff::Run(
+        [bytes, path] {
+            if (!path)
+                return;
+            std::ifstream in(*path, std::ios::binary);
+            if (in)
+                *bytes = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        },
+        [bytes, done = std::move(done)] {
+            if (done)
+                done(std::move(*bytes));
+        });
 }
 
 } // namespace korvan

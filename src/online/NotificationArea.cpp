@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
 #include "engine/base/Time.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -20,6 +21,7 @@ const bool NotificationAreaRegistered =
 
 void NotificationArea::Awake()
 {
+    tapHint = gameObject()->GetComponent<engine::Animator>();
     if (engine::Transform* root = transform()->Find("Root"))
         notifications = root->gameObject()->GetComponentsInChildren<NotificationStub>(true);
     for (NotificationStub* slot : notifications) {
@@ -142,6 +144,8 @@ void NotificationArea::Update()
         if (timeSinceNotificationAppeared > HINT_INTERVAL) {
             timeSinceNotificationAppeared = 0.0f;
             ++hintsShown;
+            if (tapHint)
+                tapHint->SetTrigger("ShowHint");
         }
     }
     if (bCheckNotifications && engine::Time::GameTime() > refillTime) {

@@ -6,6 +6,10 @@
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Animator;
+}
+
 namespace korvan {
 
 class NotificationStub;
@@ -14,7 +18,9 @@ class NotificationStub;
 // under the child "Root", stacked from the area's top edge. Free slots are
 // filled from the store, highest priority first; a higher-priority note
 // arriving with every slot taken pushes out the lowest-priority tab below
-// it, and a slot that goes is refilled refillDelay seconds later.
+// it, and a slot that goes is refilled refillDelay seconds later. Until the
+// player first touches a tab, the area's animator plays its "ShowHint"
+// every HINT_INTERVAL seconds of real time while tabs show.
 class NotificationArea : public engine::Component {
 public:
     static constexpr float HINT_INTERVAL = 7.0f;
@@ -29,6 +35,8 @@ public:
     // Hints played (each HINT_INTERVAL seconds until the player first
     // touches a tab).
     int hintsShown = 0;
+    // The area's own animator (trigger "ShowHint"), if it has one.
+    engine::Animator* tapHint = nullptr;
 
     void CheckNotifications();
     NotificationStub* FindStubForNotification(const std::string& id) const;

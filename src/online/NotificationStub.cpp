@@ -1,5 +1,6 @@
 #include "online/NotificationStub.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -39,6 +40,7 @@ void NotificationStub::Awake()
     tapMessage = At<engine::Text>(root, "TapText");
     stubButton = root ? root->gameObject()->GetComponent<engine::Button>() : nullptr;
     dismissButton = At<engine::Button>(root, "Close");
+    anim = gameObject()->GetComponent<engine::Animator>();
     if (stubButton)
         stubButton->onClick().AddListener([this] { OnSelected(); });
     if (dismissButton)
@@ -57,6 +59,10 @@ void NotificationStub::Show(const std::string& notificationId)
     // Shown first: a slot hidden since it was made wakes (finds its parts) now.
     gameObject()->SetActive(true);
     OnNotificationUpdated();
+    if (anim) {
+        anim->ResetTrigger("Dismiss");
+        anim->SetTrigger("Appear");
+    }
 }
 
 void NotificationStub::OnNotificationUpdated()
@@ -134,6 +140,20 @@ void NotificationStub::OnNotificationRemoved()
         return;
     notification.clear();
     ++fetch_;
+    // A tab on show leaves through its dismiss animation, whose end frees
+    // the slot; a hidden one is freed at once.
+    if (anim && anim->enabled() && gameObject()->activeInHierarchy()) {
+        anim->SetTrigger("Dismiss");
+        return;
+    }
+    Free();
+}
+
+void NotificationStub::OnDismissAnimationEnd()
+{
+    // Shown again meanwhile (the Appear trigger took over): it stays.
+    if (!notification.empty() || free())
+        return;
     Free();
 }
 

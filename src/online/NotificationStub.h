@@ -4,9 +4,11 @@
 
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Ref.h"
 
 namespace engine {
+class Animator;
 class Button;
 class Image;
 class Text;
@@ -21,7 +23,9 @@ class SdfImage;
 // "Root/TapText", "Root/Close"; the tab's button is on "Root"). It shows one
 // notification of the store by id; tapping runs the note's tap action (and
 // removes an auto-cancelled note), closing dismisses it. A free slot is a
-// hidden one.
+// hidden one. With an animator of its own the tab pops in ("Appear") and
+// shrinks away ("Dismiss", whose end event "OnDismissAnimationEnd" hides
+// it and frees the slot); without one it comes and goes at once.
 class NotificationStub : public engine::Component {
 public:
     engine::Ref<engine::Image> image;
@@ -30,6 +34,7 @@ public:
     engine::Ref<engine::Text> tapMessage;
     engine::Ref<engine::Button> stubButton;
     engine::Ref<engine::Button> dismissButton;
+    engine::Ref<engine::Animator> anim;
     // The id of the notification shown; empty for a free slot.
     std::string notification;
 
@@ -47,6 +52,13 @@ public:
     void OnNotificationRemoved();
     void OnSelected();
     bool free() const;
+    // The dismiss animation ended: the slot is hidden and freed.
+    void OnDismissAnimationEnd();
+
+    static void RegisterFields(engine::ComponentFields<NotificationStub>& f)
+    {
+        f.Method("OnDismissAnimationEnd", &NotificationStub::OnDismissAnimationEnd);
+    }
 
     void Awake() override;
 

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/SessionTally.h"
 #include "engine/base/Quaternion.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +21,8 @@ void LookAtConstraint::Awake()
 
 void LookAtConstraint::SetTarget(engine::Transform* target)
 {
+    if (target && target != target_.Get())
+        SessionTally::Add("head.look-at");
     target_ = target;
     if (target && xForm)
         lastTargetRotation = xForm->rotation();

@@ -10,10 +10,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
+#include "engine/animation/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "online/CloudSettings.h"
 #include "screens/ScreenServices.h"
+#include "ui/ImageColourCycle.h"
+#include "ui/SdfImage.h"
 
 namespace korvan {
 
@@ -75,7 +79,55 @@ void BannerSystem::Banner::Flash()
     if (active() && root) {
         root->SetActive(false);
         root->SetActive(true);
+        PlayAppear();
     }
+}
+
+void BannerSystem::Banner::PlayAppear()
+{
+    if (auto* animator = root ? root->GetComponent<engine::Animator>() : nullptr)
+        animator->SetTrigger("Appear");
+}
+
+void BannerSystem::Banner::SetBannerColor(const engine::Color& colour)
+{
+    if (auto* image = root ? root->GetComponent<engine::Image>() : nullptr)
+        image->SetColor(colour);
+}
+
+namespace {
+engine::Transform* OfferButton(const BannerSystem::Banner& banner)
+{
+    return banner.onAppear ? banner.onAppear->transform()->Find("Button") : nullptr;
+}
+} // namespace
+
+void BannerSystem::Banner::SetButtonImage(const UISprite& sprite)
+{
+    engine::Transform* button = OfferButton(*this);
+    if (auto* image = button ? button->gameObject()->GetComponent<engine::Image>() : nullptr)
+        sprite.ApplyTo(*image);
+}
+
+void BannerSystem::Banner::SetButtonIcon(const UISprite& sprite, const engine::Color& colour)
+{
+    engine::Transform* button = OfferButton(*this);
+    if (!button)
+        return;
+    if (engine::Transform* icon = button->Find("Image")) {
+        if (auto* sdf = icon->gameObject()->GetComponent<SdfImage>()) {
+            sprite.ApplyTo(*sdf);
+            sdf->SetEnabled(true);
+            icon->gameObject()->SetActive(true);
+        }
+        // A cycling colour comes to rest on the one asked for.
+        if (auto* cycle = icon->gameObject()->GetComponent<ImageColourCycle>()) {
+            cycle->colorStart = colour;
+            cycle->colorEnd = colour;
+        }
+    }
+    if (auto* image = button->gameObject()->GetComponent<engine::Image>())
+        image->SetColor(colour);
 }
 
 void BannerSystem::Banner::SetActive(bool on)
@@ -89,6 +141,9 @@ void BannerSystem::Banner::OnClick()
     SessionTally::Add("gameover-banners-pressed." + Lower(ID));
     if (onClick)
         onClick();
+    // The button's face goes back to rest.
+    if (auto* animator = button ? button->gameObject()->GetComponent<engine::Animator>() : nullptr)
+        animator->SetTrigger("Normal");
 }
 
 // ---- the system ----
@@ -264,26 +319,109 @@ void BannerSystem::FillComplete(std::function<void(const std::string&)> onAdded)
 
 void BannerSystem::EntryAnimation()
 {
-    bool first = true;
+    if (entryTask_.IsRunning())
+        return;
+    entryAnimationComplete = false;
+    entryTask_ = StartTask(EntryAnimationTask());
+}
+
+engine::Task BannerSystem::EntryAnimationTask()
+{
+    // Every filled slot's banner is hidden, an empty slot stays hidden...
     for (engine::Transform* slot : bannerSlots) {
         if (!slot)
             continue;
         const bool held = slot->childCount() == 1;
         slot->gameObject()->SetActive(held);
-        if (!held)
+        if (held)
+            slot->GetChild(0)->gameObject()->SetActive(false);
+    }
+    // ...then the banners come in one by one.
+    for (engine::Transform* slot : bannerSlots) {
+        if (!slot || !slot->gameObject()->activeSelf() || slot->childCount() == 0)
             continue;
-        if (first && ScreenServices::current)
+        engine::GameObject* shown = slot->GetChild(0)->gameObject();
+        if (ScreenServices::current)
             ScreenServices::current->PlaySound("UI_WooshIn");
-        first = false;
-        SessionTally::Add("gameover-banners." + Lower(slot->GetChild(0)->gameObject()->name()));
+        shown->SetActive(true);
+        if (Banner* banner = Find(shown->name()))
+            banner->PlayAppear();
+        SessionTally::Add("gameover-banners." + Lower(shown->name()));
+        co_await engine::WaitSeconds(bannerSequenceDelay);
     }
     entryAnimationComplete = true;
+}
+
+std::vector<engine::Button*> BannerSystem::GetValidButtons(const std::vector<engine::Button*>& buttons)
+{
+    std::vector<engine::Button*> valid;
+    for (engine::Button* button : buttons)
+        if (button && button->gameObject()->activeSelf())
+            valid.push_back(button);
+    return valid;
+}
+
+void BannerSystem::RefreshControllerNavigation(const std::vector<engine::Button*>& topButtonsAll,
+                                               const std::vector<engine::Button*>& bottomButtonsAll)
+{
+    const std::vector<engine::Button*> top = GetValidButtons(topButtonsAll);
+    const std::vector<engine::Button*> bottom = GetValidButtons(bottomButtonsAll);
+    size_t filled = 0;
+    while (filled < bannerSlots.size() && bannerSlots[filled] && bannerSlots[filled]->childCount() > 0)
+        ++filled;
+    if (filled == 0)
+        return;
+    std::vector<engine::Button*> kept;
+    std::vector<engine::Navigation> navigation;
+    for (size_t j = 0; j < filled; ++j) {
+        std::vector<engine::Button*> found =
+            bannerSlots[j]->GetChild(0)->gameObject()->GetComponentsInChildren<engine::Button>(true);
+        if (found.empty() || !found[0]->interactable())
+            continue;
+        engine::Navigation n = found[0]->navigation();
+        n.mode = engine::Navigation::Mode::Explicit;
+        kept.push_back(found[0]);
+        navigation.push_back(n);
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i == 0 && !top.empty())
+            navigation[i].selectOnUp = top[top.size() / 2];
+        if (i + 1 < kept.size()) {
+            navigation[i].selectOnDown = kept[i + 1];
+            navigation[i + 1].selectOnUp = kept[i];
+        } else {
+            navigation[i].selectOnDown = bottom.empty() ? nullptr : bottom[bottom.size() / 2];
+        }
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        kept[i]->SetNavigation(navigation[i]);
+    for (engine::Button* button : top) {
+        if (!button->interactable())
+            continue;
+        engine::Navigation n = button->navigation();
+        n.selectOnDown = kept.empty() ? nullptr : kept.front();
+        button->SetNavigation(n);
+    }
+    for (engine::Button* button : bottom) {
+        if (!button->interactable())
+            continue;
+        engine::Navigation n = button->navigation();
+        n.selectOnUp = kept.empty() ? nullptr : kept.back();
+        button->SetNavigation(n);
+    }
 }
 
 void BannerSystem::SetActive(bool on)
 {
     gameObject()->SetActive(on);
-    if (on && filled && !entryAnimationComplete)
+    if (on && filled && !entryAnimationComplete && gameObject()->activeInHierarchy())
+        EntryAnimation();
+}
+
+void BannerSystem::OnEnable()
+{
+    // Shown with its screen after filling (or after an entry was cut short).
+    if (filled && !entryAnimationComplete)
         EntryAnimation();
 }
 

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Task.h"
 #include "online/ZindleMessages.h"
+#include "ui/UISprite.h"
 
 namespace engine {
 class Button;
@@ -27,7 +31,9 @@ namespace korvan {
 // optional "OnConsume" with "Text"); it is eligible unless the remote
 // setting "gameover-banner-<id>" is false or its own test says no. The
 // groups' rotation is kept for the process, so consecutive game overs go
-// through a group's banners in turn.
+// through a group's banners in turn. The filled slots show one after the
+// other ("bannerSequenceDelay" apart), each banner's offer popping in
+// through its animator's "Appear" trigger.
 class BannerSystem : public engine::Component {
 public:
     static constexpr int NUM_BANNER_SLOTS = 3;
@@ -55,6 +61,15 @@ public:
         void Flash();
         void SetActive(bool on);
         void OnClick();
+        // Plays the offer's entry (the animator's "Appear") when it has one.
+        void PlayAppear();
+        // The look a server banner asks for: the colour of the banner's own
+        // image; the picture of the offer's "Button"; the distance-field
+        // icon "Button/Image" (shown, its colour cycle ending at the colour)
+        // with the button tinted.
+        void SetBannerColor(const engine::Color& colour);
+        void SetButtonImage(const UISprite& sprite);
+        void SetButtonIcon(const UISprite& sprite, const engine::Color& colour);
     };
 
     struct BannerGroup {
@@ -70,6 +85,8 @@ public:
     bool setup = false;
     bool filled = false;
     bool entryAnimationComplete = false;
+    // Game seconds between two banners of the entry.
+    float bannerSequenceDelay = 0.15f;
     std::function<void(const std::string&)> onBannerAdded;
 
     // Kept for the process: the rotation carries over between game overs.
@@ -93,16 +110,34 @@ public:
     // slots' banners.
     void SetActive(bool on);
     void RemoveBanner(Banner& banner);
+    // The buttons whose objects are active (as set: a row of a screen that
+    // is still hidden counts), in order.
+    static std::vector<engine::Button*> GetValidButtons(const std::vector<engine::Button*>& buttons);
+    // Links the filled slots' banners (those before the first empty slot)
+    // into gamepad navigation between a row of buttons above and one below:
+    // up and down walk the banners in slot order, from the middle of the
+    // top row to the middle of the bottom row, and every interactable
+    // button of the rows leads to the nearest banner.
+    void RefreshControllerNavigation(const std::vector<engine::Button*>& topButtonsAll,
+                                     const std::vector<engine::Button*>& bottomButtonsAll);
     // The banners now in the slots, by id, in slot order.
     std::vector<std::string> SlotIds() const;
 
+    static void RegisterFields(engine::ComponentFields<BannerSystem>& f)
+    {
+        f.Field("bannerSequenceDelay", &BannerSystem::bannerSequenceDelay);
+    }
+
     void Awake() override;
+    void OnEnable() override;
 
 private:
     void SetupGroup(BannerGroup& group, const std::vector<std::shared_ptr<Banner>>& list);
     void Evaluate(BannerGroup& group, int& tally, int requested);
     void AddToSlot(Banner& banner);
     void EntryAnimation();
+    engine::Task EntryAnimationTask();
+    engine::TaskHandle entryTask_;
     static void Shuffle(BannerGroup& group);
     static std::map<std::string, TemplateHandler>& templateHandlers();
 };

@@ -127,8 +127,10 @@ void GameOverScreen::Awake()
                     return;
                 if (b->eligible())
                     b->Flash();
-                else
+                else {
                     bannerSystem->RemoveBanner(*b);
+                    RefreshBannerNavigation();
+                }
             };
     }
     shareFeedbackObj = Node(main, "ShareFeedback");
@@ -178,7 +180,13 @@ void GameOverScreen::Update()
         if (wasWatchingReplay || !services) {
             Setup();
         } else {
-            services->ShowMissionUpdates([this] { Setup(); });
+            // The notices may close after the screen went (a session torn
+            // down under them): only a screen still up is set up.
+            engine::Ref<GameOverScreen> self(this);
+            services->ShowMissionUpdates([self] {
+                if (GameOverScreen* screen = self.Get(); screen && screen->isActiveAndEnabled())
+                    screen->Setup();
+            });
             services->EndRound();
         }
         return;
@@ -260,7 +268,7 @@ void GameOverScreen::Setup()
 
     // A sign-in while the screen is up reports the run once and turns the
     // leaderboard button's face.
-    if (services && !unsubscribeSignedIn_)
+    if (services && !unsubscribeSignedIn_ && isActiveAndEnabled())
         unsubscribeSignedIn_ = services->SubscribeSignedIn([this](bool signedIn) { OnUserSignedIn(signedIn); });
     const bool signedIn = services && services->UserSignedIn();
     if (signedIn) {
@@ -632,10 +640,8 @@ void GameOverScreen::SetupBanners()
         banner->eligibilityCheck = [banner, offer] {
             banner->SetFillState(offer, std::nullopt);
             // The other game's icon on the offer's face, once it arrived.
-            if (XPromo::HasInstance() && XPromo::instance().xPromoSprite && banner->onAppear)
-                if (engine::Transform* face = banner->onAppear->transform()->Find("Button"))
-                    if (auto* image = face->gameObject()->GetComponent<engine::Image>())
-                        XPromo::instance().xPromoSprite->ApplyTo(*image);
+            if (XPromo::HasInstance() && XPromo::instance().xPromoSprite)
+                banner->SetButtonImage(*XPromo::instance().xPromoSprite);
             return true;
         };
     }
@@ -655,6 +661,20 @@ void GameOverScreen::SetupBanners()
         WatchReplay();
     }, nullptr);
     system->FillComplete();
+    RefreshBannerNavigation();
+}
+
+void GameOverScreen::RefreshBannerNavigation()
+{
+    if (!bannerSystem)
+        return;
+    // The banners stand in the right-hand column between the missions
+    // button above and the tab row below.
+    engine::Transform* main = transform()->Find("Main");
+    auto button = [main](const char* path) { return LayoutLookup::At<engine::Button>(main, path); };
+    bannerSystem->RefreshControllerNavigation({button("Leaderboard"), button("Missions")},
+                                              {button("Tabs/Restart"), button("Tabs/RaceGhost"), button("Tabs/Home"),
+                                               button("Tabs/Me")});
 }
 
 bool GameOverScreen::EvaluatePrizeWheelBanner(bool forceFill)

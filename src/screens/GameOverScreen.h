@@ -137,6 +137,9 @@ public:
     // The banner slots on "Main/BannerSystem", when the layout has them.
     BannerSystem* bannerSystem = nullptr;
     // Adds the game over's banners and fills the slots.
+    // Links the banners into gamepad navigation between the missions
+    // button and the tab row.
+    void RefreshBannerNavigation();
     void SetupBanners();
     // The prize-wheel banner's face from the player's coins; false when it
     // is not offered (fewer than 50 coins unless forced).

@@ -1,6 +1,7 @@
 #include "screens/SocialScreen.h"
 #include "screens/LayoutLookup.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "online/Analytics.h"
 #include "online/CloudConfig.h"
@@ -19,10 +21,12 @@
 #include "online/DownloadCache.h"
 #include "replay/KorvanReplay.h"
 #include "replay/KorvanReplayManager.h"
+#include "screens/ItemPreviewImage.h"
 #include "screens/ScreenServices.h"
 #include "shop/CostumeDataSet.h"
 #include "shop/DeckDataSet.h"
 #include "shop/GraphicDataSet.h"
+#include "shop/ItemPreviewSystem.h"
 #include "shop/SpecialBoardSet.h"
 #include "shop/TruckDataSet.h"
 #include "ui/DynamicDialog.h"
@@ -155,6 +159,10 @@ void SocialScreen::Awake()
     distanceText = TextAt(root, "Loaded/Info/Distance/Text");
     themeText = TextAt(root, "Loaded/Info/Theme/Text");
     riderText = TextAt(root, "Loaded/Info/Rider/Text");
+    if (engine::GameObject* node = Node(root, "Loaded/Info/Costume"))
+        costume = node->GetComponent<engine::RawImage>();
+    if (engine::GameObject* node = Node(root, "Loaded/Info/Board"))
+        board = node->GetComponent<engine::RawImage>();
     Wire(root, "Back", [this] { GoBack(); });
     Wire(root, "Loaded/Info/Options/ViewReplay", [this] { ReplayMode(); });
     Wire(root, "Loaded/Info/Options/Challenge", [this] { ChallengeMode(); });
@@ -186,6 +194,9 @@ void SocialScreen::OnDisable()
         shown = nullptr;
     Clear();
     ++request_;
+    // The pictures stay; the models drawn for them go.
+    if (ItemPreviewSystem::instance)
+        ItemPreviewSystem::instance->ReleaseAll();
     UIScreen::OnDisable();
 }
 
@@ -224,6 +235,14 @@ void SocialScreen::SetLoading()
         loadingObj->SetActive(true);
     if (loadingFeedbackObj)
         loadingFeedbackObj->SetActive(false);
+    ShowPreviews(false);
+}
+
+void SocialScreen::ShowPreviews(bool show)
+{
+    for (engine::RawImage* preview : {costume.Get(), board.Get()})
+        if (preview)
+            preview->gameObject()->SetActive(show);
 }
 
 void SocialScreen::SetLoadingFeedback(const std::string& text)
@@ -240,6 +259,7 @@ void SocialScreen::SetLoaded()
         loadedObj->SetActive(true);
     if (loadingObj)
         loadingObj->SetActive(false);
+    ShowPreviews(true);
 }
 
 void SocialScreen::Fail(BaseReplay::Error error)
@@ -330,6 +350,20 @@ void SocialScreen::UpdateState()
                                 ? LabelAt(SpecialBoardSet::instance(), replay->specialBoardsIndex)
                                 : LabelAt(DeckDataSet::instance(), replay->boardPartsIndex[0]);
         riderText->SetText(LabelAt(CostumeDataSet::instance(), replay->costumePartsIndex[1]) + " / " + board);
+    }
+    // The indices were checked against the data sets when the header came.
+    if (costume) {
+        std::array<int32_t, 4> parts{};
+        for (size_t part = 0; part < parts.size(); ++part)
+            parts[part] = replay->costumePartsIndex[part];
+        ItemPreviewImage::ShowCostume(costume.Get(), parts);
+    }
+    if (board) {
+        if (replay->usingSpecialBoard)
+            ItemPreviewImage::ShowBoard(board.Get(), 0, 0, 0, replay->specialBoardsIndex);
+        else
+            ItemPreviewImage::ShowBoard(board.Get(), replay->boardPartsIndex[0], replay->boardPartsIndex[1],
+                                        replay->boardPartsIndex[2], -1);
     }
 }
 

@@ -13,6 +13,7 @@
 namespace engine {
 class GameObject;
 class Object;
+class RawImage;
 class Text;
 } // namespace engine
 
@@ -29,7 +30,8 @@ class KorvanReplay;
 // whole file (its signature is checked before any of it is read) and starts
 // the game scene in that mode. Replay files pass through the "replays"
 // cache. Layout: "Loading" (with "Dialog/Text"), "Loaded/Info/..." with the
-// distance, theme and rider texts and the "Options/ViewReplay" and
+// distance, theme and rider texts, the rider's and board's pictures
+// ("Costume", "Board") and the "Options/ViewReplay" and
 // "Options/Challenge" buttons, "Back", and a yes/no dialog "YesNoDialog"
 // (a child, or a sibling).
 class SocialScreen : public UIScreen {
@@ -45,6 +47,10 @@ public:
     engine::Ref<engine::Text> distanceText;
     engine::Ref<engine::Text> themeText;
     engine::Ref<engine::Text> riderText;
+    // The shared run's rider and board, drawn off-screen by the item
+    // preview renderer ("Loaded/Info/Costume" and "Loaded/Info/Board").
+    engine::Ref<engine::RawImage> costume;
+    engine::Ref<engine::RawImage> board;
     std::shared_ptr<KorvanReplay> replay;
     std::optional<std::string> dataURL;
     std::optional<std::string> replay_id;
@@ -97,6 +103,7 @@ public:
     void SetLoading();
     void SetLoadingFeedback(const std::string& text);
     void SetLoaded();
+    void ShowPreviews(bool show);
     void UpdateState();
     void Clear();
 

@@ -20,6 +20,7 @@
 #include "rider/Korvan.h"
 #include "world/Crow.h"
 #include "world/CrowSpawner.h"
+#include "rider/MaterialScrollController.h"
 #include "world/Destructible.h"
 #include "world/InstanceLimit.h"
 #include "world/PedestrianController.h"
@@ -39,6 +40,14 @@ void WorldLife::ResetStatics()
 void WorldLife::Begin()
 {
     ResetStatics();
+    // The scrolled materials of water and signs, one set for the scene.
+    if (!MaterialScrollController::instance) {
+        std::string error;
+        if (engine::GameObject* tpl = engine::Templates::Load(Global::ResourcePrefix() + MATERIAL_SCROLL_TEMPLATE, &error))
+            engine::Instantiate(tpl);
+        else
+            engine::Log::Warning("no scrolled materials: " + error);
+    }
     if (CrowSpawner::instance)
         return;
     std::string error;

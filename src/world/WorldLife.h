@@ -12,6 +12,7 @@ namespace korvan {
 class WorldLife {
 public:
     static constexpr const char* CROW_SPAWNER_TEMPLATE = "Life/CrowSpawner";
+    static constexpr const char* MATERIAL_SCROLL_TEMPLATE = "Life/MaterialScroll";
 
     // Called once the run's layers are named.
     static void Begin();

@@ -75,7 +75,7 @@ grep -Eq 'states Load Intro Play Crash (Revive )?GameOver$' <<<"$one"
 # and box piles in the scripted rider's way.
 life=$(timeout 120 "$korvan" --headless --seed 12 --data-dir "$seeded/life" --content "$content")
 echo "$life"
-for met in pedestrians trams destructibles crows; do
+for met in pedestrians trams destructibles crows scrolled-materials logos weather.off; do
   grep -q "korvan: met .*\b$met=[1-9]" <<<"$life" || { echo "the session met no $met" >&2; exit 1; }
 done
 distance=$(sed -n 's/.*run distance \([0-9.]*\),.*/\1/p' <<<"$one")

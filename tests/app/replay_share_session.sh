@@ -34,9 +34,9 @@ export KORVAN_SIGNING_PUBLIC_KEY="$work/docs/keys/public.pem"
 one=$(timeout 200 "$korvan" --headless --share --seed 7 --server "$address" --data-dir "$work/one" --content "$content")
 echo "$one"
 grep -q 'replays-shared=1' <<<"$one"
-# The same server's messages, the other game's promotion and the bundle list
+# The same server's messages, the other game's promotion and the bundle list (its file from the packaged pack)
 # reached the game too; the game-over banners were shown.
-for met in messages.notification=1 xpromo-notifications=1 bundles.ready=1 gameover-banners.; do
+for met in messages.notification=1 xpromo-notifications=1 bundles.pack-filled=1 bundles.ready=1 gameover-banners.; do
   grep -q "$met" <<<"$one" || { echo "the session did not meet $met" >&2; exit 1; }
 done
 record=$(ls "$work/one/data/outbox/"share-*.json | head -n 1)
@@ -47,6 +47,31 @@ echo "shared link: $link"
 two=$(timeout 200 "$korvan" --headless --deeplink "$link" --server "$address" --data-dir "$work/two" --content "$content" 2>"$work/two.err")
 echo "$two"
 grep -q 'shared-replays-watched=1' <<<"$two"
+
+# Three: the link opened while a copy already runs on its data folder. The
+# second launch hands it over and exits; the running copy takes it, shows the
+# shared replay after its own run and watches it.
+"$korvan" --headless --seed 7 --server "$address" --data-dir "$work/three" --content "$content" \
+  >"$work/three.out" 2>"$work/three.err" &
+running=$!
+for _ in $(seq 1 200); do
+  if [ -s "$work/three/data/korvan.lock" ]; then break; fi
+  sleep 0.05
+done
+handed=$(timeout 60 "$korvan" --headless --deeplink "$link" --data-dir "$work/three" --content "$content")
+echo "$handed"
+grep -q 'handed the link to the running copy' <<<"$handed"
+for _ in $(seq 1 2000); do kill -0 "$running" 2>/dev/null || break; sleep 0.1; done
+kill "$running" 2>/dev/null || true
+set +e
+wait "$running"
+status=$?
+set -e
+cat "$work/three.out"
+test "$status" -eq 0 || { echo "the running copy ended with $status" >&2; cat "$work/three.err" >&2; exit 1; }
+for met in deeplinks.handed-over=1 shared-replays-watched=1; do
+  grep -q "$met" "$work/three.out" || { echo "the running copy did not meet $met" >&2; exit 1; }
+done
 
 # Hostile links: refused with a log line; nothing is fetched or opened.
 for hostile in 'file:///etc/passwd' 'wobbokorvan://settings/x' 'wobbokorvan://replay/..%2F..%2Fconfig%2Fmaster' \

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "flow/SkyLoad.h"
+#include "flow/SkyboxRenderer.h"
 #include "course/ThemeInfo.h"
 #include "course/ThemeInfoSet.h"
 #include "engine/base/Color.h"
@@ -32,7 +32,7 @@ int Distance(engine::Color32 a, engine::Color32 b)
 
 std::shared_ptr<engine::Cubemap> CurrentCube()
 {
-    auto sky = SkyLoad::current();
+    auto sky = SkyboxRenderer::skyMaterial;
     return sky ? std::dynamic_pointer_cast<engine::Cubemap>(sky->GetTexture("_Tex")) : nullptr;
 }
 
@@ -41,11 +41,12 @@ TEST(PackagedSkyTest, EveryThemesSkyIsWholeAndRisesFromItsFogColour)
     ThemeInfoSet* set = ThemeInfoSet::instance();
     ASSERT_NE(set, nullptr);
     ASSERT_GT(set->Count(), 0);
-    for (const auto& theme : set->data) {
+    for (int index = 0; index < set->Count(); ++index) {
+        const auto& theme = set->data[static_cast<size_t>(index)];
         SCOPED_TRACE(theme->name);
-        SkyLoad::LoadNow(theme->name);
-        EXPECT_FALSE(SkyLoad::plain()) << "all six faces are packaged and decode";
-        EXPECT_EQ(SkyLoad::theme(), theme->name);
+        SkyboxRenderer::LoadFromResources(index, false);
+        EXPECT_FALSE(SkyboxRenderer::plain()) << "all six faces are packaged and decode";
+        EXPECT_EQ(SkyboxRenderer::currentTheme, index);
         auto cube = CurrentCube();
         ASSERT_TRUE(cube && cube->valid());
         const int e = cube->edge();
@@ -72,19 +73,25 @@ TEST(PackagedSkyTest, ApplyingTheSkyLoadsOnlyWhenTheThemeChanged)
     ThemeInfoSet* set = ThemeInfoSet::instance();
     ASSERT_TRUE(set && set->Count() >= 2);
     ThemeInfo::SetTheme(0);
-    SkyLoad::ApplySkybox();
-    const auto first = SkyLoad::current();
-    EXPECT_EQ(SkyLoad::theme(), set->data[0]->name);
-    SkyLoad::ApplySkybox();
-    EXPECT_EQ(SkyLoad::current(), first) << "held, not loaded again";
+    SkyboxRenderer::Unload(-1);
+    SkyboxRenderer::ApplySkybox(-1);
+    const auto first = SkyboxRenderer::currentTex;
+    EXPECT_EQ(SkyboxRenderer::currentTheme, 0);
+    SkyboxRenderer::Unload(-1);
+    SkyboxRenderer::ApplySkybox(-1);
+    EXPECT_EQ(SkyboxRenderer::currentTex, first) << "held, not loaded again";
 
     ThemeInfo::SetTheme(1);
     engine::RenderSettings::Current().skybox = nullptr; // a front-end scene's sky
-    SkyLoad::ApplySkybox();
-    EXPECT_EQ(SkyLoad::theme(), set->data[1]->name);
-    EXPECT_NE(SkyLoad::current(), first);
-    EXPECT_FALSE(SkyLoad::plain());
-    EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyLoad::current());
+    SkyboxRenderer::Unload(-1);
+    EXPECT_EQ(SkyboxRenderer::currentTheme, -1) << "another theme's sky is freed";
+    EXPECT_FALSE(SkyboxRenderer::currentTex);
+    SkyboxRenderer::ApplySkybox(-1);
+    EXPECT_EQ(SkyboxRenderer::currentTheme, 1);
+    EXPECT_NE(SkyboxRenderer::currentTex, first);
+    EXPECT_FALSE(SkyboxRenderer::plain());
+    EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyboxRenderer::skyMaterial);
+    EXPECT_EQ(SkyboxRenderer::skyMaterial->name, "NewSky");
     ThemeInfo::ResetCurrent(); // the next user picks the theme afresh
 }
 
@@ -114,9 +121,9 @@ TEST_F(SkySessionTest, TheRunDrawsTheThemesSkyAboveTheStreet)
         GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play) && RunStateMachine::instance->allowInput; }, 60 * 30));
     ASSERT_NE(ThemeInfo::current(), nullptr);
-    EXPECT_EQ(SkyLoad::theme(), ThemeInfo::current()->name);
-    EXPECT_FALSE(SkyLoad::plain());
-    EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyLoad::current()) << "the game scene shows the theme's sky";
+    EXPECT_EQ(SkyboxRenderer::currentTheme, ThemeInfo::currentIndex());
+    EXPECT_FALSE(SkyboxRenderer::plain());
+    EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyboxRenderer::skyMaterial) << "the game scene shows the theme's sky";
 
     DrawInto(*window, W, H);
     // The follow view, once the opening shots have blended into it.

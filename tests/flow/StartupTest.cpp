@@ -12,7 +12,7 @@
 #include "core/GameManager.h"
 #include "core/Global.h"
 #include "flow/KorvanGlobal.h"
-#include "flow/SkyLoad.h"
+#include "flow/CubemapResource.h"
 #include "course/WorldBuilder.h"
 #include "engine/io/Resources.h"
 #include "engine/render/Cubemap.h"
@@ -67,7 +67,6 @@ protected:
     fs::path dir_, previous_;
 };
 
-struct Host : engine::Component {};
 
 TEST_F(StartupTest, ASkyFaceMissingOrBrokenFinishesTheLoadWithAPlainSky)
 {
@@ -89,29 +88,30 @@ TEST_F(StartupTest, ASkyFaceMissingOrBrokenFinishesTheLoadWithAPlainSky)
         SCOPED_TRACE(c.name);
         const std::string theme = std::string("Theme") + std::to_string(&c - cases);
         for (int f = 0; f < c.faces; ++f) {
-            const fs::path face = fs::path("T/Skies") / theme / (std::string(SkyLoad::FACE_NAMES[f]) + ".png");
+            const fs::path face = fs::path("T/Skies") / theme / (std::string(CubemapResource::FACE_NAMES[f]) + ".png");
             if (f == c.broken)
                 WriteText(face, "not a picture");
             else
                 Write(face, png);
         }
-        auto* host = engine::GameObject::Create("Host")->AddComponent<Host>();
-        host->StartTask(SkyLoad::LoadFromResources(theme));
+        std::shared_ptr<engine::Cubemap> cube;
+        bool loaded = false;
+        CubemapResource::LoadFromResources("T/Skies/" + theme + "/", 4, false, nullptr, true,
+                                           [&](std::shared_ptr<engine::Cubemap> c) {
+                                               cube = std::move(c);
+                                               loaded = true;
+                                           });
         int frames = 0;
-        while (SkyLoad::inProgress() && frames < 20) {
+        while (!loaded && frames < 20) {
             engine::Engine::Step();
             ++frames;
         }
         // No step of the start-up waits on a sky that cannot come.
-        ASSERT_FALSE(SkyLoad::inProgress());
+        ASSERT_TRUE(loaded);
         EXPECT_LE(frames, 7);
-        EXPECT_EQ(SkyLoad::plain(), c.plain);
-        ASSERT_TRUE(SkyLoad::current());
-        EXPECT_EQ(engine::RenderSettings::Current().skybox, SkyLoad::current());
-        auto cube = std::dynamic_pointer_cast<engine::Cubemap>(SkyLoad::current()->GetTexture("_Tex"));
-        ASSERT_TRUE(cube);
-        EXPECT_TRUE(cube->valid());
+        EXPECT_EQ(!cube, c.plain);
         if (!c.plain) {
+            EXPECT_TRUE(cube->valid());
             EXPECT_EQ(cube->edge(), 4);
             EXPECT_EQ(cube->face(engine::Cubemap::NegativeZ)[0], (engine::Color32{40, 80, 200, 255}));
         }

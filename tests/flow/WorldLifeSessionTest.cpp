@@ -17,6 +17,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "rider/GameCamera.h"
+#include "world/BoundedParticleSystem.h"
 #include "world/EnvironmentParticles.h"
 #include "world/PedestrianController.h"
 
@@ -88,6 +89,32 @@ TEST_F(WorldLifeSessionTest, SessionsMeetTheSectionsLife)
     EXPECT_GT(SessionTally::Count("crows"), 0);
     EXPECT_GT(SessionTally::Count("destructibles"), 0);
     EXPECT_GT(SessionTally::Count("wheel-trails"), 0);
+}
+
+// Under a roof (the covered passage, the market's arcade) the weather stops
+// and the off-fog holds; past it the weather comes back.
+TEST_F(WorldLifeSessionTest, TheWeatherStopsUnderACoverAndComesBackAfterIt)
+{
+    SessionTally::Clear();
+    StartSession(3);
+    bool off = false, onAgain = false, emitting = true, ranRun = false;
+    StepUntil([&] {
+        ranRun = ranRun || engine::SceneManager::ActiveScene().name() == "Level";
+        EnvironmentParticles* weather = EnvironmentParticles::instance();
+        if (weather && Riding()) {
+            if (weather->isActive < 0.001f && !off) {
+                off = true;
+                emitting = weather->bps && weather->bps->enabled();
+            }
+            onAgain = onAgain || (off && weather->isActive > 0.999f);
+        }
+        return onAgain || (ranRun && engine::SceneManager::ActiveScene().name() == "Home");
+    }, 60 * 60 * 5);
+    ASSERT_TRUE(ranRun);
+    EXPECT_TRUE(off) << "the run passed under no cover";
+    EXPECT_FALSE(emitting) << "the weather's particles stop under the cover";
+    EXPECT_TRUE(onAgain);
+    EXPECT_GT(SessionTally::Count("weather.off"), 0);
 }
 
 TEST_F(WorldLifeSessionTest, APedestrianTheWeatherAndTheWheelTrailAreDrawn)

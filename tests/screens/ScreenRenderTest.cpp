@@ -16,7 +16,9 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/UICanvas.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "online/AgeEntry.h"
 #include "screens/BannerSystem.h"
@@ -155,6 +157,32 @@ TEST_P(ScreenRender, HudCountersAndDistanceShowTheirNumbers)
     // Between the counters and the distance the game shows through.
     Box coins = BoxOf(hud, "Coins");
     EXPECT_EQ(Count({coins.x1 + 4, coins.y0, coins.x1 + 12, coins.y1}, white), 0);
+}
+
+// While the shield runs (its slot's timer is up) a green frame lines the
+// screen's edges; it goes with the timer.
+TEST_P(ScreenRender, TheShieldFrameLinesTheScreenWhileTheShieldRuns)
+{
+    engine::GameObject* hud = Show("HUD");
+    ASSERT_TRUE(hud);
+    Step(3);
+    const auto greenRows = [this](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < size.x; x += 4) {
+                const engine::Color c = raster->At(x, y);
+                n += c.g > c.r + 0.15f && c.g > c.b + 0.05f;
+            }
+        return n;
+    };
+    const int columns = size.x / 4;
+    const int before = greenRows(2, 8) + greenRows(size.y - 8, size.y - 2);
+    hud->transform()->Find("Powerups/shield/Timer")->gameObject()->SetActive(true);
+    Step(2);
+    EXPECT_GT(greenRows(2, 8) + greenRows(size.y - 8, size.y - 2) - before, columns * 6) << "along the top and bottom";
+    hud->transform()->Find("Powerups/shield/Timer")->gameObject()->SetActive(false);
+    Step(2);
+    EXPECT_LE(greenRows(2, 8) + greenRows(size.y - 8, size.y - 2), before + columns / 10);
 }
 
 // A run of 1500 m shown on the game-over screen.
@@ -382,6 +410,44 @@ TEST_P(ScreenRender, GameOverBannersFillTheirSlotsClearOfTheResults)
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_TRUE(ids[0] == "EarnCoins" || ids[0] == "EarnKeys") << ids[0];
     EXPECT_EQ(ids[1], "RemoveAds") << "fewer than 50 coins: no prize wheel";
+    // The banners come in one after the other, each popping in.
+    auto banner = [&](int i) {
+        return screen->transform()->Find("Main/BannerSystem/Slot" + std::to_string(i))->GetChild(0)->gameObject();
+    };
+    EXPECT_TRUE(banner(0)->activeSelf());
+    EXPECT_FALSE(banner(2)->activeSelf()) << "the last one is still to come";
+    EXPECT_FALSE(system->entryAnimationComplete);
+    Step(50);
+    EXPECT_TRUE(banner(1)->activeSelf() && banner(2)->activeSelf());
+    EXPECT_TRUE(system->entryAnimationComplete);
+    EXPECT_NEAR(banner(2)->transform()->Find("OnAppear")->localScale().x, 1.0f, 1e-3f) << "popped in";
+    // A gamepad walks down the banners from the right-hand column above
+    // them to the middle of the tab row.
+    auto button = [&](engine::GameObject* go) { return go->GetComponent<engine::Button>(); };
+    auto at = [&](const char* path) { return screen->transform()->Find(path)->gameObject()->GetComponent<engine::Button>(); };
+    const engine::Navigation first = button(banner(0))->navigation();
+    EXPECT_EQ(first.mode, engine::Navigation::Mode::Explicit);
+    EXPECT_TRUE(first.selectOnUp.Get() == at("Main/Missions") || first.selectOnUp.Get() == at("Main/Leaderboard"));
+    EXPECT_EQ(first.selectOnDown.Get(), button(banner(1)));
+    EXPECT_EQ(button(banner(1))->navigation().selectOnUp.Get(), button(banner(0)));
+    EXPECT_EQ(button(banner(2))->navigation().selectOnDown.Get(), at("Main/Tabs/Home"));
+    EXPECT_EQ(at("Main/Tabs/Home")->navigation().selectOnUp.Get(), button(banner(2)));
+    EXPECT_EQ(static_cast<engine::Selectable*>(first.selectOnUp.Get())->navigation().selectOnDown.Get(), button(banner(0)));
+    // A server banner's colour and offer picture.
+    korvan::BannerSystem::Banner* earn = system->Find(ids[0]);
+    ASSERT_TRUE(earn);
+    earn->SetBannerColor(engine::Color(0.2f, 0.4f, 0.6f, 1.0f));
+    EXPECT_NEAR(banner(0)->GetComponent<engine::Image>()->color().g, 0.4f, 1e-4f);
+    korvan::BannerSystem::Banner promo;
+    promo.root = screen->transform()->Find("Main/BannerSystem/Banners/xPromo")->gameObject();
+    promo.onAppear = promo.root->transform()->Find("OnAppear")->gameObject();
+    korvan::UISprite sprite;
+    sprite.texture = "Korvan/UI/Items/none";
+    promo.SetButtonImage(sprite);
+    auto* offer = promo.onAppear->transform()->Find("Button")->gameObject()->GetComponent<engine::Image>();
+    EXPECT_EQ(offer->texture(), sprite.texture);
+    promo.SetButtonIcon(sprite, engine::Color(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(offer->color().g, 0.0f, 1e-4f) << "the button tinted";
     for (int i = 0; i < 3; ++i) {
         const std::string slot = "Main/BannerSystem/Slot" + std::to_string(i);
         const Box b = BoxOf(screen, slot.c_str());
@@ -449,6 +515,33 @@ TEST_P(ScreenRender, TheShopAndTheItemTabsFitTheirScreens)
             ExpectInside(BoxOf(screen, path));
         }
     }
+}
+
+// The shared-replay screen's details, with the rider's and board's
+// pictures, fit every shape clear of the title, the way back, the text rows
+// and the options.
+TEST_P(ScreenRender, TheSharedReplayDetailsFitWithTheirPictures)
+{
+    engine::GameObject* screen = Show("Home");
+    ASSERT_TRUE(screen);
+    Step(2);
+    ASSERT_TRUE(korvan::ScreenManagerMain::instance);
+    korvan::ScreenManagerMain::instance->Open(3, -1);
+    Step(2);
+    ASSERT_TRUE(screen->transform()->Find("Social")->gameObject()->activeInHierarchy());
+    for (const char* path : {"Social/Loaded", "Social/Loaded/Info/Costume", "Social/Loaded/Info/Board"})
+        screen->transform()->Find(path)->gameObject()->SetActive(true);
+    Step(1);
+    const char* parts[] = {"Social/Title", "Social/Back", "Social/Loaded/Info/Rider", "Social/Loaded/Info/Costume",
+                           "Social/Loaded/Info/Board", "Social/Loaded/Info/Options"};
+    for (const char* path : parts)
+        ExpectInside(BoxOf(screen, path));
+    ExpectInside(BoxOf(screen, "Social/Loaded/Info"));
+    for (size_t i = 0; i < std::size(parts); ++i)
+        for (size_t j = i + 1; j < std::size(parts); ++j) {
+            const Box a = BoxOf(screen, parts[i]), b = BoxOf(screen, parts[j]);
+            EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) << parts[i] << " / " << parts[j];
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenRender, ::testing::ValuesIn(kShapes));

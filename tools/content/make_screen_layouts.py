@@ -57,6 +57,11 @@ def label(name, key, colour, size, r, align=MIDDLE_CENTER, fit=False):
     return node(name, r, [t, {'type': 'TranslationText', 'fields': {'key': key}}])
 
 
+def animator(controller):
+    """A widget's animator (make_ui_animation.py), stepped by real time."""
+    return {'type': 'Animator', 'fields': {'controller': f'Korvan/Animation/Controllers/{controller}', 'updateMode': 1}}
+
+
 def fill():
     return rect((0, 0), (1, 1))
 
@@ -94,7 +99,18 @@ def powerups():
 
 def hud():
     icons = [node(n, rect((0.5, 0.5), (0.5, 0.5), size=(56, 56)), [image(c)], active=False) for n, c in CRASH_ICONS]
-    return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50, 'blackbars': 'BlackBars'}}], [
+    # While the shield runs (its slot's timer shows) a green frame lines the screen.
+    shield = dict(POWERUPS)['shield']
+    frame = node('ShieldFrame', fill(), [], [
+        node(n, r, [{'type': 'Image', 'fields': {'color': shield + '80', 'raycastTarget': False}}])
+        for n, r in (('Top', rect((0, 1), (1, 1), (0, -6), (0, 12))), ('Bottom', rect((0, 0), (1, 0), (0, 6), (0, 12))),
+                     ('Left', rect((0, 0), (0, 1), (6, 0), (12, 0))), ('Right', rect((1, 0), (1, 1), (-6, 0), (12, 0))))],
+        active=False)
+    match = {'type': 'MatchEnabledManager', 'fields': {'activeListeners': [
+        {'name': 'shield', 'target': 'Powerups/shield/Timer', 'listeners': ['ShieldFrame']}]}}
+    return node('HUD', fill(), [{'type': 'HUDScreen', 'fields': {'ghostMarkerYOfset': 50, 'blackbars': 'BlackBars'}},
+                                match], [
+        frame,
         # The cinematic bars of the opening shots (and of the first run until
         # its lesson starts): in at once, faded out.
         node('BlackBars', fill(), [
@@ -203,7 +219,8 @@ BANNERS = (('EarnCoins', 'gameoverscreen.earncoins', COIN, True), ('EarnKeys', '
 
 def banner_system():
     """Three slots stacked in the bottom-right corner above the tabs, clear of the panels on every shape."""
-    slots = [node(f'Slot{i}', rect((1, 0), (1, 0), (-(MARGIN + 100), MARGIN + 152 + 72 * i), (200, 64)), [], [])
+    # Slot 0 on top: gamepad moves go down the slots in order, to the tabs.
+    slots = [node(f'Slot{i}', rect((1, 0), (1, 0), (-(MARGIN + 100), MARGIN + 152 + 72 * (2 - i)), (200, 64)), [], [])
              for i in range(3)]
 
     def banner(name, key, colour, consume):
@@ -216,7 +233,7 @@ def banner_system():
         if consume:
             faces.append(node('OnConsume', fill(), [], [node('Text', rect((0, 0), (1, 1), size=(-16, -8)),
                                                              [text('#24302A', 20)])], active=False))
-        return node(name, fill(), [image(colour), {'type': 'Button'}], faces, active=False)
+        return node(name, fill(), [image(colour), {'type': 'Button'}, animator('Banner')], faces, active=False)
 
     return node('BannerSystem', fill(), [{'type': 'BannerSystem'}], slots + [
         node('Banners', fill(), [], [banner(*b) for b in BANNERS]),
@@ -349,9 +366,11 @@ def notification_area():
             node('Close', rect((1, 0.5), (1, 0.5), (-24, 0), (40, 40)), [image('#FFFFFF40'), {'type': 'Button'}], [
                 node('X', fill(), [text(WHITE, 24, value='x')])]),
         ])
-        return node(f'Stub{i}', rect((0, 1), (1, 1), (0, -32 - 64 * i), (0, 60)), [{'type': 'NotificationStub'}], [tab])
+        return node(f'Stub{i}', rect((0, 1), (1, 1), (0, -32 - 64 * i), (0, 60)),
+                    [{'type': 'NotificationStub'}, animator('NotificationStub')], [tab])
     return node('NotificationArea', rect((0, 1), (0, 1), (MARGIN + 140, -276), (280, 192)),
-                [{'type': 'NotificationArea'}], [node('Root', fill(), [], [slot(i) for i in range(3)])])
+                [{'type': 'NotificationArea'}, animator('NotificationArea')],
+                [node('Root', fill(), [], [slot(i) for i in range(3)])])
 
 
 def notification_popup():
@@ -571,8 +590,13 @@ def social_screen():
     options = node('Options', rect((0, 0), (1, 0), (0, 70), (-40, 100)), [], [
         button('ViewReplay', 'social.watch', rect((0, 0), (0.5, 1), size=(-16, 0)), colour=COIN),
         button('Challenge', 'social.race', rect((0.5, 0), (1, 1), size=(-16, 0)), colour=KEY)])
-    info = node('Info', rect((0.5, 0.5), (0.5, 0.5), (0, -20), (PANEL_WIDTH, 400)), [image(PANEL)], [
-        info_row('Distance', -50), info_row('Theme', -115), info_row('Rider', -180), options])
+    # The shared run's rider and board, drawn by the item preview renderer
+    # (their packaged icons where nothing draws).
+    previews = [node(name, rect((x, 1), (x, 1), (0, -320), (200, 200)),
+                     [{'type': 'RawImage', 'fields': {'raycastTarget': False}}], active=False)
+                for name, x in (('Costume', 0.28), ('Board', 0.72))]
+    info = node('Info', rect((0.5, 0.5), (0.5, 0.5), (0, -20), (PANEL_WIDTH, 560)), [image(PANEL)], [
+        info_row('Distance', -50), info_row('Theme', -115), info_row('Rider', -180)] + previews + [options])
     loaded = node('Loaded', fill(), [], [info], active=False)
     return node('Social', fill(), [{'type': 'SocialScreen'}],
                 [title('home.social'), back_button(), loading, loaded, yes_no_dialog()], active=False)

@@ -166,6 +166,7 @@ def decorate(s):
         for k, side in enumerate(sides):
             loose_spot(s, "LooseSpot_%d" % k, (side * 5.4, 0.0, s.length * (0.25 + 0.5 * k)), "LooseBodies")
     weather_flippers(s)
+    small_visuals(s)
     surface_markers(s)
     tram_line(s)
     if flat and s.length >= 40 and "Gap" not in s.name and "Crossing" not in s.name:
@@ -388,14 +389,69 @@ def weather_template(theme):
     ])
 
 
+# Covered stretches: section -> (kind, z where the cover starts, where it ends).
+COVERS = {
+    # Before the distance booster's spot (30 m), whose helicopter climbs away after it.
+    "Street_Straight_Long": ("passage", 6.0, 22.0),
+    "Street_Plaza_Market": ("arcade", 6.0, 54.0),
+}
+FADE = 10.0  # the weather's fade ahead of a flipper (the emitter's activationChangeFadeDistance)
+
+
 def weather_flippers(s):
-    """Covered stretches (the plazas' awnings and arcades): the weather goes
-    off at the entrance and on again at the way out."""
-    if "Plaza" not in s.name:
+    """Where a roof stands over the street (a covered passage bridging the
+    long straight, the market's glass arcade) the weather goes off at the
+    cover's start (fading over the metres before it) and comes back over
+    the first metres after its end."""
+    cover = COVERS.get(s.name)
+    if not cover:
         return
-    for name, z, state in (("WeatherOff", 4.0, 2), ("WeatherOn", s.length - 4.0, 1)):
+    kind, z0, z1 = cover
+    if kind == "passage":
+        # A two-storey bridge between the facades, its underside lit grey.
+        s.meshes.box((0.0, 8.2, (z0 + z1) / 2), (2 * WALL_X, 2.4, z1 - z0), (0.62, 0.60, 0.58),
+                     top=(0.35, 0.3, 0.3), skip_bottom=False)
+        for y in (7.9, 8.9):
+            for z in (z0 - 0.02, z1 + 0.02):
+                s.meshes.box((0.0, y, z), (2 * WALL_X - 1.0, 0.5, 0.04), (0.45, 0.60, 0.70))
+    else:
+        # A glass roof on beams spanning the square, facade to facade.
+        s.meshes.box((0.0, 7.4, (z0 + z1) / 2), (2 * WALL_X, 0.2, z1 - z0), (0.55, 0.70, 0.76), skip_bottom=False)
+        z = z0
+        while z <= z1 + 0.01:
+            s.meshes.box((0.0, 7.15, z), (2 * WALL_X, 0.3, 0.3), (0.30, 0.32, 0.36), skip_bottom=False)
+            z += 6.0
+    for name, z, state in (("WeatherOff", z0, 2), ("WeatherOn", z1 + FADE, 1)):
         s.extra.append(obj(name, (0.0, 0.0, z), components=[
             {"type": "EnvironmentParticlesFlipper", "fields": {"state": state}}]))
+
+
+# --- scrolled water and signs, logo billboards ------------------------------
+
+WALL_X = 10.0  # the building fronts (make_course.py's WALK_OUT)
+PANELS = LIFE + "/Meshes/Panels.glb#"
+
+
+def _panel(name, position, rotation, mesh, material, extra):
+    return obj(name, position, rotation=rotation, components=[
+        {"type": "MeshFilter", "fields": {"mesh": PANELS + mesh}},
+        {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/" + material]}}] + extra)
+
+
+def small_visuals(s):
+    """The fountain's water ripples (scrolled material 0); a shop's running
+    sign over the left pavement of the long streets (scrolled material 1);
+    a hoarding with the theme's logo on the right-hand fronts of the start
+    and of the long straights."""
+    if s.name == "Street_Plaza_Fountain":
+        s.extra.append(_panel("FountainWater", (0.0, 0.86, 30.0), None, "Water", "Water",
+                              [{"type": "GetScrollMaterial", "fields": {"materialIndex": 0}}]))
+    if s.length >= 40 and _has_pavement(s, -1) and s.end_y == 0:
+        s.extra.append(_panel("ShopTicker", (-(WALL_X - 0.08), 2.4, s.length * 0.3), (0.0, 90.0, 0.0), "Ticker",
+                              "Ticker", [{"type": "GetScrollMaterial", "fields": {"materialIndex": 1}}]))
+    if s.name in ("Street_Start", "Street_Straight_Long") and _has_pavement(s, 1):
+        s.extra.append(_panel("LogoBillboard", (WALL_X - 0.1, 5.2, s.length * 0.6), (0.0, -90.0, 0.0), "Billboard",
+                              "Billboard", [{"type": "LogoSwapper"}]))
 
 
 # --- wheel trails and speed streaks -----------------------------------------------

@@ -14,6 +14,24 @@ Cubemap::Cubemap(int edge, Color32 fill)
     wrapMode = TextureWrapMode::Clamp;
 }
 
+Color32 Cubemap::To565(Color32 c)
+{
+    const auto step = [](uint8_t v, int levels) {
+        const int q = (v * levels + 127) / 255;
+        return static_cast<uint8_t>((q * 255 + levels / 2) / levels);
+    };
+    return Color32{step(c.r, 31), step(c.g, 63), step(c.b, 31), 255};
+}
+
+void Cubemap::Resize(int edge)
+{
+    width_ = std::max(1, edge);
+    height_ = width_;
+    for (auto& f : faces_)
+        f.assign(static_cast<size_t>(width_) * static_cast<size_t>(width_), Color32{255, 255, 255, 255});
+    ++version_;
+}
+
 bool Cubemap::valid() const
 {
     const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(width_);

@@ -14,6 +14,9 @@ namespace engine {
 class Cubemap : public Texture {
 public:
     enum Face { PositiveX = 0, NegativeX, PositiveY, NegativeY, PositiveZ, NegativeZ };
+    // How the GPU copy stores a pixel: 24-bit RGB, or 16-bit 5-6-5 (a
+    // sky on a device short of memory). The CPU faces keep whole bytes.
+    enum class PixelFormat { RGB24 = 0, RGB565 = 1 };
 
     explicit Cubemap(int edge, Color32 fill = Color32{255, 255, 255, 255});
 
@@ -24,6 +27,19 @@ public:
     // its size differs; false (face unchanged) for an invalid picture or face.
     bool SetFace(int f, const Texture& picture);
     bool SetFacePixels(int f, std::vector<Color32> pixels);
+    // A new edge, every face cleared to white.
+    void Resize(int edge);
+
+    PixelFormat format = PixelFormat::RGB24;
+    int bytesPerPixel() const { return format == PixelFormat::RGB565 ? 2 : 3; }
+    // What the six faces take on the GPU.
+    size_t byteSize() const
+    {
+        return size_t{6} * static_cast<size_t>(width_) * static_cast<size_t>(width_) * static_cast<size_t>(bytesPerPixel());
+    }
+    // The colour a 5-6-5 pixel keeps of c (each channel to its nearest
+    // step, widened back to 8 bits; alpha opaque).
+    static Color32 To565(Color32 c);
 
 private:
     std::array<std::vector<Color32>, 6> faces_;

@@ -68,12 +68,17 @@ void GlTexture::Upload(const Texture& texture)
         // Cube faces are stored from the top row down (as pictures are read),
         // unlike 2D textures.
         std::vector<Color32> flipped(static_cast<size_t>(w) * static_cast<size_t>(w));
+        // 5-6-5 where the context has it (the ES2 formats), else the
+        // 5-5-5 every context has.
+        static const bool has565 = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
+        const GLint internal =
+            cube->format == Cubemap::PixelFormat::RGB565 ? (has565 ? GL_RGB565 : GL_RGB5) : GL_RGB8;
         for (int f = 0; f < 6; ++f) {
             const auto& src = cube->face(f);
             for (int y = 0; y < w; ++y)
                 std::copy_n(src.begin() + static_cast<std::ptrdiff_t>(w - 1 - y) * w, w,
                             flipped.begin() + static_cast<std::ptrdiff_t>(y) * w);
-            glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, GL_RGBA8, w, w, 0, GL_RGBA,
+            glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, internal, w, w, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, flipped.data());
         }
     } else {
