@@ -6,6 +6,8 @@
 // Goals: peak memory under 250 MB and flat from run to run; 95th percentile
 // frame under 16.7 ms and no frame over 33 ms after the first run frame; the
 // longest frame from pressing Play to the first run frame under 16.7 ms.
+// Also printed: the longest splash frame and the first home frame drawn
+// (loads and shader builds that stall the start).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "flow/BenchGame.h"
@@ -55,6 +58,13 @@ long StatusKilobytes(const char* key)
     return 0;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
 double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -82,10 +92,16 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
     korvan::ScriptedPlayer player(input);
     benchgame::WireGame(input);
 
+    // Each frame's wall time; lastCpu holds its main-thread CPU time, which
+    // a busy machine does not inflate (the GL driver's compiles and uploads
+    // run on this thread; its rasteriser threads do not count).
+    double lastCpu = 0.0;
     auto frame = [&] {
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuMs();
         player.Feed();
         engine::Engine::Step();
+        lastCpu = ThreadCpuMs() - c0;
         return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
     auto scene = [] { return engine::SceneManager::ActiveScene().name(); };
@@ -97,19 +113,36 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
         double worstRunFrame = 0.0;
         double worstPlayToRun = 0.0;
         std::vector<double> peakAfterRun;
+        double worstSplash = 0.0;
+        double firstHome = 0.0;
+        double worstSplashCpu = 0.0;
+        double firstHomeCpu = 0.0;
+        double worstPlayToRunCpu = 0.0;
         // What the run frames sent to the GPU (buffer fills and mesh copies).
         std::vector<double> runUploads;
         double runUploadBytes = 0.0;
         for (int run = 0; run < 3; ++run) {
             // Home, until the scripted player presses Play.
             long guard = 0;
-            while (scene() != "Home" && guard++ < 60 * 120)
-                frame();
+            while (scene() != "Home" && guard++ < 60 * 120) {
+                const bool splash = scene() == "Splash";
+                const double ms = frame();
+                if (run == 0 && splash) {
+                    worstSplash = std::max(worstSplash, ms);
+                    worstSplashCpu = std::max(worstSplashCpu, lastCpu);
+                }
+            }
+            if (run == 0) {
+                firstHome = frame();
+                firstHomeCpu = lastCpu;
+            }
             while (scene() == "Home" && guard++ < 60 * 240)
                 frame();
             // Pressed: the bridge, the run's load and its intro, to the first run frame.
-            while (!inPlay() && guard++ < 60 * 360)
+            while (!inPlay() && guard++ < 60 * 360) {
                 worstPlayToRun = std::max(worstPlayToRun, frame());
+                worstPlayToRunCpu = std::max(worstPlayToRunCpu, lastCpu);
+            }
             bool firstRunFrame = true;
             while (scene() != "Home" && guard++ < 60 * 60 * 10) {
                 const double ms = frame();
@@ -130,6 +163,15 @@ void BM_RenderedThreeRunSession(benchmark::State& state)
         state.counters["peak_mb"] = peakAfterRun.back();
         state.counters["growth_mb"] = peakAfterRun.back() - peakAfterRun.front();
         state.counters["frames"] = static_cast<double>(runFrames.size());
+        state.counters["splash_max_ms"] = worstSplash;
+        state.counters["first_home_frame_ms"] = firstHome;
+        state.counters["splash_max_cpu_ms"] = worstSplashCpu;
+        state.counters["first_home_frame_cpu_ms"] = firstHomeCpu;
+        state.counters["play_to_run_max_cpu_ms"] = worstPlayToRunCpu;
+        std::printf("main-thread CPU: worst splash frame %.2f ms, first home frame %.2f ms, worst frame from Play to "
+                    "the run %.2f ms\n",
+                    worstSplashCpu, firstHomeCpu, worstPlayToRunCpu);
+        std::printf("wall: worst splash frame %.2f ms; first home frame %.2f ms\n", worstSplash, firstHome);
         state.counters["uploads_per_run_frame_median"] = Percentile(runUploads, 0.5);
         state.counters["upload_kb_per_run_frame"] =
             runFrames.empty() ? 0.0 : runUploadBytes / 1024.0 / static_cast<double>(runFrames.size());

@@ -1,5 +1,6 @@
 #include "core/ZindleSplineFollower.h"
 
+#include "core/SessionTally.h"
 #include "core/ZindleBezierSpline.h"
 #include "engine/base/Time.h"
 #include "engine/scene/Transform.h"
@@ -14,7 +15,15 @@ void ZindleSplineFollower::Start()
         transform()->SetPosition(s->GetPosition(0, 0.0f));
 }
 
-void ZindleSplineFollower::Update() { Step(engine::Time::DeltaTime()); }
+void ZindleSplineFollower::Update()
+{
+    // Counted on its first frame out: not for the pool's warm-up switch.
+    if (!counted_) {
+        counted_ = true;
+        SessionTally::Add("spline-followers");
+    }
+    Step(engine::Time::DeltaTime());
+}
 
 void ZindleSplineFollower::Step(float dt)
 {

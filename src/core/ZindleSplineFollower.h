@@ -11,6 +11,7 @@ class ZindleBezierSpline;
 // Moves its object along a Bezier spline at `speed` units per second of
 // game time: the position and heading by the speed-evened parameter, the
 // roll by the raw length fraction. Without wrap it stops at an end.
+// Sessions count "spline-followers" on each one's first frame out.
 class ZindleSplineFollower : public engine::Component {
 public:
     engine::Ref<ZindleBezierSpline> spline;
@@ -26,10 +27,14 @@ public:
         f.Field("wrap", &ZindleSplineFollower::wrap);
     }
 
+    void OnEnable() override { counted_ = false; }
     void Start() override;
     void Update() override;
     // One step of `dt` seconds.
     void Step(float dt);
+
+private:
+    bool counted_ = false;
 };
 
 } // namespace korvan

@@ -90,17 +90,40 @@ std::string WorldBuilder::PropsFolder()
     return Global::ResourceRoot() + "/Props";
 }
 
-std::vector<engine::GameObject*> WorldBuilder::LoadFolder(const std::string& folder)
+std::vector<std::string> WorldBuilder::FolderTemplatePaths(const std::string& folder)
 {
-    std::vector<engine::GameObject*> out;
+    std::vector<std::string> out;
     for (const auto& path : engine::Resources::ListFolder(folder)) {
         auto located = engine::Resources::Locate(path, {".json"});
         if (!located || located->extension() != ".json")
             continue; // meshes and other files beside the templates
+        out.push_back(path);
+    }
+    return out;
+}
+
+std::vector<engine::GameObject*> WorldBuilder::LoadFolder(const std::string& folder)
+{
+    std::vector<engine::GameObject*> out;
+    for (const auto& path : FolderTemplatePaths(folder)) {
         if (engine::GameObject* tpl = engine::Templates::Load(path))
             out.push_back(tpl);
     }
     return out;
+}
+
+engine::Task WorldBuilder::LoadAllSpread(std::vector<std::string> paths, std::vector<engine::GameObject*>& out,
+                                         const std::function<void(float)>& onProgress)
+{
+    engine::AsyncResult<std::vector<engine::GameObject*>> load = engine::Templates::LoadAllAsync(std::move(paths));
+    while (!load.isDone()) {
+        if (onProgress)
+            onProgress(load.progress());
+        co_await engine::NextFrame();
+    }
+    if (onProgress)
+        onProgress(1.0f);
+    out = load.result();
 }
 
 void WorldBuilder::Awake()
@@ -419,37 +442,48 @@ engine::Task WorldBuilder::PoolSectionsAsync()
     hasSectionPools_ = true;
 }
 
-engine::Task WorldBuilder::PreloadAsync(bool holdReferences)
+engine::Task WorldBuilder::PreloadAsync(bool holdReferences, std::function<void(float)> onProgress)
 {
     const std::string root = Global::ResourceRoot();
     if (!rules)
         rules = GenerationRules::FromResource(root + "/rules", rulesHash.value_or(""));
     if (!rules)
         co_return;
-    const std::vector<std::string> names = SectionNames(*rules);
+    std::vector<std::string> paths;
+    for (const auto& name : SectionNames(*rules))
+        paths.push_back(root + "/Sections/" + name);
+    std::vector<engine::GameObject*> held;
+    co_await LoadAllSpread(std::move(paths), held, onProgress);
     if (holdReferences) {
-        std::vector<engine::GameObject*> held;
-        for (const auto& name : names) {
-            if (engine::GameObject* tpl = engine::Templates::Load(root + "/Sections/" + name))
-                held.push_back(tpl);
-        }
         sections1 = std::move(held);
         sections1ThemeIndex = ThemeInfo::currentIndex();
         co_return;
     }
     rules = GenerationRules::FromResource(root + "/rules", rulesHash.value_or(""));
-    for (const auto& name : names) {
-        auto request = engine::Templates::LoadAsync(root + "/Sections/" + name);
-        co_await engine::WaitUntil([request] { return request.isDone(); });
-    }
 }
 
-engine::Task WorldBuilder::PreloadPropsAsync(bool holdReferences)
+engine::Task WorldBuilder::PreloadPropsAsync(bool holdReferences, std::function<void(float)> onProgress)
 {
     co_await engine::NextFrame();
-    props1 = LoadFolder(COMMON_PROPS);
-    co_await engine::NextFrame();
-    props2 = LoadFolder(PropsFolder());
+    // Both folders in one load, the common props first.
+    std::vector<std::string> paths = FolderTemplatePaths(COMMON_PROPS);
+    const size_t common = paths.size();
+    for (auto& path : FolderTemplatePaths(PropsFolder()))
+        paths.push_back(std::move(path));
+    std::vector<engine::GameObject*> loaded;
+    co_await LoadAllSpread(paths, loaded, onProgress);
+    // Split where the folders meet (templates that failed are left out).
+    std::vector<engine::GameObject*> first;
+    std::vector<engine::GameObject*> second;
+    size_t at = 0;
+    for (size_t i = 0; i < paths.size() && at < loaded.size(); ++i) {
+        if (engine::Templates::IsLoaded(paths[i]) && engine::Templates::Load(paths[i]) == loaded[at]) {
+            (i < common ? first : second).push_back(loaded[at]);
+            ++at;
+        }
+    }
+    props1 = std::move(first);
+    props2 = std::move(second);
     co_await engine::NextFrame();
     if (!holdReferences) {
         props1.reset();

@@ -128,8 +128,11 @@ public:
     engine::GameObject* GetPrefab(std::string_view name) const;
     void DespawnProp(engine::GameObject* prop);
 
-    static engine::Task PreloadAsync(bool holdReferences);
-    static engine::Task PreloadPropsAsync(bool holdReferences);
+    // Load the section templates (of the course grammar's symbols) and the
+    // prop folders spread over frames (read on the thread pool, built a
+    // few a frame); `onProgress` hears each frame's progress, 0 to 1.
+    static engine::Task PreloadAsync(bool holdReferences, std::function<void(float)> onProgress = {});
+    static engine::Task PreloadPropsAsync(bool holdReferences, std::function<void(float)> onProgress = {});
     engine::Task PoolSectionsAsync();
 
     // Tears the course down into the section pool.
@@ -162,6 +165,9 @@ private:
     void PoolSections();
     void RecycleFirst();
     static std::vector<engine::GameObject*> LoadFolder(const std::string& folder);
+    static std::vector<std::string> FolderTemplatePaths(const std::string& folder);
+    static engine::Task LoadAllSpread(std::vector<std::string> paths, std::vector<engine::GameObject*>& out,
+                                      const std::function<void(float)>& onProgress);
     static std::vector<std::string> SectionNames(const GenerationRules& grammar);
     static engine::GameObject* MakeSectionPoolObject(const std::vector<engine::GameObject*>& templates,
                                                      bool prewarm);

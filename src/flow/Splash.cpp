@@ -15,7 +15,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "online/AgeEntry.h"
 #include "online/ZindleCrashReports.h"
@@ -52,6 +54,15 @@ void Splash::Start()
         animator_->SetEnabled(false);
     StartTask(LoadScene());
     StartTask(LoadingBar());
+    StartTask(WarmUpRenderer());
+}
+
+engine::Task Splash::WarmUpRenderer()
+{
+    // One step a frame, so that no splash frame builds them all.
+    while (engine::Engine::renderer().WarmUp())
+        co_await engine::NextFrame();
+    warmedUp_ = true;
 }
 
 void Splash::StartAnimation()
@@ -77,30 +88,31 @@ engine::Task Splash::Animate()
 
 engine::Task Splash::LoadScene()
 {
-    fillTarget_ = 0.15f;
+    RaiseTarget(0.15f);
     co_await ZindleCrashReports::InitSystem();
     GameManager::LoadGameData();
-    fillTarget_ = 0.25f;
+    RaiseTarget(0.25f);
     co_await engine::NextFrame();
     KorvanGlobal::Create();
     co_await engine::NextFrame();
     // The age gate holds the animation (and so the front end) while open.
     if (!AgeEntry::TryToShow())
         StartAnimation();
-    fillTarget_ = 0.4f;
+    RaiseTarget(0.4f);
     // The section and prop templates name the course's and the world's
     // component types and the game's layers.
     Layers::NameAll();
     RegisterCourseComponents();
     RegisterWorldComponents();
-    co_await WorldBuilder::PreloadAsync(true);
-    fillTarget_ = 0.6f;
-    co_await WorldBuilder::PreloadPropsAsync(true);
+    // Read on the thread pool and built a few a frame; the bar follows.
+    co_await WorldBuilder::PreloadAsync(true, [this](float p) { RaiseTarget(0.4f + 0.2f * p); });
+    RaiseTarget(0.6f);
+    co_await WorldBuilder::PreloadPropsAsync(true, [this](float p) { RaiseTarget(0.6f + 0.1f * p); });
     // The sky ends its load with a plain sky when a face cannot be read.
     SkyboxRenderer::LoadFromResources(-1, true);
     engine::WaitWhile sky([] { return SkyboxRenderer::asyncLoadInProgress; });
     co_await sky;
-    fillTarget_ = 0.7f;
+    RaiseTarget(0.7f);
     sceneLoad_ = engine::SceneManager::LoadSceneAsync(nextScene);
     sceneLoad_->SetAllowSceneActivation(false);
     engine::WaitWhile popup([] { return AgeEntry::CurrentlyShowing(); });
@@ -110,12 +122,12 @@ engine::Task Splash::LoadScene()
     // and the bar fills before the animation ends.
     while (true) {
         if (sceneLoad_->isDone()) {
-            fillTarget_ = 1.0f;
+            RaiseTarget(1.0f);
             done_ = true;
             co_return;
         }
-        fillTarget_ = 0.7f + 0.4f * sceneLoad_->progress();
-        if (animComplete_)
+        RaiseTarget(0.7f + 0.4f * sceneLoad_->progress());
+        if (animComplete_ && warmedUp_)
             sceneLoad_->SetAllowSceneActivation(true);
         co_await engine::NextFrame();
     }

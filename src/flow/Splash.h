@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/scene/AsyncOperation.h"
@@ -24,6 +25,9 @@ namespace korvan {
 // The splash animation is the animation controller on the same object,
 // disabled until StartAnimation enables it and fires its "StartIntro"
 // trigger; the animation's end event "LoadNextScene" marks it complete.
+// Meanwhile the renderer warms up (one step a frame: the shader variants
+// and mipmap generation the first home frame would otherwise build), and
+// the front end waits for that too.
 // Without an animation controller the animation is a wait of
 // `animationLength` game seconds.
 class Splash : public engine::Component {
@@ -65,8 +69,10 @@ public:
     void Start() override;
 
 private:
+    void RaiseTarget(float target) { fillTarget_ = std::max(fillTarget_, target); }
     engine::Task LoadScene();
     engine::Task LoadingBar();
+    engine::Task WarmUpRenderer();
     engine::Task Animate();
 
     engine::AudioSource* sound_ = nullptr;
@@ -78,6 +84,7 @@ private:
     bool animComplete_ = false;
     bool soundPlayed_ = false;
     bool done_ = false;
+    bool warmedUp_ = false;
 };
 
 } // namespace korvan

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/base/Event.h"
 #include "engine/base/LayerMask.h"
 #include "engine/base/SeededRandom.h"
@@ -63,6 +64,20 @@ public:
         Attack = 7,
         Hit = 8,
         Chasing = 9,
+    };
+
+    // Clips a look may play in place of the controller's own walk, attack
+    // and reactions (an entering clip and its loop). No look carries one:
+    // the controller's clips serve every pedestrian.
+    struct AnimationOverrides {
+        struct Reaction {
+            engine::AnimationClipRef enter;
+            engine::AnimationClipRef loop;
+        };
+        std::vector<engine::AnimationClipRef> walk;
+        std::vector<engine::AnimationClipRef> attack;
+        std::vector<Reaction> aware;
+        std::vector<Reaction> gawk;
     };
 
     static constexpr const char* ANIMATION_MIN_CROWD_DISTANCE = "MinCrowdDistance";

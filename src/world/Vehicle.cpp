@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/MathTools.h"
+#include "core/SessionTally.h"
 #include "course/TriggerZone.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/LayerMask.h"
@@ -118,6 +119,7 @@ void Vehicle::Reset()
     currentNode = nullptr;
     currentNodeIndex = -1;
     crashed = false;
+    metRider = false;
     positionVelocity = glm::vec3(0.0f);
     lerpingVelocity = lerpingVelocityVelocity = 0.0f;
     endLerpingVelocity = endLerpingVelocityVelocity = 0.0f;
@@ -293,8 +295,23 @@ void Vehicle::Update()
     default:
         break;
     }
-    if (gameObject()->activeInHierarchy())
+    if (gameObject()->activeInHierarchy()) {
+        NoteRiderNear();
         EvaluateIfActive();
+    }
+}
+
+void Vehicle::NoteRiderNear()
+{
+    Korvan* korvan = Korvan::Instance;
+    if (metRider || !korvan || !xForm)
+        return;
+    const float zr = korvan->transform()->position().z;
+    const float zv = xForm->position().z;
+    if (zv - PHYSICS_LOD_DISTANCE < zr && zr < zv + PHYSICS_LOD_DISTANCE) {
+        metRider = true;
+        SessionTally::Add(isOnPath() ? "vehicles.spline" : "vehicles.parked");
+    }
 }
 
 void Vehicle::EvaluateShouldSwitchPhysicsMode()

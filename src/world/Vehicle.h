@@ -96,6 +96,9 @@ public:
     // A thrown passenger leaves the vehicle's tree: held by handle.
     engine::Ref<VehiclePassenger> passenger;
     bool isInit = false;
+    // The rider has come within the physics window of it since it was placed
+    // (counted once per placement, parked or driving).
+    bool metRider = false;
 
     static void RegisterFields(engine::ComponentFields<Vehicle>& f)
     {
@@ -153,6 +156,7 @@ private:
     void UpdateLerping(float dt);
     void EvaluateShouldSwitchPhysicsMode();
     void EvaluateIfActive();
+    void NoteRiderNear();
     void AddLeftoverLerpingVelocity(float dt);
     engine::Task Park();
     engine::Task Honk();

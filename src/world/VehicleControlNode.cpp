@@ -1,5 +1,6 @@
 #include "world/VehicleControlNode.h"
 
+#include "core/SplineObject.h"
 #include "course/TriggerZone.h"
 #include "engine/scene/Spline.h"
 #include "engine/scene/Transform.h"
@@ -17,8 +18,15 @@ bool VehicleControlNode::CanSpawn(bool prewarm) const
 void VehicleControlNode::Clear(engine::Spline* path)
 {
     prewarmAllocated = false;
-    if (path)
+    // The parameter the node's placement on the path gives; a node placed
+    // by hand is looked up on the path instead.
+    if (SplineObject* placement = GetComponent<SplineObject>()) {
+        if (!placement->path.Get() && path)
+            placement->path = engine::Ref<engine::Spline>(path);
+        tf = placement->GetTF();
+    } else if (path) {
         tf = path->GetNearestPointTFWorld(transform()->position());
+    }
 }
 
 } // namespace korvan

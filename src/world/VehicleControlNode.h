@@ -41,7 +41,9 @@ public:
 
     float velocity() const { return stop ? 0.0f : targetVelocity; }
     bool CanSpawn(bool prewarm) const;
-    // Not allocated, and `tf` refreshed: the path parameter nearest the node.
+    // Not allocated, and `tf` refreshed: the parameter of the node's
+    // `SplineObject` placement (on `path` when it names none), or else the
+    // path parameter nearest the node.
     void Clear(engine::Spline* path);
     void StartNode() { stop = false; }
     void StopNode() { stop = true; }

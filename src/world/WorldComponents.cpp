@@ -43,6 +43,7 @@
 #include "world/VehiclePassenger.h"
 #include "world/VehicleSpawner.h"
 #include "world/VehicleWheel.h"
+#include "world/VehicleWheelParked.h"
 
 namespace korvan {
 
@@ -135,6 +136,7 @@ void RegisterWorldComponents()
     ComponentRegistry::Register<VehicleControlNode>("VehicleControlNode");
     ComponentRegistry::Register<Vehicle>("Vehicle");
     ComponentRegistry::Register<VehicleWheel>("VehicleWheel");
+    ComponentRegistry::Register<VehicleWheelParked>("VehicleWheelParked");
     ComponentRegistry::Register<VehiclePassenger>("VehiclePassenger");
 }
 

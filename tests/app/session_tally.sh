@@ -81,6 +81,8 @@ expect "a prop burst into pieces" 'prop-explosions'
 expect "a loose piece pulled by its magnet" 'prop-magnets'
 expect "a prop's impact effect" 'prop-impacts'
 expect "speed streaks" 'streaks'
+expect "a parked car" 'vehicles\.parked'
+expect "a vehicle driving its section's path" 'vehicles\.spline'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then

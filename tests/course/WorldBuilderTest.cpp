@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -5,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Global.h"
 #include "core/ObjectPool.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Templates.h"
 #include "course/CourseFixture.h"
 #include "course/KorvanWorldSection.h"
 #include "course/WorldBuilder.h"
@@ -319,10 +323,33 @@ TEST_F(WorldBuilderTest, PoolingSpreadOverFramesAndHeldPreloads)
     // The start-up preload holds every section of the grammar.
     struct Host : engine::Component {};
     auto* host = engine::GameObject::Create("Host")->AddComponent<Host>();
-    // Held references load at once, without waiting a frame.
-    EXPECT_TRUE(host->StartTask(WorldBuilder::PreloadAsync(true)).IsDone());
+    // Read on the thread pool and built over frames, the progress rising to 1.
+    std::vector<float> progress;
+    auto preload = host->StartTask(WorldBuilder::PreloadAsync(true, [&](float p) { progress.push_back(p); }));
+    EXPECT_FALSE(preload.IsDone());
+    int preloadFrames = 0;
+    while (!preload.IsDone() && preloadFrames < 200) {
+        Step();
+        ++preloadFrames;
+    }
+    ASSERT_TRUE(preload.IsDone());
+    EXPECT_GT(preloadFrames, 3);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(std::count_if(progress.begin(), progress.end(), [](float p) { return p > 0.0f && p < 1.0f; }), 2);
+    EXPECT_EQ(progress.back(), 1.0f);
     ASSERT_TRUE(WorldBuilder::sections1);
     EXPECT_EQ(WorldBuilder::sections1->size(), 39u);
+    // The same objects as each section's file built in one go.
+    for (engine::GameObject* tpl : *WorldBuilder::sections1) {
+        const std::string path = Global::ResourceRoot() + "/Sections/" + tpl->name();
+        auto document = engine::Resources::LoadJson(path);
+        ASSERT_TRUE(document) << path;
+        engine::GameObject* once = engine::Templates::FromJson(*document, path);
+        ASSERT_TRUE(once) << path;
+        EXPECT_EQ(engine::Templates::ToJson(*tpl).dump(), engine::Templates::ToJson(*once).dump()) << path;
+        engine::Object::Destroy(once);
+    }
+    Step();
 
     MakeStartSection();
     WorldBuilder::GetRNGSeed.Set([] { WorldBuilder::rngSeed = 8; });

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,8 @@ TEST_F(GameSessionTest, TheSplashBarRisesAFrameAtATimeAndHomeWaitsForTheAnimatio
     Splash* splash = engine::GameObject::FindObjectOfType<Splash>();
     ASSERT_NE(splash, nullptr);
     float last = splash->fill();
+    float lastTarget = splash->fillTarget();
+    std::set<float> loadTargets; // while the templates load, a step a frame
     int soundFrames = 0;
     bool animationDoneBeforeHome = false;
     const bool home = StepUntil([&] {
@@ -166,6 +169,10 @@ TEST_F(GameSessionTest, TheSplashBarRisesAFrameAtATimeAndHomeWaitsForTheAnimatio
         EXPECT_LE(s->fill() - last, 1.0f / 60.0f + 1e-4f);
         EXPECT_LE(s->fill(), std::min(1.0f, s->fillTarget()) + 1e-6f);
         EXPECT_GE(s->fill(), last);
+        EXPECT_GE(s->fillTarget(), lastTarget) << "the target follows the loads and never falls";
+        lastTarget = s->fillTarget();
+        if (lastTarget > 0.4f && lastTarget < 0.7f)
+            loadTargets.insert(lastTarget);
         soundFrames += s->soundPlayed() ? 1 : 0;
         if (s->soundPlayed() && soundFrames == 1)
             EXPECT_GT(last, 0.5f) << "the sound starts on the first frame that begins above half";
@@ -176,6 +183,8 @@ TEST_F(GameSessionTest, TheSplashBarRisesAFrameAtATimeAndHomeWaitsForTheAnimatio
     ASSERT_TRUE(home);
     EXPECT_TRUE(animationDoneBeforeHome);
     EXPECT_GT(soundFrames, 0);
+    EXPECT_GE(lastTarget, 1.0f);
+    EXPECT_GT(loadTargets.size(), 3u) << "the bar shows the section and prop loads' own progress";
 }
 
 TEST_F(GameSessionTest, AFirstIntroPlaysThroughAndAWatchedOneSkipsAfterHalfASecond)

@@ -25,6 +25,20 @@
 #include "world/PowerupManager.h"
 #include "world/TrafficFixture.h"
 #include "world/VehicleWheel.h"
+#include "world/VehicleWheelParked.h"
+#include "core/AudioAnimEvents.h"
+#include "core/SessionTally.h"
+#include "core/SplineObject.h"
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "world/Bystander.h"
+#include "core/SplineObjectSpacer.h"
+#include "core/ZindleBezierSpline.h"
+#include "core/ZindleBezierSplineHandle.h"
+#include "core/ZindleSplineFollower.h"
+#include "world/PathNode.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/WheelCollider.h"
 
 using namespace worldtest;
 
@@ -68,6 +82,265 @@ TEST_F(ShippedContentTest, VehiclesCarryTheirPartsAndDriveAlongAPath)
         EXPECT_NE(v->mesh->GetComponent<engine::MeshFilter>()->mesh(), nullptr);
         EXPECT_EQ(v->passenger.Get() != nullptr, std::string(kind) == "Scooter");
     }
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, ParkedCarsStandBrakedOnTheirWheels)
+{
+    korvan::SessionTally::Clear();
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->transform()->SetPosition({0.0f, -0.5f, 20.0f});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({40.0f, 1.0f, 60.0f});
+    korvan::Korvan* rider = MakeRider("Player", {0.0f, 0.0f, -60.0f});
+    for (const char* name : {"Prop_Car_Sedan", "Prop_Car_Hatch", "Prop_Van"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        engine::GameObject* tpl = engine::Templates::Load(std::string("Korvan/Props/") + name, &error);
+        ASSERT_NE(tpl, nullptr) << error;
+        // Made under a spot away from the origin and turned, as a prop
+        // placer's spot in a section is.
+        engine::GameObject* spot = engine::GameObject::Create("Spot");
+        spot->SetActive(false);
+        spot->transform()->SetPosition({4.7f, 0.0f, 20.0f});
+        spot->transform()->SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+        engine::GameObject* prop = engine::Instantiate(tpl, spot->transform());
+        spot->SetActive(true);
+        engine::Transform* body = prop->transform()->Find("Body");
+        ASSERT_NE(body, nullptr);
+        auto* v = body->gameObject()->GetComponent<korvan::Vehicle>();
+        auto* parked = body->gameObject()->GetComponent<korvan::VehicleWheelParked>();
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(parked, nullptr);
+
+        // Its four wheels, each with its visible wheel, the body and the
+        // centre-of-mass marker, in the body's own frame.
+        ASSERT_EQ(parked->wheels.size(), 4u);
+        ASSERT_EQ(parked->wheelMeshes.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            ASSERT_NE(parked->wheelMeshes[i], nullptr);
+            EXPECT_EQ(parked->wheelMeshes[i]->parent(), parked->wheels[i]->transform());
+            EXPECT_NE(parked->wheelMeshes[i]->gameObject()->GetComponent<engine::MeshFilter>()->mesh(), nullptr);
+        }
+        ASSERT_EQ(parked->parentRigibody, v->rBody);
+        ASSERT_NE(parked->COM, nullptr);
+        const glm::vec3 com = v->rBody->centerOfMass();
+        EXPECT_NEAR(glm::length(com - parked->COM->localPosition()), 0.0f, 1e-4f);
+
+        // No spawner: it parks. The wheels hold still under the brake while
+        // it settles for a second, then it stands as a kinematic body.
+        Step();
+        EXPECT_EQ(v->state, korvan::Vehicle::VehicleState::Stopped);
+        EXPECT_TRUE(v->handbrake);
+        EXPECT_FALSE(v->rBody->isKinematic());
+        for (engine::WheelCollider* w : parked->wheels) {
+            EXPECT_EQ(w->motorTorque, 0.0f);
+            EXPECT_EQ(w->brakeTorque, 100.0f);
+        }
+        Step(80);
+        EXPECT_TRUE(v->rBody->isKinematic());
+        EXPECT_FALSE(v->bPhysicsEnabled);
+        const glm::vec3 p = body->position();
+        EXPECT_NEAR(p.x, 4.7f, 0.05f);
+        EXPECT_NEAR(p.z, 20.0f, 0.05f);
+        // On its wheels: neither through the ground nor resting on its box.
+        EXPECT_LT(p.y, 0.05f);
+        EXPECT_GT(p.y, -0.15f);
+        EXPECT_GT(glm::dot(body->up(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.999f);
+        engine::Object::Destroy(spot);
+        Step();
+    }
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.parked"), 0);
+
+    // Met once the rider comes within 45 units of it along the course.
+    std::string error;
+    engine::GameObject* car = engine::Instantiate(engine::Templates::Load("Korvan/Props/Prop_Car_Sedan", &error));
+    ASSERT_NE(car, nullptr) << error;
+    car->transform()->SetPosition({4.7f, 0.0f, 20.0f});
+    Step(2);
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.parked"), 0);
+    rider->transform()->SetPosition({0.0f, 0.0f, -20.0f});
+    Step(10);
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.parked"), 1);
+    EXPECT_EQ(korvan::SessionTally::Count("vehicles.spline"), 0);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, CrossingScooterRidesItsBezierLaneUpright)
+{
+    std::string error;
+    engine::GameObject* tpl = engine::Templates::Load("Korvan/Sections/Street_Crossing_Zebra", &error);
+    ASSERT_NE(tpl, nullptr) << error;
+    engine::GameObject* section = engine::Instantiate(tpl);
+    engine::Transform* lane = section->transform()->Find("ScooterLane");
+    ASSERT_NE(lane, nullptr);
+    auto* spline = lane->gameObject()->GetComponent<korvan::ZindleBezierSpline>();
+    ASSERT_NE(spline, nullptr);
+    ASSERT_EQ(spline->GetSegmentCount(), 2);
+    EXPECT_GT(spline->GetLength(), 56.0f);
+    // Its editing handles, two to a node, and a route marker at each node.
+    int handles = 0;
+    for (auto* h : lane->gameObject()->GetComponentsInChildren<korvan::ZindleBezierSplineHandle>(true)) {
+        EXPECT_EQ(h->GetSpline(), spline);
+        EXPECT_EQ(h->gameObject()->name(), korvan::ZindleBezierSplineHandle::NameFor(h->index));
+        ++handles;
+    }
+    EXPECT_EQ(handles, 6);
+    EXPECT_EQ(lane->gameObject()->GetComponentsInChildren<korvan::PathNode>(true).size(), 3u);
+
+    // The kerb bollards: the spacer's copies stand evenly from its offset
+    // over its length (parameters 0 and 1 of a 6-unit kerb: 1.5 apart), and
+    // in play the spacer is off and its path no longer watches its object.
+    for (const char* row : {"Bollards_L", "Bollards_R"}) {
+        SCOPED_TRACE(row);
+        engine::Transform* t = section->transform()->Find(row);
+        ASSERT_NE(t, nullptr);
+        auto* spacer = t->gameObject()->GetComponent<korvan::SplineObjectSpacer>();
+        ASSERT_NE(spacer, nullptr);
+        engine::Spline* path = spacer->spline.Get();
+        ASSERT_NE(path, nullptr);
+        EXPECT_FALSE(spacer->enabled());
+        EXPECT_FALSE(path->checkTransformChanges());
+        EXPECT_NEAR(spacer->GetOffsetDistance(), 0.0f, 1e-4f);
+        EXPECT_NEAR(spacer->GetLengthDistance(), 6.0f, 1e-3f);
+        const float step = (spacer->GetLengthDistance() - spacer->GetOffsetDistance()) / 4.0f;
+        for (int i = 0; i < 5; ++i) {
+            engine::Transform* copy = t->Find("Bollard_" + std::to_string(i));
+            ASSERT_NE(copy, nullptr);
+            const glm::vec3 want = path->ToWorld(path->InterpolateByDistance(spacer->GetOffsetDistance() + step * i));
+            EXPECT_NEAR(glm::length(copy->position() - want), 0.0f, 1e-3f) << i;
+        }
+    }
+
+    auto* follower = lane->gameObject()->GetComponentInChildren<korvan::ZindleSplineFollower>(true);
+    ASSERT_NE(follower, nullptr);
+    ASSERT_EQ(follower->spline.Get(), spline);
+    engine::Transform* scooter = follower->transform();
+    Step();
+    float lastX = scooter->position().x;
+    EXPECT_NEAR(lastX, -28.0f, 0.2f);
+    // Across the street at its speed, upright and facing the way it goes,
+    // and from the far end back to the start.
+    bool wrapped = false;
+    for (int second = 0; second < 16; ++second) {
+        Step(64);
+        const glm::vec3 p = scooter->position();
+        const float moved = p.x - lastX;
+        if (moved < 0.0f) {
+            wrapped = true;
+        } else {
+            EXPECT_NEAR(moved, 4.5f, 0.4f) << second;
+        }
+        lastX = p.x;
+        EXPECT_GE(p.z, 9.4f);
+        EXPECT_LE(p.z, 11.1f);
+        EXPECT_GT(glm::dot(scooter->up(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.99f) << second;
+        EXPECT_GT(glm::dot(scooter->forward(), glm::vec3(1.0f, 0.0f, 0.0f)), 0.99f) << second;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, OnlookersSignalsAndFountainsPlay)
+{
+    std::string error;
+    engine::GameObject* crossing = engine::Instantiate(engine::Templates::Load("Korvan/Sections/Street_Crossing_Lights", &error));
+    ASSERT_NE(crossing, nullptr) << error;
+    std::vector<korvan::Bystander*> onlookers = crossing->GetComponentsInChildren<korvan::Bystander>(true);
+    ASSERT_EQ(onlookers.size(), 2u);
+    // Each pole's signal beeps four times, 0.6 s apart, its walking light
+    // on from the first.
+    std::vector<korvan::AudioAnimEvents*> signals = crossing->GetComponentsInChildren<korvan::AudioAnimEvents>(true);
+    ASSERT_EQ(signals.size(), 2u);
+    for (korvan::AudioAnimEvents* signal : signals) {
+        ASSERT_EQ(signal->events.size(), 4u);
+        EXPECT_NE(signal->events[3].source.Get(), nullptr);
+        ASSERT_NE(signal->events[0].associateObject.Get(), nullptr);
+        EXPECT_FALSE(signal->events[0].associateObject->activeSelf());
+    }
+    Step();
+    std::set<std::string> states;
+    for (korvan::Bystander* b : onlookers) {
+        ASSERT_NE(b->animator(), nullptr);
+        EXPECT_TRUE(b->animator()->hasController());
+        EXPECT_FLOAT_EQ(b->animator()->speed(), b->animatorSpeed);
+        states.insert(b->animator()->GetCurrentStateInfo(0).name);
+    }
+    EXPECT_NE(onlookers[0]->animatorSpeed, onlookers[1]->animatorSpeed);
+
+    Step(64 * 3);
+    for (korvan::AudioAnimEvents* signal : signals) {
+        EXPECT_EQ(signal->eventIndex, 4u);
+        EXPECT_TRUE(signal->events[0].associateObject->activeSelf());
+    }
+    // The onlookers have moved on through their controller's round.
+    for (korvan::Bystander* b : onlookers)
+        states.insert(b->animator()->GetCurrentStateInfo(0).name);
+    EXPECT_GT(states.size(), 1u);
+
+    // The two wear different looks; one can wear the other's faces.
+    auto face = [](korvan::Bystander* b) {
+        return b->transform()->Find("MiddleSpine/Head/Face_Happy")->gameObject()->GetComponent<engine::MeshFilter>();
+    };
+    ASSERT_NE(face(onlookers[0])->sharedMesh(), face(onlookers[1])->sharedMesh());
+    onlookers[0]->Skin(*onlookers[1]->gameObject());
+    EXPECT_EQ(face(onlookers[0])->sharedMesh(), face(onlookers[1])->sharedMesh());
+    EXPECT_EQ(onlookers[0]->meshFilterMap.count("Face_Shock"), 1u);
+    auto controller = engine::AnimatorController::Load("Korvan/Animation/Controllers/Pedestrian", &error);
+    ASSERT_NE(controller, nullptr) << error;
+    onlookers[0]->SetAnimationController(controller);
+    EXPECT_EQ(onlookers[0]->animator()->runtimeAnimatorController(), controller);
+
+    // The fountain's loop starts part-way in.
+    engine::GameObject* plaza = engine::Instantiate(engine::Templates::Load("Korvan/Sections/Street_Plaza_Fountain", &error));
+    ASSERT_NE(plaza, nullptr) << error;
+    engine::Transform* fountain = plaza->transform()->Find("FountainSound");
+    ASSERT_NE(fountain, nullptr);
+    Step();
+    auto* sound = fountain->gameObject()->GetComponent<engine::AudioSource>();
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_GE(sound->time(), 1.3f);
+    EXPECT_EQ(plaza->GetComponentsInChildren<korvan::Bystander>(true).size(), 2u);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(ShippedContentTest, OncomingTrafficRespawnsOnlyOutOfTheRidersSight)
+{
+    std::string error;
+    engine::GameObject* section = engine::Instantiate(engine::Templates::Load("Korvan/Sections/Street_Straight_C", &error));
+    ASSERT_NE(section, nullptr) << error;
+    engine::Transform* lane = section->transform()->Find("Traffic_Oncoming");
+    ASSERT_NE(lane, nullptr);
+    std::vector<korvan::VehicleControlNode*> nodes = lane->gameObject()->GetComponentsInChildren<korvan::VehicleControlNode>(true);
+    ASSERT_EQ(nodes.size(), 3u);
+    auto* path = lane->Find("Path")->gameObject()->GetComponent<engine::Spline>();
+    ASSERT_NE(path, nullptr);
+    // Against the rider: from the section's end to 20 units into the one before.
+    EXPECT_GT(path->points().front().z, 38.0f);
+    EXPECT_LT(path->points().back().z, -19.0f);
+    int respawns = 0;
+    for (korvan::VehicleControlNode* n : nodes) {
+        auto* placement = n->GetComponent<korvan::SplineObject>();
+        ASSERT_NE(placement, nullptr);
+        EXPECT_EQ(placement->path.Get(), path);
+        // The placement's parameter is where the node stands.
+        const glm::vec3 at = path->ToWorld(path->Interpolate(placement->GetTF()));
+        EXPECT_NEAR(glm::length(at - n->transform()->position()), 0.0f, 1e-2f) << n->gameObject()->name();
+        if (!n->respawnPoint)
+            continue;
+        ++respawns;
+        // Its sensor covers the road from 80 units before the section to its
+        // end: the rider is in it whenever the spawn point is in view.
+        korvan::TriggerZone* sensor = n->spawnSensor.Get();
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->detectionLayer.value, 1 << korvan::Layers::KORVAN);
+        auto* box = sensor->gameObject()->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        const float z = sensor->transform()->position().z;
+        EXPECT_NEAR(z - box->size().z / 2, -80.0f, 0.5f);
+        EXPECT_NEAR(z + box->size().z / 2, 40.0f, 0.5f);
+        EXPECT_GE(box->size().x, 16.0f);
+    }
+    EXPECT_EQ(respawns, 1);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
 }
 

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "core/SplineObject.h"
 #include "world/TrafficFixture.h"
 
 using namespace worldtest;
@@ -128,6 +129,43 @@ TEST_F(TrafficTest, NodeWalkReportsTheLastNodeReached)
     EXPECT_EQ(inverse->UpdateControlNodeIndex(0, 0.05f), 2);
     EXPECT_FLOAT_EQ(inverse->UpdateLerp(10.0f, 3.0f), 7.0f);
     EXPECT_TRUE(inverse->IsAtEnd(0.0f));
+}
+
+TEST_F(TrafficTest, NodesOnAPlacementTakeItsPathParameter)
+{
+    // Node 0 stands beside the path at z 80, but its placement puts it 20
+    // units along (the path's own spot counts, not the nearest point); node
+    // 1 names no path and measures on the spawner's; node 2 has no
+    // placement and is looked up by position.
+    VehicleSpawner* s = MakeSpawner({{80.0f, true, true}, {0.0f, false, false}, {40.0f, false, false}}, 1);
+    auto place = [&](int node, float offset, bool withPath) {
+        engine::Transform* t = s->transform()->Find("Node" + std::to_string(node));
+        t->SetPosition(t->position() + glm::vec3(6.0f, 0.0f, 0.0f));
+        auto* so = t->gameObject()->AddComponent<korvan::SplineObject>();
+        so->offset = offset;
+        if (withPath)
+            so->path = engine::Ref<engine::Spline>(t->parent()->Find("Path")->gameObject()->GetComponent<engine::Spline>());
+        return so;
+    };
+    place(0, 20.0f, true);
+    korvan::SplineObject* unnamed = place(1, 0.6f, false);
+    unnamed->offsetType = korvan::SplineObject::OffsetType::Normal;
+    unnamed->inverse = true;
+    Activate();
+    VehicleSpawner::bAllowUpdates = true;
+    Step(2);
+    ASSERT_EQ(s->nodes.size(), 3u);
+    EXPECT_NEAR(s->nodes[0]->tf, 0.2f, 1e-3f);
+    EXPECT_EQ(s->nodes[0]->gameObject()->name(), "Node0");
+    EXPECT_NEAR(s->nodes[1]->tf, 0.4f, 1e-3f);
+    EXPECT_EQ(s->nodes[1]->gameObject()->name(), "Node1");
+    EXPECT_EQ(unnamed->path.Get(), s->path);
+    EXPECT_NEAR(s->nodes[2]->tf, 0.4f, 1e-3f);
+    // The placements never moved their nodes onto the path.
+    EXPECT_NEAR(s->nodes[0]->transform()->position().z, 80.0f, 1e-4f);
+    // The vehicle of the prewarm starts at node 0's parameter.
+    ASSERT_EQ(s->activeVehicles, 1);
+    EXPECT_NEAR(s->vehicles[0]->transform()->position().z, 20.0f, 0.5f);
 }
 
 TEST_F(TrafficTest, VehicleStatesOnAScriptedApproach)

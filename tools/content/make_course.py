@@ -439,14 +439,21 @@ def coins_line(s, z0, z1, lane=0.0, step=2.0):
         z += step
 
 
-def traffic(s, name, points, nodes, axiom="DrivingCars", speed=6.0, torque=400.0, max_active=1, delays=(2.0, 5.0)):
+def traffic(s, name, points, nodes, axiom="DrivingCars", speed=6.0, torque=400.0, max_active=1, delays=(2.0, 5.0),
+            spawn_sensor=None):
     """A traffic spawner along `points` (section space, in driving order):
     `nodes` are (position along the path from its start, prewarm spawn,
     respawn point); vehicles take the speed and motor torque of the last
-    node they passed."""
+    node they passed. With `spawn_sensor` (centre, size) a respawn waits
+    while the rider is inside that box, so that nothing appears in view."""
     a, b = points[0], points[-1]
     length = math.sqrt(sum((b[i] - a[i]) ** 2 for i in range(3)))
     children = [obj("Path", components=[{"type": "Spline", "fields": {"points": [r3(p) for p in points]}}])]
+    if spawn_sensor is not None:
+        centre, size = spawn_sensor
+        children.append(obj("SpawnSensor", centre, layer=LAYER_IGNORE_RAYCAST, components=[
+            box_collider(size, trigger=True),
+            {"type": "TriggerZone", "fields": {"detectionLayer": 1 << LAYERS["KORVAN"]}}]))
     for i, (d, prewarm, respawn) in enumerate(nodes):
         t = d / length
         at = tuple(a[k] + (b[k] - a[k]) * t for k in range(3))
@@ -455,10 +462,31 @@ def traffic(s, name, points, nodes, axiom="DrivingCars", speed=6.0, torque=400.0
             fields["allowPrewarmSpawn"] = True
         if respawn:
             fields["respawnPoint"] = True
-        children.append(obj("Node_%d" % i, at, components=[{"type": "VehicleControlNode", "fields": fields}]))
+            if spawn_sensor is not None:
+                fields["spawnSensor"] = {"object": name + "/SpawnSensor", "component": "TriggerZone"}
+        # The node stands on its path by distance: the spawner reads its
+        # path parameter from the placement.
+        children.append(obj("Node_%d" % i, at, components=[
+            {"type": "SplineObject", "fields": {"offset": round(float(d), 4), "offsetType": 2, "alignToPath": False,
+                                                "path": name + "/Path"}},
+            {"type": "VehicleControlNode", "fields": fields}]))
     s.extra.append(obj(name, components=[{"type": "VehicleSpawner", "fields": {
         "axiom": axiom, "maxActiveVehicles": max_active, "minSpawnDelay": delays[0], "maxSpawnDelay": delays[1]}}],
         children=children))
+
+
+def oncoming_traffic(s, axiom="DrivingCars"):
+    """Oncoming cars in the far lane (-x), from the section's end to 20 units
+    into the section before it (short of a parked car there): they pass the
+    rider and leave the road behind it. A car is placed when the section is
+    made, far ahead of the rider, and another only while the rider is more
+    than 80 units short of the end."""
+    x = -(ROAD_HALF - 1.8)
+    far = s.length - 1.0
+    traffic(s, "Traffic_Oncoming", [(x, 0.05, far), (x, 0.05, -20.0)],
+            [(1.0, False, True), (far * 0.5, True, False), (far + 18.0, False, False)], axiom=axiom,
+            speed=7.0, delays=(3.0, 6.0),
+            spawn_sensor=((x + 4.0, 2.0, (s.length - 80.0) / 2), (WALK_OUT * 2, 6.0, s.length + 80.0)))
 
 
 def cross_traffic(s, z_centre, axiom="DrivingCars"):
@@ -476,13 +504,15 @@ SHEET_HEIGHT = 1.2
 BAG_HEIGHT = 2.5
 
 
-def straight(name, length=40, seed=0, narrow=False, cars=True):
+def straight(name, length=40, seed=0, narrow=False, cars=True, oncoming=False):
     s = Section(name, length)
     street_base(s, seed=seed, narrow=narrow)
     pavement_props(s)
     if cars:
         parked_cars(s, length * 0.3, -1)
         parked_cars(s, length * 0.7, 1)
+    if oncoming:
+        oncoming_traffic(s)
     coins_line(s, 8, length - 8, lane=(seed % 3 - 1) * 3.0)
     s.respawns = [4.0, length / 2]
     if length >= 80:
@@ -640,6 +670,13 @@ def plaza_section(name, kind):
         s.obstacle("Fountain", (0, 0.4, 30.0), (6.0, 0.8, 6.0), C["concrete"])
         s.bumps.box((0, 0.82, 30.0), (5.2, 0.05, 5.2), C["water"])
         s.bumps.cylinder((0, 0.8, 30.0), 0.5, 1.6, C["concrete"])
+        # Its splashing loop starts part-way in, so two fountains in a row
+        # do not splash in step.
+        s.extra.append(obj("FountainSound", (0, 1.2, 30.0), components=[
+            {"type": "AudioSource", "fields": {"clip": ROOT + "/Life/Audio/Fountain", "loop": True,
+                                               "spatialBlend": 1.0, "minDistance": 4.0, "maxDistance": 40.0,
+                                               "playOnAwake": False}},
+            {"type": "AudioSourceStartTime", "fields": {"startTime": 1.3}}]))
         coins_line(s, 10, 24, lane=-6.0)
         coins_line(s, 36, 50, lane=6.0)
     elif kind == "ledges":
@@ -670,6 +707,60 @@ def plaza_section(name, kind):
     return s
 
 
+# Small street furniture drawn on its own: the kerb bollards and the
+# crossing signal's walking light.
+FURNITURE_GLB = ROOT + "/Sections/Meshes/StreetFurniture.glb"
+BOLLARD_GLB = FURNITURE_GLB
+
+
+def furniture_meshes():
+    bollard = MeshBuilder()
+    bollard.cylinder((0, 0, 0), 0.12, 0.9, C["metal"])
+    bollard.box((0, 0.8, 0), (0.26, 0.08, 0.26), C["warning"])
+    walk = MeshBuilder()
+    walk.box((0, 0, 0), (0.25, 0.25, 0.05), (0.2, 0.95, 0.35))
+    return [("Bollard", bollard), ("SignalWalk", walk)]
+
+
+def crossing_signal(s, side):
+    """The pedestrian signal on a lights pole: it beeps four times when the
+    crossing is first put out, its walking light coming on with the first
+    beep."""
+    x = side * 6.8
+    name = "Signal_%s" % ("L" if side < 0 else "R")
+    beeps = [{"timetoPlay": 0.6 * k, "source": {"object": name, "component": "AudioSource"},
+              "associateObject": name + "/Walk" if k == 0 else None} for k in range(4)]
+    s.extra.append(obj(name, (x, 3.6, 8.18), components=[
+        {"type": "AudioSource", "fields": {"clip": ROOT + "/Life/Audio/SignalBeep", "spatialBlend": 1.0,
+                                           "minDistance": 3.0, "maxDistance": 35.0, "playOnAwake": False}},
+        {"type": "AudioAnimEvents", "fields": {"useTimes": True, "events": beeps}}],
+        children=[obj("Walk", active=False, components=[
+            {"type": "MeshFilter", "fields": {"mesh": FURNITURE_GLB + "#SignalWalk"}},
+            {"type": "MeshRenderer", "fields": {"materials": [MAT_STREET]}}])]))
+
+
+def bollards(s, name, points, count):
+    """A row of bollards spaced evenly along a straight kerb spline (the
+    spacer's layout, made here and stored with the section: from parameter
+    0 over the whole length, no variance)."""
+    a, b = points
+    copies = []
+    for i in range(count):
+        t = i / (count - 1)
+        at = tuple(a[k] + (b[k] - a[k]) * t for k in range(3))
+        copies.append(obj("Bollard_%d" % i, at, components=[
+            {"type": "MeshFilter", "fields": {"mesh": BOLLARD_GLB + "#Bollard"}},
+            {"type": "MeshRenderer", "fields": {"materials": [MAT_STREET]}},
+            box_collider((0.26, 0.9, 0.26), (0, 0.45, 0))], children=[
+            obj("CrashZone", (0, 0.45, 0), layer=LAYER_IGNORE_RAYCAST, components=[
+                box_collider((0.5, 0.9, 0.5), trigger=True), {"type": "CrashZone", "fields": {"crashType": 3}}])]))
+    s.extra.append(obj(name, components=[
+        {"type": "SplineObjectSpacer", "fields": {"spline": name + "/Path", "offsetType": 1, "offset": 0.0,
+                                                  "length": 1.0, "useWorldUp": True}}],
+        children=[obj("Path", components=[{"type": "Spline", "fields": {
+            "points": [r3(a), r3(b)], "interpolation": 2, "checkTransformChanges": True}}])] + copies))
+
+
 def crossing_section(name, kind):
     L = 30
     s = Section(name, L)
@@ -687,6 +778,7 @@ def crossing_section(name, kind):
             s.meshes.cylinder((side * 6.8, KERB_H, 8.4), 0.12, 4.5, C["metal"])
             s.meshes.box((side * 6.8, 4.2, 8.4), (0.4, 1.2, 0.4), (0.1, 0.1, 0.1))
             s.meshes.box((side * 6.8, 4.55, 8.18), (0.25, 0.25, 0.05), C["red"])
+            crossing_signal(s, side)
     elif kind == "tram":
         for x in (-0.75, 0.75):
             s.road.box((0.0, 0.03, 15.0 + x), (60.0, 0.06, 0.12), C["tram_rail"])
@@ -708,6 +800,10 @@ def crossing_section(name, kind):
                                layer=LAYER_WALL, components=[box_collider((1.0, 10.0, z1 - z0))]))
     if kind != "tram":
         cross_traffic(s, 15.0)
+    # Bollards guard both pavement corners before the cross street.
+    for side in (-1, 1):
+        bollards(s, "Bollards_%s" % ("L" if side < 0 else "R"),
+                 [(side * (ROAD_HALF + 0.35), KERB_H, 1.5), (side * (ROAD_HALF + 0.35), KERB_H, 7.5)], 5)
     coins_line(s, 4, 26, step=2.0)
     s.respawns = [4.0, 24.0]
     return s
@@ -845,7 +941,7 @@ FIXED_SECTIONS = {
 SECTION_MAKERS = {
     "Street_Straight_A": lambda n: straight(n, 40, seed=1),
     "Street_Straight_B": lambda n: straight(n, 40, seed=2),
-    "Street_Straight_C": lambda n: straight(n, 40, seed=4, cars=False),
+    "Street_Straight_C": lambda n: straight(n, 40, seed=4, cars=False, oncoming=True),
     "Street_Straight_Long": lambda n: straight(n, 80, seed=6),
     "Street_Straight_Narrow": lambda n: straight(n, 40, seed=8, narrow=True, cars=False),
     "Street_Warmup_A": lambda n: warmup(n, 0),
@@ -887,18 +983,34 @@ SECTION_MAKERS = {
 
 # --- props ---------------------------------------------------------------------
 
-def car(mb, colour, length=4.2, width=1.9, height=1.4, cab=0.55):
+# Wheels of the street's cars: radius, width, colour.
+CAR_WHEEL = (0.32, 0.25, (0.08, 0.08, 0.08))
+
+
+def car_wheel_spots(length, width):
+    return [(x, z) for z in (length * 0.32, -length * 0.32) for x in (-width / 2, width / 2)]
+
+
+def car(mb, colour, length=4.2, width=1.9, height=1.4, cab=0.55, wheels=True):
     mb.box((0, 0.55, 0), (width, 0.7, length), colour)
     mb.box((0, 0.9 + cab / 2 + 0.2, -0.2), (width * 0.92, cab + 0.1, length * 0.5), C["glass"], top=colour)
-    for x in (-width / 2, width / 2):
-        for z in (-length * 0.32, length * 0.32):
-            mb.box((x, 0.32, z), (0.25, 0.64, 0.64), (0.08, 0.08, 0.08))
+    if wheels:
+        for x in (-width / 2, width / 2):
+            for z in (-length * 0.32, length * 0.32):
+                mb.box((x, 0.32, z), (0.25, 0.64, 0.64), CAR_WHEEL[2])
     return (width, height, length)
 
 
 def prop_car(colour, **kw):
     def make(mb):
         return car(mb, colour, **kw)
+    return make
+
+
+def parked_car(colour, length=4.2, width=1.9, **kw):
+    """A parked car: its body, and the places of its separate wheels."""
+    def make(mb):
+        return car(mb, colour, length=length, width=width, wheels=False, **kw), car_wheel_spots(length, width)
     return make
 
 
@@ -1028,14 +1140,11 @@ def prop_planter(mb):
     return (1.0, 1.45, 1.0)
 
 
-def prop_van(mb):
+def parked_van(mb):
     mb.box((0, 1.2, 0.3), (2.0, 1.8, 4.2), (0.9, 0.9, 0.92))
     mb.box((0, 0.75, -2.2), (2.0, 0.9, 1.0), (0.9, 0.9, 0.92))
     mb.box((0, 1.45, -1.72), (1.8, 0.6, 0.05), C["glass"])
-    for x in (-1.0, 1.0):
-        for z in (-1.6, 1.6):
-            mb.box((x, 0.32, z), (0.25, 0.64, 0.64), (0.08, 0.08, 0.08))
-    return (2.0, 2.1, 5.2)
+    return (2.0, 2.1, 5.2), [(x, z) for z in (1.6, -1.6) for x in (-1.0, 1.0)]
 
 
 def prop_bin(colour, size=(0.6, 0.9, 0.6), tipped=False):
@@ -1055,11 +1164,11 @@ def prop_mailbox(mb):
 
 
 PROPS = {
-    "Prop_Car_Sedan": (prop_car((0.7, 0.15, 0.15)), "vehicle"),
-    "Prop_Car_Hatch": (prop_car((0.2, 0.45, 0.75), length=3.6), "vehicle"),
-    "Prop_Car_Taxi": (prop_car((0.95, 0.8, 0.1)), "vehicle"),
+    "Prop_Car_Sedan": (parked_car((0.7, 0.15, 0.15)), "parked"),
+    "Prop_Car_Hatch": (parked_car((0.2, 0.45, 0.75), length=3.6), "parked"),
+    "Prop_Car_Taxi": (parked_car((0.95, 0.8, 0.1)), "parked"),
     "Prop_Car_Wreck": (prop_car((0.35, 0.3, 0.25)), "obstacle"),
-    "Prop_Van": (prop_van, "vehicle"),
+    "Prop_Van": (parked_van, "parked"),
     "Prop_Bench_Wood": (prop_bench(C["wood"]), "ledge"),
     "Prop_Bench_Metal": (prop_bench(C["metal"]), "ledge"),
     "Prop_Bench_Snowy": (prop_snowy_bench, "ledge"),
@@ -1087,7 +1196,52 @@ PROPS = {
 }
 
 
+def parked_vehicle_template(name, make):
+    """A parked car: a vehicle body that settles on its wheels and then
+    stands, its wheels held by the parking brake. It has the traffic's parts
+    (its sensors stay off while it is parked) and crashes the rider as a
+    vehicle does."""
+    mb, wheel_mb = MeshBuilder(), MeshBuilder()
+    (w, h, d), spots = make(mb)
+    radius, width, colour = CAR_WHEEL
+    wheel_mb.wheel(radius, width, colour)
+    glb = "%s/Props/Meshes/%s.glb" % (ROOT, name)
+
+    def mesh(part, children=None):
+        return [{"type": "MeshFilter", "fields": {"mesh": glb + "#" + part}},
+                {"type": "MeshRenderer", "fields": {"materials": [MAT_PROPS]}}]
+
+    wheels = []
+    for i, (x, z) in enumerate(spots):
+        wheels.append(obj("Wheel%d" % i, (x, radius, z), components=[
+            {"type": "WheelCollider", "fields": {"radius": radius, "suspensionDistance": 0.1, "mass": 20.0}}],
+            children=[obj("Mesh", components=mesh(name + "_Wheel"))]))
+    sensor = {"type": "TriggerZone", "fields": {"detectionLayer": 1 << LAYERS["KORVAN"]}}
+    children = [
+        obj("Collision", (0, 0.2 + (h - 0.2) / 2, 0), layer=LAYERS["VEHICLE"],
+            components=[box_collider((w, h - 0.2, d))]),
+        obj("LookAhead", (0, radius, d / 2)),
+        obj("Mesh", components=mesh(name), children=[obj("VehicleShadow")]),
+        obj("BrakeSensor", (0, 0.8, d / 2 + 2.0), layer=LAYER_IGNORE_RAYCAST,
+            components=[box_collider((w * 0.8, 1.2, 4.0), trigger=True), dict(sensor)]),
+        obj("HornSensor", (0, 0.8, d / 2 + 7.0), layer=LAYER_IGNORE_RAYCAST,
+            components=[box_collider((w * 1.5, 2.0, 10.0), trigger=True), dict(sensor)]),
+        obj("COM", (0, radius * 0.8, 0)),
+        obj("CrashZone", (0, h / 2, 0), layer=LAYER_IGNORE_RAYCAST, components=[
+            box_collider((w + 0.3, h + 0.3, d + 0.3), trigger=True),
+            {"type": "CrashZone", "fields": {"crashType": 7}}]),
+    ] + wheels
+    body = obj("Body", layer=LAYERS["VEHICLE"], components=[
+        {"type": "Rigidbody", "fields": {"mass": 1200.0}},
+        {"type": "Vehicle", "fields": {"crashOnCollision": False}},
+        {"type": "VehicleWheelParked"},
+    ], children=children)
+    return obj(name, children=[body]), [(name, mb), (name + "_Wheel", wheel_mb)]
+
+
 def prop_template(name, make, kind):
+    if kind == "parked":
+        return parked_vehicle_template(name, make)
     mb = MeshBuilder()
     size = make(mb)
     w, h, d = size
@@ -1263,6 +1417,7 @@ def main():
         template, parts = prop_template(name, make, kind)
         write_json(os.path.join(root, "Props", name + ".json"), template)
         write_glb(os.path.join(root, "Props", "Meshes", name + ".glb"), parts)
+    write_glb(os.path.join(root, "Sections", "Meshes", "StreetFurniture.glb"), furniture_meshes())
     write_json(os.path.join(root, "SectionBake.json"),
                bake_config("SectionBake", MAT_STREET, ROOT + "/Materials/Baked_Street"))
     write_json(os.path.join(root, "PropBake.json"), bake_config("PropBake", MAT_PROPS, ROOT + "/Materials/Baked_Props"))

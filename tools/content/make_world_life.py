@@ -232,6 +232,18 @@ def controller():
             "layers": [{"name": "Base", "defaultState": "Walk", "states": states, "anyStateTransitions": anys}]}
 
 
+def bystander_controller():
+    """The onlookers': round their idles with a laugh between, each played
+    through once before the next."""
+    path = lambda name: ANIM + "/Clips/Pedestrian/" + name
+    order = ["Idle_1", "Idle_2", "Laughing_1", "Idle_3", "Laughing_2"]
+    states = [{"name": name, "clip": path(name), "transitions": [
+        {"to": order[(k + 1) % len(order)], "duration": 0.3, "hasExitTime": True, "exitTime": 1.0}]}
+        for k, name in enumerate(order)]
+    return {"name": "Bystander", "parameters": [],
+            "layers": [{"name": "Base", "defaultState": order[0], "states": states, "anyStateTransitions": []}]}
+
+
 # --- loose bodies, destructibles, crows -----------------------------------------
 
 def loose_glb():
@@ -334,6 +346,11 @@ def sounds():
     knock = envelope(mix([0.6 * v for v in noise(0.18, rng, smooth=0.7)], tone(160, 0.18, glide_to=110)),
                      attack=0.001, release=0.15)
     write_wav(os.path.join(ROOT, "Life", "Audio", "Knock.wav"), normalise(knock, 0.7))
+    # The plaza fountain's splashing (a loop) and the crossing signal's beep.
+    splash = mix([0.6 * v for v in noise(2.0, rng, smooth=0.55)], [0.25 * v for v in noise(2.0, rng, smooth=0.1)])
+    write_wav(os.path.join(ROOT, "Life", "Audio", "Fountain.wav"), normalise(splash, 0.5))
+    beep = envelope(tone(880.0, 0.12, shape="square"), attack=0.004, release=0.03)
+    write_wav(os.path.join(ROOT, "Life", "Audio", "SignalBeep.wav"), normalise(beep, 0.5))
     ding = mix(bell(1318.5, 1.4, 0.6, 3.0), bell(1975.5, 1.0, 0.3, 4.0))
     write_wav(os.path.join(ROOT, "Life", "Audio", "TramBell.wav"), normalise(ding + ding, 0.7))
 
@@ -347,6 +364,7 @@ def main():
     for name, data in clips().items():
         write(os.path.join(ROOT, "Animation", "Clips", "Pedestrian", name + ".json"), data)
     write(os.path.join(ROOT, "Animation", "Controllers", "Pedestrian.json"), controller())
+    write(os.path.join(ROOT, "Animation", "Controllers", "Bystander.json"), bystander_controller())
     loose_glb()
     for name, (size, _colour, mobile) in life.BODIES.items():
         write(os.path.join(ROOT, "Props", name + ".json"), life.body_template(name, size, mobile))

@@ -169,6 +169,8 @@ def decorate(s):
     small_visuals(s)
     surface_markers(s)
     tram_line(s)
+    scooter_lane(s)
+    onlookers(s)
     if flat and s.length >= 40 and "Gap" not in s.name and "Crossing" not in s.name:
         lanes = (-3.0, 0.0, 3.0)
         lane = lanes[len(s.name) % 3]
@@ -504,6 +506,97 @@ def surface_markers(s):
 TRAM_LINE_Z = 11.2
 LAYER_VEHICLE = LAYERS["VEHICLE"]
 LAYER_KORVAN = LAYERS["KORVAN"]
+
+
+# The crossings' scooter lane: a Bezier route along the near edge of the
+# cross street, bowed a little towards the rider, driven round and round.
+SCOOTER_LANE = [(-28.0, 11.0), (-14.0, 9.5), (0.0, 9.5), (14.0, 9.5), (28.0, 11.0)]
+SCOOTER_SPEED = 4.5
+
+
+def scooter_lane(s):
+    """On the crossings without tram lines, a scooter rider follows a curved
+    route across the cross street, appearing again at its start once off the
+    far end. Both bends turn the same way, their frame's binormal points down,
+    so every node carries a half-turn roll that stands the rider upright."""
+    if "Crossing" not in s.name or "Crossing_Tram" in s.name:
+        return
+    y = 0.05
+    nodes = [(x, y, z) for x, z in SCOOTER_LANE[0::2]]
+    controls = [(x, y, z) for x, z in SCOOTER_LANE[1::2]] + [nodes[-1]]
+    glb = "Korvan/Props/Meshes/Traffic_Scooter.glb#"
+    mat = LIFE + "/Materials/Life"
+
+    def mesh(name, position=(0, 0, 0), children=None):
+        return obj(name, position, components=[{"type": "MeshFilter", "fields": {"mesh": glb + name}},
+                                               {"type": "MeshRenderer", "fields": {"materials": [mat]}}],
+                   children=children)
+
+    rider = obj("Rider", (0.0, 0.95, -0.2), children=[
+        mesh("Scooter_Pelvis"), mesh("Scooter_MiddleSpine", (0.0, 0.45, 0.0)), mesh("Scooter_Head", (0.0, 0.95, 0.0))])
+    scooter = obj("Scooter", nodes[0], layer=LAYER_VEHICLE, components=[
+        {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 120.0}},
+        {"type": "ZindleSplineFollower", "fields": {"spline": "ScooterLane", "speed": SCOOTER_SPEED, "wrap": True}},
+    ], children=[
+        obj("Collision", (0.0, 0.8, 0.0), layer=LAYER_VEHICLE, components=[
+            {"type": "BoxCollider", "fields": {"size": [0.7, 1.6, 1.8]}}]),
+        mesh("Scooter"),
+        mesh("Scooter_Wheel", (0.0, 0.25, 0.5)),
+        mesh("Scooter_Wheel", (0.0, 0.25, -0.5)),
+        rider,
+    ])
+    handles = []
+    for i in range(2 * len(nodes)):
+        at = nodes[i // 2] if i % 2 == 0 else controls[i // 2]
+        handles.append(obj("SplineNode[%d]" % (i // 2), at, components=[
+            {"type": "ZindleBezierSplineHandle", "fields": {"index": i}}]))
+    markers = [obj("PathNode_%d" % i, p, components=[
+        {"type": "PathNode", "fields": {"targetVelocity": SCOOTER_SPEED}}]) for i, p in enumerate(nodes)]
+    s.extra.append(obj("ScooterLane", components=[
+        {"type": "ZindleBezierSpline", "fields": {
+            "positions": [list(p) for p in nodes], "controls": [list(p) for p in controls],
+            "rolls": [round(math.pi, 6)] * len(nodes)}}],
+        children=handles + markers + [scooter]))
+
+
+# Onlookers: purely animated extras on the crossings' corners and round the
+# plazas' fountains, in two of the pedestrians' looks, cycling through the
+# bystander controller's idles and a laugh at their own pace.
+BYSTANDER_LOOKS = ("Ped_Casual_B", "Ped_Tourist")
+
+
+def bystander(name, look, position, yaw, speed):
+    from make_animation import RIG  # noqa: E402 (the humanoid rig; imported late, it is large)
+    import make_rider_models as models  # noqa: E402
+    glb = LIFE + "/Meshes/" + look + ".glb"
+    mat = LIFE + "/Materials/Life"
+    faces = [obj(face, active=(k == 0), components=[
+        {"type": "MeshFilter", "fields": {"mesh": glb + "#" + face}},
+        {"type": "MeshRenderer", "fields": {"materials": [mat]}}]) for k, face in enumerate(models.FACES)]
+    children = bone_tree(RIG, {"Head": ([], faces, None)})
+    # Bone paths run from the section's root, where the onlooker stands.
+    children.append(obj("Body", components=[{"type": "SkinnedMeshRenderer", "fields": {
+        "mesh": glb + "#Body", "bones": [name + "/" + b for b in bone_paths(RIG)], "rootBone": name + "/Pelvis",
+        "materials": [mat], "localBoundsCenter": [0.0, 0.9, 0.0], "localBoundsSize": [1.2, 2.0, 1.2]}}]))
+    children.append(obj("Shadow", (0.0, 0.02, 0.0), layer=LAYER_SHADOW, components=[
+        {"type": "MeshFilter", "fields": {"mesh": LIFE + "/Meshes/Shadow.glb#Blob"}},
+        {"type": "MeshRenderer", "fields": {"materials": [LIFE + "/Materials/Shadow"]}}]))
+    return obj(name, position, rotation=(0.0, yaw, 0.0), components=[
+        {"type": "Animator", "fields": {"controller": ROOT + "/Animation/Controllers/Bystander"}},
+        {"type": "Bystander", "fields": {"animatorSpeed": speed}},
+    ], children=children)
+
+
+def onlookers(s):
+    if "Crossing" in s.name:
+        spots = [((-8.6, KERB_H, 4.0), 90.0), ((8.6, KERB_H, 25.5), -90.0)]
+    elif "Plaza_Fountain" in s.name:
+        spots = [((-8.4, 0.0, 29.0), 90.0), ((8.4, 0.0, 31.5), -90.0)]
+    else:
+        return
+    for k, (at, yaw) in enumerate(spots):
+        s.extra.append(bystander("Bystander_%d" % k, BYSTANDER_LOOKS[(len(s.name) + k) % 2], at, yaw,
+                                 (0.9, 1.15)[k % 2]))
 
 
 def tram_line(s):

@@ -37,6 +37,49 @@ Mesh MakeSkyCube()
 }
 
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// A triangle of a few pixels in the window's lower left corner (in clip
+// space, drawn with an identity view), with the channels meshes carry.
+Mesh MakeWarmUpMesh(bool bones)
+{
+    Mesh m(bones ? "WarmUpSkinned" : "WarmUp");
+    m.SetVertices({{-1.0f, -1.0f, 0.0f}, {-0.999f, -1.0f, 0.0f}, {-1.0f, -0.999f, 0.0f}});
+    m.SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+    m.SetUVs({{0, 0}, {1, 0}, {0, 1}});
+    m.SetColors32({{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}});
+    if (bones) {
+        BoneWeight w;
+        w.weight0 = 1.0f;
+        m.SetBoneWeights({w, w, w});
+    }
+    m.SetTriangles({0, 1, 2});
+    m.RecalculateBounds();
+    return m;
+}
+
+// The warm-up list: the draws a session makes (a shader variant each in a
+// software driver, which also keys them by the texture's sampling), one a
+// step.
+enum class WarmState { Opaque, TwoSided, Blended, Additive, Sky };
+struct WarmDraw {
+    GlShaders::Kind kind;
+    bool skinned;
+    WarmState state;
+    bool mipmapped; // sampling a texture with mipmaps
+};
+constexpr WarmDraw kWarmDraws[] = {
+    {GlShaders::Kind::VertexLit, false, WarmState::Opaque, false},
+    {GlShaders::Kind::VertexLit, false, WarmState::Opaque, true},
+    {GlShaders::Kind::VertexLit, true, WarmState::Opaque, false},
+    {GlShaders::Kind::VertexLit, false, WarmState::TwoSided, false},
+    {GlShaders::Kind::Lit, false, WarmState::Opaque, false},
+    {GlShaders::Kind::Lit, true, WarmState::Opaque, false},
+    {GlShaders::Kind::Unlit, false, WarmState::Opaque, false},
+    {GlShaders::Kind::Unlit, false, WarmState::Blended, false},
+    {GlShaders::Kind::Unlit, false, WarmState::Additive, false},
+    {GlShaders::Kind::Flare, false, WarmState::Additive, false},
+};
+constexpr int kDrawSteps = static_cast<int>(sizeof kWarmDraws / sizeof kWarmDraws[0]);
 } // namespace
 
 struct GlRenderer::Impl {
@@ -98,6 +141,10 @@ struct GlRenderer::Impl {
         }
     }
     std::string warnedShaders;
+    std::unique_ptr<Mesh> warmMesh;
+    std::unique_ptr<Mesh> warmSkinnedMesh;
+    std::shared_ptr<Texture> warmTexture;
+    std::vector<GlStreamBuffer> warmBuffers; // instances, bones
 
     // Frame values every program reads.
     struct Frame {
@@ -172,11 +219,126 @@ void GlRenderer::Shutdown()
     impl_->shaders.Release();
     impl_->skyCube.ReleaseGpu();
     impl_->white.reset();
+    impl_->warmMesh.reset();
+    impl_->warmSkinnedMesh.reset();
+    impl_->warmTexture.reset();
+    impl_->warmBuffers.clear();
+    warmUpStep_ = 0;
     impl_->instanceBuffers.clear();
     impl_->boneBuffers.clear();
     glDeleteTextures(1, &impl_->boneTexture);
     impl_->boneTexture = 0;
     ready_ = false;
+}
+
+int GlRenderer::WarmUpSteps() { return kDrawSteps; }
+
+bool GlRenderer::WarmUp()
+{
+    if (!ready_ || warmUpStep_ >= WarmUpSteps())
+        return false;
+    Impl& m = *impl_;
+    const int step = warmUpStep_++;
+    const WarmDraw& warm = kWarmDraws[step];
+    const GlShaders::Kind kind = warm.kind;
+    const bool skinned = warm.skinned;
+    std::unique_ptr<Mesh>& mesh = skinned ? m.warmSkinnedMesh : m.warmMesh;
+    if (!mesh)
+        mesh = std::make_unique<Mesh>(MakeWarmUpMesh(skinned));
+    const GlMesh* gm = GlMesh::Get(*mesh);
+    if (!gm || gm->rangeCount() == 0)
+        return warmUpStep_ < WarmUpSteps();
+    const GlShaders::Program& p = m.shaders.Get(kind, skinned);
+
+    // The states a frame draws in: its frame buffer, depth test, faces.
+    const int w = std::max(1, Screen::width());
+    const int h = std::max(1, Screen::height());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    m.SetDefaults();
+    glUseProgram(p.id);
+    const Impl::Frame saved = m.frame;
+    m.frame = Impl::Frame{};
+    m.SetFrameUniforms(p, warm.state == WarmState::Additive);
+    m.frame = saved;
+    const glm::vec4 col(1.0f);
+    glUniform4fv(p.color, 1, glm::value_ptr(col));
+    const glm::vec4 st(1.0f, 1.0f, 0.0f, 0.0f);
+    glUniform4fv(p.texST, 1, glm::value_ptr(st));
+    if (kind == GlShaders::Kind::Flare)
+        glUniform1f(p.flareSize, 0.001f);
+    const glm::mat4 identity(1.0f);
+    while (m.warmBuffers.size() < 2)
+        m.warmBuffers.emplace_back(GL_STREAM_DRAW, true);
+    GlStreamBuffer& instances = m.warmBuffers[0];
+    instances.Fill(GL_ARRAY_BUFFER, glm::value_ptr(identity), sizeof(glm::mat4));
+    if (warm.mipmapped && !m.warmTexture) {
+        m.warmTexture = std::make_shared<Texture>(4, 4, Color32{128, 128, 128, 255});
+        m.warmTexture->name = "WarmUp";
+        m.warmTexture->mipmaps = true;
+    }
+    const Texture& tex = warm.mipmapped ? *m.warmTexture : *m.white;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, GlTexture::Get(tex)->id);
+    if (skinned) {
+        GlStreamBuffer& bones = m.warmBuffers[1];
+        bones.Fill(GL_TEXTURE_BUFFER, glm::value_ptr(identity), sizeof(glm::mat4));
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_BUFFER, m.boneTexture);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, bones.id());
+        glUniform1i(p.boneCount, 1);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    switch (warm.state) {
+    case WarmState::Opaque:
+    case WarmState::TwoSided:
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        break;
+    case WarmState::Blended:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        break;
+    case WarmState::Additive:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthMask(GL_FALSE);
+        break;
+    case WarmState::Sky:
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        break;
+    }
+    if (warm.state == WarmState::Opaque) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    glBindVertexArray(gm->vao);
+    gm->BindInstances(instances.id(), 0);
+    const GlMesh::Range& range = gm->range(0);
+    glDrawElementsInstanced(range.mode, range.count, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(range.offset * sizeof(uint32_t)), 1);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    // Nothing of it is seen: the frame clears the window before it draws.
+    if (warmUpStep_ >= WarmUpSteps()) {
+        m.warmMesh.reset();
+        m.warmSkinnedMesh.reset();
+        m.warmTexture.reset();
+        m.warmBuffers.clear();
+    }
+    return warmUpStep_ < WarmUpSteps();
 }
 
 void GlRenderer::AddOverlay(std::function<void(int, int)> overlay) { overlays_.push_back(std::move(overlay)); }

@@ -43,6 +43,13 @@ public:
     Color clearColor{0.08f, 0.09f, 0.12f, 1.0f};
 
     void Render(const RenderFrame& frame) override;
+    // One step of the warm-up list a call (see Renderer::WarmUp): one draw
+    // a step of each program and state a session draws with (opaque, two-sided, blended, additive; with bones
+    // for the riders), a triangle of a few pixels that the frame's clear
+    // then wipes.
+    bool WarmUp() override;
+    // How many warm-up steps there are (tests).
+    static int WarmUpSteps();
     // Draws one camera at once with these settings (previews, tests);
     // renderers are not prepared again.
     void RenderCamera(const Camera& camera, const RenderSettings& settings);
@@ -89,6 +96,7 @@ private:
     std::shared_ptr<Texture> capture_;
     bool captureRequested_ = false;
     bool ready_ = false;
+    int warmUpStep_ = 0;
     Stats stats_;
 };
 

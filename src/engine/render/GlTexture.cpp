@@ -22,6 +22,43 @@ GlTexture::~GlTexture()
         glDeleteTextures(1, &id);
 }
 
+namespace {
+// The mipmap levels below the first, each the box average of the one above
+// (made here rather than by the driver, whose mipmap generation a software
+// driver builds on first use, stalling that frame; the pictures are small).
+void UploadSmallerLevels(GLenum face, const std::vector<Color32>& top, int w, int h)
+{
+    std::vector<Color32> above = top;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        const int nw = std::max(1, w / 2);
+        const int nh = std::max(1, h / 2);
+        std::vector<Color32> below(static_cast<size_t>(nw) * static_cast<size_t>(nh));
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1);
+            const int y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1);
+                const int x1 = std::min(2 * x + 1, w - 1);
+                const Color32* quad[4] = {&above[static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x0)],
+                                          &above[static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x1)],
+                                          &above[static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x0)],
+                                          &above[static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x1)]};
+                auto mean = [&](uint8_t Color32::*channel) {
+                    const int sum = (*quad[0]).*channel + (*quad[1]).*channel + (*quad[2]).*channel + (*quad[3]).*channel;
+                    return static_cast<uint8_t>((sum + 2) / 4);
+                };
+                below[static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)] =
+                    Color32{mean(&Color32::r), mean(&Color32::g), mean(&Color32::b), mean(&Color32::a)};
+            }
+        }
+        glTexImage2D(face, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        above = std::move(below);
+        w = nw;
+        h = nh;
+    }
+}
+} // namespace
+
 GlTexture* GlTexture::Get(const Texture& texture)
 {
     if (!texture.valid())
@@ -80,13 +117,15 @@ void GlTexture::Upload(const Texture& texture)
                             flipped.begin() + static_cast<std::ptrdiff_t>(y) * w);
             glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, internal, w, w, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, flipped.data());
+            if (mips)
+                UploadSmallerLevels(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), flipped, w, w);
         }
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      rt ? nullptr : texture.pixels().data());
+        if (mips)
+            UploadSmallerLevels(GL_TEXTURE_2D, texture.pixels(), w, h);
     }
-    if (mips)
-        glGenerateMipmap(target);
     const bool point = texture.filterMode == FilterMode::Point;
     GLint minFilter = point ? GL_NEAREST : GL_LINEAR;
     if (mips)

@@ -29,6 +29,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/Resources.h"
+#include "engine/render/TemplatePrefetch.h"
 #include "engine/scene/Templates.h"
 
 namespace engine {
@@ -725,11 +726,29 @@ std::shared_ptr<Mesh> GltfImporter::LoadMesh(const std::string& path)
     return nullptr;
 }
 
+namespace {
+// Templates' background half: the file read, parsed and its pictures
+// decoded on a worker thread.
+std::shared_ptr<const void> ReadModelInBackground(std::string_view path, std::string* error)
+{
+    return GltfImporter::LoadModel(std::string(path), error);
+}
+
+// The main-thread half: the objects of a read file.
+GameObject* BuildReadModel(const std::shared_ptr<const void>& data, std::string_view, std::string* error)
+{
+    return GltfImporter::BuildTemplate(*static_cast<const GltfImporter::Model*>(data.get()), error);
+}
+} // namespace
+
 void GltfImporter::Install()
 {
     Mesh::SetLoader(&GltfImporter::LoadMesh);
-    Templates::SetFileReader(".glb", &GltfImporter::ReadTemplate);
-    Templates::SetFileReader(".gltf", &GltfImporter::ReadTemplate);
+    for (const char* ending : {".glb", ".gltf"}) {
+        Templates::SetFileReader(ending, &GltfImporter::ReadTemplate);
+        Templates::SetFileReader(ending, &ReadModelInBackground, &BuildReadModel);
+    }
+    Templates::SetPrefetch(&TemplatePrefetch::Read);
 }
 
 void GltfImporter::ClearCache()

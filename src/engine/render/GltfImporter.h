@@ -86,7 +86,10 @@ public:
     // "Props/Bench.glb#Seat"; null (reason logged) when missing.
     static std::shared_ptr<Mesh> LoadMesh(const std::string& path);
     // Makes LoadMesh the engine's mesh loader (Mesh::Load) and glTF files
-    // templates of Templates::Load and LoadAsync (paths ending ".glb" or ".gltf").
+    // templates of Templates::Load and LoadAsync (paths ending ".glb" or
+    // ".gltf"; the background loads read and decode them on the thread
+    // pool), and has background template loads read their meshes and
+    // materials ahead (TemplatePrefetch).
     static void Install();
 
     // The file's template object through Templates::Load (built once and

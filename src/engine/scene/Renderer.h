@@ -22,6 +22,11 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void Render(const RenderFrame& frame) = 0;
+    // Builds the next part of what the driver would otherwise build on the
+    // first draw that needs it (shader variants of the usual draw states),
+    // so that the first frames of play do not stall;
+    // called once a frame while the splash shows. Whether any is left.
+    virtual bool WarmUp() { return false; }
 };
 
 } // namespace engine

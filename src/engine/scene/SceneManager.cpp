@@ -39,6 +39,8 @@ struct ReadResult {
     bool done = false;
     std::optional<Json> document;
     std::string error;
+    // What the objects draw with, read with the document (Templates::ReadAhead).
+    std::shared_ptr<const void> readAhead;
 };
 
 struct PendingLoad {
@@ -122,8 +124,10 @@ void StartRead(PendingLoad& load)
     auto work = [read, path] {
         std::string why;
         auto doc = Resources::LoadJson(path, &why);
+        std::shared_ptr<const void> ahead = doc ? Templates::ReadAhead(*doc) : nullptr;
         std::lock_guard lock(read->mutex);
         read->document = std::move(doc);
+        read->readAhead = std::move(ahead);
         read->error = why.empty() ? "not found" : why;
         read->done = true;
     };

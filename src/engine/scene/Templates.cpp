@@ -1,7 +1,10 @@
 #include "engine/scene/Templates.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -12,6 +15,7 @@
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/base/ThreadPool.h"
+#include "engine/base/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/internal/Runtime.h"
 
@@ -407,28 +411,239 @@ bool Templates::BuildInto(Scene& scene, const Json& objects, std::string_view so
 }
 
 namespace {
-std::map<std::string, Templates::FileReader, std::less<>>& Readers()
+struct Reader {
+    Templates::FileReader whole = nullptr;
+    Templates::BackgroundRead read = nullptr;
+    Templates::BuildFromRead build = nullptr;
+};
+
+std::map<std::string, Reader, std::less<>>& Readers()
 {
-    static std::map<std::string, Templates::FileReader, std::less<>> readers;
+    static std::map<std::string, Reader, std::less<>> readers;
     return readers;
 }
 
-Templates::FileReader ReaderFor(std::string_view path)
+const Reader* ReaderFor(std::string_view path)
 {
     for (const auto& entry : Readers())
         if (path.size() >= entry.first.size() && path.substr(path.size() - entry.first.size()) == entry.first)
-            return entry.second;
+            return &entry.second;
     return nullptr;
+}
+
+std::atomic<Templates::Prefetch>& PrefetchHook()
+{
+    static std::atomic<Templates::Prefetch> prefetch{nullptr};
+    return prefetch;
+}
+
+int& BudgetValue()
+{
+    static int budget = 200;
+    return budget;
+}
+
+GameObject* Kept(std::string_view path)
+{
+    auto it = Cache().find(path);
+    return it == Cache().end() ? nullptr : it->second.Get();
+}
+
+// How many objects a template document makes (its weight in the build budget).
+int CountObjects(const Json& root)
+{
+    int count = 0;
+    std::vector<const Json*> stack{&root};
+    while (!stack.empty()) {
+        const Json* node = stack.back();
+        stack.pop_back();
+        ++count;
+        if (!node->is_object())
+            continue;
+        if (auto it = node->find("children"); it != node->end() && it->is_array())
+            for (const Json& child : *it)
+                stack.push_back(&child);
+    }
+    return count;
+}
+
+// What a background read of one template file leaves for the main thread.
+struct ReadFile {
+    std::optional<Json> document;          // a JSON template
+    std::shared_ptr<const void> data;      // another format's read data
+    std::shared_ptr<const void> prefetched;
+    std::string error;
+    int weight = 1;
+};
+
+// Reads one file on a worker thread (never touches the template cache).
+ReadFile ReadInBackground(const std::string& path, const Reader* reader)
+{
+    ReadFile out;
+    if (reader) {
+        std::string why;
+        out.data = reader->read(path, &why);
+        if (!out.data)
+            out.error = "template \"" + path + "\": " + (why.empty() ? "not readable" : why);
+        out.weight = 16;
+        return out;
+    }
+    std::string why;
+    out.document = Resources::LoadJson(path, &why);
+    if (!out.document) {
+        out.error = "template \"" + path + "\": " + (why.empty() ? "not found" : why);
+        return out;
+    }
+    out.weight = CountObjects(*out.document);
+    out.prefetched = Templates::ReadAhead(*out.document);
+    return out;
+}
+
+// Builds a read file on the main thread and keeps it; nullptr (logged) when bad.
+GameObject* BuildRead(const std::string& path, const Reader* reader, ReadFile& read, std::string* error)
+{
+    if (GameObject* kept = Kept(path))
+        return kept;
+    if (!read.error.empty()) {
+        Fail(error, read.error);
+        return nullptr;
+    }
+    GameObject* go = nullptr;
+    if (reader) {
+        std::string why;
+        go = reader->build(read.data, path, &why);
+        if (!go)
+            Fail(error, "template \"" + path + "\": " + (why.empty() ? "not readable" : why));
+    } else {
+        go = Templates::FromJson(*read.document, "template \"" + path + "\"", error);
+    }
+    if (go)
+        Cache()[path] = Ref<GameObject>(go);
+    read = ReadFile{};
+    return go;
+}
+
+// A LoadAllAsync in progress: reads land in `items` from the workers; the
+// main thread builds them in order, a budget a frame.
+struct Batch {
+    struct Item {
+        std::string path;
+        const Reader* reader = nullptr;
+        bool kept = false;
+        ReadFile read;
+        bool readDone = false;
+    };
+    std::vector<Item> items;
+    std::mutex mutex; // guards readDone and read until an item is read
+    size_t next = 0;
+    size_t readsSeen = 0;
+    std::vector<GameObject*> built;
+    AsyncResult<std::vector<GameObject*>> result;
+    // The frame the reads were asked in: they are looked at from the next
+    // frame on, which under the stepped clock waits for them (a read that
+    // ended early in its own frame would otherwise be built a frame sooner
+    // on a quiet machine than on a busy one).
+    uint64_t askedInFrame = Time::FrameCount();
+    bool readsAsked = false;
+    // For LoadAsync: the one template's load, ended with it or its error.
+    std::optional<AsyncResult<GameObject*>> single;
+    std::string firstError;
+
+    void Report()
+    {
+        const size_t n = items.size();
+        const float progress = n == 0 ? 1.0f : static_cast<float>(readsSeen + next) / static_cast<float>(2 * n);
+        result.SetProgress(std::max(result.progress(), std::min(progress, 1.0f)));
+    }
+
+    // One frame's share of the main-thread work; true when finished.
+    bool Pump()
+    {
+        if (readsAsked && Time::FrameCount() == askedInFrame)
+            return false;
+        {
+            std::lock_guard lock(mutex);
+            readsSeen = 0;
+            for (const Item& item : items)
+                readsSeen += item.readDone ? 1 : 0;
+        }
+        int spent = 0;
+        const int budget = std::max(1, BudgetValue());
+        while (next < items.size() && spent < budget) {
+            Item& item = items[next];
+            {
+                std::lock_guard lock(mutex);
+                if (!item.readDone)
+                    break;
+            }
+            GameObject* go = Kept(item.path);
+            const int weight = go ? 0 : item.kept ? 16 : item.read.weight;
+            if (spent > 0 && spent + weight > budget)
+                break;
+            std::string error;
+            if (!go)
+                go = item.kept ? Templates::Load(item.path, &error) : BuildRead(item.path, item.reader, item.read, &error);
+            if (go)
+                built.push_back(go);
+            else if (firstError.empty())
+                firstError = error.empty() ? "template \"" + item.path + "\": not loaded" : error;
+            spent += weight;
+            ++next;
+        }
+        Report();
+        if (next < items.size())
+            return false;
+        if (single)
+            single->Finish(built.empty() ? nullptr : built.front(), firstError);
+        result.Finish(std::move(built));
+        return true;
+    }
+};
+
+void PumpLater(std::shared_ptr<Batch> batch)
+{
+    MainThread::Post([batch] {
+        if (!batch->Pump())
+            PumpLater(batch);
+    });
 }
 } // namespace
 
 void Templates::SetFileReader(std::string_view ending, FileReader reader)
 {
     if (reader)
-        Readers()[std::string(ending)] = reader;
-    else if (auto it = Readers().find(ending); it != Readers().end())
-        Readers().erase(it);
+        Readers()[std::string(ending)].whole = reader;
+    else if (auto it = Readers().find(ending); it != Readers().end()) {
+        it->second.whole = nullptr;
+        if (!it->second.read)
+            Readers().erase(it);
+    }
 }
+
+void Templates::SetFileReader(std::string_view ending, BackgroundRead read, BuildFromRead build)
+{
+    if (read && build) {
+        Reader& r = Readers()[std::string(ending)];
+        r.read = read;
+        r.build = build;
+    } else if (auto it = Readers().find(ending); it != Readers().end()) {
+        it->second.read = nullptr;
+        it->second.build = nullptr;
+        if (!it->second.whole)
+            Readers().erase(it);
+    }
+}
+
+void Templates::SetPrefetch(Prefetch prefetch) { PrefetchHook().store(prefetch); }
+
+std::shared_ptr<const void> Templates::ReadAhead(const Json& document)
+{
+    Prefetch prefetch = PrefetchHook().load();
+    return prefetch ? prefetch(document) : nullptr;
+}
+
+void Templates::SetBuildBudget(int objectsPerFrame) { BudgetValue() = std::max(1, objectsPerFrame); }
+int Templates::BuildBudget() { return BudgetValue(); }
 
 GameObject* Templates::Load(std::string_view path, std::string* error)
 {
@@ -438,9 +653,14 @@ GameObject* Templates::Load(std::string_view path, std::string* error)
             return go;
         cache.erase(it);
     }
-    if (FileReader reader = ReaderFor(path)) {
+    if (const Reader* reader = ReaderFor(path)) {
         std::string why;
-        GameObject* go = reader(path, &why);
+        GameObject* go = nullptr;
+        if (reader->whole) {
+            go = reader->whole(path, &why);
+        } else if (std::shared_ptr<const void> data = reader->read(path, &why)) {
+            go = reader->build(data, path, &why);
+        }
         if (!go) {
             Fail(error, "template \"" + std::string(path) + "\": " + (why.empty() ? "not readable" : why));
             return nullptr;
@@ -460,50 +680,65 @@ GameObject* Templates::Load(std::string_view path, std::string* error)
     return go;
 }
 
+namespace {
+AsyncResult<std::vector<GameObject*>> StartBatch(std::vector<std::string> paths,
+                                                std::optional<AsyncResult<GameObject*>> single);
+} // namespace
+
 AsyncResult<GameObject*> Templates::LoadAsync(std::string_view pathView)
 {
     AsyncResult<GameObject*> result;
     std::string path(pathView);
-    if (GameObject* kept = [&]() -> GameObject* {
-            auto it = Cache().find(path);
-            return it == Cache().end() ? nullptr : it->second.Get();
-        }()) {
+    if (GameObject* kept = Kept(path)) {
         result.Finish(kept);
         return result;
     }
-    if (ReaderFor(path)) {
-        // Other formats are read on the main thread, in one go.
-        std::string error;
-        GameObject* go = Load(path, &error);
-        result.Finish(go, error);
-        return result;
-    }
-    ThreadPool::RunFrameBound([result, path]() mutable {
-        std::string why;
-        auto doc = Resources::LoadJson(path, &why);
-        MainThread::Post([result, path, doc = std::move(doc), why]() mutable {
-            if (GameObject* kept = [&]() -> GameObject* {
-                    auto it = Cache().find(path);
-                    return it == Cache().end() ? nullptr : it->second.Get();
-                }()) {
-                result.Finish(kept);
-                return;
-            }
-            if (!doc) {
-                std::string message = "template \"" + path + "\": " + (why.empty() ? "not found" : why);
-                Log::Error(message);
-                result.Finish(nullptr, message);
-                return;
-            }
-            std::string error;
-            GameObject* go = FromJson(*doc, "template \"" + path + "\"", &error);
-            if (go)
-                Cache()[path] = Ref<GameObject>(go);
-            result.Finish(go, error);
-        });
-    });
+    StartBatch({path}, result);
     return result;
 }
+
+AsyncResult<std::vector<GameObject*>> Templates::LoadAllAsync(std::vector<std::string> paths)
+{
+    return StartBatch(std::move(paths), std::nullopt);
+}
+
+namespace {
+AsyncResult<std::vector<GameObject*>> StartBatch(std::vector<std::string> paths,
+                                                std::optional<AsyncResult<GameObject*>> single)
+{
+    auto batch = std::make_shared<Batch>();
+    batch->single = std::move(single);
+    batch->items.resize(paths.size());
+    bool allKept = true;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        Batch::Item& item = batch->items[i];
+        item.path = std::move(paths[i]);
+        allKept = allKept && Kept(item.path) != nullptr;
+        item.reader = ReaderFor(item.path);
+        // A format without a background half is read when its turn to build comes.
+        item.kept = Kept(item.path) != nullptr || (item.reader && !item.reader->read);
+        item.readDone = item.kept;
+    }
+    if (allKept) {
+        batch->Pump(); // kept templates cost nothing to hand out
+        return batch->result;
+    }
+    batch->readsAsked = true;
+    for (size_t i = 0; i < batch->items.size(); ++i) {
+        if (batch->items[i].kept)
+            continue;
+        ThreadPool::RunFrameBound([batch, i] {
+            Batch::Item& item = batch->items[i];
+            ReadFile read = ReadInBackground(item.path, item.reader);
+            std::lock_guard lock(batch->mutex);
+            item.read = std::move(read);
+            item.readDone = true;
+        });
+    }
+    PumpLater(batch);
+    return batch->result;
+}
+} // namespace
 
 bool Templates::IsLoaded(std::string_view path)
 {

@@ -483,3 +483,53 @@ TEST_F(GlRendererTest, LensFlareFacesTheScreenAndHidesBehindGeometry)
 
 } // namespace
 } // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// The splash's warm-up draws every program in the states a session uses,
+// one a step, and leaves nothing behind: the next frame looks as it would
+// have without it.
+TEST_F(GlRendererTest, TheWarmUpRunsItsListAndLeavesNoTrace)
+{
+    AddSun({0, 0, 1}, {1, 1, 1, 1}, 1.0f);
+    auto* cam = AddCamera({0, 0, -3}, {0, 0, 0}, {0, 0, 1, 1});
+    AddMesh(engine::Primitives::Quad(2.0f), MakeMaterial("Unlit", {1, 0, 0, 1}), {0, 0, 0});
+    auto before = Frame();
+    ASSERT_TRUE(before);
+    int steps = 0;
+    while (gl().WarmUp() && steps < 100)
+        ++steps;
+    EXPECT_EQ(steps + 1, engine::GlRenderer::WarmUpSteps());
+    EXPECT_FALSE(gl().WarmUp()) << "done once";
+    auto after = Frame();
+    ASSERT_TRUE(after);
+    for (const glm::vec3& p : {cam->WorldToScreenPoint({0, 0, 0}), glm::vec3(0, 0, 0), glm::vec3(1, 1, 0),
+                               glm::vec3(kWidth - 1, kHeight - 1, 0)})
+        EXPECT_TRUE(Near(At(*after, p), At(*before, p))) << p.x << "," << p.y;
+    EXPECT_TRUE(Near(At(*after, 0, 0), {0, 0, 1, 1}));
+}
+
+// Mipmaps are made for every level: a fine checker seen from far away
+// shows its mean colour (an incomplete texture would sample black).
+TEST_F(GlRendererTest, AMipmappedTextureSeenSmallShowsItsMeanColour)
+{
+    auto* cam = AddCamera({0, 0, -3}, {0, 0, 0});
+    auto tex = std::make_shared<engine::Texture>(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            tex->SetPixel(x, y, (x + y) % 2 ? engine::Color32{255, 0, 0, 255} : engine::Color32{0, 255, 0, 255});
+    tex->mipmaps = true;
+    tex->filterMode = engine::FilterMode::Trilinear;
+    tex->Apply();
+    auto m = MakeMaterial("Unlit", {1, 1, 1, 1});
+    m->mainTexture = tex;
+    // About 8 pixels across: several levels down.
+    AddMesh(engine::Primitives::Quad(0.25f), m, {0, 0, 0});
+    auto frame = Frame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(Near(At(*frame, cam->WorldToScreenPoint({0, 0, 0})), {0.5f, 0.5f, 0, 1}, 0.08f));
+}
+
+} // namespace
+} // namespace enginetest

@@ -13,6 +13,12 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/AsyncOperation.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/ThreadPool.h"
+#include "engine/render/Material.h"
 
 using namespace engine;
 
@@ -206,6 +212,8 @@ TEST_F(GltfImporterTest, MeshLoaderFindsMeshesByFileAndName)
     EXPECT_EQ(Mesh::Load("Test/sample.glb#Strip"), strip);
 
     auto async = Templates::LoadAsync("Test/sample.glb");
+    EXPECT_FALSE(async.isDone()) << "read on the thread pool";
+    Step();
     ASSERT_TRUE(async.isDone());
     ASSERT_TRUE(async.result());
     EXPECT_EQ(async.result()->name(), "Sample");
@@ -215,6 +223,64 @@ TEST_F(GltfImporterTest, MeshLoaderFindsMeshesByFileAndName)
     EXPECT_TRUE(ErrorMentions("no mesh named \"Nothing\""));
     EXPECT_FALSE(Mesh::Load("Test/missing.glb"));
     EXPECT_TRUE(ErrorMentions("not found"));
+}
+
+// Background loads read glTF files, and the meshes and materials JSON
+// templates name, on the thread pool: once the reads are done the files
+// are no longer needed, and the main thread only builds.
+TEST_F(GltfImporterTest, BackgroundLoadsReadFilesAndWhatTemplatesNameOnWorkers)
+{
+    enginetest::TempFolder content;
+    std::filesystem::create_directories(content.path() / "Test");
+    std::filesystem::copy_file(kSample, content.path() / "Test" / "sample.glb");
+    std::filesystem::copy_file(kSample, content.path() / "Test" / "other.glb");
+    std::ofstream(content.path() / "Test" / "Red.json") << R"({"shader": "Unlit", "color": [1, 0, 0, 1]})";
+    std::ofstream(content.path() / "Test" / "Stand.json") << R"({"name": "Stand", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": "Test/other.glb#Strip"}},
+        {"type": "MeshRenderer", "fields": {"materials": ["Test/Red"]}}]})";
+    Resources::SetContentRoot(content.path());
+    GltfImporter::Install();
+
+    AsyncResult<std::vector<GameObject*>> op = Templates::LoadAllAsync({"Test/sample.glb", "Test/Stand"});
+    AsyncResult<GameObject*> one = Templates::LoadAsync("Test/sample.glb");
+    EXPECT_FALSE(op.isDone());
+    EXPECT_FALSE(one.isDone());
+    ThreadPool::WaitIdle();
+    // Read already: the files can go.
+    std::filesystem::remove_all(content.path() / "Test");
+    for (int i = 0; i < 10 && !(op.isDone() && one.isDone()); ++i)
+        Step();
+    ASSERT_TRUE(op.isDone());
+    ASSERT_TRUE(one.isDone());
+    ASSERT_EQ(op.result().size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(op.result()[0]->name(), "Sample");
+    EXPECT_EQ(op.result()[0]->transform()->childCount(), 3u);
+    EXPECT_EQ(one.result(), op.result()[0]) << "one template per file";
+    EXPECT_EQ(Templates::Load("Test/sample.glb"), op.result()[0]);
+    GameObject* stand = op.result()[1];
+    ASSERT_TRUE(stand->GetComponent<MeshFilter>()->sharedMesh());
+    EXPECT_EQ(stand->GetComponent<MeshFilter>()->sharedMesh()->name, "Strip");
+    ASSERT_EQ(stand->GetComponent<MeshRenderer>()->sharedMaterials().size(), 1u);
+    EXPECT_EQ(stand->GetComponent<MeshRenderer>()->sharedMaterials()[0]->shader(), "Unlit");
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+
+    // A scene loaded in the background reads what its objects draw with too.
+    std::filesystem::create_directories(content.path() / "Test");
+    std::filesystem::copy_file(kSample, content.path() / "Test" / "third.glb");
+    std::ofstream(content.path() / "Test" / "Yard.json") << R"({"objects": [{"name": "Post", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": "Test/third.glb#Quad"}}]}]})";
+    SceneManager::RegisterScene(5, "Yard", {}, "Test/Yard");
+    AsyncOperation load = SceneManager::LoadSceneAsync(5);
+    Step(); // the load begins at the end of the frame
+    ThreadPool::WaitIdle();
+    std::filesystem::remove_all(content.path() / "Test");
+    for (int i = 0; i < 10 && SceneManager::ActiveScene().name() != "Yard"; ++i)
+        Step();
+    ASSERT_EQ(SceneManager::ActiveScene().name(), "Yard");
+    GameObject* post = GameObject::Find("Post");
+    ASSERT_TRUE(post) << ::testing::PrintToString(errors);
+    ASSERT_TRUE(post->GetComponent<MeshFilter>()->sharedMesh()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(post->GetComponent<MeshFilter>()->sharedMesh()->name, "Quad");
 }
 
 // Damaged files are refused with a reason, never read past their data.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "engine/EngineTestSupport.h"
 #include "engine/scene/AsyncOperation.h"
@@ -67,9 +68,11 @@ protected:
     }
     void TearDown() override
     {
+        Templates::SetBuildBudget(defaultBudget);
         Resources::SetContentRoot(KORVAN_TEST_CONTENT_DIR);
         EngineFixture::TearDown();
     }
+    const int defaultBudget = Templates::BuildBudget();
     void Write(const std::string& name, const std::string& text) { std::ofstream(content.path() / name) << text; }
 
     enginetest::TempFolder content;
@@ -222,6 +225,99 @@ TEST_F(TemplateTest, BackgroundLoadBuildsOnTheMainThread)
     EXPECT_TRUE(missing.isDone());
     EXPECT_EQ(missing.result(), nullptr);
     EXPECT_TRUE(missing.failed());
+}
+
+// Many templates read on the thread pool and built a few a frame: the same
+// objects, in the order asked, as loading each in one go; the progress
+// rises from 0 to 1 and never falls.
+TEST_F(TemplateTest, ManyTemplatesLoadOverFramesAsTheSameObjectsAsOneGo)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        std::string text = CONE;
+        text.replace(text.find("\"Cone\""), 6, "\"Cone" + std::to_string(i) + "\"");
+        Write("Cone" + std::to_string(i) + ".json", text);
+        paths.push_back("Cone" + std::to_string(i));
+    }
+    paths.insert(paths.begin() + 2, "Missing");
+    Templates::SetBuildBudget(4); // a cone is three objects: one a frame
+
+    AsyncResult<std::vector<GameObject*>> op = Templates::LoadAllAsync(paths);
+    EXPECT_FALSE(op.isDone());
+    EXPECT_EQ(op.progress(), 0.0f);
+    std::vector<float> progress;
+    int frames = 0;
+    size_t loadedBefore = 0;
+    while (!op.isDone() && frames < 50) {
+        Step();
+        ++frames;
+        progress.push_back(op.progress());
+        size_t loaded = 0;
+        for (const auto& path : paths)
+            loaded += Templates::IsLoaded(path) ? 1 : 0;
+        EXPECT_LE(loaded - loadedBefore, 1u) << "one template a frame at this budget (frame " << frames << ")";
+        loadedBefore = loaded;
+    }
+    ASSERT_TRUE(op.isDone());
+    EXPECT_GE(frames, 5);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << ::testing::PrintToString(progress);
+    EXPECT_GT(progress.front(), 0.0f);
+    EXPECT_LT(progress[progress.size() / 2], 1.0f);
+    EXPECT_EQ(progress.back(), 1.0f);
+    EXPECT_TRUE(ErrorMentions("Missing"));
+
+    ASSERT_EQ(op.result().size(), 5u) << "the missing one is left out";
+    std::vector<std::string> spread;
+    for (size_t i = 0; i < op.result().size(); ++i) {
+        EXPECT_EQ(op.result()[i]->name(), "Cone" + std::to_string(i));
+        EXPECT_EQ(op.result()[i], Templates::Load("Cone" + std::to_string(i))) << "kept as Load keeps them";
+        spread.push_back(Templates::ToJson(*op.result()[i]).dump());
+    }
+    // Asked again: done at once with the kept templates.
+    AsyncResult<std::vector<GameObject*>> again = Templates::LoadAllAsync({"Cone0", "Cone1"});
+    ASSERT_TRUE(again.isDone());
+    EXPECT_EQ(again.result(), (std::vector<GameObject*>{op.result()[0], op.result()[1]}));
+
+    Templates::Clear();
+    for (size_t i = 0; i < spread.size(); ++i) {
+        GameObject* once = Templates::Load("Cone" + std::to_string(i));
+        ASSERT_NE(once, nullptr);
+        EXPECT_EQ(Templates::ToJson(*once).dump(), spread[i]);
+    }
+}
+
+// Under the stepped clock a spread load ends on the same frame every time,
+// however quickly the reads end: asked within a frame, the reads are looked
+// at from the next frame on (which waits for them).
+TEST_F(TemplateTest, ASpreadLoadTakesTheSameFramesEveryTime)
+{
+    class Asker : public Component {
+    public:
+        std::optional<AsyncResult<std::vector<GameObject*>>> op;
+        void Update() override
+        {
+            if (!op)
+                op = Templates::LoadAllAsync({"Cone", "Cone2"});
+        }
+    };
+    Write("Cone.json", CONE);
+    Write("Cone2.json", CONE);
+    Templates::SetBuildBudget(4);
+    std::vector<int> frames;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Templates::Clear();
+        auto* asker = GameObject::Create("Asker")->AddComponent<Asker>();
+        int n = 0;
+        while (!(asker->op && asker->op->isDone()) && n < 20) {
+            Step();
+            ++n;
+        }
+        frames.push_back(n);
+        Object::Destroy(asker->gameObject());
+        Step();
+    }
+    // Asked in the first frame, one cone built in each of the next two.
+    EXPECT_EQ(frames, (std::vector<int>{3, 3, 3, 3}));
 }
 
 TEST_F(TemplateTest, InstantiatePlacesTheCopyBeforeItWakes)
