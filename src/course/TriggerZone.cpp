@@ -47,7 +47,7 @@ void TriggerZone::OnTriggerEnter(engine::Collider& other)
     if (!detectionLayer.Contains(other.gameObject()->layer()))
         return;
     engine::GameObject* entity = EntityOf(other);
-    engine::Ref<engine::GameObject> ref(entity);
+    engine::Ref<engine::GameObject> ref(messageTarget.Get() ? messageTarget.Get() : entity);
     if (detectedEntities.empty()) {
         Fire([this, ref] {
             onOccupied();
@@ -74,7 +74,7 @@ void TriggerZone::OnTriggerExit(engine::Collider& other)
     auto it = detectedEntities.find(entity);
     if (it == detectedEntities.end())
         return;
-    engine::Ref<engine::GameObject> ref(entity);
+    engine::Ref<engine::GameObject> ref(messageTarget.Get() ? messageTarget.Get() : entity);
     if (--it->second <= 0) {
         detectedEntities.erase(it);
         Fire([this, ref] {

@@ -9,6 +9,7 @@
 #include "engine/base/LayerMask.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 
 namespace engine {
 class GameObject;
@@ -37,6 +38,9 @@ public:
     std::vector<std::string> onExitMessages;
     std::vector<std::string> onOccupiedMessages;
     std::vector<std::string> onVacantMessages;
+    // When set, the messages go to this object instead of the one that
+    // caused the change (a prop that bursts as the rider enters it).
+    engine::Ref<engine::GameObject> messageTarget;
 
     static void RegisterFields(engine::ComponentFields<TriggerZone>& f)
     {
@@ -46,6 +50,7 @@ public:
         f.Field("onExitMessages", &TriggerZone::onExitMessages);
         f.Field("onOccupiedMessages", &TriggerZone::onOccupiedMessages);
         f.Field("onVacantMessages", &TriggerZone::onVacantMessages);
+        f.Field("messageTarget", &TriggerZone::messageTarget);
         f.Method("Reset", &TriggerZone::Reset);
     }
 

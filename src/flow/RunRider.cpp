@@ -11,6 +11,7 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/LayerMask.h"
+#include "engine/base/Quaternion.h"
 #include "engine/base/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -53,8 +54,12 @@ namespace korvan {
 
 namespace {
 
-// The trigger sphere of the rider's attach points.
-constexpr float ATTACH_POINT_RADIUS = 0.35f;
+// The trigger spheres of the rider's attach points: each reaches far enough
+// to meet what comes within its cone (the chest's from ahead, the hat's
+// from above) before the rider has passed it, a third of a metre a frame at
+// cruising speed.
+constexpr float HAT_POINT_RADIUS = 0.7f;
+constexpr float TORSO_POINT_RADIUS = 0.9f;
 // The crack's height above the board's origin (on the deck's top).
 constexpr float DECK_CRACK_HEIGHT = 0.1f;
 // Sparks a second while grinding.
@@ -154,19 +159,26 @@ engine::GameObject* MakeBody(engine::Transform* parent)
         auto* lookAt = head->gameObject()->AddComponent<RiderLookAt>();
         lookAt->layerOfInterest = engine::LayerMask((1 << Layers::VEHICLE) | (1 << Layers::PEDESTRIAN));
     }
-    // The points course objects are drawn into: a hat on the head, a cover
-    // over the chest.
-    for (const auto& [bone, name, at, type] :
-         {std::tuple{"Head", "HatPoint", glm::vec3(0.0f, 0.3f, 0.0f), AttachPoint::AttachPointType::Hat},
-          std::tuple{"MiddleSpine", "TorsoPoint", glm::vec3(0.0f, 0.05f, 0.15f), AttachPoint::AttachPointType::CoverTorso}})
+    // The points course objects are drawn into: a hat on the head (from
+    // above), a cover over the chest (from ahead: its up axis looks along
+    // the ride). Each has a body of its own, so its sphere senses while the
+    // limbs ride with their collisions off.
+    for (const auto& [bone, name, at, up, radius, type] :
+         {std::tuple{"Head", "HatPoint", glm::vec3(0.0f, 0.3f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f), HAT_POINT_RADIUS,
+                     AttachPoint::AttachPointType::Hat},
+          std::tuple{"MiddleSpine", "TorsoPoint", glm::vec3(0.0f, 0.05f, 0.15f), glm::vec3(0.0f, 0.0f, 1.0f),
+                     TORSO_POINT_RADIUS, AttachPoint::AttachPointType::CoverTorso}})
         if (engine::Transform* parent = FindDeep(body->transform(), bone)) {
             engine::GameObject* point = engine::GameObject::Create(name);
             point->SetLayer(RunRider::LAYER_ATTACH);
             point->transform()->SetParent(parent, false);
             point->transform()->SetLocalPosition(at);
+            // The body stands at rest facing +z as it is built.
+            point->transform()->SetRotation(engine::Quaternion::FromToRotation(glm::vec3(0.0f, 1.0f, 0.0f), up));
             auto* sphere = point->AddComponent<engine::SphereCollider>();
-            sphere->SetRadius(ATTACH_POINT_RADIUS);
+            sphere->SetRadius(radius);
             sphere->SetTrigger(true);
+            point->AddComponent<engine::Rigidbody>()->SetKinematic(true);
             point->AddComponent<AttachPoint>()->type = type;
         }
     // The crowd ambience: louder while pedestrians are near the rider.

@@ -51,12 +51,16 @@
 #include "engine/scene/Transform.h"
 #include "online/InterstitialAd.h"
 #include "rider/ActionCamera.h"
+#include "rider/CameraNoise.h"
+#include "rider/DynamicFOV.h"
 #include "rider/GameCamera.h"
 #include "rider/InputManager.h"
 #include "rider/Korvan.h"
+#include "rider/Lookat.h"
 #include "rider/Rider.h"
 #include "rider/ShadowScaler.h"
 #include "rider/SkateController.h"
+#include "rider/StreakController.h"
 #include "rider/TimeScaleController.h"
 #include "world/CrashEffect.h"
 #include "world/DistanceBooster.h"
@@ -205,6 +209,7 @@ void RunStateMachine::InstallHooks()
     ActionCamera* action = actionCamera_;
     SkateController::setCrashObject.Set([action](engine::Transform* node) { action->crashObject = node; });
     TimeScaleController::runScreenshotMode.Set([this] { return screenshotMode_; });
+    StreakController::runPlaying.Set([this] { return playing_; });
     SkateController* controller = rider_.controller;
     TutorialInputTrigger::boardGrounded = [controller] { return controller->isGrounded(); };
 }
@@ -228,6 +233,7 @@ void RunStateMachine::ClearHooks()
     Korvan::enterCrashState.Clear();
     InputManager::isGamePaused.Clear();
     TimeScaleController::runScreenshotMode.Clear();
+    StreakController::runPlaying.Clear();
     TutorialInputTrigger::boardGrounded = nullptr;
     TutorialInputTrigger::replayActive = nullptr;
 }
@@ -467,6 +473,20 @@ void RunStateMachine::BuildScene()
     engine::Transform* spine = rider_.root->transform()->Find("Character/Korvan/Rider/Body/MiddleSpine");
     actionCamera_->cameraTarget = spine ? spine : rider_.root->transform();
     actionCamera_->obstructionMask = (1 << RunRider::LAYER_ENVIRONMENT) | (1 << RunRider::LAYER_HAZARD);
+    actionCamera_->fovHeight = ACTION_FRAMING_HEIGHT;
+    // Its helpers: the framing and the aim of its shots, the shadows while
+    // it films, and a hand-held sway of the camera in replays.
+    action->AddComponent<DynamicFOV>()->SetEnabled(false);
+    action->AddComponent<Lookat>()->SetEnabled(false);
+    action->AddComponent<ShadowScaler>()->SetEnabled(false);
+    engine::GameObject* handheld = engine::GameObject::Create("Handheld");
+    handheld->transform()->SetParent(action->transform(), false);
+    auto* sway = handheld->AddComponent<CameraNoise>();
+    sway->heightScale = REPLAY_SWAY_HEIGHT;
+    sway->widthScale = REPLAY_SWAY_WIDTH;
+    sway->horizontalNoise = true;
+    sway->timeScale = REPLAY_SWAY_RATE;
+    sway->SetEnabled(false);
     InstallHooks();
 }
 

@@ -66,6 +66,14 @@ public:
     // clear this far ahead.
     static constexpr float RESPAWN_SEARCH = 60.0f;
     static constexpr float RESPAWN_CLEARANCE = 8.0f;
+    // The height the action camera frames around the rider (metres): the
+    // tumbling body and the ground round it, from three to six metres away.
+    static constexpr float ACTION_FRAMING_HEIGHT = 4.0f;
+    // The hand-held sway of the replay camera: metres up and down, side to
+    // side, and how fast it wanders.
+    static constexpr float REPLAY_SWAY_HEIGHT = 0.06f;
+    static constexpr float REPLAY_SWAY_WIDTH = 0.05f;
+    static constexpr float REPLAY_SWAY_RATE = 0.7f;
 
     // Game seconds between allowing jumps and allowing turns after the intro.
     float turnInputDelay = 1.5f;

@@ -22,9 +22,11 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "rider/GrindRail.h"
+#include "rider/KorvanAttachable.h"
 #include "rider/SkateController.h"
 #include "world/CrashEffectPickup.h"
 #include "world/Pickup.h"
+#include "world/PropExplosion.h"
 #include "screens/TutorialInputTrigger.h"
 
 namespace korvan {
@@ -162,6 +164,17 @@ ScriptedPlayer::Aim ScriptedPlayer::FindAim(const glm::vec3& from)
         const glm::vec3 p = pickup->transform()->position();
         consider(false, p.x, p.z);
     }
+    // A newspaper page to wear, a stack of cones to burst.
+    for (const KorvanAttachable* a : engine::GameObject::FindObjectsOfType<KorvanAttachable>())
+        if (a->useAttachPoint && !a->isAttached && !a->attachPoint) {
+            const glm::vec3 p = a->transform()->position();
+            consider(false, p.x, p.z);
+        }
+    for (const PropExplosion* e : engine::GameObject::FindObjectsOfType<PropExplosion>())
+        if (!e->exploded()) {
+            const glm::vec3 p = e->transform()->position();
+            consider(false, p.x, p.z);
+        }
     return best;
 }
 

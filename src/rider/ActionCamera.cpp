@@ -14,8 +14,12 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "rider/CameraNoise.h"
+#include "rider/DynamicFOV.h"
 #include "rider/GameCamera.h"
 #include "rider/Korvan.h"
+#include "rider/Lookat.h"
+#include "rider/ShadowScaler.h"
 #include "rider/SkateController.h"
 
 namespace korvan {
@@ -55,6 +59,45 @@ bool ActionCamera::crashed() const
     return movement && movement->isCrashed();
 }
 
+void ActionCamera::BindHelpers()
+{
+    framing_ = GetComponent<DynamicFOV>();
+    aim_ = GetComponent<Lookat>();
+    shadows_ = GetComponent<ShadowScaler>();
+    handheld_ = GetComponentInChildren<CameraNoise>(true);
+    if (framing_) {
+        framing_->SetEnabled(false);
+        framing_->fovHeight = fovHeight;
+        framing_->minFov = minFov;
+        framing_->maxFov = maxFov;
+        framing_->target = cameraTarget;
+        framing_->xForm = transform();
+        framing_->myCamera = myCamera_;
+    }
+    if (aim_) {
+        aim_->SetEnabled(false);
+        aim_->target = cameraTarget;
+        aim_->xForm = transform();
+    }
+    if (shadows_) {
+        shadows_->sourceCamera = myCamera_;
+        shadows_->target = cameraTarget;
+        shadows_->SetEnabled(true);
+    }
+    if (handheld_ && handheld_->transform() == transform())
+        handheld_ = nullptr; // the sway must move a node below this one
+    if (handheld_)
+        handheld_->SetEnabled(handheldWobble);
+}
+
+void ActionCamera::AimAtTarget()
+{
+    if (aim_)
+        aim_->Aim();
+    else if (cameraTarget)
+        transform()->LookAt(*cameraTarget);
+}
+
 void ActionCamera::Activate()
 {
     GameCamera* game = GameCamera::Instance;
@@ -62,11 +105,14 @@ void ActionCamera::Activate()
         return;
     cameraNode_ = game->gameCameraXform;
     myCamera_ = game->gameCamera;
+    BindHelpers();
     // No visible jump in a run: this node takes the camera's place, then
     // holds it. A played replay cuts straight to this camera.
     if (!Korvan::playingReplay.InvokeOr(false))
         transform()->SetPositionAndRotation(cameraNode_->position(), cameraNode_->rotation());
-    cameraNode_->SetParent(transform(), false);
+    if (handheld_)
+        handheld_->transform()->SetLocalPosition(glm::vec3(0.0f));
+    cameraNode_->SetParent(handheld_ ? handheld_->transform() : transform(), false);
     cameraNode_->SetLocalPosition(glm::vec3(0.0f));
     cameraNode_->SetLocalRotation(glm::quat(1, 0, 0, 0));
     active_ = true;
@@ -87,8 +133,7 @@ void ActionCamera::SetActionPoint(engine::Transform* zonePoint, ActionCameraZone
     currentZone = zone;
     if (zonePoint)
         transform()->SetPosition(zonePoint->position());
-    if (cameraTarget)
-        transform()->LookAt(*cameraTarget);
+    AimAtTarget();
     fovLerpTime_ = 0.0f;
     if (!myCamera_ && GameCamera::Instance)
         myCamera_ = GameCamera::Instance->gameCamera;
@@ -117,6 +162,11 @@ void ActionCamera::EvaluateCameraWobble()
 void ActionCamera::Deactivate()
 {
     active_ = false;
+    // The follow camera's own scaler takes the shadows back.
+    if (shadows_)
+        shadows_->SetEnabled(false);
+    if (handheld_)
+        handheld_->SetEnabled(false);
 }
 
 glm::vec3 ActionCamera::GetCameraTargetPosition()
@@ -166,7 +216,7 @@ void ActionCamera::FindNextPosition()
         c.y = eye.y + 3.0f;
     }
     transform()->SetPosition(c);
-    transform()->LookAt(*cameraTarget);
+    AimAtTarget();
     Cut();
 }
 
@@ -217,7 +267,8 @@ void ActionCamera::FovUpdate()
         return;
     const float d = glm::dot(cameraTarget->position() - transform()->position(), transform()->forward());
     // Behind the camera the framing is as tight as allowed; at zero depth as wide.
-    const float wanted = d < 0.0f ? minFov : (d == 0.0f ? maxFov : FramingAngle(fovHeight, d));
+    const float wanted = framing_ ? framing_->FieldOfViewAt(d)
+                                  : (d < 0.0f ? minFov : (d == 0.0f ? maxFov : FramingAngle(fovHeight, d)));
     if (fovLerpTime_ < curveLerpDuration)
         fovLerpTime_ = std::min(curveLerpDuration, fovLerpTime_ + engine::Time::UnscaledDeltaTime());
     const float w = Ease(fovLerpTime_ / std::max(curveLerpDuration, 1e-3f));
@@ -231,6 +282,11 @@ void ActionCamera::LateUpdate()
         return;
     // A replay's hand-held sway eases in and out with its flag.
     EvaluateCameraWobble();
+    if (handheld_ && handheld_->enabled() != handheldWobble) {
+        handheld_->SetEnabled(handheldWobble);
+        if (!handheldWobble)
+            handheld_->transform()->SetLocalPosition(glm::vec3(0.0f));
+    }
     if (!currentZone) {
         const float t = engine::Time::GameTime() - lastTransitionTime_;
         if (!crashed()) {

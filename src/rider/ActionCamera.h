@@ -12,6 +12,10 @@ class Transform;
 namespace korvan {
 
 class ActionCameraZone;
+class CameraNoise;
+class DynamicFOV;
+class Lookat;
+class ShadowScaler;
 class SkateController;
 
 // The cinematic camera of the crash and of replays: it borrows the game
@@ -57,6 +61,18 @@ public:
     // The zone that holds the camera, if any.
     ActionCameraZone* currentZone = nullptr;
 
+    // The camera helpers it films with, when its object carries them
+    // (looked up as it is activated): the framing of `fovHeight` comes from
+    // a DynamicFOV, a cut aims with a Lookat, a ShadowScaler reaches the
+    // shadows to the rider while it films, and a CameraNoise on a child
+    // node (which then holds the camera node) sways a replay by hand. The
+    // DynamicFOV and the Lookat are used here and do not run on their own:
+    // they would undo the eased field of view and the smooth turn.
+    DynamicFOV* framing() const { return framing_; }
+    Lookat* aim() const { return aim_; }
+    ShadowScaler* shadows() const { return shadows_; }
+    CameraNoise* handheld() const { return handheld_; }
+
     bool active() const { return active_; }
     float lastTransitionTime() const { return lastTransitionTime_; }
 
@@ -94,7 +110,13 @@ private:
     void FovUpdate();
     bool IsWithinViewingRange() const;
     bool crashed() const;
+    void BindHelpers();
+    void AimAtTarget();
 
+    DynamicFOV* framing_ = nullptr;
+    Lookat* aim_ = nullptr;
+    ShadowScaler* shadows_ = nullptr;
+    CameraNoise* handheld_ = nullptr;
     engine::Camera* myCamera_ = nullptr;
     engine::Transform* cameraNode_ = nullptr;
     bool active_ = false;

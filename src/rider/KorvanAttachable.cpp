@@ -30,6 +30,27 @@ void KorvanAttachable::Awake()
     korvanLayer = engine::LayerMask::GetMask(Korvan::LAYER_KORVAN, Korvan::LAYER_RIDER);
     attachPointLayer = engine::LayerMask::GetMask(Korvan::LAYER_ATTACHMENT);
     rb = GetComponent<engine::Rigidbody>();
+    startKinematic_ = rb && rb->isKinematic();
+}
+
+void KorvanAttachable::OnEnable()
+{
+    // A pooled prop placed again after it was thrown off: it may stick once
+    // more, and starts as its template does.
+    if (!isAttached && !isEjected)
+        return;
+    StopAllTasks();
+    isAttached = false;
+    isEjected = false;
+    attachPoint = nullptr;
+    previousParent = nullptr;
+    attractVelocity = glm::vec3(0.0f);
+    if (rb) {
+        rb->SetVelocity(glm::vec3(0.0f));
+        rb->SetAngularVelocity(glm::vec3(0.0f));
+        EnableRigidBody(true);
+        rb->SetKinematic(startKinematic_);
+    }
 }
 
 void KorvanAttachable::SetFlag(bool on) const
@@ -61,6 +82,8 @@ void KorvanAttachable::Attach()
     attachTimeRemaining = engine::Random::Range(minAttachTime, maxAttachTime);
     SetFlag(true);
     SessionTally::Add("attachables");
+    if (attachPoint)
+        SessionTally::Add(type == AttachPoint::AttachPointType::Hat ? "attachables.hat" : "attachables.torso");
 }
 
 void KorvanAttachable::OnCollisionEnter(const engine::Collision& collision)

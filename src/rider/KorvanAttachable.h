@@ -62,6 +62,7 @@ public:
     void Step(float dt);
 
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -71,6 +72,7 @@ private:
     void SetFlag(bool on) const;
 
     bool collisionsSuppressed_ = false;
+    bool startKinematic_ = false;
 };
 
 } // namespace korvan

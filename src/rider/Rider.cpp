@@ -113,7 +113,8 @@ void Rider::Awake()
     if (engine::Rigidbody* rb = BodyOf(middleSpine))
         rb->SetMaxAngularVelocity(PELVIS_MAX_ANGULAR_VELOCITY);
 
-    attachPoints = GetComponentsInChildren<AttachPoint>(false);
+    // The body is built switched off: its points count even while it is.
+    attachPoints = GetComponentsInChildren<AttachPoint>(true);
     // Depth-first through the hierarchy: recordings and crash effects index
     // limbs in this order.
     limbs.clear();

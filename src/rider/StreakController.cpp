@@ -10,6 +10,8 @@
 
 namespace korvan {
 
+engine::Hook<bool()> StreakController::runPlaying;
+
 void StreakController::Awake()
 {
     pSystem = GetComponent<engine::ParticleSystem>();
@@ -21,7 +23,10 @@ void StreakController::Update()
 {
     Korvan* k = Korvan::Instance;
     SkateController* c = k ? k->movement() : nullptr;
-    Step(c && c->enabled(), c && c->isCrashed(), c ? c->GetSpeedFactor() : 0.0f);
+    // A run or replay on screen, as the run state machine says; without one
+    // (a scene of its own), while the rider's controller runs.
+    const bool playing = runPlaying.IsSet() ? runPlaying() : (c && c->enabled());
+    Step(playing, c && c->isCrashed(), c ? c->GetSpeedFactor() : 0.0f);
 }
 
 void StreakController::Step(bool playing, bool crashed, float s)
@@ -36,7 +41,7 @@ void StreakController::Step(bool playing, bool crashed, float s)
     if (playing && s >= speedStart) {
         if (!pSystem->isPlaying()) {
             pSystem->Play();
-            SessionTally::Add("speed-streaks");
+            SessionTally::Add("streaks");
         }
         const float range = speedEnd - speedStart;
         const float t = range > 0.0f ? std::clamp((s - speedStart) / range, 0.0f, 1.0f) : 1.0f;

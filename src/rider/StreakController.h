@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationCurve.h"
 #include "engine/base/Color.h"
+#include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 
@@ -30,6 +31,9 @@ public:
         f.Field("maxAlpha", &StreakController::maxAlpha);
         f.Field("alphaCurve", &StreakController::alphaCurve);
     }
+
+    // A run or replay is in progress (installed by the run state machine).
+    static engine::Hook<bool()> runPlaying;
 
     // One frame: `playing` (a run on screen), `crashed`, the speed factor.
     void Step(bool playing, bool crashed, float speedFactor);

@@ -1,5 +1,6 @@
 #include "world/PropExplosion.h"
 
+#include "core/SessionTally.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -8,6 +9,8 @@ namespace korvan {
 
 void PropExplosion::Explode()
 {
+    SessionTally::Add("prop-explosions");
+    exploded_ = true;
     if (engine::GameObject* s = shell.Get())
         s->SetActive(false);
     if (props.empty()) {
@@ -39,6 +42,7 @@ void PropExplosion::Reset()
 {
     if (props.empty())
         return;
+    exploded_ = false;
     if (engine::GameObject* s = shell.Get())
         s->SetActive(true);
     engine::Transform* holder = payload.Get();

@@ -43,11 +43,15 @@ public:
 
     void Explode();
     void Reset();
+    // Burst and not yet put back together.
+    bool exploded() const { return exploded_; }
 
     void OnEnable() override { Reset(); }
 
 private:
     engine::Task EnableCollisions(float delay);
+
+    bool exploded_ = false;
 };
 
 } // namespace korvan

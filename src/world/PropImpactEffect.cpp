@@ -1,5 +1,6 @@
 #include "world/PropImpactEffect.h"
 
+#include "core/SessionTally.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
@@ -31,6 +32,7 @@ void PropImpactEffect::OnDestroy()
 void PropImpactEffect::Impact()
 {
     ++impacts;
+    SessionTally::Add("prop-impacts");
     if (particleFx.empty() || !FXManager::instance)
         return;
     FXManager::instance->CreateFX(particleFx, transform()->position(), transform()->rotation());

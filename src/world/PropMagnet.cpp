@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/SessionTally.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Transform.h"
 
@@ -28,8 +29,15 @@ glm::vec3 PropMagnet::Pull() const
 
 void PropMagnet::FixedUpdate()
 {
-    if (rb)
-        rb->AddForce(Pull(), engine::ForceMode::Force);
+    if (!rb)
+        return;
+    const glm::vec3 pull = Pull();
+    rb->AddForce(pull, engine::ForceMode::Force);
+    // A held (kinematic) prop takes no force: the pull starts once it is loose.
+    if (!pulled_ && !rb->isKinematic() && glm::dot(pull, pull) > 0.0f) {
+        pulled_ = true;
+        SessionTally::Add("prop-magnets");
+    }
 }
 
 } // namespace korvan

@@ -34,7 +34,11 @@ public:
     glm::vec3 Pull() const;
 
     void Awake() override;
+    void OnEnable() override { pulled_ = false; }
     void FixedUpdate() override;
+
+private:
+    bool pulled_ = false;
 };
 
 } // namespace korvan

@@ -74,9 +74,9 @@ one=$(timeout 120 "$korvan" --headless --seed 7 --data-dir "$seeded/one" --conte
 echo "$one"
 # The revive is offered only when the run beat enough of the best one.
 grep -Eq 'states Load Intro Play Crash (Revive )?GameOver$' <<<"$one"
-# The sections' life: seed 10's course has crowds, crows, a tram crossing
+# The sections' life: seed 12's course has crowds, crows, a tram crossing
 # and box piles in the scripted rider's way.
-life=$(timeout 120 "$korvan" --headless --seed 10 --data-dir "$seeded/life" --content "$content")
+life=$(timeout 120 "$korvan" --headless --seed 12 --data-dir "$seeded/life" --content "$content")
 echo "$life"
 for met in pedestrians trams destructibles crows scrolled-materials logos weather.off; do
   grep -q "korvan: met .*\b$met=[1-9]" <<<"$life" || { echo "the session met no $met" >&2; exit 1; }

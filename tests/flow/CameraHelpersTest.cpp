@@ -1,5 +1,8 @@
 // The action camera's zones and hand-held sway, the follow camera's streak
 // pivot, and the small camera helpers.
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -109,6 +112,40 @@ TEST_F(CameraHelpersTest, TheHandHeldSwayEasesInAndOutWithItsFlag)
     Run(45);
     EXPECT_EQ(action->handheldWobbleStrength, 0.0f);
     EXPECT_EQ(action->GetCameraTargetPosition(), target->position());
+}
+
+TEST_F(CameraHelpersTest, AReplaySwaysTheCameraByHandOnlyWhileItsFlagIsSet)
+{
+    // The hand-held node below the action camera holds the game camera.
+    engine::GameObject* handheld = engine::GameObject::Create("Handheld");
+    handheld->transform()->SetParent(action->transform(), false);
+    auto* sway = handheld->AddComponent<CameraNoise>();
+    sway->heightScale = 0.06f;
+    sway->widthScale = 0.05f;
+    sway->horizontalNoise = true;
+    action->Activate();
+    ASSERT_EQ(action->handheld(), sway);
+    engine::Transform* camera = follow->gameCameraXform;
+    EXPECT_EQ(camera->parent(), handheld->transform());
+    EXPECT_FALSE(sway->enabled()) << "a run's crash is not swayed";
+    Run(30);
+    EXPECT_EQ(handheld->transform()->localPosition(), glm::vec3(0.0f));
+
+    action->handheldWobble = true;
+    float most = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        Run(1);
+        const glm::vec3 p = handheld->transform()->localPosition();
+        EXPECT_LE(std::abs(p.y), 0.06f + 1e-5f);
+        EXPECT_LE(std::abs(p.x), 0.05f + 1e-5f);
+        most = std::max(most, glm::length(p));
+    }
+    EXPECT_GT(most, 0.005f) << "the camera sways";
+    action->handheldWobble = false;
+    Run(2);
+    EXPECT_EQ(handheld->transform()->localPosition(), glm::vec3(0.0f)) << "and stands still again";
+    action->Deactivate();
+    EXPECT_FALSE(sway->enabled());
 }
 
 TEST_F(CameraHelpersTest, TheStreakPivotLeansTowardTheRigsMotion)

@@ -498,6 +498,12 @@ def cross_traffic(s, z_centre, axiom="DrivingCars"):
                 [(2.0, True, True), (16.0, True, False), (2 * ends - 1.0, False, False)], axiom=axiom)
 
 
+# The height of a blowing newspaper page: the rider's chest; of a drifting
+# carrier bag: a little above the rider's head.
+SHEET_HEIGHT = 1.2
+BAG_HEIGHT = 2.5
+
+
 def straight(name, length=40, seed=0, narrow=False, cars=True, oncoming=False):
     s = Section(name, length)
     street_base(s, seed=seed, narrow=narrow)
@@ -512,6 +518,12 @@ def straight(name, length=40, seed=0, narrow=False, cars=True, oncoming=False):
     if length >= 80:
         # The long straight may hold a distance booster hovering over the road.
         s.prop_spot("BoosterSpot", (0, 0, 30.0), "Boosters")
+    # A newspaper page may blow along the coins' line at chest height.
+    s.prop_spot("SheetSpot", ((seed % 3 - 1) * 3.0, SHEET_HEIGHT, length * 0.45), "LooseSheet")
+    # A carrier bag may drift over it early on.
+    s.prop_spot("BagSpot", ((seed % 3 - 1) * 3.0, BAG_HEIGHT, length * 0.2), "LooseBag")
+    # And a stack of cones may stand on it further on.
+    s.prop_spot("StackSpot", ((seed % 3 - 1) * 3.0, 0.0, length * 0.8), "ConeStack")
     if narrow:
         # A loose cone may stand in the narrow street.
         s.prop_spot("ConeSpot", (0.0, 0.0, length / 2), "LooseCone")
@@ -1073,10 +1085,39 @@ def prop_cone(mb):
 
 
 def prop_cone_stack(mb):
-    for i in range(3):
-        mb.cone((0, 0.04 + i * 0.12, 0), 0.2, 0.7, (0.95, 0.45, 0.1))
     mb.box((0, 0.02, 0), (0.5, 0.04, 0.5), C["warning"])
     return (0.5, 1.0, 0.5)
+
+
+# The stack's cones, each a loose piece of its own: (height of its foot).
+CONE_STACK_PIECES = [0.04, 0.16, 0.28]
+
+
+def cone_piece(mb):
+    mb.cone((0, 0, 0), 0.2, 0.7, (0.95, 0.45, 0.1))
+
+
+def prop_newspaper(mb):
+    """A newspaper page blowing down the street at chest height, its face to
+    the oncoming rider."""
+    w, h = 0.55, 0.7
+    mb.box((0, 0, 0), (w, h, 0.01), (0.9, 0.89, 0.84), skip_bottom=False)
+    for k in range(5):
+        y = h / 2 - 0.12 - k * 0.11
+        mb.box((-0.05, y, -0.006), (w - 0.2, 0.04, 0.002), (0.3, 0.3, 0.32))
+    mb.box((0.0, h / 2 - 0.06, -0.006), (w - 0.08, 0.06, 0.002), (0.12, 0.12, 0.14))
+    return (w, h, 0.01)
+
+
+def prop_carrier_bag(mb):
+    """A plastic carrier bag drifting on the wind above the road, open side
+    down."""
+    white = (0.92, 0.93, 0.95)
+    mb.box((0, 0, 0), (0.34, 0.3, 0.2), white, skip_bottom=True)
+    for x in (-0.11, 0.11):
+        mb.box((x, 0.2, 0), (0.04, 0.1, 0.04), white)
+    mb.box((0, 0.02, 0.101), (0.2, 0.08, 0.002), (0.8, 0.2, 0.15))
+    return (0.34, 0.3, 0.2)
 
 
 def prop_barrier(mb):
@@ -1142,7 +1183,9 @@ PROPS = {
     "Prop_Planter": (prop_planter, "obstacle"),
     "Prop_Crate": (prop_box((0.9, 0.9, 0.9), C["wood"]), "obstacle"),
     "Prop_Cone": (prop_cone, "light"),
-    "Prop_Cone_Stack": (prop_cone_stack, "light"),
+    "Prop_Cone_Stack": (prop_cone_stack, "stack"),
+    "Prop_Newspaper": (prop_newspaper, "sheet"),
+    "Prop_Carrier_Bag": (prop_carrier_bag, "bag"),
     "Prop_Barrier": (prop_barrier, "obstacle"),
     "Prop_Tree_Oak": (prop_tree(2.5, 1.8, C["leaves"]), "tree"),
     "Prop_Tree_Oak_Small": (prop_tree(1.8, 1.2, C["leaves"]), "tree"),
@@ -1216,9 +1259,52 @@ def prop_template(name, make, kind):
         children.append(obj("Collider", (0, h / 2, 0), components=[box_collider((0.4, h, 0.4))]))
         children.append(obj("CrashZone", (0, h / 2, 0), layer=LAYER_IGNORE_RAYCAST, components=[
             box_collider((0.7, h, 0.7), trigger=True), {"type": "CrashZone", "fields": {"crashType": 3}}]))
+    parts = [(name, mb)]
+    if kind == "stack":
+        # A stack of cones that bursts as the rider rides into it: each cone
+        # is a piece of its own, thrown from a point low behind the stack,
+        # and the loose cones roll back toward the stack's foot.
+        components = []
+        children = [obj("Meshes", children=renderer_child("Props", name, name, mb, MAT_PROPS)),
+                    obj("Foot", (0, 0.1, 0))]
+        pieces = []
+        for k, y in enumerate(CONE_STACK_PIECES):
+            piece = MeshBuilder()
+            cone_piece(piece)
+            part = "Cone_%d" % k
+            parts.append((part, piece))
+            pieces.append(obj(part, (0, y, 0), layer=LAYER_DEBRIS, components=[
+                {"type": "Rigidbody", "fields": {"mass": 1.5, "isKinematic": True}},
+                box_collider((0.4, 0.7, 0.4), (0, 0.35, 0)),
+                {"type": "PropMagnet", "fields": {"target": "Foot", "pullForwardStrength": 5.0,
+                                                  "pullBackStrength": 2.0, "maxDistance": 15.0}}],
+                children=renderer_child("Props", name, part, piece, MAT_PROPS)))
+        children.append(obj("Pieces", children=pieces))
+        children.append(obj("Burst", (0, h / 2, 0), layer=LAYER_IGNORE_RAYCAST, components=[
+            box_collider((w + 0.6, h, d + 0.6), trigger=True),
+            {"type": "TriggerZone", "fields": {"detectionLayer": 1 << LAYERS["KORVAN"],
+                                               "onEnterMessages": ["Explode"], "messageTarget": ""}}]))
+        components = [{"type": "PropExplosion", "fields": {
+            "payload": "Pieces", "explosionForce": 600.0, "explosionRadius": 3.0,
+            "origin": [0.0, 0.1, -0.6], "collisionEnableDelay": 0.3}}]
+    if kind == "sheet":
+        # Blows along at chest height; the rider who meets it wears it on the
+        # chest for a few seconds before it is thrown off and falls.
+        children.append(obj("Collider", layer=LAYER_DEBRIS, components=[box_collider((w, h, 0.1))]))
+        components += [{"type": "Rigidbody", "fields": {"mass": 0.2, "isKinematic": True, "drag": 1.5}},
+                       {"type": "KorvanAttachable", "fields": {"useAttachPoint": True, "type": 2,
+                                                               "animationType": 1,
+                                                               "relativeEjectVelocity": [0.0, 2.5, 1.0]}}]
+    if kind == "bag":
+        # Drifts at head height and a little above; the rider who rides
+        # under it wears it on the head for a few seconds.
+        children.append(obj("Collider", layer=LAYER_DEBRIS, components=[box_collider((w, h, d))]))
+        components += [{"type": "Rigidbody", "fields": {"mass": 0.05, "isKinematic": True, "drag": 2.0}},
+                       {"type": "KorvanAttachable", "fields": {"useAttachPoint": True, "type": 1,
+                                                               "relativeEjectVelocity": [0.0, 3.0, 0.5]}}]
     # Light props (cones) never block the rider: they are loose debris the
-    # rider's legs knock, and one that is hit sticks to the rider for a few
-    # seconds before it is thrown off.
+    # rider's board knocks; one that lands on the rider's body (in a crash)
+    # sticks to it for a few seconds before it is thrown off.
     if kind == "light":
         children.append(obj("Collider", (0, h / 2, 0), layer=LAYER_DEBRIS, components=[box_collider((w, h, d))]))
         components += [{"type": "Rigidbody", "fields": {"mass": 1.5}},
@@ -1230,7 +1316,7 @@ def prop_template(name, make, kind):
         components += [{"type": "Rigidbody", "fields": {"mass": 25.0, "isKinematic": True}},
                        {"type": "Repellable"}, {"type": "Resizable", "fields": {"effect": "Sparks"}},
                        {"type": "PropImpactEffect", "fields": {"particleFx": "ImpactDebrisFx"}}]
-    return obj(name, components=components, children=children), [(name, mb)]
+    return obj(name, components=components, children=children), parts
 
 
 # --- terminals of the shipped grammars ------------------------------------------

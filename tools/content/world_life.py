@@ -485,7 +485,7 @@ def streaks_template():
             "shape": {"shapeType": 3, "scale": [8.0, 5.0, 1.0]}}},
         {"type": "ParticleSystemRenderer", "fields": {"renderMode": 0,
                                                       "materials": [{"shader": "Particles/Additive"}]}},
-        {"type": "StreakController", "fields": {"speedStart": 0.55, "speedEnd": 1.0, "maxAlpha": 0.6}}])
+        {"type": "StreakController", "fields": {"speedStart": 0.52, "speedEnd": 0.85, "maxAlpha": 0.6}}])
 
 
 # --- surface sounds -----------------------------------------------------------
