@@ -49,6 +49,10 @@ public:
     static AsyncOperation Begin();
     void SetProgress(float progress) { state_->progress = progress; }
     void Complete(std::string error = {});
+    // For producers: an operation that will never finish (its work was
+    // dropped, the engine shut down) lets go of its waiters and what they
+    // hold, which may be the operation itself.
+    void Abandon() { state_->onCompleted.clear(); }
 
 protected:
     explicit AsyncOperation(std::shared_ptr<detail::AsyncOperationState> s) : state_(std::move(s)) {}

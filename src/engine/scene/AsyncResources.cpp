@@ -14,13 +14,27 @@ template <class T, class Load>
 AsyncResult<T> RunInBackground(Load load)
 {
     AsyncResult<T> result;
+    // Dropped unfinished (the hand-over never ran: the engine shut down
+    // first), the operation lets go of its waiters.
+    struct Unfinished {
+        AsyncResult<T> result;
+        ~Unfinished()
+        {
+            if (!result.isDone())
+                result.Abandon();
+        }
+    };
+    std::shared_ptr<Unfinished> guard(new Unfinished{result});
     const uint64_t asked = Time::FrameCount();
-    ThreadPool::RunFrameBound([result, load, asked]() mutable {
+    ThreadPool::RunFrameBound([guard, load, asked]() mutable {
         auto value = std::make_shared<T>();
         auto error = std::make_shared<std::string>();
         *value = load(*error);
-        MainThread::PostAfterFrame(asked,
-                                   [result, value, error]() mutable { result.Finish(std::move(*value), *error); });
+        // The hand-over holds the only guard from here on (the main thread
+        // may finish it while this job's copy goes).
+        MainThread::PostAfterFrame(asked, [guard = std::move(guard), value, error]() mutable {
+            guard->result.Finish(std::move(*value), *error);
+        });
     });
     return result;
 }
