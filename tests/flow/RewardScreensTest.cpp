@@ -120,6 +120,18 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
     EXPECT_NEAR(boxColour.g, theme->titleScreen.PresentColor.g, 0.01f);
     EXPECT_NEAR(boxColour.b, theme->titleScreen.PresentColor.b, 0.01f);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
+    // Its sparkles stand on a ring round it, a sixth of a turn apart from
+    // the top, each turned to face out.
+    StepUntil([] { return false; }, 1, false);
+    engine::Transform* ring = root->Find("Home/Present/Box/Sparkles");
+    ASSERT_TRUE(ring);
+    ASSERT_EQ(ring->childCount(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const glm::vec3 at = ring->GetChild(i)->localPosition();
+        const float a = glm::radians(90.0f - 60.0f * static_cast<float>(i));
+        EXPECT_NEAR(at.x, 170.0f * std::cos(a), 0.5f) << i;
+        EXPECT_NEAR(at.y, 170.0f * std::sin(a), 0.5f) << i;
+    }
 
     const long sounds = SessionTally::Count("animation-events.play-sound");
     ClickElement(*root, "Home/Present/Box");
