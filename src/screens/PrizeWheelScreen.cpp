@@ -7,6 +7,9 @@
 #include "core/GameData.h"
 #include "core/SessionTally.h"
 #include "engine/base/Random.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -17,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "online/Analytics.h"
+#include "online/ZindleHaptic.h"
 #include "screens/AdService.h"
 #include "screens/FrontScreen.h"
 #include "screens/InsufficientFundsDialog.h"
@@ -72,6 +76,7 @@ std::string SegmentId(engine::GameObject* segment)
 }
 
 constexpr float TAB_TWEEN_SECONDS = 0.2f;
+constexpr const char* TICK_SOUND = "Korvan/Base/Audio/SFX/WheelTick";
 } // namespace
 
 PrizeWheelScreen* PrizeWheelScreen::instance = nullptr;
@@ -88,7 +93,19 @@ void PrizeWheelScreen::Awake()
             enhancements_[w] = root->gameObject()->GetComponent<PrizeWheelEnhancementManager>();
             if (wheelDisc_[w])
                 helpers_[w] = wheelDisc_[w]->gameObject()->GetComponent<PrizeWheelHelper>();
+            arms_[w] = root->Find("Arm");
+            static const engine::AudioClipRef tick = engine::AudioClip::Load(TICK_SOUND);
+            for (int i = 0; i < PrizeWheel::numAudioSources; ++i) {
+                auto* source = engine::GameObject::Create("Tick", root)->AddComponent<engine::AudioSource>();
+                source->playOnAwake = false;
+                source->SetSpatialBlend(0.0f);
+                source->SetClip(tick);
+                source->SetPitch(PrizeWheel::minPitch);
+                source->SetOutputAudioMixerGroup(engine::AudioMixerGroup::Named("SFX"));
+                tickSources_[w].push_back(source);
+            }
         }
+        wheel.onTickSound = [this, w](float pitch) { PlayTick(w, pitch); };
         UpdateSegments(w, true);
         wheel.onSpinBegun = [this, w] { OnSpinBegun(w); };
         wheel.onSpinResult = [this, w](const std::string& id) { OnResult(w, id); };
@@ -480,9 +497,26 @@ void PrizeWheelScreen::OpenDailyChest()
 
 void PrizeWheelScreen::ApplyRotation(int w)
 {
+    const PrizeWheel& wheel = wheels[static_cast<size_t>(w)];
     if (wheelDisc_[w])
-        wheelDisc_[w]->SetLocalRotation(
-            glm::angleAxis(glm::radians(wheels[static_cast<size_t>(w)].wheelAngle), glm::vec3(0, 0, 1)));
+        wheelDisc_[w]->SetLocalRotation(glm::angleAxis(glm::radians(wheel.wheelAngle), glm::vec3(0, 0, 1)));
+    // The arm stands at its place; it kicks against the spin as the rods pass.
+    if (arms_[w])
+        arms_[w]->SetLocalRotation(
+            glm::angleAxis(glm::radians(wheel.armRotation - wheel.armAngle), glm::vec3(0, 0, 1)));
+}
+
+void PrizeWheelScreen::PlayTick(int w, float pitch)
+{
+    SessionTally::Add("wheel-ticks");
+    ZindleHaptic::Short();
+    auto& sources = tickSources_[w];
+    if (sources.empty())
+        return;
+    engine::AudioSource* source = sources[tickSource_[w] % sources.size()];
+    tickSource_[w] = (tickSource_[w] + 1) % sources.size();
+    source->SetPitch(pitch);
+    source->Play();
 }
 
 void PrizeWheelScreen::HandleDrag(int w)

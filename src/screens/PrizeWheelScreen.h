@@ -12,6 +12,7 @@
 #include "ui/UIScreen.h"
 
 namespace engine {
+class AudioSource;
 class GameObject;
 class Transform;
 } // namespace engine
@@ -89,6 +90,12 @@ private:
     void HandleDrag(int wheel);
     engine::Transform* wheelRoot_[2]{};
     engine::Transform* wheelDisc_[2]{};
+    engine::Transform* arms_[2]{};
+    // The wheels' tick sources, taking turns (a tick need not wait for the
+    // last one to end).
+    std::vector<engine::AudioSource*> tickSources_[2];
+    size_t tickSource_[2]{};
+    void PlayTick(int wheel, float pitch);
     PrizeWheelHelper* helpers_[2]{};
     std::vector<engine::GameObject*> segments_[2];
     // The segment whose glow is on, or null.

@@ -32,6 +32,12 @@ int PrizeWheel::SegmentAt(float angle) const
     return std::clamp(static_cast<int>(std::floor(Progression(angle, armAngle, n))), 0, n - 1);
 }
 
+float PrizeWheel::TickPitch(float speed)
+{
+    const float t = std::clamp(std::fabs(speed) / maxSpeed, 0.0f, 1.0f);
+    return minPitch + (maxPitch - minPitch) * t;
+}
+
 void PrizeWheel::SmoothToZero(float& s, float& v, float smoothTime, float dt)
 {
     smoothTime = std::max(0.0001f, smoothTime);
@@ -141,9 +147,17 @@ void PrizeWheel::Resume(float angle)
 void PrizeWheel::UpdateArm()
 {
     const int index = SegmentAt(wheelAngle);
-    if (index != lastTickSegment && index >= 0 && onTick)
-        onTick(index);
+    if (index != lastTickSegment && index >= 0) {
+        if (onTick)
+            onTick(index);
+        if (onTickSound)
+            onTickSound(TickPitch(spinSpeed));
+    }
     lastTickSegment = index;
+    const float progression = GetWheelProgression();
+    const float within = index >= 0 ? progression - static_cast<float>(index) : 0.0f;
+    const float sign = spinSpeed < 0.0f ? -1.0f : 1.0f;
+    armRotation = armWiggleFactor * armWiggleCurve(within) * sign + armAngle;
 }
 
 void PrizeWheel::Update(float dt)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,17 +22,31 @@ public:
     static constexpr float spinDampVariationPercentage = 0.25f;
     static constexpr float endSpinPauseDuration = 0.5f;
     static constexpr float restSpeed = 0.015f;
+    static constexpr float armWiggleFactor = 1.0f;
+    static constexpr int numAudioSources = 3;
+    static constexpr float minPitch = 0.9f;
+    static constexpr float maxPitch = 1.1f;
     // The frame time the resting angle is worked out at (the game's frame).
     static constexpr float NOMINAL_FRAME = 1.0f / 60.0f;
 
     std::function<void()> onSpinBegun;
     std::function<void(int)> onTick;
     std::function<void(const std::string&)> onSpinResult;
+    // A segment passed the arm: the tick's pitch (higher the faster the wheel turns).
+    std::function<void(float)> onTickSound;
 
     // Segment IDs in layout order, counter-clockwise from the arm.
     std::vector<std::string> prizes;
     float armAngle = 0.0f;
     float spinDampTime = 1.5f;
+    // The arm's kick over a segment's passing (0: a rod just passed, 1: the
+    // next is due), in degrees; it relaxes as the segment goes by.
+    std::function<float(float)> armWiggleCurve = [](float t) {
+        const float r = 1.0f - std::clamp(t, 0.0f, 1.0f);
+        return 24.0f * r * r * r;
+    };
+    // The arm's angle now: its place plus the wiggle against the spin.
+    float armRotation = 0.0f;
 
     bool enabled = false;
     bool dragging = false;
@@ -53,6 +68,8 @@ public:
     float GetWheelProgression() const { return Progression(wheelAngle, armAngle, static_cast<int>(prizes.size())); }
     // The segment under the arm at a wheel angle.
     int SegmentAt(float angle) const;
+    // The tick's pitch at a speed: from minPitch at rest to maxPitch at maxSpeed.
+    static float TickPitch(float speed);
 
     // One critically damped step of the speed toward 0 (s: speed, v: its velocity).
     static void SmoothToZero(float& s, float& v, float smoothTime, float dt);

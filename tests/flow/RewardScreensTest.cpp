@@ -1,5 +1,7 @@
 // The front end's present page and prize wheels in a whole game process,
 // clicked through as a player would (their pictures: RewardScreensRenderTest).
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "core/GameData.h"
@@ -118,6 +120,18 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
     EXPECT_NEAR(boxColour.g, theme->titleScreen.PresentColor.g, 0.01f);
     EXPECT_NEAR(boxColour.b, theme->titleScreen.PresentColor.b, 0.01f);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
+    // Its sparkles stand on a ring round it, a sixth of a turn apart from
+    // the top, each turned to face out.
+    StepUntil([] { return false; }, 1, false);
+    engine::Transform* ring = root->Find("Home/Present/Box/Sparkles");
+    ASSERT_TRUE(ring);
+    ASSERT_EQ(ring->childCount(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const glm::vec3 at = ring->GetChild(i)->localPosition();
+        const float a = glm::radians(90.0f - 60.0f * static_cast<float>(i));
+        EXPECT_NEAR(at.x, 170.0f * std::cos(a), 0.5f) << i;
+        EXPECT_NEAR(at.y, 170.0f * std::sin(a), 0.5f) << i;
+    }
 
     const long sounds = SessionTally::Count("animation-events.play-sound");
     ClickElement(*root, "Home/Present/Box");
@@ -164,8 +178,23 @@ TEST_F(RewardScreensTest, AWheelIsChosenSpunChargedAndItsPrizeShownAndASpinCutSh
     ASSERT_TRUE(PrizeWheelSpin::Pending()) << "the spin is kept from its launch";
     const float promised = PrizeWheelSpin::Pending()->restingAngle;
 
+    // The wheel ticks as its segments pass the arm, which kicks with them.
+    const long ticks = SessionTally::Count("wheel-ticks");
+    engine::Transform* arm = root->Find("PrizeWheel/Wheels/CostumeWheel/Arm");
+    ASSERT_TRUE(arm);
+    float kick = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) {
+        StepUntil([] { return false; }, 1, false);
+        kick = std::max(kick, std::fabs(glm::degrees(glm::angle(arm->localRotation()))));
+    }
+    EXPECT_GT(SessionTally::Count("wheel-ticks"), ticks + 3) << "a tick a segment";
+    EXPECT_GT(kick, 3.0f) << "the arm kicks as the rods pass";
+    size_t tickSources = 0;
+    for (size_t i = 0; i < arm->parent()->childCount(); ++i)
+        tickSources += arm->parent()->GetChild(i)->gameObject()->name() == "Tick";
+    EXPECT_EQ(tickSources, 3u) << "three sources take turns";
+
     // The game stops mid-spin and starts again.
-    StepUntil([] { return false; }, 30, false);
     EndSession();
     const long atStart = SessionTally::Count("wheel-spins.granted-at-start");
     StartSession(4243);

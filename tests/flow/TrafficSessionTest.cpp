@@ -85,7 +85,7 @@ TEST_F(TrafficSessionTest, SessionsMeetParkedAndDrivingTraffic)
             return ranRun && engine::SceneManager::ActiveScene().name() == "Home";
         }, 60 * 60 * 5);
         ASSERT_TRUE(ranRun);
-        std::printf("seed %d, %s: parked %d, driving %d\n", seed,
+        std::printf("seed %d, %s: parked %ld, driving %ld\n", seed,
                     ThemeInfo::current() ? ThemeInfo::current()->name.c_str() : "-",
                     SessionTally::Count("vehicles.parked"), SessionTally::Count("vehicles.spline"));
         if (SessionTally::Count("vehicles.spline") > 1 && drivingChecked > 0)

@@ -236,6 +236,62 @@ TEST(PrizeWheelSpins, AReleaseLaunchesOnlyAboveFiveAndAtMostTenAndRestsWhereItWa
     EXPECT_TRUE(slow.Launch(5.01f, 0.0f));
 }
 
+// Each segment passing the arm ticks once, higher the faster the wheel
+// turns, and kicks the arm against the spin; at rest the arm is at its place.
+TEST(PrizeWheelSpins, EverySegmentPassingTheArmTicksOnceAtThePitchOfTheSpeedAndKicksTheArm)
+{
+    EXPECT_FLOAT_EQ(PrizeWheel::TickPitch(0.0f), 0.9f);
+    EXPECT_FLOAT_EQ(PrizeWheel::TickPitch(-5.0f), 1.0f);
+    EXPECT_FLOAT_EQ(PrizeWheel::TickPitch(10.0f), 1.1f);
+    EXPECT_FLOAT_EQ(PrizeWheel::TickPitch(40.0f), 1.1f) << "held at the top";
+
+    PrizeWheel wheel;
+    wheel.prizes = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    wheel.armAngle = 90.0f;
+    wheel.wheelAngle = 90.0f;
+    wheel.SetEnabled(true);
+    std::vector<float> pitches;
+    std::vector<int> ticked;
+    wheel.onTick = [&](int index) { ticked.push_back(index); };
+    wheel.onTickSound = [&](float pitch) { pitches.push_back(pitch); };
+    wheel.Update(PrizeWheel::NOMINAL_FRAME);
+    ASSERT_EQ(pitches.size(), 1u) << "the segment first under the arm";
+    ASSERT_TRUE(wheel.Launch(10.0f, 0.5f));
+    float turned = 0.0f, last = wheel.wheelAngle, kickWhileFast = 0.0f;
+    bool done = false;
+    wheel.onSpinResult = [&](const std::string&) { done = true; };
+    for (int i = 0; i < 60 * 60 && !done; ++i) {
+        wheel.Update(PrizeWheel::NOMINAL_FRAME);
+        float step = wheel.wheelAngle - last;
+        if (step < -180.0f)
+            step += 360.0f;
+        turned += step;
+        last = wheel.wheelAngle;
+        if (wheel.spinSpeed > 5.0f)
+            kickWhileFast = std::max(kickWhileFast, wheel.armRotation - wheel.armAngle);
+    }
+    ASSERT_TRUE(done);
+    // One tick a segment passed (45 degrees each), no more.
+    EXPECT_NEAR(static_cast<float>(pitches.size() - 1), std::floor(turned / 45.0f), 1.0f);
+    EXPECT_EQ(pitches.size(), ticked.size());
+    EXPECT_GT(pitches[1], pitches.back()) << "the first ticks of the spin are the highest";
+    EXPECT_GE(pitches.back(), 0.9f);
+    EXPECT_GT(kickWhileFast, 5.0f) << "the arm kicks with the spin's sign";
+    EXPECT_NEAR(wheel.armRotation, wheel.armAngle, 24.0f);
+
+    // Spun the other way, the arm kicks the other way.
+    PrizeWheel back;
+    back.prizes = wheel.prizes;
+    back.SetEnabled(true);
+    ASSERT_TRUE(back.Launch(-10.0f, 0.5f));
+    float kick = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        back.Update(PrizeWheel::NOMINAL_FRAME);
+        kick = std::min(kick, back.armRotation - back.armAngle);
+    }
+    EXPECT_LT(kick, -5.0f);
+}
+
 TEST_F(RewardsTest, ASpinCutShortByARestartLandsOnTheSameSegmentAndGrantsOnce)
 {
     GameData::AddPresentCoins(1000);

@@ -432,6 +432,11 @@ def main():
         write_wav(os.path.join(out, "Music", name + ".wav"), samples)
     # Loaded by the splash from the resource root.
     write_wav(os.path.join(content, ROOT, "SplashAudio.wav"), splash_jingle())
+    # The prize wheel's tick as a rod passes its arm (played by the wheel's
+    # own sources at a pitch that follows the spin).
+    write_wav(os.path.join(out, "SFX", "WheelTick.wav"),
+              normalise(mix(envelope(tone(2400, 0.03, "square"), decay=0.006),
+                            gain(envelope(tone(900, 0.03, "triangle"), decay=0.01), 0.6)), 0.6))
     with open(os.path.join(out, "SoundTable.json"), "w") as f:
         json.dump(sound_table(effects), f, indent=2)
         f.write("\n")

@@ -47,7 +47,12 @@ def present_screen():
                [image('#E5484D'), {'type': 'Button'}, {'type': 'PresentController'}, {'type': 'PresentSwapper'}], [
                    node('Lid', rect((0, 1), (1, 1), (0, -30), (30, 60)), [image('#B5333A', hit=False)]),
                    node('Ribbon', rect((0.5, 0), (0.5, 1), size=(40, 0)), [image(COIN, hit=False)]),
-                   node('Sparkles', rect((0.5, 0.5), (0.5, 0.5), (100, 110), (30, 30)), [image(WHITE, hit=False)]),
+                   # Sparkles twinkle on a ring round the waiting box, each
+                   # turned to face out from its middle.
+                   node('Sparkles', rect((0.5, 0.5), (0.5, 0.5), size=(340, 340)),
+                        [{'type': 'RadialLayoutGroup', 'fields': {'arc': 360, 'offset': 0, 'alignToDirection': True}}],
+                        [node(f'Sparkle{i}', rect((0.5, 0.5), (0.5, 0.5), size=(22, 22)), [image(WHITE, hit=False)])
+                         for i in range(6)]),
                    node('Burst', fill(), [image('#FFF2B3', hit=False)], active=False),
                    node('Key', rect((0.5, 0.5), (0.5, 0.5), size=(80, 80)), [image(KEY, hit=False)], active=False),
                    label('Hint', 'present.tap', WHITE, 26, rect((0.5, 0), (0.5, 0), (0, -40), (PANEL_WIDTH, 50)),
