@@ -98,26 +98,6 @@ engine::GameObject* MakeTemplate(const std::string& name, engine::Transform* par
     return root;
 }
 
-// Where a renderer's model lies: a skinned mesh in its bind pose (its
-// mesh's box in its own space; the posed box hangs from the root bone),
-// any other renderer by its world bounds.
-engine::Bounds ModelBounds(const engine::RendererComponent& renderer)
-{
-    const auto* skinned = dynamic_cast<const engine::SkinnedMeshRenderer*>(&renderer);
-    if (!skinned || !skinned->sharedMesh())
-        return renderer.worldBounds();
-    const engine::Bounds local = skinned->sharedMesh()->bounds();
-    const glm::mat4& m = skinned->transform()->localToWorldMatrix();
-    glm::vec3 lo(1e30f), hi(-1e30f);
-    for (int c = 0; c < 8; ++c) {
-        const glm::vec3 corner = local.center + local.extents * glm::vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
-        const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
-        lo = glm::min(lo, w);
-        hi = glm::max(hi, w);
-    }
-    return engine::Bounds((lo + hi) * 0.5f, hi - lo);
-}
-
 } // namespace
 
 ItemPreviewSystem* ItemPreviewSystem::Ensure()
@@ -187,6 +167,23 @@ void ItemPreviewSystem::FrameFixed(float size)
 {
     spawnPoint->SetLocalPosition(glm::vec3(0.0f));
     cam->fieldOfView = FitFieldOfView(glm::vec3(size), 1.0f, CAMERA_DISTANCE, renderEdgeWidth);
+}
+
+engine::Bounds ItemPreviewSystem::ModelBounds(const engine::RendererComponent& renderer)
+{
+    const auto* skinned = dynamic_cast<const engine::SkinnedMeshRenderer*>(&renderer);
+    if (!skinned || !skinned->sharedMesh())
+        return renderer.worldBounds();
+    const engine::Bounds local = skinned->sharedMesh()->bounds();
+    const glm::mat4& m = skinned->transform()->localToWorldMatrix();
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        const glm::vec3 corner = local.center + local.extents * glm::vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+        const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    return engine::Bounds((lo + hi) * 0.5f, hi - lo);
 }
 
 float ItemPreviewSystem::FitFieldOfView(const glm::vec3& size, float aspect, float z, float edge)

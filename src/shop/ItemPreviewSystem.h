@@ -13,6 +13,7 @@
 namespace engine {
 class Camera;
 class GameObject;
+class RendererComponent;
 class Transform;
 struct UITexture;
 } // namespace engine
@@ -61,6 +62,10 @@ public:
     // The field of view (degrees) that fits bounds of this size with the
     // edge margin, for a camera at depth z with this aspect ratio.
     static float FitFieldOfView(const glm::vec3& size, float aspect, float z, float edge);
+    // Where a renderer's model lies: a skinned mesh in its bind pose (its
+    // mesh's box in its own space; the posed box hangs from the root bone),
+    // any other renderer by its world bounds.
+    static engine::Bounds ModelBounds(const engine::RendererComponent& renderer);
 
     // The preview models of a whole selection: the rider body wearing four
     // parts (each from its costume), and a board of a deck, trucks and a
