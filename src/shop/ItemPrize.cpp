@@ -81,6 +81,18 @@ ItemPrize SpecialBoardEntry(const BoardSkin::SpecialBoardData& entry)
     return prize;
 }
 
+// The board part of that index in its data set, as a prize; none for an
+// index the set does not hold.
+template <class Set>
+std::optional<ItemPrize> GrantBoardPart(ItemPrize::Type type, int32_t index)
+{
+    const Set* set = Set::instance();
+    const auto* entry = set ? set->GetData(index) : nullptr;
+    if (!entry)
+        return std::nullopt;
+    return BoardPartEntry(type, *entry);
+}
+
 } // namespace
 
 std::optional<ItemPrize::Type> ItemPrize::ParseType(std::string_view name)
@@ -145,27 +157,12 @@ std::optional<ItemPrize> ItemPrize::Grant(int32_t type, int32_t index)
             return std::nullopt;
         return CostumeEntry(t, *entry);
     }
-    case Type::BoardDeck: {
-        const DeckDataSet* set = DeckDataSet::instance();
-        const auto* entry = set ? set->GetData(index) : nullptr;
-        if (!entry)
-            return std::nullopt;
-        return BoardPartEntry(t, *entry);
-    }
-    case Type::BoardTrucks: {
-        const TruckDataSet* set = TruckDataSet::instance();
-        const auto* entry = set ? set->GetData(index) : nullptr;
-        if (!entry)
-            return std::nullopt;
-        return BoardPartEntry(t, *entry);
-    }
-    case Type::BoardGraphic: {
-        const GraphicDataSet* set = GraphicDataSet::instance();
-        const auto* entry = set ? set->GetData(index) : nullptr;
-        if (!entry)
-            return std::nullopt;
-        return BoardPartEntry(t, *entry);
-    }
+    case Type::BoardDeck:
+        return GrantBoardPart<DeckDataSet>(t, index);
+    case Type::BoardTrucks:
+        return GrantBoardPart<TruckDataSet>(t, index);
+    case Type::BoardGraphic:
+        return GrantBoardPart<GraphicDataSet>(t, index);
     case Type::SpecialBoard: {
         const SpecialBoardSet* set = SpecialBoardSet::instance();
         const auto* entry = set ? set->GetData(index) : nullptr;
