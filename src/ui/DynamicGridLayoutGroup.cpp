@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SessionTally.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/RectTransform.h"
@@ -59,8 +60,11 @@ void DynamicGridLayoutGroup::OnRectTransformDimensionsChange()
     auto* rect = GetComponent<engine::RectTransform>();
     if (!rect)
         return;
+    const int children = CountingChildren(*this);
     Fit(*this, Settings{forceExpandWidth, forceExpandHeight, equilateralize, orientationConstraint}, rect->rect().size(),
-        CountingChildren(*this));
+        children);
+    if (children > 0)
+        SessionTally::Add("layouts.dynamic-grid");
 }
 
 } // namespace korvan
