@@ -301,6 +301,7 @@ int main(int argc, char** argv)
     player.shareAtGameOver = options->share;
     // A whole headless session ends with a visit to the Me screen and the shop.
     player.shopAfterRun = untilSessionEnds;
+    player.tourAfterRun = untilSessionEnds;
     if (scripted) {
         engine::Engine::SetInput(&scriptedInput);
     } else {
@@ -373,7 +374,7 @@ int main(int argc, char** argv)
         if (scene == "Level")
             runStarted = true;
         else if (untilSessionEnds && runStarted && scene == "Home" && !korvan::SharingWiring::LinkWaiting() &&
-                 (!scripted || player.shopVisitDone()))
+                 (!scripted || player.visitsDone()))
             break;
     }
 

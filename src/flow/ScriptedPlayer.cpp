@@ -274,7 +274,7 @@ void ScriptedPlayer::Feed()
         // frames (and again a second after a shared replay's screen was left).
         engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
         engine::GameObject* screens = frontEnd ? frontEnd->GetComponent<FrontEnd>()->screens : nullptr;
-        if (shopAfterRun && ranBefore_ && ShopVisit(screens)) {
+        if (shopAfterRun && ranBefore_ && (ShopVisit(screens) || (tourAfterRun && tour_.Feed(screens)))) {
             Set(K::Space, false);
             Set(K::LeftArrow, false);
             Set(K::RightArrow, false);

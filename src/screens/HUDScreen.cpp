@@ -237,8 +237,10 @@ void HUDScreen::GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& pl
 
 void HUDScreen::Pause()
 {
-    if (pauseScreen)
+    if (pauseScreen && !pauseScreen->gameObject()->activeSelf()) {
+        UIScreen::CountOpened(*pauseScreen);
         pauseScreen->gameObject()->SetActive(true);
+    }
     if (ScreenServices::current)
         ScreenServices::current->Pause(true);
 }
