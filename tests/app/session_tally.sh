@@ -3,8 +3,9 @@
 #
 # Whole headless sessions over a table of seeds, side by side, each from a
 # fresh save: what the sessions met together ("korvan: met name=N ...")
-# holds every piece of the course and the rider at least once, and seed 7
-# grinds and uses a powerup.
+# holds every piece of the course and the rider, and of the front end's
+# pages toured after the run, at least once, and seed 7 grinds and uses a
+# powerup.
 set -euo pipefail
 korvan=$1
 content=$2
@@ -85,6 +86,25 @@ expect "a prop's impact effect" 'prop-impacts'
 expect "speed streaks" 'streaks'
 expect "a parked car" 'vehicles\.parked'
 expect "a vehicle driving its section's path" 'vehicles\.spline'
+# The front end's tour after the run: its pages and the UI pieces they use.
+expect "the home rider turned by a drag" 'pivot-drags'
+expect "a carousel row dragged" 'carousel-drags'
+expect "a carousel row stepped by its drag" 'carousel-steps'
+expect "the settings screen" 'screens\.Settings'
+expect "purchases restored from the settings" 'restore-purchases'
+expect "the restore button dimmed while the store answers" 'dim-buttons'
+expect "the maker's page" 'screens\.Zindle'
+expect "the maker's list dragged" 'zindle-scroll\.drags'
+expect "the maker's list scrolled to the game picked" 'scroll-to-selected'
+expect "the credits" 'screens\.Credits'
+expect "the present screen" 'screens\.Presents'
+expect "a present opened" 'presents-opened'
+expect "the present's opening animation ending" 'animation-events\.call-event'
+expect "the present's sparkles hidden by its animation" 'animation-events\.disable-object'
+expect "the sparkles' ring laid out" 'layouts\.radial'
+expect "a child kept out of its parent's layout" 'layouts\.ignored'
+expect "the pack screen" 'screens\.PackScreen'
+expect "the pack screen's tiles fitted to their grid" 'layouts\.dynamic-grid'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then
