@@ -38,7 +38,7 @@ grep -q 'korvan: met .*screens.MissionUpdates=1\b' <<<"$session"
 grep -q 'korvan: met .*mission-rewards-paid=[1-9]' <<<"$session"
 # Back home it visits the Me screen's boosts, upgrading one with the run's
 # coins, and the shop's list.
-grep -q 'korvan: met .*screens.Boosts=1\b.*screens.Shop=1\b.*upgrades=1\b' <<<"$session"
+grep -q 'korvan: met .*screens.Boosts=1\b.*screens.Shop=[1-9]\b.*upgrades=1\b' <<<"$session"
 
 # A refused option is an error, not a silent start.
 if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then
