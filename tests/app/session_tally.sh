@@ -9,7 +9,7 @@
 set -euo pipefail
 korvan=$1
 content=$2
-seeds=(7 19 31 2)
+seeds=(7 19 31 2 5)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -86,6 +86,7 @@ expect "a prop's impact effect" 'prop-impacts'
 expect "speed streaks" 'streaks'
 expect "a parked car" 'vehicles\.parked'
 expect "a vehicle driving its section's path" 'vehicles\.spline'
+expect "an action-camera zone over a gap" 'camera-zones'
 # The front end's tour after the run: its pages and the UI pieces they use.
 expect "the home rider turned by a drag" 'pivot-drags'
 expect "a carousel row dragged" 'carousel-drags'
