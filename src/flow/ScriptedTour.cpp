@@ -39,8 +39,8 @@ const ScriptedTour::Step ScriptedTour::STEPS[] = {
     {Kind::Click, "Home/Present/Box", {}, true},
     {Kind::Watch, nullptr, {}, true},
     {Kind::Click, "Home/Present/Back", {}, true},
-    // The shop's first pack, on the pack screen, which goes back home.
-    // (its list dragged up to bring the packs under its products into view).
+    // The shop's first pack (its list dragged up to bring the packs under
+    // its products into view), on the pack screen, whose Back goes home.
     {Kind::Click, "Home/Front/Tabs/Shop"},
     {Kind::Drag, "Shop/Scroll View", {0.0f, 600.0f}, true},
     {Kind::Click, FIRST_PACK, {}, true},
