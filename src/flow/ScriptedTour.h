@@ -24,14 +24,14 @@ class ScriptedTour {
 public:
     explicit ScriptedTour(engine::ScriptedInput& input) : input_(input) {}
 
-    static constexpr uint64_t READ_FRAMES = 45;
+    static constexpr uint64_t READ_FRAMES = 30;
     static constexpr uint64_t TOUR_FRAMES = 2400;
     // A step whose target does not show within this many frames is left out.
     static constexpr uint64_t STEP_PATIENCE = 120;
     // Frames a drag lasts, pressed to released.
     static constexpr int DRAG_FRAMES = 12;
     // The present box's opening, watched before going back.
-    static constexpr uint64_t PRESENT_OPENING_FRAMES = 150;
+    static constexpr uint64_t PRESENT_OPENING_FRAMES = 120;
 
     // The front end's next press, once its screens (`screens`, the screen
     // manager's object) show the front page; true while the tour goes on.
