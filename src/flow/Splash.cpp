@@ -7,6 +7,8 @@
 #include "core/Global.h"
 #include "core/Layers.h"
 #include "core/SessionTally.h"
+#include "flow/BridgeScene.h"
+#include "flow/GameScenes.h"
 #include "flow/KorvanGlobal.h"
 #include "flow/SkyboxRenderer.h"
 #include "shop/PrizeWheelSpin.h"
@@ -91,6 +93,18 @@ engine::Task Splash::Animate()
     LoadNextScene();
 }
 
+int Splash::NextScene()
+{
+    if (!GameManager::bSkipToGame)
+        return nextScene;
+    // After the start animatic: straight into a run, through the bridge as
+    // the front screen's Play goes.
+    GameManager::bSkipToGame = false;
+    SessionTally::Add("skip-to-game");
+    BridgeScene::nextScene = GameScenes::LEVEL;
+    return GameScenes::BRIDGE;
+}
+
 engine::Task Splash::LoadScene()
 {
     RaiseTarget(0.15f);
@@ -122,7 +136,7 @@ engine::Task Splash::LoadScene()
     engine::WaitWhile sky([] { return SkyboxRenderer::asyncLoadInProgress; });
     co_await sky;
     RaiseTarget(0.7f);
-    sceneLoad_ = engine::SceneManager::LoadSceneAsync(nextScene);
+    sceneLoad_ = engine::SceneManager::LoadSceneAsync(NextScene());
     sceneLoad_->SetAllowSceneActivation(false);
     engine::WaitWhile popup([] { return AgeEntry::CurrentlyShowing(); });
     co_await popup;
