@@ -25,6 +25,7 @@
 #include "engine/scene/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "online/AgeEntry.h"
+#include "online/DeepLinks.h"
 #include "online/ZindleCrashReports.h"
 #include "world/WorldComponents.h"
 
@@ -97,9 +98,14 @@ int Splash::NextScene()
 {
     if (!GameManager::bSkipToGame)
         return nextScene;
+    GameManager::bSkipToGame = false;
+    // A game opened through a link goes to the front end, which handles it.
+    if (DeepLinks::HasPendingDeeplink()) {
+        SessionTally::Add("skip-to-game.held-for-link");
+        return nextScene;
+    }
     // After the start animatic: straight into a run, through the bridge as
     // the front screen's Play goes.
-    GameManager::bSkipToGame = false;
     SessionTally::Add("skip-to-game");
     BridgeScene::nextScene = GameScenes::LEVEL;
     return GameScenes::BRIDGE;

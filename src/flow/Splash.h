@@ -33,7 +33,8 @@ namespace korvan {
 class Splash : public engine::Component {
 public:
     // Build index of the scene loaded at the end (the front end), unless
-    // `GameManager::bSkipToGame` sends the player straight into a run.
+    // `GameManager::bSkipToGame` sends the player straight into a run (not
+    // when the game was opened through a link: the front end handles it).
     static inline int nextScene = 2;
     static constexpr const char* SPLASH_AUDIO = "SplashAudio";
     static constexpr const char* START_TRIGGER = "StartIntro";
