@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/SessionTally.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/LocalNotificationsPlugin.h"
 
@@ -82,6 +83,7 @@ void LocalNotificationsService::ScheduleLocalNotification(const LocalPushNotific
         std::chrono::duration_cast<std::chrono::milliseconds>(notification.fireDate - engine::Clock::LocalNow());
     Plugin::SetNotification(notificationsCount, delay.count(), platform::ApplicationInfo::ProductName(),
                             notification.alertBody, SMALL_ICON, KIND);
+    SessionTally::Add("notifications.scheduled");
 }
 
 void LocalNotificationsService::Start()
