@@ -47,7 +47,7 @@ public:
     // group a moment after it shows (while no other popup is up) and shows
     // it in the message popup. The run flow sets backFromRun when a run ends.
     static constexpr int32_t OFFER_GROUP = 0;
-    static constexpr float OFFER_DELAY = 1.0f;
+    static constexpr float OFFER_DELAY = 0.5f;
     static bool backFromRun;
 
     // The Me tab a won prize opens: Boards when its id holds "Board".
