@@ -54,7 +54,13 @@ std::shared_ptr<Popup> MakePopup(std::string head, std::string body, std::string
 void AddPackOffer(const PurchasePacks::PackRef& pack)
 {
     const std::string id = pack->productID;
-    auto popup = MakePopup("", "t9n:offer.pack.body", "t9n:offer.pack.take", [id] { PackScreen::HandlePackLink(id); });
+    // Taking it opens the pack's screen, as the pack's link does, while the
+    // pack is still offered.
+    auto popup = MakePopup("", "t9n:offer.pack.body", "t9n:offer.pack.take", [id] {
+        PurchasePacks::PackRef current = PurchasePacks::GetPackFromPackProductID(id);
+        if (current && current->isValid())
+            PackScreen::LoadAndShow(std::move(current));
+    });
     // The title follows the current language at each showing.
     auto refresh = [weak = std::weak_ptr<PurchasePacks::Pack>(pack)](Popup& p) {
         if (auto pk = weak.lock())

@@ -20,6 +20,7 @@
 #include "flow/FrontEnd.h"
 #include "flow/OfferWiring.h"
 #include "online/OfferPopupController.h"
+#include "screens/AdService.h"
 #include "screens/FrontScreen.h"
 #include "screens/PackScreen.h"
 #include "screens/SplashScreen.h"
@@ -29,6 +30,23 @@ namespace korvan {
 namespace {
 
 constexpr const char* POPUP = "Home/Front/NotificationDialog";
+
+// Rewarded videos that are there when asked and pay what they were asked for.
+class VideoAds : public AdService {
+public:
+    bool available = true;
+    int shown = 0;
+    bool IsRewardedVideoAvailable() const override { return available; }
+    void ShowRewardedVideo(const std::string&, const std::string& reward, int amount,
+                           std::function<void(const std::string&, int)> onResult, std::function<void()> onClosed) override
+    {
+        ++shown;
+        if (onResult)
+            onResult(reward, amount);
+        if (onClosed)
+            onClosed();
+    }
+};
 
 class OfferSessionTest : public GameProcessFixture {
 protected:
@@ -88,6 +106,16 @@ protected:
     // Frames without the scripted player (it would close a popup).
     void Wait(int frames) { StepUntil([] { return false; }, frames, false); }
     bool PopupWithin(int frames) { return StepUntil([] { return Shown(POPUP); }, frames, false); }
+
+    static OfferPopupController::Offer* Find(const std::string& tag)
+    {
+        OfferPopupController::Offer* found = nullptr;
+        OfferPopupController::instance().ForEachOffer([&](OfferPopupController::Offer& o) {
+            if (o.tag == tag)
+                found = &o;
+        });
+        return found;
+    }
 
     // Only the offer of the first pack the player does not own stays on.
     PurchasePacks::PackRef OnlyAPackOffer()
@@ -181,6 +209,53 @@ TEST_F(OfferSessionTest, TheScriptedPlayerClosesAnOfferAndVisitsTheShop)
     EXPECT_FALSE(Shown(POPUP));
     EXPECT_EQ(SessionTally::Count("offers.shown"), shown + 1);
     EXPECT_EQ(SessionTally::Count("screens.Shop"), shops + 1) << "the visit reached the shop";
+}
+
+// The coin offers wait for their runs (the coin packs for a player short of
+// coins, the video for one being available); a pack owned is not offered;
+// taking the video pays its coins.
+TEST_F(OfferSessionTest, EachOfferAsksForItsRunsAndWhatItOffersAndTheVideoPaysItsCoins)
+{
+    const GameData saved = *GameData::current;
+    VideoAds ads;
+    AdService* before = AdService::current;
+    AdService::current = &ads;
+    OfferPopupController::Offer* video = Find(OfferWiring::VIDEO_TAG);
+    OfferPopupController::Offer* coinPacks = Find(OfferWiring::COIN_PACK_TAG);
+    ASSERT_TRUE(video && coinPacks);
+    const bool shortOfCoins = GameData::GetTotalCoinCount() < OfferWiring::COIN_PACK_BELOW;
+
+    GameData::current->runCount = OfferWiring::VIDEO_RUNS - 1;
+    EXPECT_FALSE(video->isEligible());
+    GameData::current->runCount = OfferWiring::VIDEO_RUNS;
+    EXPECT_TRUE(video->isEligible());
+    ads.available = false;
+    EXPECT_FALSE(video->isEligible()) << "no video to show";
+    ads.available = true;
+    GameData::current->runCount = OfferWiring::COIN_PACK_RUNS - 1;
+    EXPECT_FALSE(coinPacks->isEligible());
+    GameData::current->runCount = OfferWiring::COIN_PACK_RUNS;
+    EXPECT_EQ(coinPacks->isEligible(), shortOfCoins);
+
+    const PurchasePacks::PackRef pack = OnlyAPackOffer();
+    ASSERT_TRUE(pack);
+    OfferPopupController::Offer* packOffer = Find(OfferWiring::PackTag(pack->productID));
+    ASSERT_TRUE(packOffer);
+    EXPECT_TRUE(packOffer->isEligible());
+    GameData::ApplyNonConsumable(pack->productID);
+    EXPECT_FALSE(packOffer->isEligible()) << "owned";
+
+    const int32_t coins = GameData::GetTotalCoinCount();
+    const long taken = SessionTally::Count("offers.taken");
+    ASSERT_TRUE(video->popup && video->popup->buttons && !video->popup->buttons->empty());
+    (*video->popup->buttons)[0].action();
+    Wait(120);
+    EXPECT_EQ(ads.shown, 1);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), coins + OfferWiring::VIDEO_COINS);
+    EXPECT_EQ(SessionTally::Count("offers.taken"), taken + 1);
+
+    AdService::current = before;
+    *GameData::current = saved;
 }
 
 } // namespace
