@@ -88,7 +88,9 @@ void LocalNotificationsService::ScheduleLocalNotification(const LocalPushNotific
 
 void LocalNotificationsService::Start()
 {
-    InitJavaObject();
+    // The game starts in the foreground: what an earlier session left
+    // scheduled would otherwise fire while the player plays.
+    ClearLocalNotifications();
 }
 
 void LocalNotificationsService::OnApplicationPause(bool paused)
