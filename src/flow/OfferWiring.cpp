@@ -51,9 +51,18 @@ std::shared_ptr<Popup> MakePopup(std::string head, std::string body, std::string
     return popup;
 }
 
-void AddPackOffer(const PurchasePacks::PackRef& pack)
+} // namespace
+
+void OfferWiring::OfferPack(const PurchasePacks::PackRef& pack)
 {
+    if (!pack || pack->productID.empty())
+        return;
     const std::string id = pack->productID;
+    bool known = false;
+    OfferPopupController::instance().ForEachOffer(
+        [&](const OfferPopupController::Offer& offer) { known = known || offer.tag == PackTag(id); });
+    if (known)
+        return;
     // Taking it opens the pack's screen, as the pack's link does, while the
     // pack is still offered.
     auto popup = MakePopup("", "t9n:offer.pack.body", "t9n:offer.pack.take", [id] {
@@ -78,6 +87,8 @@ void AddPackOffer(const PurchasePacks::PackRef& pack)
                                               std::move(refresh), OfferWiring::PACK_COOLOFF_SECONDS,
                                               OfferWiring::WARMUP_SECONDS);
 }
+
+namespace {
 
 void WatchCoinVideo()
 {
@@ -111,8 +122,7 @@ void OfferWiring::Wire()
 
     OfferPopupController& offers = OfferPopupController::instance();
     for (const PurchasePacks::PackRef& pack : PurchasePacks::GetAllPacks())
-        if (pack && !pack->productID.empty())
-            AddPackOffer(pack);
+        OfferPack(pack);
 
     offers.AddOffer(VIDEO_TAG, FrontScreen::OFFER_GROUP, 0, COINS_PRIORITY,
                     MakePopup("t9n:offer.video.title", "t9n:offer.video.body", "t9n:offer.video.take", WatchCoinVideo),

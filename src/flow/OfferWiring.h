@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shop/PurchasePacks.h"
+
 namespace korvan {
 
 // The game's offer popups, registered at start-up from what the shop sells:
@@ -39,6 +41,9 @@ public:
     // Registers the offers (once a process) and marks the end of every run
     // for the front screen.
     static void Wire();
+    // Registers the offer of a pack (a pack downloaded later gets its offer
+    // then); nothing when the pack has one already.
+    static void OfferPack(const PurchasePacks::PackRef& pack);
 };
 
 } // namespace korvan

@@ -216,9 +216,17 @@ TEST_F(OfferSessionTest, TheScriptedPlayerClosesAnOfferAndVisitsTheShop)
 // taking the video pays its coins.
 TEST_F(OfferSessionTest, EachOfferAsksForItsRunsAndWhatItOffersAndTheVideoPaysItsCoins)
 {
-    const GameData saved = *GameData::current;
     VideoAds ads;
-    AdService* before = AdService::current;
+    // The player data and the ads as they were, however the test ends.
+    struct Restore {
+        GameData saved = *GameData::current;
+        AdService* ads = AdService::current;
+        ~Restore()
+        {
+            *GameData::current = saved;
+            AdService::current = ads;
+        }
+    } restore;
     AdService::current = &ads;
     OfferPopupController::Offer* video = Find(OfferWiring::VIDEO_TAG);
     OfferPopupController::Offer* coinPacks = Find(OfferWiring::COIN_PACK_TAG);
@@ -242,7 +250,17 @@ TEST_F(OfferSessionTest, EachOfferAsksForItsRunsAndWhatItOffersAndTheVideoPaysIt
     OfferPopupController::Offer* packOffer = Find(OfferWiring::PackTag(pack->productID));
     ASSERT_TRUE(packOffer);
     EXPECT_TRUE(packOffer->isEligible());
-    GameData::ApplyNonConsumable(pack->productID);
+    // Every item of it unlocked (in the player data, put back at the end).
+    for (const auto& item : PackScreen::Contents(*pack)) {
+        using T = PackScreen::PackItem::Type;
+        if (item.type == T::Costume)
+            GameData::SetCostumeUnlocked(item.itemIndex);
+        else if (item.type == T::SpecialBoard)
+            GameData::SetSpecialBoardUnlocked(item.itemIndex);
+        else
+            GameData::SetBoardPartUnlocked(item.itemIndex, PackScreen::PackTypeToBoardPart(item.type));
+        EXPECT_TRUE(item.IsUnlocked()) << item.ID;
+    }
     EXPECT_FALSE(packOffer->isEligible()) << "owned";
 
     const int32_t coins = GameData::GetTotalCoinCount();
@@ -253,9 +271,6 @@ TEST_F(OfferSessionTest, EachOfferAsksForItsRunsAndWhatItOffersAndTheVideoPaysIt
     EXPECT_EQ(ads.shown, 1);
     EXPECT_EQ(GameData::GetTotalCoinCount(), coins + OfferWiring::VIDEO_COINS);
     EXPECT_EQ(SessionTally::Count("offers.taken"), taken + 1);
-
-    AdService::current = before;
-    *GameData::current = saved;
 }
 
 } // namespace
