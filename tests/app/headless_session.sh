@@ -47,6 +47,10 @@ grep -q 'korvan: met .*mission-rewards-paid=[1-9]' <<<"$session"
 # Back home it visits the Me screen's boosts, upgrading one with the run's
 # coins, and the shop's list.
 grep -q 'korvan: met .*screens.Boosts=1\b.*screens.Shop=1\b.*upgrades=1\b' <<<"$session"
+# On the way out it schedules the four call-back reminders (no present
+# was collected yet, so no present reminder), kept in the data folder.
+grep -q 'korvan: met .*notifications.scheduled=4\b' <<<"$session"
+test "$(grep -c '"fireAtUnixMs"' "$data/data/notifications.json")" -eq 4
 
 # A refused option is an error, not a silent start.
 if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then
