@@ -156,7 +156,12 @@ void BoardFlip::Flip()
 void BoardFlip::Home()
 {
     const float now = engine::Time::GameTime();
-    if (now > landsAt_ + HOMING_GRACE || !aim_->gameObject()->activeInHierarchy()) {
+    // The point must still be one of the player's (a new rider body takes
+    // new points).
+    const Rider* rider = Korvan::Instance->rider();
+    if (!rider || std::find(rider->attachPoints.begin(), rider->attachPoints.end(), aim_) == rider->attachPoints.end())
+        aim_ = nullptr;
+    if (!aim_ || now > landsAt_ + HOMING_GRACE || !aim_->gameObject()->activeInHierarchy()) {
         aim_ = nullptr; // missed: it falls where it falls
         return;
     }

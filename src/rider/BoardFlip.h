@@ -26,20 +26,20 @@ public:
     // away from the board's line, on top of the rider's own velocity.
     static constexpr float KICK_UP = 4.0f;
     static constexpr float KICK_ASIDE = 3.0f;
+    // Seconds between two kicks of a prop no point took.
+    static constexpr float KICK_AGAIN_TIME = 1.0f;
     // The flight ends with the prop upright, its foot this far straight
     // above the point: inside the point's sphere, met from above.
     static constexpr float LAND_ABOVE_POINT = 0.55f;
-
-    // Height above the attach point the prop's foot rises to.
-    float flipHeight = 1.2f;
     // How far past the deck's box the board still knocks a prop: the
     // wheels and the rider's feet stand out over its edges.
     static constexpr float KNOCK_MARGIN = 0.1f;
-    // Seconds between two kicks of a prop no point took.
-    static constexpr float KICK_AGAIN_TIME = 1.0f;
 
+    // Height above the attach point the prop's foot rises to (template).
+    float flipHeight = 1.2f;
     // Seconds, game time, of the last flip or kick (negative: none yet).
     float flippedAt = -1.0f;
+    // The last flip went for an attach point (not a kick aside).
     bool aimedAtPoint = false;
 
     static void RegisterFields(engine::ComponentFields<BoardFlip>& f) { f.Field("flipHeight", &BoardFlip::flipHeight); }

@@ -196,6 +196,7 @@ TEST_F(CourseRiderSessionTest, AConeTheBoardRidesIntoIsFlickedOverTheRiderOntoIt
     EXPECT_FALSE(Controller()->isCrashed()) << "a cone never crashes the rider";
     AttachPoint* hat = RiderPoint("HatPoint");
     ASSERT_NE(hat, nullptr);
+    const long hatsBefore = SessionTally::Count("attachables.hat");
     // Up over the rider's head, then down into its hat point from above.
     float highest = -1e9f;
     ASSERT_TRUE(StepUntil([&] {
@@ -210,7 +211,7 @@ TEST_F(CourseRiderSessionTest, AConeTheBoardRidesIntoIsFlickedOverTheRiderOntoIt
     // Worn upright on the head.
     EXPECT_GT(glm::dot(cone->transform()->up(), hat->transform()->up()), 0.9f);
     EXPECT_EQ(SessionTally::Count("board-flips.worn"), 1);
-    EXPECT_EQ(SessionTally::Count("attachables.hat"), 1);
+    EXPECT_EQ(SessionTally::Count("attachables.hat"), hatsBefore + 1);
     ExpectHeldThenThrownOff(*cone, "HatPoint");
 }
 
