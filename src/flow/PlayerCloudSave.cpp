@@ -93,7 +93,11 @@ PlayerCloudSave* PlayerCloudSave::Wire()
 
 std::vector<uint8_t> PlayerCloudSave::Pack(const GameData& data, engine::UtcDateTime savedAt)
 {
-    const std::vector<uint8_t> record = data.SaveData();
+    return PackRecord(data.SaveData(), savedAt);
+}
+
+std::vector<uint8_t> PlayerCloudSave::PackRecord(std::span<const uint8_t> record, engine::UtcDateTime savedAt)
+{
     std::vector<uint8_t> out(std::begin(MAGIC), std::end(MAGIC));
     out.reserve(HEADER_BYTES + record.size());
     out.push_back(FORMAT);

@@ -26,7 +26,7 @@ class GameData;
 // Cloud file: "KVCS", a format byte (1), the save time (little-endian 64-bit
 // 100-ns ticks since 0001-01-01 UTC, the played time the storage resolves
 // conflicts by), the record's length (32-bit) and its FNV-1a 64 checksum,
-// then the player data record as the save file holds it.
+// then the player data record (the save file's content, unencrypted).
 class PlayerCloudSave : public engine::Component {
 public:
     static constexpr const char* FILE_NAME = "savegame";
@@ -43,6 +43,7 @@ public:
     static PlayerCloudSave* Wire();
 
     static std::vector<uint8_t> Pack(const GameData& data, engine::UtcDateTime savedAt);
+    static std::vector<uint8_t> PackRecord(std::span<const uint8_t> record, engine::UtcDateTime savedAt);
     struct Unpacked {
         engine::UtcDateTime savedAt;
         std::vector<uint8_t> record;
