@@ -180,8 +180,15 @@ bool PlayerCloudSave::WriteBack()
 {
     if (!GameData::IsLoaded())
         return false;
-    if (!ZindleCloudSave::SaveFile(FILE_NAME, Pack(*GameData::current, engine::Clock::UtcNow())))
+    // Signed out, the storage is not the player's: the save waits.
+    if (!GameServicesManager::UserSignedIn())
         return false;
+    // After a fetch that kept the local save, the write settles the
+    // difference; later ones are plain saves.
+    const std::vector<uint8_t> file = Pack(*GameData::current, engine::Clock::UtcNow());
+    if (!(resolving_ ? ZindleCloudSave::ResolveFile(FILE_NAME, file) : ZindleCloudSave::SaveFile(FILE_NAME, file)))
+        return false;
+    resolving_ = false;
     lastWrite_ = engine::Time::UnscaledTimeAsDouble();
     dirty_ = false;
     SessionTally::Add("cloud-save.written");
@@ -196,9 +203,10 @@ void PlayerCloudSave::Update()
         fetchOutcome_ = Outcome::None;
         SessionTally::Add("cloud-save.fetched");
         // The cloud copy is brought up to date unless it is the save now.
+        resolving_ = lastOutcome_ == Outcome::KeptLocal || lastOutcome_ == Outcome::Refused;
         if (lastOutcome_ == Outcome::Taken)
             dirty_ = false;
-        else if (lastOutcome_ != Outcome::None)
+        else if (resolving_)
             dirty_ = true;
         else if (ZindleCloudSave::gpgsFiles->at(FILE_NAME).playedSeconds <= 0.0)
             dirty_ = true; // nothing stored yet
@@ -235,6 +243,7 @@ void PlayerCloudSave::ResetForTesting()
     fetchPending_ = false;
     lastOutcome_ = fetchOutcome_ = Outcome::None;
     lastWrite_.reset();
+    resolving_ = false;
 }
 
 } // namespace korvan

@@ -21,7 +21,8 @@ class GameData;
 // as it is, and the cloud copy is brought up to date from it. Every local
 // save is written back, at most once per MIN_WRITE_INTERVAL seconds of play:
 // a save within the interval waits, and the latest waiting one goes at the
-// end of the interval or on the way out. Main thread only.
+// end of the interval or on the way out; while the player is signed out
+// saves wait for the next sign-in. Main thread only.
 //
 // Cloud file: "KVCS", a format byte (1), the save time (little-endian 64-bit
 // 100-ns ticks since 0001-01-01 UTC, the played time the storage resolves
@@ -71,6 +72,7 @@ private:
     static inline bool wired_ = false;
     static inline bool dirty_ = false;
     static inline bool fetchPending_ = false;
+    static inline bool resolving_ = false;
     static inline Outcome lastOutcome_ = Outcome::None;
     static inline Outcome fetchOutcome_ = Outcome::None;
     static inline std::optional<double> lastWrite_;

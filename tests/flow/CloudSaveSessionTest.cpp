@@ -169,6 +169,27 @@ TEST_F(CloudSaveSessionTest, SavesAreWrittenBackAtMostOncePerInterval)
     GameData::Save();
     PlayerCloudSave::FlushPending();
     EXPECT_EQ(SessionTally::Count("cloud-save.written"), w0 + 3);
+
+    // Signed out, a save waits for the next sign-in, whose fetch finds the
+    // local save newer and settles it.
+    ZindleCloudSave::bSignInNag = false; // no reminder to sign in again
+    GameServicesManager::SignOut();
+    StepUntil([] { return false; }, 2, false);
+    GameData::current->coinsCollectedTotal = 700;
+    GameData::Save();
+    PlayerCloudSave::FlushPending();
+    EXPECT_EQ(SessionTally::Count("cloud-save.written"), w0 + 3);
+    EXPECT_TRUE(PlayerCloudSave::WritePending());
+    const long fetched = SessionTally::Count("cloud-save.fetched");
+    GameServicesManager::SignIn();
+    ASSERT_TRUE(AwaitFetch(fetched));
+    EXPECT_EQ(PlayerCloudSave::lastOutcome(), PlayerCloudSave::Outcome::KeptLocal);
+    PlayerCloudSave::FlushPending();
+    EXPECT_EQ(SessionTally::Count("cloud-save.written"), w0 + 4);
+    const auto settled = StoredCloudFile();
+    ASSERT_TRUE(settled);
+    ASSERT_TRUE(cloud.LoadData(std::span<const uint8_t>(settled->record)));
+    EXPECT_EQ(cloud.coinsCollectedTotal, 700);
 }
 
 } // namespace
