@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/GameData.h"
+#include "core/GameManager.h"
 #include "core/Global.h"
 #include "core/SessionTally.h"
 #include "engine/base/Log.h"
@@ -170,6 +171,8 @@ void PlayerCloudSave::OnCloudFile(const std::vector<std::vector<uint8_t>>& data)
     // In place: whoever holds the player data keeps holding it.
     *GameData::current = *candidate;
     GameData::gameLoaded.Invoke();
+    GameManager::RefreshCoins();
+    GameManager::RefreshKeys();
     GameData::Save(); // the previous local file becomes the backup
     localSavedAt_ = file->savedAt;
     fetchOutcome_ = Outcome::Taken;
