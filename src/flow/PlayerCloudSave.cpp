@@ -161,10 +161,9 @@ void PlayerCloudSave::OnCloudFile(const std::vector<std::vector<uint8_t>>& data)
     candidate->ClampIndices();
     // The storage keeps the copy with the longest played time; between it
     // and the local save the later save wins the same way.
-    if (file->savedAt <= localSavedAt_ || *candidate == *GameData::current) {
-        fetchOutcome_ = Outcome::KeptLocal;
-        if (*candidate == *GameData::current)
-            fetchOutcome_ = Outcome::None;
+    const bool same = *candidate == *GameData::current;
+    if (same || file->savedAt <= localSavedAt_) {
+        fetchOutcome_ = same ? Outcome::None : Outcome::KeptLocal;
         return;
     }
     engine::Log::Info("cloud save: the saved games' copy of the player data is newer than the local save; taken");
