@@ -60,6 +60,8 @@ expect() {
     faults=$((faults + 1))
   fi
 }
+expect "the start animatic of a new player" 'scenes\.Animatic'
+expect "the splash going straight into the first run" 'skip-to-game'
 expect "a grind" 'grinds'
 expect "a grind trick" 'tricks\.grind'
 expect "a trick" 'tricks'
