@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 using json = nlohmann::json;
+// The stored file: a few copies of at most MAX_DATA bytes each, as hex.
+constexpr uintmax_t MAX_FILE = 8 * 2 * uintmax_t{SavedGamesPlatform::MAX_DATA};
 
 struct Copy {
     double played = 0.0;
@@ -68,6 +70,12 @@ bool Load(const std::string& name, std::vector<Copy>& copies)
     std::ifstream in(PathOf(name), std::ios::binary);
     if (!in)
         return true;
+    // Every copy's data is hex text: a file far beyond a few full copies is
+    // not one of ours, and is not read into memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(PathOf(name), ec);
+    if (ec || size > MAX_FILE)
+        return false;
     std::stringstream text;
     text << in.rdbuf();
     const json doc = json::parse(text.str(), nullptr, false);
@@ -124,6 +132,19 @@ SavedGamesPlatform::Metadata MetadataOf(const std::string& name, const Copy* cop
 }
 
 } // namespace
+
+const char* SavedGamesPlatform::StatusText(Status status)
+{
+    switch (status) {
+    case Status::Success: return "done";
+    case Status::NotFound: return "not found";
+    case Status::BadName: return "a name the storage refuses";
+    case Status::Damaged: return "damaged";
+    case Status::TooLarge: return "too large";
+    case Status::IoError: return "not readable or writable";
+    }
+    return "unknown";
+}
 
 bool SavedGamesPlatform::ValidName(std::string_view name)
 {
