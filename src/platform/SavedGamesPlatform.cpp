@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/AtomicFile.h"
 #include "engine/base/Log.h"
 #include "engine/io/AppFolders.h"
 
@@ -102,18 +103,14 @@ bool Store(const std::string& name, const std::vector<Copy>& copies)
         doc["copies"].push_back({{"played", c.played}, {"description", c.description}, {"data", Hex(c.data)}});
     const std::filesystem::path path = PathOf(name);
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump() << "\n";
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        engine::Log::Warning("saved games: " + path.string() + " not written (" + ec.message() + ")");
+    if (std::filesystem::create_directories(path.parent_path(), ec))
+        std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+    // Written whole or not at all, readable by this user only (the copies
+    // hold the player data).
+    std::string error;
+    if (!engine::AtomicFile::Write(path, doc.dump() + "\n", &error)) {
+        engine::Log::Warning("saved games: " + path.string() + " not written (" + error + ")");
         return false;
     }
     return true;
