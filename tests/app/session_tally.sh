@@ -61,6 +61,8 @@ expect() {
     faults=$((faults + 1))
   fi
 }
+expect "the start animatic of a new player" 'scenes\.Animatic'
+expect "the splash going straight into the first run" 'skip-to-game'
 expect "a grind" 'grinds'
 expect "a grind trick" 'tricks\.grind'
 expect "a trick" 'tricks'
@@ -80,6 +82,7 @@ expect "an animation's sound event" 'animation-events\.play-sound'
 expect "a prop or vehicle shrunk" 'shrunk'
 expect "an attachable drawn onto the rider's chest" 'attachables\.torso'
 expect "an attachable drawn onto the rider's head" 'attachables\.hat'
+expect "a cone the board flicked up onto the rider's head" 'board-flips\.worn'
 expect "a prop burst into pieces" 'prop-explosions'
 expect "a loose piece pulled by its magnet" 'prop-magnets'
 expect "a prop's impact effect" 'prop-impacts'
@@ -87,6 +90,9 @@ expect "speed streaks" 'streaks'
 expect "a parked car" 'vehicles\.parked'
 expect "a vehicle driving its section's path" 'vehicles\.spline'
 expect "an action-camera zone over a gap" 'camera-zones'
+expect "the save's cloud copy fetched after the sign-in" 'cloud-save\.fetched'
+expect "the save written back to the cloud copy" 'cloud-save\.written'
+expect "a poster's picture loaded in the background" 'posters'
 # The front end's tour after the run: its pages and the UI pieces they use.
 expect "the home rider turned by a drag" 'pivot-drags'
 expect "a carousel row dragged" 'carousel-drags'
