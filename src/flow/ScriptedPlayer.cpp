@@ -239,7 +239,16 @@ bool ScriptedPlayer::ShopVisit(engine::GameObject* screens)
     }
     case 3: Click(screens, "Me/Back"); break;
     case 4: Click(screens, "Home/Front/Tabs/Shop"); break;
-    default: Click(screens, "Shop/Header/Back"); break;
+    case 5: Click(screens, "Shop/Header/Back"); break;
+    // A due present: opened, its prize watched (a coin present's coins fly
+    // into the counter), and back.
+    case 6:
+        if (!shown("Home/Front/PresentIndicator") || !Click(screens, "Home/Front/PresentIndicator"))
+            shopStep_ = SHOP_STEPS;
+        break;
+    case 7: Click(screens, "Home/Present/Box"); break;
+    case 8: break;
+    default: Click(screens, "Home/Present/Back"); break;
     }
     return true;
 }

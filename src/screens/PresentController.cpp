@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "ui/AE_CallEvent.h"
+#include "ui/AE_SendMessage.h"
 
 namespace korvan {
 
@@ -24,6 +25,7 @@ void PresentController::Awake()
         openEndToken_ = openEnd_->onCalled.Subscribe([this] { OpenEnded(); });
     else
         animator_ = nullptr; // nothing would report the animation's end
+    clipReportsEnd_ = animator_ && GetComponent<AE_SendMessage>();
 }
 
 void PresentController::OnDestroy()
@@ -37,7 +39,9 @@ void PresentController::OpenEnded()
     if (state != State::Opening || openTimer_ < 0.0f)
         return;
     openTimer_ = -1e9f; // once
-    if (onOpenEnded)
+    if (animator_)
+        SetState(State::Opened);
+    if (!clipReportsEnd_ && onOpenEnded)
         onOpenEnded();
 }
 

@@ -16,6 +16,7 @@
 #include "screens/PresentController.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
+#include "ui/AE_CoinBling.h"
 #include "ui/Gamepad.h"
 #include "ui/ScreenManagerMain.h"
 
@@ -113,6 +114,10 @@ void PresentScreen::OnClicked()
     }
     case StateKind::Idle:
         state = StateKind::Opening;
+        // The box's opening clip flies a coin present's coins out of it
+        // (its coin fly-in event); other presents fly nothing.
+        if (AE_CoinBling* bling = presentFX ? presentFX->GetComponent<AE_CoinBling>() : nullptr)
+            bling->reward = present && present->type == PresentOffer::Type::Coin ? present->value : 0;
         if (presentFX)
             presentFX->SetState(PresentController::State::Opening);
         EnableInteraction(false);

@@ -102,6 +102,12 @@ glm::vec2 CoinBlinger::EndPosOffsetScreenSafe(const glm::vec2& start, float r) c
     return p;
 }
 
+glm::vec2 CoinBlinger::ConvertPosition(const glm::vec2& worldPoint) const
+{
+    const glm::vec3 local = transform()->InverseTransformPoint(glm::vec3(worldPoint, 0.0f));
+    return glm::vec2(local.x, local.y);
+}
+
 void CoinBlinger::SpawnBling(engine::Camera& camera, const glm::vec3& worldPosition, int amount)
 {
     glm::vec2 p;
