@@ -20,6 +20,8 @@
 #include "screens/PrizeWheelScreen.h"
 #include "shop/PrizeWheelSpin.h"
 #include "shop/RewardChestManager.h"
+#include "world/BlingCoin.h"
+#include "world/CoinBlinger.h"
 #include "ui/ScreenManagerMain.h"
 #include "engine/base/Clock.h"
 #include "online/TimeChecker.h"
@@ -134,16 +136,44 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
     }
 
     const long sounds = SessionTally::Count("animation-events.play-sound");
+    CoinBlinger* blinger = CoinBlinger::instance;
+    ASSERT_TRUE(blinger) << "the front end's coin fly-in";
+    ASSERT_TRUE(blinger->activeBlings.empty());
     ClickElement(*root, "Home/Present/Box");
     // The box's opening animation: its lid pops with a sound, the sparkles
-    // go a moment later, and its end reveals the prize.
+    // go a moment later, the won coins fly out of the box, and its end
+    // reveals the prize.
     EXPECT_EQ(SessionTally::Count("animation-events.play-sound"), sounds + 1);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
     EXPECT_TRUE(StepUntil([&] { return !Shown(root, "Home/Present/Box/Sparkles"); }, 30, false));
     EXPECT_EQ(SessionTally::Count("animation-events.disable-object"), 1);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel")) << "the lid is still flying";
+    ASSERT_TRUE(StepUntil([&] { return SessionTally::Count("animation-events.coin-bling") == 1; }, 60, false));
+    {
+        // One burst of the present's 100 coins (50 shown), every coin
+        // starting where the box stands on the coin canvas.
+        ASSERT_EQ(blinger->activeBlings.size(), 1u);
+        const CoinBlinger::BlingState& burst = blinger->activeBlings.begin()->second;
+        EXPECT_EQ(burst.value, 100);
+        EXPECT_EQ(burst.total, CoinBlinger::MAX_SHOWN);
+        const auto c = root->Find("Home/Present/Box")->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        const glm::vec2 from = blinger->ConvertPosition(glm::vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f));
+        int flying = 0;
+        for (const BlingCoin* coin : blinger->coins)
+            if (coin->blingId == burst.id) {
+                ++flying;
+                EXPECT_NEAR(coin->startPosition.x, from.x, 0.5f);
+                EXPECT_NEAR(coin->startPosition.y, from.y, 0.5f);
+                EXPECT_EQ(coin->finalPosition, blinger->coinTarget) << "into the counter";
+            }
+        EXPECT_EQ(flying, CoinBlinger::MAX_SHOWN);
+    }
+    EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel")) << "the coins fly before the reveal";
     EXPECT_TRUE(StepUntil([&] { return Shown(root, "Home/Present/PrizeLabel"); }, 120, false)) << "the reveal";
     EXPECT_EQ(SessionTally::Count("animation-events.call-event"), 1);
+    EXPECT_EQ(SessionTally::Count("animation-events.send-message"), 1) << "the clip's end told the screen";
+    EXPECT_TRUE(StepUntil([&] { return blinger->activeBlings.empty(); }, 60 * 4, false)) << "every coin landed";
+    EXPECT_EQ(SessionTally::Count("animation-events.coin-bling"), 1) << "one fly-in only";
     EXPECT_TRUE(Shown(root, "Home/Present/PrizeLabel/Coin"));
     EXPECT_FALSE(Shown(root, "Home/Present/Box/Lid")) << "the box is open";
     EXPECT_EQ(TextAt(root, "Home/Present/PrizeLabel/Amount"), "100");

@@ -32,7 +32,8 @@ def prize_amounts():
     band: side by side on a landscape screen, one over the other on a
     portrait one, the shown cells stretched to fill it."""
     def cell(name, colour):
-        return node(name, rect((0, 1), (0, 1), size=(100, 100)), [image(PANEL, hit=False)], [
+        # A lighter band than the popup under it.
+        return node(name, rect((0, 1), (0, 1), size=(100, 100)), [image('#FFFFFF24', hit=False)], [
             node('Icon', rect((0.5, 0.5), (0.5, 0.5), (-60, 0), (56, 56)), [image(colour, hit=False)]),
             node('Amount', rect((0.5, 0.5), (0.5, 0.5), (40, 0), (140, 60)), [text(WHITE, 40)])], active=False)
     return node('Prizes', rect((0.5, 0.5), (0.5, 0.5), (0, 60), (PANEL_WIDTH - 40, 180)), [
