@@ -71,11 +71,13 @@ void PresentController::SetState(State s)
         Show("Sparkles", true);
         Show("Burst", false);
         Show("Key", false);
+        Show("Hint", true);
         break;
     case State::Opened:
         Show("Lid", false);
         Show("Sparkles", false);
         Show("Burst", true);
+        Show("Hint", false); // the prize label takes its place
         opened = true;
         break;
     case State::Closed: break;

@@ -13,9 +13,9 @@ namespace korvan {
 
 class AE_CallEvent;
 
-// The present box of the present screen: its children "Lid" and
-// "Sparkles" show while it waits, "Burst" once it is open and "Key" when it
-// held keys. Opening plays the box's animation (its trigger "Open"), whose
+// The present box of the present screen: its children "Lid", "Sparkles"
+// and the tap "Hint" show while it waits, "Burst" once it is open and "Key"
+// when it held keys. Opening plays the box's animation (its trigger "Open"), whose
 // end event (an AE_CallEvent on the box) gives the box its open look; the
 // clip's own message (an AE_SendMessage on the box) tells the screen. A box
 // whose clip sends no message reports the end through onOpenEnded, and a

@@ -37,6 +37,9 @@ public:
 
     // Clears the leg state; the next leg to move is move A, from moveAStart.
     void Reset();
+    // Puts the coin at a point of the blinger's space (a coin drawn on a
+    // canvas keeps the point through the canvas's layout).
+    void Place(const glm::vec2& at);
     // One frame of `realDelta` real seconds ending at real time `now`.
     void Advance(double now, float realDelta);
 

@@ -147,7 +147,7 @@ int CoinBlinger::SpawnBling(const glm::vec2& position, int amount)
             break;
         if (coin->blingId != BlingCoin::NO_BLING)
             CompleteBling(*coin);
-        coin->transform()->SetLocalPosition(glm::vec3(position, 0.0f));
+        coin->Place(position);
         coin->startPosition = position;
         coin->finalPosition = coinTarget;
         glm::vec2 end = EndPosOffsetScreenSafe(position, r);

@@ -61,7 +61,8 @@ def prize_popup():
 
 
 def present_screen():
-    """The present page: the box (tap to open), the prize label, the doubler."""
+    """The present page: the box (tap to open), the prize label, the doubler,
+    and the player's coins (a coin present's coins fly into them)."""
     box = node('Box', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (260, 260)),
                [image('#E5484D'), {'type': 'Button'}, {'type': 'PresentController'}, {'type': 'PresentSwapper'}], [
                    node('Lid', rect((0, 1), (1, 1), (0, -30), (30, 60)), [image('#B5333A', hit=False)]),
@@ -83,8 +84,12 @@ def present_screen():
     doubler = button('Doubler', 'present.double', rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (320, 88)), colour=KEY)
     doubler['active'] = False
     spacer = node('Spacer2', rect((0.5, 0), (0.5, 0), (0, MARGIN + 120), (10, 10)), [], active=False)
+    coins = node('Coins', rect((1, 1), (1, 1), (-(MARGIN + 90), -(MARGIN + 40)), (180, 64)),
+                 [image(PANEL, hit=False), {'type': 'UICoins', 'fields': {'UIText': 'Home/Present/Coins/Value'}}], [
+        node('Icon', rect((0, 0.5), (0, 0.5), (30, 0), (36, 36)), [image(COIN, hit=False)]),
+        node('Value', rect((0, 0), (1, 1), (24, 0), (-60, 0)), [text(WHITE, 30)])])
     return node('Present', fill(), [{'type': 'CanvasGroup'}, {'type': 'PresentScreen'}],
-                [title('home.present'), back_button(), box, prize, doubler, spacer, prize_popup()], active=False)
+                [title('home.present'), back_button(), coins, box, prize, doubler, spacer, prize_popup()], active=False)
 
 
 def segment(prize_id, colour, active=True):
