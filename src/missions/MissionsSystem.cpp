@@ -510,18 +510,7 @@ void MissionsSystem::Process()
 
         if (set->starts_ <= utcNow && utcNow <= set->ends_) {
             for (const auto& mission : set->achievements_) {
-                auto recordIt = user_->achs_.find(set->id_);
-                if (recordIt == user_->achs_.end()) {
-                    UserAchSet created(utcNow);
-                    if (set->recurs_ == Recurs::Daily)
-                        created.dayWeekMonth_ = day;
-                    else if (set->recurs_ == Recurs::Weekly)
-                        created.dayWeekMonth_ = week;
-                    else if (set->recurs_ == Recurs::Monthly)
-                        created.dayWeekMonth_ = month;
-                    recordIt = user_->achs_.emplace(set->id_, std::move(created)).first;
-                }
-                UserAchSet& record = recordIt->second;
+                UserAchSet& record = RecordFor(*set);
                 if (set->activeLimited() &&
                     std::find(record.missions_.begin(), record.missions_.end(), mission->id_) == record.missions_.end())
                     continue;
@@ -783,6 +772,22 @@ engine::Ticks MissionsSystem::GetTimeTillAssignedMissionsRefresh()
     return user_->lastAssignedMissions_ + std::chrono::hours(24) - utcNow;
 }
 
+MissionsSystem::UserAchSet& MissionsSystem::RecordFor(const MissionsAchievementSet& set)
+{
+    auto it = user_->achs_.find(set.id_);
+    if (it == user_->achs_.end()) {
+        UserAchSet created(utcNow);
+        if (set.recurs_ == Recurs::Daily)
+            created.dayWeekMonth_ = day;
+        else if (set.recurs_ == Recurs::Weekly)
+            created.dayWeekMonth_ = week;
+        else if (set.recurs_ == Recurs::Monthly)
+            created.dayWeekMonth_ = month;
+        it = user_->achs_.emplace(set.id_, std::move(created)).first;
+    }
+    return it->second;
+}
+
 void MissionsSystem::CancelMission(std::string_view name)
 {
     RefreshDate();
@@ -793,22 +798,12 @@ void MissionsSystem::CancelMission(std::string_view name)
     for (const auto& set : config->achSets_) {
         if (!set->FindAchievement(name))
             continue;
-        auto it = user_->achs_.find(set->id_);
-        if (it == user_->achs_.end()) {
-            UserAchSet created(utcNow);
-            if (set->recurs_ == Recurs::Daily)
-                created.dayWeekMonth_ = day;
-            else if (set->recurs_ == Recurs::Weekly)
-                created.dayWeekMonth_ = week;
-            else if (set->recurs_ == Recurs::Monthly)
-                created.dayWeekMonth_ = month;
-            it = user_->achs_.emplace(set->id_, std::move(created)).first;
-        }
-        if (it->second.completedAchs_.contains(name))
+        UserAchSet& record = RecordFor(*set);
+        if (record.completedAchs_.contains(name))
             return; // already done: nothing saved, nothing processed
         UserAch done;
         done.date_ = utcNow;
-        it->second.completedAchs_.insert_or_assign(std::string(name), std::move(done));
+        record.completedAchs_.insert_or_assign(std::string(name), std::move(done));
         changed = true;
     }
     if (changed)

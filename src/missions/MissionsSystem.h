@@ -281,6 +281,9 @@ public:
 
 private:
     static void ReadConfiguration();
+    // The player's record of `set`, made (dated to the current day, week or
+    // month of its recurrence) when there is none yet.
+    static UserAchSet& RecordFor(const MissionsAchievementSet& set);
     static void FinishPayment(int64_t serial);
     static void OnMissionsPatchText(const std::string& address, const std::string& text);
     static void EndPatch(bool failed);
