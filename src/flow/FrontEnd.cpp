@@ -121,7 +121,9 @@ bool FrontEnd::BuildScreens()
     area->SetAnchoredPosition({0.0f, 0.0f});
     area->SetSizeDelta({0.0f, 0.0f});
     auto* coin = engine::GameObject::Create("BlingCoin", flyIn->transform());
-    coin->AddComponent<engine::RectTransform>()->SetSizeDelta({COIN_SIZE, COIN_SIZE});
+    auto* coinRect = coin->AddComponent<engine::RectTransform>();
+    coinRect->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    coinRect->SetSizeDelta({COIN_SIZE, COIN_SIZE});
     auto* swatch = coin->AddComponent<engine::Image>();
     swatch->SetColor(COIN_COLOUR);
     swatch->SetRaycastTarget(false);
