@@ -25,7 +25,9 @@ void PresentController::Awake()
         openEndToken_ = openEnd_->onCalled.Subscribe([this] { OpenEnded(); });
     else
         animator_ = nullptr; // nothing would report the animation's end
-    clipReportsEnd_ = animator_ && GetComponent<AE_SendMessage>();
+    // The clip's end tells the screen itself when it has someone to tell.
+    const AE_SendMessage* message = animator_ ? GetComponent<AE_SendMessage>() : nullptr;
+    clipReportsEnd_ = message && message->reciever && !message->message.empty();
 }
 
 void PresentController::OnDestroy()
