@@ -244,11 +244,17 @@ bool ScriptedPlayer::ShopVisit(engine::GameObject* screens)
     // into the counter), and back.
     case 6:
         if (!shown("Home/Front/PresentIndicator") || !Click(screens, "Home/Front/PresentIndicator"))
-            shopStep_ = SHOP_STEPS;
+            shopStep_ = 10;
         break;
     case 7: Click(screens, "Home/Present/Box"); break;
     case 8: break;
-    default: Click(screens, "Home/Present/Back"); break;
+    case 9: Click(screens, "Home/Present/Back"); break;
+    // The prize wheels' daily chest, when ready: opened, its prizes shown,
+    // and back to the front screen.
+    case 10: Click(screens, "Home/Front/Tabs/PrizeWheel"); break;
+    case 11: Click(screens, "PrizeWheel/Normal/DailyChest"); break;
+    case 12: Click(screens, "PrizeWheel/PrizeDisplay/Close"); break;
+    default: Click(screens, "PrizeWheel/Normal/Back"); break;
     }
     return true;
 }

@@ -50,9 +50,10 @@ public:
     bool shareAtGameOver = false;
     // With shopAfterRun, back home after a run the player visits the Me
     // screen's boosts (upgrading the first boost when its coins suffice),
-    // then the shop's list, goes back to the front screen and opens the
-    // present there when one is due; the visit is over (shopVisitDone)
-    // then, or after SHOP_VISIT_FRAMES at most.
+    // then the shop's list, goes back to the front screen, opens the
+    // present there when one is due and the prize wheels' daily chest when
+    // it is ready; the visit is over (shopVisitDone) then, or after
+    // SHOP_VISIT_FRAMES at most.
     bool shopAfterRun = false;
     bool shopVisitDone() const { return shopStep_ >= SHOP_STEPS; }
     static constexpr uint64_t SHOP_VISIT_FRAMES = 1200;
@@ -111,7 +112,7 @@ private:
     // The visit's next press, once the front end has settled; true while
     // the visit goes on.
     bool ShopVisit(engine::GameObject* screens);
-    static constexpr int SHOP_STEPS = 10;
+    static constexpr int SHOP_STEPS = 14;
     bool ranBefore_ = false;
     int shopStep_ = 0;
     uint64_t shopFrames_ = 0;
