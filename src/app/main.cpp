@@ -334,7 +334,9 @@ int main(int argc, char** argv)
     const bool newSave = korvan::GameData::IsNewSaveGame();
 
     korvan::GameScenes::Register();
-    engine::SceneManager::LoadScene(korvan::GameScenes::SPLASH);
+    // A new player (no save when the game started) first watches the
+    // animatic, which hands over to the splash and on into the first run.
+    engine::SceneManager::LoadScene(newSave ? korvan::GameScenes::ANIMATIC : korvan::GameScenes::SPLASH);
     float runDistance = 0.0f;
     const engine::EventToken runEnded =
         korvan::RunStateMachine::onRunEnded.Subscribe([&runDistance](float d) { runDistance = d; });
@@ -390,9 +392,6 @@ int main(int argc, char** argv)
         runDistance = korvan::RunStateMachine::instance->runDistance();
     if (runStarted)
         std::printf("korvan: run distance %.2f, states %s\n", runDistance, states.c_str());
-    // What the session met, by name (grinds, tricks, pickups by kind, screens...).
-    if (const std::string met = korvan::SessionTally::ToString(); !met.empty())
-        std::printf("korvan: met %s\n", met.c_str());
     korvan::RunStateMachine::onRunEnded.Unsubscribe(runEnded);
     korvan::RunStateMachine::onStateChanged.Unsubscribe(stateChanged);
     int result = 0;
@@ -409,6 +408,10 @@ int main(int argc, char** argv)
         }
     }
     engine::Engine::Quit();
+    // What the session met, by name (grinds, tricks, pickups by kind,
+    // screens...), with what the way out did (the reminders scheduled).
+    if (const std::string met = korvan::SessionTally::ToString(); !met.empty())
+        std::printf("korvan: met %s\n", met.c_str());
     korvan::ServiceWiring::Shutdown();
     korvan::Persist::Flush();
     if (saveError.empty()) {

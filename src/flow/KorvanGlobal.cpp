@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "flow/InterstitialPacing.h"
+#include "flow/OfferWiring.h"
 #include "flow/PurchaseWiring.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
@@ -32,6 +33,7 @@
 #include "online/InterstitialAd.h"
 #include "online/CloudSettings.h"
 #include "online/GameServicesManager.h"
+#include "online/KorvanLocalNotificationsService.h"
 #include "online/TimeChecker.h"
 #include "online/ZindleAttribution.h"
 #include "online/ZindleCrashReports.h"
@@ -115,6 +117,9 @@ void KorvanGlobal::Awake()
     if (!gameObject()->GetComponentInChildren<SaveFailureNotice>(true))
         SaveFailureNotice::Create(transform());
     Gamepad::Create();
+    // The present and call-back reminders, scheduled whenever the game goes
+    // to the background or quits, cleared when it comes back.
+    KorvanLocalNotificationsService::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {
         ZindleMessages::Notification note;
@@ -133,6 +138,9 @@ void KorvanGlobal::Awake()
     PurchaseWiring::LoadPacks();
     CodedNotifications();
     PurchaseWiring::CreateStore();
+    // The offer popups the front screen shows after a run, from the packs
+    // and the coin offers.
+    OfferWiring::Wire();
     KorvanMissions::Create();
     KorvanThemeInfo::SetupCallbacks();
     // Remote settings: defaults at once, the remote document when online,

@@ -60,6 +60,8 @@ expect() {
     faults=$((faults + 1))
   fi
 }
+expect "the start animatic of a new player" 'scenes\.Animatic'
+expect "the splash going straight into the first run" 'skip-to-game'
 expect "a grind" 'grinds'
 expect "a grind trick" 'tricks\.grind'
 expect "a trick" 'tricks'
@@ -83,6 +85,7 @@ expect "an animation's message to another object" 'animation-events\.send-messag
 expect "a prop or vehicle shrunk" 'shrunk'
 expect "an attachable drawn onto the rider's chest" 'attachables\.torso'
 expect "an attachable drawn onto the rider's head" 'attachables\.hat'
+expect "a cone the board flicked up onto the rider's head" 'board-flips\.worn'
 expect "a prop burst into pieces" 'prop-explosions'
 expect "a loose piece pulled by its magnet" 'prop-magnets'
 expect "a prop's impact effect" 'prop-impacts'
