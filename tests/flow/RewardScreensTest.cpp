@@ -160,6 +160,7 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
         return n;
     };
     const int restingCoinPixels = coinPixels();
+    const int bursts = blinger->nextBlingId;
     ClickElement(*root, "Home/Present/Box");
     // The box's opening animation: its lid pops with a sound, the sparkles
     // go a moment later, the won coins fly out of the box, and its end
@@ -205,7 +206,7 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
     EXPECT_EQ(TextAt(root, "Home/Present/Coins/Value"), std::to_string(coins + 100)) << "counted up as they landed";
     StepUntil([] { return false; }, 2, false);
     EXPECT_LE(coinPixels(), restingCoinPixels + 80 * 80) << "no coin left flying (the prize label's coin shows)";
-    EXPECT_EQ(SessionTally::Count("animation-events.coin-bling"), 1) << "one fly-in only";
+    EXPECT_EQ(blinger->nextBlingId, bursts + 1) << "one fly-in only";
     EXPECT_TRUE(Shown(root, "Home/Present/PrizeLabel/Coin"));
     EXPECT_FALSE(Shown(root, "Home/Present/Box/Lid")) << "the box is open";
     EXPECT_FALSE(Shown(root, "Home/Present/Box/Hint")) << "no tap hint over the prize";
