@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "flow/InterstitialPacing.h"
 #include "flow/OfferWiring.h"
+#include "flow/PlayerCloudSave.h"
 #include "flow/PurchaseWiring.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
@@ -110,6 +111,9 @@ void KorvanGlobal::Awake()
     // The screens' hooks onto the services (the achievements reload after
     // each sign-in, so before the silent sign-in starts).
     ScreenHooks::Install();
+    // The player data's copy in the saved games, fetched after the sign-in
+    // (saved games are enabled when the services start).
+    PlayerCloudSave::Wire();
     // Game services sign the player in silently as they start.
     GameServicesManager::Create();
     SetupAds();

@@ -93,6 +93,9 @@ expect "speed streaks" 'streaks'
 expect "a parked car" 'vehicles\.parked'
 expect "a vehicle driving its section's path" 'vehicles\.spline'
 expect "an action-camera zone over a gap" 'camera-zones'
+expect "the save's cloud copy fetched after the sign-in" 'cloud-save\.fetched'
+expect "the save written back to the cloud copy" 'cloud-save\.written'
+expect "a poster's picture loaded in the background" 'posters'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then
