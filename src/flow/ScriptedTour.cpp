@@ -34,11 +34,6 @@ const ScriptedTour::Step ScriptedTour::STEPS[] = {
     {Kind::Click, "Home/Settings/Grid/Promo/Credits", {}, true},
     {Kind::Click, "Home/Credits/Back", {}, true},
     {Kind::Click, "Home/Settings/Back"},
-    // The present, when one is due: opened, watched, closed.
-    {Kind::Click, "Home/Front/PresentIndicator"},
-    {Kind::Click, "Home/Present/Box", {}, true},
-    {Kind::Watch, nullptr, {}, true},
-    {Kind::Click, "Home/Present/Back", {}, true},
     // The shop's first pack (its list dragged up to bring the packs under
     // its products into view), on the pack screen, whose Back goes home.
     {Kind::Click, "Home/Front/Tabs/Shop"},
@@ -121,9 +116,6 @@ bool ScriptedTour::Begin(engine::GameObject* screens)
     const Step& s = STEPS[step_];
     glm::vec2 at{0.0f};
     switch (s.kind) {
-    case Kind::Watch:
-        waitUntil_ = frames_ + PRESENT_OPENING_FRAMES;
-        return true;
     case Kind::DragRider:
         if (!RiderOnScreen(at))
             return false;
@@ -185,7 +177,7 @@ bool ScriptedTour::Feed(engine::GameObject* screens)
         stepFrames_ = 0;
         ++step_;
     } else if (++stepFrames_ >= STEP_PATIENCE) {
-        // Not there (no present due, no pack on offer): on to the next.
+        // Not there (no pack on offer, say): on to the next.
         skipped_ = true;
         stepFrames_ = 0;
         ++step_;

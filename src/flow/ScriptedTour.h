@@ -17,8 +17,8 @@ namespace korvan {
 // visits of a whole session: it drags the home stage's rider round and a
 // row of the costume picker's carousel, opens the settings (restoring the
 // purchases), the maker's page (picking its last game, dragging its list)
-// and the credits, opens the present when one is due, and looks at the
-// first pack of the shop on the pack screen. It presses with the scripted
+// and the credits, and looks at the first pack of the shop on the pack
+// screen. It presses with the scripted
 // input's pointer, a press every READ_FRAMES, and gives up after TOUR_FRAMES.
 class ScriptedTour {
 public:
@@ -30,8 +30,6 @@ public:
     static constexpr uint64_t STEP_PATIENCE = 120;
     // Frames a drag lasts, pressed to released.
     static constexpr int DRAG_FRAMES = 12;
-    // The present box's opening, watched before going back.
-    static constexpr uint64_t PRESENT_OPENING_FRAMES = 120;
 
     // The front end's next press, once its screens (`screens`, the screen
     // manager's object) show the front page; true while the tour goes on.
@@ -39,7 +37,7 @@ public:
     bool done() const { return done_; }
 
 private:
-    enum class Kind { Click, Drag, DragRider, Watch };
+    enum class Kind { Click, Drag, DragRider };
     struct Step {
         Kind kind;
         const char* path;
