@@ -8,15 +8,18 @@
 #include <glm/geometric.hpp>
 
 #include "core/GameData.h"
+#include "core/SessionTally.h"
 #include "engine/animation/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "screens/PauseScreen.h"
 #include "screens/ScreenServices.h"
 #include "ui/Gamepad.h"
+#include "ui/RectTransformExtension.h"
 #include "ui/Translation.h"
 #include "ui/TweenSet.h"
 
@@ -28,6 +31,7 @@ const bool HUDScreenRegistered = (engine::ComponentRegistry::Register<HUDScreen>
 
 engine::Event<std::string> HUDScreen::onFeedback;
 HUDScreen* HUDScreen::instance = nullptr;
+engine::Hook<std::optional<HUDScreen::GhostView>()> HUDScreen::ghostRace;
 
 namespace {
 
@@ -224,8 +228,11 @@ void HUDScreen::GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& pl
     if (!ghostMarker)
         return;
     bool ahead = ghostHead.z > player.z;
-    if (ghostMarker->activeSelf() != ahead)
+    if (ghostMarker->activeSelf() != ahead) {
         ghostMarker->SetActive(ahead);
+        if (ahead)
+            SessionTally::Add("ghost-marker.shown");
+    }
     if (!ahead)
         return;
     float d = glm::distance(ghostHead, player);
@@ -233,6 +240,28 @@ void HUDScreen::GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& pl
         ghostMarkerText->SetText(Translation::FormatText("{0:F0}", {d}));
     if (auto* rect = ghostMarker->GetComponent<engine::RectTransform>())
         rect->SetAnchoredPosition(ghostCanvasPoint + glm::vec2(0.0f, GhostMarkerLift(d, ghostMarkerYOfset)));
+}
+
+void HUDScreen::GhostMarkerLogic(const GhostView& view)
+{
+    // The canvas the HUD is drawn on; its rectangle's pivot is the origin
+    // of the marker's position (the marker is anchored at its middle).
+    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
+    if (canvas)
+        canvas = canvas->rootCanvas();
+    const auto* canvasRect = canvas ? canvas->GetComponent<engine::RectTransform>() : nullptr;
+    if (!canvasRect || view.viewportPoint.z <= 0.0f) {
+        HideGhostMarker();
+        return;
+    }
+    const glm::vec3 p = RectTransformExtension::WorldToCanvasPosition(*canvasRect, view.viewportPoint);
+    GhostMarkerLogic(view.ghostHead, view.player, {p.x, p.y});
+}
+
+void HUDScreen::HideGhostMarker()
+{
+    if (ghostMarker && ghostMarker->activeSelf())
+        ghostMarker->SetActive(false);
 }
 
 void HUDScreen::Pause()
@@ -268,6 +297,13 @@ void HUDScreen::Update()
     // The screen recorder's marker while it records.
     if (recordingMarker && recordingMarker->activeSelf() != ReplayManager::isRecording())
         recordingMarker->SetActive(ReplayManager::isRecording());
+    // While a ghost is raced the marker follows it.
+    if (ghostRace) {
+        if (const std::optional<GhostView> view = ghostRace.Invoke())
+            GhostMarkerLogic(*view);
+        else
+            HideGhostMarker();
+    }
     bool pauseOpen = pauseScreen && pauseScreen->gameObject()->activeSelf();
     if (!pauseOpen && (Gamepad::GetButtonDown(Gamepad::BACK) || Gamepad::GetButtonDown(Gamepad::MENU)))
         Pause();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/base/Event.h"
+#include "engine/base/Hook.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
 #include "missions/MissionsSystem.h"
@@ -88,6 +90,24 @@ public:
     // the course axis) given the ghost head's canvas point; hidden unless
     // the ghost is ahead.
     void GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& player, const glm::vec2& ghostCanvasPoint);
+
+    // A raced ghost as the run's camera sees it in one frame: the ghost's
+    // head and the player rider in the world, and the head's viewport point
+    // (0..1 across the view, z its depth in front of the camera).
+    struct GhostView {
+        glm::vec3 ghostHead{0.0f};
+        glm::vec3 player{0.0f};
+        glm::vec3 viewportPoint{0.0f};
+    };
+    // Set by the run for a race: this frame's view of the ghost, or nothing
+    // while no ghost rides. Every frame it answers, the marker follows it.
+    static engine::Hook<std::optional<GhostView>()> ghostRace;
+    // Places the marker for one frame's view of the ghost, taken into the
+    // canvas the HUD is drawn on. A head behind the camera has no place on
+    // the screen: the marker hides.
+    void GhostMarkerLogic(const GhostView& view);
+    // Hides the marker (no race, or the race's ghost is gone).
+    void HideGhostMarker();
 
     // The screen recorder's marker (shown while it records).
     engine::GameObject* recordingMarker = nullptr;
