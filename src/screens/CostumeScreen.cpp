@@ -236,8 +236,12 @@ void CostumeScreen::UpdateDoll()
                                                          &error))
             model->AddComponent<engine::Animator>()->SetController(std::move(set));
     }
-    if (auto* costume = model->GetComponent<Costume>(); costume && data && !data->face.empty())
-        costume->SetFace(character);
+    if (auto* costume = model->GetComponent<Costume>(); costume && data) {
+        if (!data->face.empty())
+            costume->SetFace(character);
+        // The face animates with the character's preview set.
+        costume->SetFaceController(data->costumePreviewFaceController);
+    }
 }
 
 void CostumeScreen::TogglePurchaseSelectionHint(bool on)
