@@ -25,6 +25,7 @@ trap 'rm -rf "$data" "$seeded"' EXIT
 cp -r "$data" "$seeded/one"
 cp -r "$data" "$seeded/two"
 cp -r "$data" "$seeded/life"
+cp -r "$data" "$seeded/race"
 
 # Without a limit, a headless start plays one session and ends back home
 # (seeded, so that what it checks below holds on every machine).
@@ -91,3 +92,10 @@ awk -v a="$distance" -v b="$again" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !
   echo "same seed, script and save: run distance $distance, then $again" >&2
   exit 1
 }
+
+# Racing the run's ghost from the game over: the race rebuilds the course,
+# and the HUD marks the ghost while it is ahead.
+race=$(timeout 120 "$korvan" --headless --race --seed 7 --data-dir "$seeded/race" --content "$content")
+echo "$race"
+grep -Eq 'states Load Intro Play .*GameOver Load ChallengeReplay Play .*GameOver$' <<<"$race"
+grep -q "korvan: met .*\bghost-marker.shown=[1-9]" <<<"$race" || { echo "the race showed no ghost marker" >&2; exit 1; }
