@@ -2,6 +2,8 @@
 
 #include "replay/ReplayManager.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/EngineSystem.h"
 
 #include <algorithm>
 
@@ -46,7 +48,24 @@ engine::Text* FirstText(engine::GameObject* go)
     return go ? go->GetComponentInChildren<engine::Text>(true) : nullptr;
 }
 
+// The marker's step after every LateUpdate of the frame.
+class GhostMarkerStep final : public engine::EngineSystem {
+public:
+    explicit GhostMarkerStep(HUDScreen& hud) : hud_(hud) {}
+    void OnLateUpdate() override { hud_.FollowGhost(); }
+
+private:
+    HUDScreen& hud_;
+};
+
 } // namespace
+
+HUDScreen::HUDScreen() : markerStep_(std::make_unique<GhostMarkerStep>(*this)) {}
+
+HUDScreen::~HUDScreen()
+{
+    engine::Engine::RemoveSystem(markerStep_.get());
+}
 
 void HUDScreen::Awake()
 {
@@ -88,6 +107,7 @@ void HUDScreen::Awake()
 
 void HUDScreen::OnDestroy()
 {
+    engine::Engine::RemoveSystem(markerStep_.get());
     if (instance == this)
         instance = nullptr;
 }
@@ -258,6 +278,17 @@ void HUDScreen::GhostMarkerLogic(const GhostView& view)
     GhostMarkerLogic(view.ghostHead, view.player, {p.x, p.y});
 }
 
+void HUDScreen::FollowGhost()
+{
+    // While a ghost is raced the marker follows it.
+    if (!isActiveAndEnabled() || !ghostRace)
+        return;
+    if (const std::optional<GhostView> view = ghostRace.Invoke())
+        GhostMarkerLogic(*view);
+    else
+        HideGhostMarker();
+}
+
 void HUDScreen::HideGhostMarker()
 {
     if (ghostMarker && ghostMarker->activeSelf())
@@ -274,6 +305,7 @@ void HUDScreen::Pause()
 
 void HUDScreen::Enabled()
 {
+    engine::Engine::AddSystem(markerStep_.get());
     feedbackToken_ = onFeedback.Subscribe([this](std::string text) { DisplayFeedbackText(text); });
     toastToken_ = MissionsSystem::onMissionCompleteToastie.Subscribe(
         [this](MissionsSystem::Notice stub) { MissionCompleted(stub); });
@@ -287,6 +319,7 @@ void HUDScreen::Enabled()
 
 void HUDScreen::OnDisable()
 {
+    engine::Engine::RemoveSystem(markerStep_.get());
     onFeedback.Unsubscribe(feedbackToken_);
     MissionsSystem::onMissionCompleteToastie.Unsubscribe(toastToken_);
     feedbackToken_ = toastToken_ = 0;
@@ -297,13 +330,6 @@ void HUDScreen::Update()
     // The screen recorder's marker while it records.
     if (recordingMarker && recordingMarker->activeSelf() != ReplayManager::isRecording())
         recordingMarker->SetActive(ReplayManager::isRecording());
-    // While a ghost is raced the marker follows it.
-    if (ghostRace) {
-        if (const std::optional<GhostView> view = ghostRace.Invoke())
-            GhostMarkerLogic(*view);
-        else
-            HideGhostMarker();
-    }
     bool pauseOpen = pauseScreen && pauseScreen->gameObject()->activeSelf();
     if (!pauseOpen && (Gamepad::GetButtonDown(Gamepad::BACK) || Gamepad::GetButtonDown(Gamepad::MENU)))
         Pause();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "ui/UIScreen.h"
 
 namespace engine {
+class EngineSystem;
 class Text;
 class Animator;
 class GameObject;
@@ -108,10 +110,17 @@ public:
     void GhostMarkerLogic(const GhostView& view);
     // Hides the marker (no race, or the race's ghost is gone).
     void HideGhostMarker();
+    // One frame of the marker while the race hook is set: it follows the
+    // hook's view, or hides when the hook answers nothing. Runs each frame
+    // once every LateUpdate is over (the ghost and the follow camera have
+    // moved), so the marker sits on the head as the frame draws it.
+    void FollowGhost();
 
     // The screen recorder's marker (shown while it records).
     engine::GameObject* recordingMarker = nullptr;
 
+    HUDScreen();
+    ~HUDScreen() override;
     void Awake() override;
     void Enabled() override;
     void OnDisable() override;
@@ -125,6 +134,7 @@ private:
     TweenSet* logo_ = nullptr;
     engine::EventToken feedbackToken_ = 0;
     engine::EventToken toastToken_ = 0;
+    std::unique_ptr<engine::EngineSystem> markerStep_;
 };
 
 } // namespace korvan

@@ -370,6 +370,9 @@ TEST_F(ReplayRunTest, TheHudMarksTheRacedGhostsHeadWhileItIsAhead)
             ++(ahead ? hiddenAhead : shownLevel);
         if (!marker.activeSelf())
             return;
+        // The view it was told is the frame as drawn: the ghost and the
+        // camera have made their moves of the frame.
+        EXPECT_LT(glm::length(told->viewportPoint - now->viewportPoint), 1e-4f);
         const float d = glm::distance(told->ghostHead, told->player);
         const glm::vec2 head = glm::vec2(told->viewportPoint) * screen;
         const glm::vec2 want(head.x, head.y + HUDScreen::GhostMarkerLift(d, hud->ghostMarkerYOfset) * scale);
