@@ -274,7 +274,16 @@ void HUDScreen::GhostMarkerLogic(const GhostView& view)
         HideGhostMarker();
         return;
     }
-    const glm::vec3 p = RectTransformExtension::WorldToCanvasPosition(*canvasRect, view.viewportPoint);
+    glm::vec3 p = RectTransformExtension::WorldToCanvasPosition(*canvasRect, view.viewportPoint);
+    // The marker is anchored at the middle of the HUD's rectangle, which the
+    // device's safe-area margins may move off the canvas's middle.
+    if (const auto* parent = ghostMarker->transform()->parent()) {
+        if (const auto* area = parent->gameObject()->GetComponent<engine::RectTransform>()) {
+            const auto c = area->GetWorldCorners();
+            const float scale = std::max(canvas->transform()->lossyScale().x, 1e-6f);
+            p -= ((c[0] + c[2]) * 0.5f - canvas->transform()->position()) / scale;
+        }
+    }
     GhostMarkerLogic(view.ghostHead, view.player, {p.x, p.y});
 }
 
