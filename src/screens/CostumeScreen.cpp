@@ -1,6 +1,8 @@
 #include "screens/CostumeScreen.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "core/GameData.h"
 #include "core/Global.h"
@@ -244,6 +246,15 @@ void CostumeScreen::UpdateDoll()
     }
 }
 
+namespace {
+// A face of the head, or the eyelids over them.
+bool IsFacePiece(const std::string& name)
+{
+    return name == Head::LIDS_NAME ||
+           std::find(std::begin(Head::FACE_NAMES), std::end(Head::FACE_NAMES), name) != std::end(Head::FACE_NAMES);
+}
+} // namespace
+
 void CostumeScreen::TogglePurchaseSelectionHint(bool on)
 {
     engine::GameObject* model = doll_.Get();
@@ -257,9 +268,8 @@ void CostumeScreen::TogglePurchaseSelectionHint(bool on)
             r->gameObject()->SetLayer(layer);
         if (p == Costume::Head)
             for (auto* face : model->GetComponentsInChildren<engine::MeshFilter>(true))
-                for (const char* name : Head::FACE_NAMES)
-                    if (face->gameObject()->name() == name)
-                        face->gameObject()->SetLayer(layer);
+                if (IsFacePiece(face->gameObject()->name()))
+                    face->gameObject()->SetLayer(layer);
     }
 }
 
