@@ -339,7 +339,9 @@ int main(int argc, char** argv)
     const bool newSave = korvan::GameData::IsNewSaveGame();
 
     korvan::GameScenes::Register();
-    engine::SceneManager::LoadScene(korvan::GameScenes::SPLASH);
+    // A new player (no save when the game started) first watches the
+    // animatic, which hands over to the splash and on into the first run.
+    engine::SceneManager::LoadScene(newSave ? korvan::GameScenes::ANIMATIC : korvan::GameScenes::SPLASH);
     float runDistance = 0.0f;
     const engine::EventToken runEnded =
         korvan::RunStateMachine::onRunEnded.Subscribe([&runDistance](float d) { runDistance = d; });

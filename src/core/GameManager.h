@@ -25,6 +25,11 @@ public:
     // screen shows its lock-out cover.
     static inline bool gameVersionLocked = false;
 
+    // The start animatic has played: the splash, after its start-up steps,
+    // takes the player straight into a run instead of the front end, and
+    // clears it.
+    static inline bool bSkipToGame = false;
+
     // Analytics reports of the start-up load. Empty until the online
     // services install them; an empty hook reports nothing.
     static std::function<void()> analyticsLogOnline;

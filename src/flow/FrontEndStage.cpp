@@ -79,7 +79,7 @@ std::shared_ptr<Material> MakeSky(Color zenith, Color horizon, Color ground)
 
 } // namespace
 
-void FrontEndStage::Build(Color tint)
+GameObject* FrontEndStage::Build(Color tint)
 {
     RenderSettings& rs = RenderSettings::Current();
     const Color horizon{0.78f, 0.84f, 0.90f, 1.0f};
@@ -169,6 +169,7 @@ void FrontEndStage::Build(Color tint)
         rig->AddComponent<engine::Animator>()->SetController(controller);
     else
         engine::Log::Error("front end: " + error);
+    return rig;
 }
 
 HomeModels* FrontEndStage::Dress()

@@ -4,6 +4,10 @@
 
 #include "engine/base/Color.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace korvan {
 
 class HomeModels;
@@ -22,7 +26,8 @@ struct FrontEndStage {
     static constexpr float STAGE_SWAY = 0.04f;
 
     static constexpr const char* CAMERA_CONTROLLER = "Korvan/Animation/Controllers/FrontEndCamera";
-    static void Build(engine::Color tint);
+    // Returns the camera rig ("CameraRig", its camera at "Sway/Main Camera").
+    static engine::GameObject* Build(engine::Color tint);
     // The Home scene's dressing: the title plates the home manager dresses
     // from the theme, and the player's rider on the board on top of the
     // middle block.

@@ -1,5 +1,6 @@
 #include "flow/GameScenes.h"
 
+#include "flow/AnimaticScene.h"
 #include "flow/BridgeScene.h"
 #include "flow/DeviceIdentifier.h"
 #include "flow/FrontEnd.h"
@@ -65,6 +66,7 @@ void GameScenes::Register()
         engine::Image* bar = BridgeScene::BuildLoadingBar(bridge->transform());
         bridge->AddComponent<BridgeScene>()->loadingBar = bar;
     });
+    SceneManager::RegisterScene(ANIMATIC, "Animatic", [](engine::Scene&) { AnimaticScene::Build(); });
 }
 
 } // namespace korvan

@@ -7,6 +7,8 @@
 #include "core/Global.h"
 #include "core/Layers.h"
 #include "core/SessionTally.h"
+#include "flow/BridgeScene.h"
+#include "flow/GameScenes.h"
 #include "flow/KorvanGlobal.h"
 #include "flow/SkyboxRenderer.h"
 #include "shop/PrizeWheelSpin.h"
@@ -23,6 +25,7 @@
 #include "engine/scene/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "online/AgeEntry.h"
+#include "online/DeepLinks.h"
 #include "online/ZindleCrashReports.h"
 #include "world/WorldComponents.h"
 
@@ -91,6 +94,23 @@ engine::Task Splash::Animate()
     LoadNextScene();
 }
 
+int Splash::NextScene()
+{
+    if (!GameManager::bSkipToGame)
+        return nextScene;
+    GameManager::bSkipToGame = false;
+    // A game opened through a link goes to the front end, which handles it.
+    if (DeepLinks::HasPendingDeeplink()) {
+        SessionTally::Add("skip-to-game.held-for-link");
+        return nextScene;
+    }
+    // After the start animatic: straight into a run, through the bridge as
+    // the front screen's Play goes.
+    SessionTally::Add("skip-to-game");
+    BridgeScene::nextScene = GameScenes::LEVEL;
+    return GameScenes::BRIDGE;
+}
+
 engine::Task Splash::LoadScene()
 {
     RaiseTarget(0.15f);
@@ -122,7 +142,7 @@ engine::Task Splash::LoadScene()
     engine::WaitWhile sky([] { return SkyboxRenderer::asyncLoadInProgress; });
     co_await sky;
     RaiseTarget(0.7f);
-    sceneLoad_ = engine::SceneManager::LoadSceneAsync(nextScene);
+    sceneLoad_ = engine::SceneManager::LoadSceneAsync(NextScene());
     sceneLoad_->SetAllowSceneActivation(false);
     engine::WaitWhile popup([] { return AgeEntry::CurrentlyShowing(); });
     co_await popup;

@@ -32,7 +32,9 @@ namespace korvan {
 // `animationLength` game seconds.
 class Splash : public engine::Component {
 public:
-    // Build index of the scene loaded at the end (the front end).
+    // Build index of the scene loaded at the end (the front end), unless
+    // `GameManager::bSkipToGame` sends the player straight into a run (not
+    // when the game was opened through a link: the front end handles it).
     static inline int nextScene = 2;
     static constexpr const char* SPLASH_AUDIO = "SplashAudio";
     static constexpr const char* START_TRIGGER = "StartIntro";
@@ -69,6 +71,8 @@ public:
     void Start() override;
 
 private:
+    // The scene to load at the end; clears the skip-to-game flag it obeys.
+    static int NextScene();
     void RaiseTarget(float target) { fillTarget_ = std::max(fillTarget_, target); }
     engine::Task LoadScene();
     engine::Task LoadingBar();

@@ -205,6 +205,16 @@ void DeepLinks::DoDeepPendingDeeplinks()
     Dispatch(link);
 }
 
+bool DeepLinks::HasPendingDeeplink()
+{
+    if (!bWaitingToCheckForDeeplinks)
+        return false;
+    const platform::android::content::Intent& intent = platform::android::app::Activity::current().getIntent();
+    if (intent.getDataString().empty())
+        return false;
+    return !(intent.extras.containsKey(KEY_TIMESTAMP) && intent.extras.getFloat(KEY_TIMESTAMP) <= lastDeeplinkTimestamp);
+}
+
 void DeepLinks::ResetForTesting()
 {
     deeplinkProtocol.reset();

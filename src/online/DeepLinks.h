@@ -37,6 +37,9 @@ public:
     static void ResumeApplication();
     // Handles the pending check, if any.
     static void DoDeepPendingDeeplinks();
+    // The pending check has a link to handle (the game was opened with one
+    // that has not been handled yet).
+    static bool HasPendingDeeplink();
     // False (and the first handler kept) when the command has one already.
     static bool RegisterDeeplinkHandler(const std::string& command, Handler handler);
     static bool HasHandler(std::string_view command);

@@ -1,12 +1,12 @@
 #include "ui/AnimaticSequence.h"
 
+#include "core/GameManager.h"
+#include "core/SessionTally.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 
 namespace korvan {
-
-engine::Hook<void()> AnimaticSequence::skipToGame;
 
 void AnimaticSequence::Awake()
 {
@@ -35,11 +35,14 @@ void AnimaticSequence::Update()
 {
     if (done_)
         return;
-    if (engine::Time::GameTime() - openedTime > ANIMATIC_DURATION || AnyInputDown()) {
-        done_ = true;
-        engine::SceneManager::LoadScene(0);
-        skipToGame.Invoke();
-    }
+    const bool over = engine::Time::GameTime() - openedTime > ANIMATIC_DURATION;
+    if (!over && !AnyInputDown())
+        return;
+    done_ = true;
+    if (!over)
+        SessionTally::Add("animatic.skipped");
+    engine::SceneManager::LoadScene(0);
+    GameManager::bSkipToGame = true;
 }
 
 } // namespace korvan

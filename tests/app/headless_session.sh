@@ -12,10 +12,18 @@ first=$("$korvan" --headless --frames 600 --data-dir "$data" --content "$content
 echo "$first"
 grep -q 'korvan: 600 frames, \(10\.00\|9\.[0-9][0-9]\) game seconds, .*save created' <<<"$first"
 test -s "$data/data/savegame.dat"
+# Its first launch opens with the start animatic, which hands over to the
+# splash and on into the first run (not the front end).
+grep -q 'korvan: met .*scenes.Animatic=1\b.*skip-to-game=1\b' <<<"$first"
 
 second=$("$korvan" --headless --frames 1 --data-dir "$data" --content "$content")
 echo "$second"
 grep -q 'save loaded' <<<"$second"
+# A returning player starts at the splash.
+if grep -q 'scenes.Animatic' <<<"$second"; then
+  echo "the animatic played again for a returning player" >&2
+  exit 1
+fi
 
 # The seeded sessions below start from this save (before the unseeded
 # session: its fresh course can set a best distance that takes the seeded

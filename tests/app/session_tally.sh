@@ -8,7 +8,7 @@
 set -euo pipefail
 korvan=$1
 content=$2
-seeds=(7 19 31 2)
+seeds=(7 19 31 2 5)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -60,6 +60,8 @@ expect() {
     faults=$((faults + 1))
   fi
 }
+expect "the start animatic of a new player" 'scenes\.Animatic'
+expect "the splash going straight into the first run" 'skip-to-game'
 expect "a grind" 'grinds'
 expect "a grind trick" 'tricks\.grind'
 expect "a trick" 'tricks'
@@ -85,6 +87,7 @@ expect "a prop's impact effect" 'prop-impacts'
 expect "speed streaks" 'streaks'
 expect "a parked car" 'vehicles\.parked'
 expect "a vehicle driving its section's path" 'vehicles\.spline'
+expect "an action-camera zone over a gap" 'camera-zones'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then

@@ -80,8 +80,9 @@ protected:
     // A fresh session on the course of `seed`: the splash is up after one
     // frame (the load happens in the frame loop), the run's states are kept
     // in `states`. A player who has seen the lesson rides from the start;
-    // one who has not is taught the inputs on the first run.
-    void StartSession(int32_t seed, bool lessonSeen = true)
+    // one who has not is taught the inputs on the first run. A new
+    // player's first launch starts from the animatic (`firstScene`).
+    void StartSession(int32_t seed, bool lessonSeen = true, int firstScene = GameScenes::SPLASH)
     {
         ASSERT_TRUE(ServiceWiring::IsWired());
         GameData::SetFlag(GameData::GameFlag::ViewedHowToPlay, lessonSeen);
@@ -92,7 +93,7 @@ protected:
         // A test that starts a second session keeps one listener.
         RunStateMachine::onStateChanged.Unsubscribe(stateToken_);
         stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { states.push_back(s); });
-        engine::SceneManager::LoadScene(GameScenes::SPLASH);
+        engine::SceneManager::LoadScene(firstScene);
         engine::Engine::Step();
     }
 
@@ -105,6 +106,7 @@ protected:
         stateToken_ = 0;
         RunStateMachine::courseSeed = -1;
         RunStateMachine::restartedLevel = false;
+        GameManager::bSkipToGame = false;
         engine::Time::SetTimeScale(1.0f);
     }
 

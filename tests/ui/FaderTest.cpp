@@ -168,6 +168,9 @@ TEST_F(FaderTest, FlashRestartsAndImageFadeRunsOnce)
 #include "engine/scene/NullInput.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "core/GameManager.h"
+#include "core/SessionTally.h"
+#include "engine/base/Time.h"
 #include "ui/AnimaticSequence.h"
 #include "ui/TweenGroupAlpha.h"
 #include "ui/TweenSet.h"
@@ -216,24 +219,34 @@ TEST_F(UIFaderTest, FadeOutInCoversRunsTheWorkThenClears)
 TEST_F(UIFaderTest, AnimaticReturnsToTheStartSceneAfterItsTimeOrAKey)
 {
     engine::SceneManager::RegisterScene(0, "Splash");
-    int skips = 0;
-    korvan::AnimaticSequence::skipToGame.Set([&] { ++skips; });
-    engine::GameObject::Create("animatic")->AddComponent<korvan::AnimaticSequence>();
+    korvan::GameManager::bSkipToGame = false;
+    korvan::SessionTally::Clear();
+    auto* first = engine::GameObject::Create("animatic")->AddComponent<korvan::AnimaticSequence>();
     Step(170); // 2.8 s
-    EXPECT_EQ(skips, 0);
+    EXPECT_FALSE(korvan::GameManager::bSkipToGame);
+    // A paused game holds the animatic's clock.
+    engine::Time::SetTimeScale(0.0f);
+    Step(120);
+    EXPECT_FALSE(korvan::GameManager::bSkipToGame);
+    EXPECT_FALSE(first->done());
+    engine::Time::SetTimeScale(1.0f);
     Step(20);
-    EXPECT_EQ(skips, 1);
+    EXPECT_TRUE(korvan::GameManager::bSkipToGame);
     EXPECT_EQ(engine::SceneManager::ActiveScene().name(), "Splash");
+    EXPECT_EQ(korvan::SessionTally::Count("animatic.skipped"), 0);
 
+    korvan::GameManager::bSkipToGame = false;
     engine::NullInput input;
     engine::Engine::SetInput(&input);
     engine::GameObject::Create("animatic")->AddComponent<korvan::AnimaticSequence>();
     Step(2);
+    EXPECT_FALSE(korvan::GameManager::bSkipToGame);
     input.SetKey(engine::KeyCode::Space, true);
     Step(2);
-    EXPECT_EQ(skips, 2);
+    EXPECT_TRUE(korvan::GameManager::bSkipToGame);
+    EXPECT_EQ(korvan::SessionTally::Count("animatic.skipped"), 1);
     engine::Engine::SetInput(nullptr);
-    korvan::AnimaticSequence::skipToGame.Clear();
+    korvan::GameManager::bSkipToGame = false;
 }
 
 } // namespace

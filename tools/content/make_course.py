@@ -255,11 +255,15 @@ class Section:
                                                                            "cameraTarget": "FallZone/Camera",
                                                                            "maxCameraHeight": 5.0}}],
                               children=[obj("Camera", (0, depth + 3.0, -(z1 - z0) / 2 - 6.0))]))
-        # A rider falling into the pit is filmed from the near edge, above it.
-        self.extra.append(obj("PitCameraZone", (0, -depth / 2, zc), layer=LAYER_IGNORE_RAYCAST,
-                              components=[box_collider((x1 - x0, depth, z1 - z0), trigger=True),
+        # The gap is filmed from the near edge, above it: a rider falling into
+        # the pit, and in replays one jumping across (the zone reaches up
+        # through the jump's height).
+        air = 4.0
+        mid = (air - depth) / 2
+        self.extra.append(obj("PitCameraZone", (0, mid, zc), layer=LAYER_IGNORE_RAYCAST,
+                              components=[box_collider((x1 - x0, depth + air, z1 - z0), trigger=True),
                                           {"type": "ActionCameraZone"}],
-                              children=[obj("ZonePoint", (3.0, depth / 2 + 3.0, -(z1 - z0) / 2 - 4.0))]))
+                              children=[obj("ZonePoint", (3.0, 3.0 - mid, -(z1 - z0) / 2 - 4.0))]))
         # The far wall face stops a short jump with a crash.
         self.extra.append(obj("GapWall", (0, -depth / 2, z1 + 0.05), layer=LAYER_IGNORE_RAYCAST,
                               components=[box_collider((x1 - x0, depth - 0.3, 0.3), trigger=True),

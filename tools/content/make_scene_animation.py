@@ -12,7 +12,10 @@ burst swells; the clip's end ("CallEvent") ends the opening. "Reset" brings
 the next box back to rest.
 The front-end camera: held until the trigger "Move", then a glide from the
 splash's high, far view down to the front screen's view (the camera's
-resting place)."""
+resting place).
+The start animatic (Animatic.json): three seconds in which the rider rides
+across in front of the home stage while the camera, low beside the rider at
+first, pulls back and up to the splash's high view, and the title pops in."""
 import json
 import os
 import sys
@@ -114,11 +117,47 @@ def frontend_camera():
     }
 
 
+# The animatic's length (AnimaticSequence::ANIMATIC_DURATION).
+ANIMATIC_TIME = 3.0
+
+
+def animatic():
+    t = ANIMATIC_TIME
+    fly = {
+        "name": "Animatic_Fly",
+        "length": t,
+        "loop": False,
+        "bones": {
+            # Under the stage's turning camera rig: from beside the rider's
+            # start up to the splash's view (FrontEndCamera's "Splash").
+            "Main Camera": {
+                "times": [0.0, 0.45 * t, t],
+                "position": [[-3.0, 0.9, -6.5], [-0.5, 2.6, -10.0], [0.0, 7.0, -17.0]],
+            },
+            # The rider rolls across the front of the stage's blocks.
+            "RiderDolly": {
+                "times": [0.0, t],
+                "position": [[-6.5, 0.0, -1.2], [6.5, 0.0, -1.2]],
+            },
+            "Title": {
+                "times": [0.0, 0.45 * t, 0.62 * t, 0.72 * t, t],
+                "scale": [[0.0, 0.0, 1.0], [0.0, 0.0, 1.0], [1.15, 1.15, 1.0], [1.0, 1.0, 1.0], [1.0, 1.0, 1.0]],
+            },
+        },
+    }
+    return {
+        "name": "Animatic",
+        "parameters": [],
+        "layers": [{"name": "Base", "defaultState": "Fly", "states": [{"name": "Fly", "clip": fly}]}],
+    }
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     out = os.path.join(content, "Korvan", "Animation", "Controllers")
     os.makedirs(out, exist_ok=True)
-    for name, data in (("Splash", splash()), ("FrontEndCamera", frontend_camera()), ("Present", present())):
+    for name, data in (("Splash", splash()), ("FrontEndCamera", frontend_camera()), ("Present", present()),
+                       ("Animatic", animatic())):
         with open(os.path.join(out, name + ".json"), "w") as f:
             json.dump(data, f, indent=1)
             f.write("\n")
