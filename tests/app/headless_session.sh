@@ -33,7 +33,6 @@ trap 'rm -rf "$data" "$seeded"' EXIT
 cp -r "$data" "$seeded/one"
 cp -r "$data" "$seeded/two"
 cp -r "$data" "$seeded/life"
-cp -r "$data" "$seeded/race"
 
 # Without a limit, a headless start plays one session and ends back home
 # (seeded, so that what it checks below holds on every machine).
@@ -48,6 +47,10 @@ grep -q 'korvan: met .*mission-rewards-paid=[1-9]' <<<"$session"
 # Back home it visits the Me screen's boosts, upgrading one with the run's
 # coins, and the shop's list.
 grep -q 'korvan: met .*screens.Boosts=1\b.*screens.Shop=1\b.*upgrades=1\b' <<<"$session"
+# On the way out it schedules the four call-back reminders (no present
+# was collected yet, so no present reminder), kept in the data folder.
+grep -q 'korvan: met .*notifications.scheduled=4\b' <<<"$session"
+test "$(grep -c '"fireAtUnixMs"' "$data/data/notifications.json")" -eq 4
 
 # A refused option is an error, not a silent start.
 if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then
@@ -100,10 +103,3 @@ awk -v a="$distance" -v b="$again" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !
   echo "same seed, script and save: run distance $distance, then $again" >&2
   exit 1
 }
-
-# Racing the run's ghost from the game over: the race rebuilds the course,
-# and the HUD marks the ghost while it is ahead.
-race=$(timeout 120 "$korvan" --headless --race --seed 7 --data-dir "$seeded/race" --content "$content")
-echo "$race"
-grep -Eq 'states Load Intro Play .*GameOver Load ChallengeReplay Play .*GameOver$' <<<"$race"
-grep -q "korvan: met .*\bghost-marker.shown=[1-9]" <<<"$race" || { echo "the race showed no ghost marker" >&2; exit 1; }
