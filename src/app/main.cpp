@@ -397,9 +397,6 @@ int main(int argc, char** argv)
         runDistance = korvan::RunStateMachine::instance->runDistance();
     if (runStarted)
         std::printf("korvan: run distance %.2f, states %s\n", runDistance, states.c_str());
-    // What the session met, by name (grinds, tricks, pickups by kind, screens...).
-    if (const std::string met = korvan::SessionTally::ToString(); !met.empty())
-        std::printf("korvan: met %s\n", met.c_str());
     korvan::RunStateMachine::onRunEnded.Unsubscribe(runEnded);
     korvan::RunStateMachine::onStateChanged.Unsubscribe(stateChanged);
     int result = 0;
@@ -416,6 +413,10 @@ int main(int argc, char** argv)
         }
     }
     engine::Engine::Quit();
+    // What the session met, by name (grinds, tricks, pickups by kind,
+    // screens...), with what the way out did (the reminders scheduled).
+    if (const std::string met = korvan::SessionTally::ToString(); !met.empty())
+        std::printf("korvan: met %s\n", met.c_str());
     korvan::ServiceWiring::Shutdown();
     korvan::Persist::Flush();
     if (saveError.empty()) {

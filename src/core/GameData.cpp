@@ -425,8 +425,11 @@ bool GameData::Save()
     if (!current)
         return false;
     const fs::path base = GetSaveGamePath() / "savegame";
-    return Persist::SaveDataWithBackup(base.string() + ".dat", base.string() + ".tmp", base.string() + ".old",
-                                       current->SaveData(), true);
+    const bool queued = Persist::SaveDataWithBackup(base.string() + ".dat", base.string() + ".tmp",
+                                                    base.string() + ".old", current->SaveData(), true);
+    if (queued && services.saved)
+        services.saved();
+    return queued;
 }
 
 std::string GameData::LastSaveError()

@@ -76,6 +76,8 @@ public:
         std::function<void(std::string_view id, bool complete)> setAchievementComplete;
         std::function<void(std::string_view id, int32_t progress, int32_t target)> setAchievementProgress;
         std::function<void()> reportAllAchievements;
+        // Told after every save handed to the disk (the cloud copy follows it).
+        std::function<void()> saved;
     };
     static Services services;
 

@@ -14,8 +14,9 @@ void Layers::NameAll()
     // The rider object's collider never stands on its own body or board.
     engine::Physics::IgnoreLayerCollision(KORVAN, RIDER);
     engine::Physics::IgnoreLayerCollision(KORVAN, BOARD);
-    // Loose light things (cones) are knocked by the rider's legs and board,
-    // never block the rider object itself.
+    // Loose light things (cones) never block the rider object itself (the
+    // board and limbs ride with their collisions off: a cone tells by itself
+    // when the board reaches it, see rider/BoardFlip).
     engine::Physics::IgnoreLayerCollision(KORVAN, DEBRIS);
     // The rider's own sensing volumes never touch the rider.
     for (int volume : {COIN_MAGNET, POWERUP_REPEL, POWERUP_RESIZE, POWERUP_SHIELD})

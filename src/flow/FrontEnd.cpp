@@ -7,6 +7,7 @@
 #include "flow/RunOverlays.h"
 #include "flow/SceneLoader.h"
 #include "ui/Fader.h"
+#include "ui/PopupDialog.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -145,6 +146,10 @@ void FrontEnd::Update()
         shown_ = 0.0f;
     }
     shown_ += engine::Time::UnscaledDeltaTime();
+    // A popup on the front screen (an offer, a message) takes the presses
+    // until it is closed.
+    if (f && f->notificationPopup && f->notificationPopup->gameObject()->activeInHierarchy())
+        return;
     if (starting_ || shown_ < INPUT_GRACE || !StartPressed())
         return;
     if (!screens) {

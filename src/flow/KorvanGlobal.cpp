@@ -6,6 +6,8 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "flow/InterstitialPacing.h"
+#include "flow/OfferWiring.h"
+#include "flow/PlayerCloudSave.h"
 #include "flow/PurchaseWiring.h"
 #include "flow/RunOverlays.h"
 #include "flow/RunStateMachine.h"
@@ -32,6 +34,7 @@
 #include "online/InterstitialAd.h"
 #include "online/CloudSettings.h"
 #include "online/GameServicesManager.h"
+#include "online/KorvanLocalNotificationsService.h"
 #include "online/TimeChecker.h"
 #include "online/ZindleAttribution.h"
 #include "online/ZindleCrashReports.h"
@@ -108,6 +111,9 @@ void KorvanGlobal::Awake()
     // The screens' hooks onto the services (the achievements reload after
     // each sign-in, so before the silent sign-in starts).
     ScreenHooks::Install();
+    // The player data's copy in the saved games, fetched after the sign-in
+    // (saved games are enabled when the services start).
+    PlayerCloudSave::Wire();
     // Game services sign the player in silently as they start.
     GameServicesManager::Create();
     SetupAds();
@@ -115,6 +121,9 @@ void KorvanGlobal::Awake()
     if (!gameObject()->GetComponentInChildren<SaveFailureNotice>(true))
         SaveFailureNotice::Create(transform());
     Gamepad::Create();
+    // The present and call-back reminders, scheduled whenever the game goes
+    // to the background or quits, cleared when it comes back.
+    KorvanLocalNotificationsService::Create();
     // The seasons post their notes to the notification list.
     Seasons::addNotification = [](const Seasons::Notification& n) {
         ZindleMessages::Notification note;
@@ -133,6 +142,9 @@ void KorvanGlobal::Awake()
     PurchaseWiring::LoadPacks();
     CodedNotifications();
     PurchaseWiring::CreateStore();
+    // The offer popups the front screen shows after a run, from the packs
+    // and the coin offers.
+    OfferWiring::Wire();
     KorvanMissions::Create();
     KorvanThemeInfo::SetupCallbacks();
     // Remote settings: defaults at once, the remote document when online,

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "flow/KorvanGlobal.h"
+#include "flow/OfferWiring.h"
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
@@ -83,6 +84,7 @@ bool PurchaseWiring::AcceptDownloadedPack(const std::string& text)
         return false;
     PurchasePacks::CachePack(*pack);
     StoreManager::RegisterNonConsumable(pack->productID);
+    OfferWiring::OfferPack(pack);
     return true;
 }
 

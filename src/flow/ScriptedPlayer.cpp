@@ -206,6 +206,25 @@ bool ScriptedPlayer::OnFrontEnd()
     return true;
 }
 
+bool ScriptedPlayer::CloseFrontPopup(engine::GameObject* screens)
+{
+    const engine::Transform* popup = screens ? screens->transform()->Find(FRONT_POPUP) : nullptr;
+    if (!popup || !popup->gameObject()->activeInHierarchy()) {
+        popupFrames_ = 0;
+        return false;
+    }
+    if (++popupFrames_ % READ_FRAMES != 0)
+        return true;
+    for (const char* button : {"Dialog/Buttons/Button2", "Dialog/Buttons/Button1", "Dialog/Buttons/Button0"}) {
+        const engine::Transform* b = popup->Find(button);
+        if (b && b->gameObject()->activeInHierarchy()) {
+            Click(popup->gameObject(), button);
+            break;
+        }
+    }
+    return true;
+}
+
 bool ScriptedPlayer::ShopVisit(engine::GameObject* screens)
 {
     if (shopVisitDone())
@@ -278,6 +297,14 @@ void ScriptedPlayer::Feed()
         // frames (and again a second after a shared replay's screen was left).
         engine::GameObject* frontEnd = engine::GameObject::Find("FrontEnd");
         engine::GameObject* screens = frontEnd ? frontEnd->GetComponent<FrontEnd>()->screens : nullptr;
+        if (CloseFrontPopup(screens)) {
+            // Play is pressed a second after the popup is gone.
+            sceneFrames_ = 0;
+            Set(K::Space, false);
+            Set(K::LeftArrow, false);
+            Set(K::RightArrow, false);
+            return;
+        }
         if (shopAfterRun && ranBefore_ && ShopVisit(screens)) {
             Set(K::Space, false);
             Set(K::LeftArrow, false);

@@ -58,6 +58,9 @@ public:
     // is over (shopVisitDone) then, or after SHOP_VISIT_FRAMES at most.
     bool shopAfterRun = false;
     bool shopVisitDone() const { return shopStep_ >= SHOP_STEPS; }
+    // A popup on the front screen (an offer after a run, a message) is read
+    // and closed with its last button ("Not now", or the only one).
+    static constexpr const char* FRONT_POPUP = "Home/Front/NotificationDialog";
     static constexpr uint64_t SHOP_VISIT_FRAMES = 1200;
 
     // How far ahead (along the course) it looks for a rail or a powerup,
@@ -114,6 +117,9 @@ private:
     // The visit's next press, once the front end has settled; true while
     // the visit goes on.
     bool ShopVisit(engine::GameObject* screens);
+    // Closes the front screen's popup; true while one is up.
+    bool CloseFrontPopup(engine::GameObject* screens);
+    uint64_t popupFrames_ = 0;
     static constexpr int SHOP_STEPS = 6;
     bool ranBefore_ = false;
     bool raced_ = false;

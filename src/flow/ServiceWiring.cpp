@@ -4,6 +4,7 @@
 
 #include "flow/InterstitialPacing.h"
 #include "flow/KorvanGlobal.h"
+#include "flow/PlayerCloudSave.h"
 #include "core/GameManager.h"
 #include "core/Persist.h"
 #include "online/Analytics.h"
@@ -55,6 +56,7 @@ bool ServiceWiring::IsWired()
 void ServiceWiring::Shutdown()
 {
     ZindleHttp::AbortAll();
+    PlayerCloudSave::FlushPending();
     Persist::Flush();
 }
 

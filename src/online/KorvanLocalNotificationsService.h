@@ -5,8 +5,8 @@
 namespace korvan {
 
 // The game's set: the next free present's reminder (when one is not due
-// yet) and the player's call-backs after 5, 10, 15 and 30 days. Dormant:
-// nothing in the start-up creates it.
+// yet) and the player's call-backs after 5, 10, 15 and 30 days. The
+// global object carries it from start-up.
 class KorvanLocalNotificationsService : public LocalNotificationsService {
 public:
     static constexpr int RETENTION_DAYS[] = {5, 10, 15, 30};

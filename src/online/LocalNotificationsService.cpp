@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/SessionTally.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/LocalNotificationsPlugin.h"
 
@@ -82,11 +83,14 @@ void LocalNotificationsService::ScheduleLocalNotification(const LocalPushNotific
         std::chrono::duration_cast<std::chrono::milliseconds>(notification.fireDate - engine::Clock::LocalNow());
     Plugin::SetNotification(notificationsCount, delay.count(), platform::ApplicationInfo::ProductName(),
                             notification.alertBody, SMALL_ICON, KIND);
+    SessionTally::Add("notifications.scheduled");
 }
 
 void LocalNotificationsService::Start()
 {
-    InitJavaObject();
+    // The game starts in the foreground: what an earlier session left
+    // scheduled would otherwise fire while the player plays.
+    ClearLocalNotifications();
 }
 
 void LocalNotificationsService::OnApplicationPause(bool paused)

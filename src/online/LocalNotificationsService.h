@@ -11,9 +11,9 @@ namespace korvan {
 
 // Reminders posted by the operating system while the game is in the
 // background or closed, through the device's local-notification plug-in:
-// every scheduled notification is cleared when the game comes to the
-// foreground, and the set is scheduled anew (at most 9 a pass) when it goes
-// to the background or quits. Subclasses define the set.
+// every scheduled notification is cleared when the game starts or comes to
+// the foreground, and the set is scheduled anew (at most 9 a pass) when it
+// goes to the background or quits. Subclasses define the set.
 class LocalNotificationsService : public engine::Component {
 public:
     static constexpr int MAX_NOTIFICATIONS = 9;

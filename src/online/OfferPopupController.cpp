@@ -7,7 +7,6 @@
 
 namespace korvan {
 
-engine::Hook<void(const OfferPopupController::Popup&)> OfferPopupController::showPopup;
 engine::Hook<int(int)> OfferPopupController::pickIndex;
 
 OfferPopupController& OfferPopupController::instance()
@@ -87,7 +86,8 @@ bool OfferPopupController::ShowAnOffer(const ShowOffer& show, int32_t group, int
         else
             offer.enabled = false;
     } else if (offer.popup) {
-        showPopup.Invoke(*offer.popup);
+        // Dropped when no screen shows the messages' popups; still counted.
+        ZindleMessages::ShowPopup(*offer.popup);
     }
     ++offer.views;
     return true;

@@ -9,6 +9,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Hook.h"
+#include "online/ZindleMessages.h"
 
 namespace korvan {
 
@@ -16,16 +17,13 @@ namespace korvan {
 // an eligibility test, a warm-up before their first showing and a cool-off
 // between showings (or, negative, a single showing); asked for an offer of a
 // group, the controller picks among the eligible ones by priority, prefers
-// the ones seen least, breaks ties at random and counts each showing.
-// Dormant: nothing in the game registers or shows an offer.
+// the ones seen least, breaks ties at random and counts each showing. The
+// start-up registers the game's offers; the home screen asks for one when
+// the player comes back from a run.
 class OfferPopupController {
 public:
-    // What an offer shows (the server messages' popup form).
-    struct Popup {
-        std::string title;
-        std::string message;
-        std::vector<std::string> buttons;
-    };
+    // What an offer shows: the server messages' popup.
+    using Popup = ZindleMessages::Popup;
     struct Offer {
         std::string tag;
         std::shared_ptr<Popup> popup;
@@ -42,9 +40,6 @@ public:
     };
     using ShowOffer = std::function<void(Offer&)>;
 
-    // Shows a popup where no show callback is given (the messages' popup
-    // screen installs it); unset: the showing is dropped, still counted.
-    static engine::Hook<void(const Popup&)> showPopup;
     // The tie-break's draw: an index below the count (unset: uniform).
     static engine::Hook<int(int count)> pickIndex;
 

@@ -83,8 +83,11 @@ void ZindleCloudSave::FetchFiles()
         Saved::OpenWithAutomaticConflictResolution(
             name, Saved::Source::ReadCacheOrNetwork, Saved::ConflictPolicy::LongestPlaytime,
             [name = name, loader = loader](Saved::Status status, const Saved::Metadata& file) {
-                if (status != Saved::Status::Success)
+                if (status != Saved::Status::Success) {
+                    engine::Log::Warning("cloud save: \"" + name + "\" cannot be opened in the saved games (" +
+                                         Saved::StatusText(status) + "); left as it is");
                     return;
+                }
                 Saved::ReadBinaryData(file, [&loader](Saved::Status read, std::vector<uint8_t> data) {
                     if (read == Saved::Status::Success && !data.empty() && loader)
                         loader({std::move(data)});

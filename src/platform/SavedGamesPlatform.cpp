@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/AtomicFile.h"
 #include "engine/base/Log.h"
 #include "engine/io/AppFolders.h"
 
@@ -15,6 +16,8 @@ namespace platform {
 namespace {
 
 using json = nlohmann::json;
+// The stored file: a few copies of at most MAX_DATA bytes each, as hex.
+constexpr uintmax_t MAX_FILE = 8 * 2 * uintmax_t{SavedGamesPlatform::MAX_DATA};
 
 struct Copy {
     double played = 0.0;
@@ -68,6 +71,12 @@ bool Load(const std::string& name, std::vector<Copy>& copies)
     std::ifstream in(PathOf(name), std::ios::binary);
     if (!in)
         return true;
+    // Every copy's data is hex text: a file far beyond a few full copies is
+    // not one of ours, and is not read into memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(PathOf(name), ec);
+    if (ec || size > MAX_FILE)
+        return false;
     std::stringstream text;
     text << in.rdbuf();
     const json doc = json::parse(text.str(), nullptr, false);
@@ -94,18 +103,14 @@ bool Store(const std::string& name, const std::vector<Copy>& copies)
         doc["copies"].push_back({{"played", c.played}, {"description", c.description}, {"data", Hex(c.data)}});
     const std::filesystem::path path = PathOf(name);
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump() << "\n";
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        engine::Log::Warning("saved games: " + path.string() + " not written (" + ec.message() + ")");
+    if (std::filesystem::create_directories(path.parent_path(), ec))
+        std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+    // Written whole or not at all, readable by this user only (the copies
+    // hold the player data).
+    std::string error;
+    if (!engine::AtomicFile::Write(path, doc.dump() + "\n", &error)) {
+        engine::Log::Warning("saved games: " + path.string() + " not written (" + error + ")");
         return false;
     }
     return true;
@@ -124,6 +129,19 @@ SavedGamesPlatform::Metadata MetadataOf(const std::string& name, const Copy* cop
 }
 
 } // namespace
+
+const char* SavedGamesPlatform::StatusText(Status status)
+{
+    switch (status) {
+    case Status::Success: return "done";
+    case Status::NotFound: return "not found";
+    case Status::BadName: return "a name the storage refuses";
+    case Status::Damaged: return "damaged";
+    case Status::TooLarge: return "too large";
+    case Status::IoError: return "not readable or writable";
+    }
+    return "unknown";
+}
 
 bool SavedGamesPlatform::ValidName(std::string_view name)
 {

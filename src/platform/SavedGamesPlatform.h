@@ -35,6 +35,7 @@ public:
     };
 
     static bool ValidName(std::string_view name);
+    static const char* StatusText(Status status);
 
     // Opens (creating when absent) the file; conflicting copies are resolved
     // by `policy` first.

@@ -3,8 +3,10 @@
 
 #include "core/SessionTally.h"
 #include "online/NotificationPopup.h"
+#include "online/OfferPopupController.h"
 #include "online/ZindleMessages.h"
 
+#include "engine/base/Time.h"
 #include "engine/scene/ComponentRegistry.h"
 
 #include "core/GameData.h"
@@ -33,6 +35,7 @@ engine::Hook<void(std::function<void()>, std::function<void(const std::string&)>
 engine::Hook<void()> FrontScreen::quitToSystem;
 engine::Event<> FrontScreen::serverPopup;
 engine::Hook<void()> FrontScreen::runPendingDeepLinks;
+bool FrontScreen::backFromRun = false;
 
 namespace {
 
@@ -97,6 +100,25 @@ void FrontScreen::Enabled()
         });
     if (notificationArea)
         notificationArea->SetActive(GameData::IsLoaded() && GameData::GetFlag(GameData::GameFlag::ViewedHowToPlay));
+    if (backFromRun) {
+        backFromRun = false;
+        offerIn_ = OFFER_DELAY;
+    } else if (offerIn_ >= 0.0f) {
+        offerIn_ = OFFER_DELAY; // left before it was asked: again after the delay
+    }
+}
+
+void FrontScreen::AskForOffer()
+{
+    offerIn_ = -1.0f;
+    OfferPopupController::instance().ShowAnOffer(
+        [](OfferPopupController::Offer& offer) {
+            SessionTally::Add("offers.shown");
+            SessionTally::Add("offers." + offer.tag);
+            if (offer.popup)
+                ZindleMessages::ShowPopup(*offer.popup);
+        },
+        OFFER_GROUP, 0);
 }
 
 void FrontScreen::OnSettings()
@@ -163,6 +185,14 @@ void FrontScreen::OnDisable()
 void FrontScreen::Update()
 {
     runPendingDeepLinks.Invoke();
+    if (offerIn_ >= 0.0f && !leaving_) {
+        // Not over another popup: the offer waits until that one is closed.
+        const bool popupUp = notificationPopup && notificationPopup->gameObject()->activeSelf();
+        if (!popupUp)
+            offerIn_ -= engine::Time::UnscaledDeltaTime();
+        if (offerIn_ < 0.0f)
+            AskForOffer();
+    }
     if (Gamepad::GetButtonDown(Gamepad::BACK))
         quitToSystem.Invoke();
 }

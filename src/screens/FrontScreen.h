@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -42,6 +43,13 @@ public:
     static engine::Hook<void(std::function<void()> onExit, std::function<void(const std::string&)> onEquip)> showPrizeWheel;
     static engine::Hook<void()> quitToSystem;
 
+    // Back from a run, the front screen asks for the best offer of its
+    // group a moment after it shows (while no other popup is up) and shows
+    // it in the message popup. The run flow sets backFromRun when a run ends.
+    static constexpr int32_t OFFER_GROUP = 0;
+    static constexpr float OFFER_DELAY = 0.5f;
+    static bool backFromRun;
+
     // The Me tab a won prize opens: Boards when its id holds "Board".
     static int MeTabForPrize(const std::string& prizeId);
 
@@ -59,7 +67,10 @@ public:
     void OnDisable() override;
 
 private:
+    void AskForOffer();
     bool leaving_ = false;
+    // Seconds until the offer is asked for; below zero: none pending.
+    float offerIn_ = -1.0f;
     engine::EventToken popupToken_ = 0;
     // The server messages' popups, shown while this screen is.
     engine::EventToken messagePopupToken_ = 0;

@@ -65,6 +65,7 @@ void BaseAsyncResourceTextureLoader::OnLoaded(const Bytes& bytes)
     material->SetTexture("_MainTex", texture);
     meshRenderer->SetSharedMaterial(material);
     meshRenderer->SetEnabled(true);
+    OnPictureShown();
 }
 
 } // namespace korvan

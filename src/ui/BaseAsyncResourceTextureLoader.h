@@ -33,7 +33,9 @@ public:
     static inline std::map<std::string, Bytes> data;
     static inline std::map<std::string, std::shared_ptr<engine::Material>, std::less<>> templates;
 
-    static void RegisterFields(engine::ComponentFields<BaseAsyncResourceTextureLoader>& f)
+    // On every derived loader too.
+    template <class Self>
+    static void RegisterFields(engine::ComponentFields<Self>& f)
     {
         f.Field("OverrideImageName", &BaseAsyncResourceTextureLoader::OverrideImageName);
     }
@@ -43,6 +45,10 @@ public:
     virtual std::optional<std::string> GetShaderName() const { return std::nullopt; }
 
     void OnEnable() override;
+
+protected:
+    // The picture is on the renderer (derived loaders count what they show).
+    virtual void OnPictureShown() {}
 
 private:
     static void LoadTextureAsync(const std::string& name, std::function<void(const Bytes&)> onLoaded);

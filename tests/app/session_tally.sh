@@ -92,6 +92,7 @@ expect "an animation's sound event" 'animation-events\.play-sound'
 expect "a prop or vehicle shrunk" 'shrunk'
 expect "an attachable drawn onto the rider's chest" 'attachables\.torso'
 expect "an attachable drawn onto the rider's head" 'attachables\.hat'
+expect "a cone the board flicked up onto the rider's head" 'board-flips\.worn'
 expect "a prop burst into pieces" 'prop-explosions'
 expect "a loose piece pulled by its magnet" 'prop-magnets'
 expect "a prop's impact effect" 'prop-impacts'
@@ -99,6 +100,9 @@ expect "speed streaks" 'streaks'
 expect "a parked car" 'vehicles\.parked'
 expect "a vehicle driving its section's path" 'vehicles\.spline'
 expect "an action-camera zone over a gap" 'camera-zones'
+expect "the save's cloud copy fetched after the sign-in" 'cloud-save\.fetched'
+expect "the save written back to the cloud copy" 'cloud-save\.written'
+expect "a poster's picture loaded in the background" 'posters'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then

@@ -1,5 +1,6 @@
 // What the rider meets on the shipped course in whole sessions: a newspaper
-// page that sticks to the chest, a stack of cones that bursts, the speed
+// page that sticks to the chest, a loose cone the board flicks onto the
+// rider's head (or kicks aside), a stack of cones that bursts, the speed
 // streaks, and the action camera that films the crash with its helpers.
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,14 @@
 #include "engine/scene/Scene.h"
 #include "rider/ActionCamera.h"
 #include "rider/AttachPoint.h"
+#include "rider/Board.h"
+#include "rider/BoardFlip.h"
 #include "rider/CameraNoise.h"
 #include "rider/DynamicFOV.h"
 #include "rider/GameCamera.h"
 #include "rider/Korvan.h"
 #include "rider/KorvanAttachable.h"
+#include "rider/Rider.h"
 #include "rider/RiderAnimation.h"
 #include "rider/ShadowScaler.h"
 #include "rider/SkateController.h"
@@ -49,6 +53,38 @@ protected:
         for (KorvanAttachable* a : engine::GameObject::FindObjectsOfType<KorvanAttachable>())
             if (a->isAttached && !a->isEjected && a->type == type)
                 return a;
+        return nullptr;
+    }
+
+    // A loose cone standing unflipped on the road within `ahead` metres
+    // in front of the rider's board.
+    static BoardFlip* ConeAhead(float ahead)
+    {
+        const Korvan* korvan = Korvan::Instance;
+        if (!korvan || !korvan->board() || !Riding())
+            return nullptr;
+        const glm::vec3 at = korvan->board()->transform()->position();
+        for (BoardFlip* flip : engine::GameObject::FindObjectsOfType<BoardFlip>()) {
+            const glm::vec3 p = flip->transform()->position();
+            if (flip->flippedAt < 0.0f && p.z > at.z && p.z - at.z < ahead && std::fabs(p.x - at.x) < 3.0f)
+                return flip;
+        }
+        return nullptr;
+    }
+
+    static BoardFlip* Flipped()
+    {
+        for (BoardFlip* flip : engine::GameObject::FindObjectsOfType<BoardFlip>())
+            if (flip->flippedAt >= 0.0f)
+                return flip;
+        return nullptr;
+    }
+
+    static AttachPoint* RiderPoint(const char* name)
+    {
+        for (AttachPoint* point : Korvan::Instance->rider()->attachPoints)
+            if (point->gameObject()->name() == name)
+                return point;
         return nullptr;
     }
 
@@ -146,6 +182,77 @@ TEST_F(CourseRiderSessionTest, ACarrierBagLandsOnTheHeadAndIsThrownOffWithinTenS
         << "no bag landed on the rider";
     EXPECT_EQ(bag->gameObject()->name(), "Prop_Carrier_Bag");
     ExpectHeldThenThrownOff(*bag, "HatPoint");
+}
+
+TEST_F(CourseRiderSessionTest, AConeTheBoardRidesIntoIsFlickedOverTheRiderOntoItsHeadAndThrownOffLater)
+{
+    SessionTally::Clear();
+    BoardFlip* flip = nullptr;
+    ASSERT_TRUE(PlayUntil({7, 31}, [&] { return (flip = Flipped()) != nullptr; })) << "the board met no cone";
+    KorvanAttachable* cone = flip->GetComponent<KorvanAttachable>();
+    ASSERT_NE(cone, nullptr);
+    EXPECT_EQ(cone->gameObject()->name(), "Prop_Cone");
+    EXPECT_TRUE(flip->aimedAtPoint);
+    EXPECT_FALSE(Controller()->isCrashed()) << "a cone never crashes the rider";
+    AttachPoint* hat = RiderPoint("HatPoint");
+    ASSERT_NE(hat, nullptr);
+    const long hatsBefore = SessionTally::Count("attachables.hat");
+    // Up over the rider's head, then down into its hat point from above.
+    float highest = -1e9f;
+    ASSERT_TRUE(StepUntil([&] {
+        if (!cone->attachPoint)
+            highest = std::max(highest, cone->transform()->position().y - hat->transform()->position().y);
+        return cone->isAttached || Controller()->isCrashed();
+    }, 60 * 3)) << "the cone never came down on the rider";
+    ASSERT_TRUE(cone->isAttached) << "the rider crashed before the cone came down";
+    EXPECT_GT(highest, 0.5f) << "the cone rose over the head";
+    EXPECT_FALSE(Controller()->isCrashed());
+    EXPECT_EQ(cone->attachPoint, hat);
+    // Worn upright on the head.
+    EXPECT_GT(glm::dot(cone->transform()->up(), hat->transform()->up()), 0.9f);
+    EXPECT_EQ(SessionTally::Count("board-flips.worn"), 1);
+    EXPECT_EQ(SessionTally::Count("attachables.hat"), hatsBefore + 1);
+    ExpectHeldThenThrownOff(*cone, "HatPoint");
+}
+
+TEST_F(CourseRiderSessionTest, AConeMetWhileTheRiderWearsSomethingIsKickedAsideAndNeverSticks)
+{
+    SessionTally::Clear();
+    BoardFlip* flip = nullptr;
+    ASSERT_TRUE(PlayUntil({7, 31}, [&] { return (flip = ConeAhead(6.0f)) != nullptr; })) << "no cone came up";
+    // The rider wears a page on the chest as it reaches the cone.
+    engine::GameObject* page = engine::GameObject::Create("WornPage");
+    auto* worn = page->AddComponent<KorvanAttachable>();
+    worn->useAttachPoint = true;
+    worn->type = AttachPoint::AttachPointType::CoverTorso;
+    AttachPoint* chest = RiderPoint("TorsoPoint");
+    ASSERT_NE(chest, nullptr);
+    chest->Attach(*worn);
+    KorvanAttachable* cone = flip->GetComponent<KorvanAttachable>();
+    ASSERT_NE(cone, nullptr);
+    EXPECT_FALSE(BoardFlip::Taker(*cone));
+    ASSERT_TRUE(StepUntil([&] { return flip->flippedAt >= 0.0f || Controller()->isCrashed(); }, 60 * 2))
+        << "the board passed the cone untouched";
+    ASSERT_FALSE(Controller()->isCrashed());
+    EXPECT_FALSE(flip->aimedAtPoint);
+    EXPECT_EQ(SessionTally::Count("board-flips.kicked"), 1);
+    // Off the board's line, up and aside; it never sticks.
+    engine::Transform* rider = Korvan::Instance->transform();
+    float aside = 0.0f, up = 0.0f;
+    StepUntil([&] {
+        const glm::vec3 offset = cone->transform()->position() - rider->position();
+        aside = std::max(aside, std::fabs(glm::dot(offset, rider->right())));
+        up = std::max(up, cone->transform()->position().y);
+        EXPECT_FALSE(cone->isAttached);
+        EXPECT_EQ(cone->attachPoint, nullptr);
+        return false;
+    }, 60);
+    EXPECT_GT(aside, 1.0f);
+    EXPECT_GT(up, 0.5f);
+    EXPECT_FALSE(Controller()->isCrashed());
+    EXPECT_EQ(SessionTally::Count("board-flips.worn"), 0);
+    chest->Detatch(*worn, nullptr);
+    engine::GameObject::Destroy(page);
 }
 
 TEST_F(CourseRiderSessionTest, AStackOfConesBurstsAndItsLooseConesArePulledTowardItsFoot)

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Clock.h"
+#include "flow/OfferWiring.h"
 #include "flow/PurchaseWiring.h"
+#include "online/OfferPopupController.h"
 #include "online/ZindleKey.h"
 #include "shop/PurchasePacks.h"
 #include "shop/StoreManager.h"
@@ -78,6 +80,12 @@ TEST_F(PurchaseWiringTest, DownloadedPacksAreKeptOnlyWhenTheirSignatureVerifies)
     }
     EXPECT_TRUE(offeredNow);
     EXPECT_FALSE(offeredOver) << "outside its window";
+    // Each accepted pack has its offer popup, once.
+    int offers = 0;
+    OfferPopupController::instance().ForEachOffer([&offers](const OfferPopupController::Offer& o) {
+        offers += o.tag == OfferWiring::PackTag("kv.pack.dl.now");
+    });
+    EXPECT_EQ(offers, 1);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // sign-in reminder's limit, and what can be written before a fetch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "OnlineTestSupport.h"
 #include "engine/base/Clock.h"
+#include "engine/io/AppFolders.h"
 #include "engine/io/Prefs.h"
 #include "online/GameServicesManager.h"
 #include "online/ZindleCloudSave.h"
@@ -63,6 +65,12 @@ TEST_F(CloudSaveTest, TheCopyWithTheLongestPlayedTimeWinsAndALaterSaveIsTheLonge
     // A save carries the time since 0001-01-01 as its played time, so it
     // beats an older device's copy at the next fetch.
     ASSERT_TRUE(ZindleCloudSave::SaveFile("progress", Bytes("mine")));
+    // The stored copies hold the player data: this user's only.
+    const std::filesystem::path stored = engine::AppFolders::Data() / Saved::FOLDER / "progress.json";
+    EXPECT_EQ(std::filesystem::status(stored).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(stored.parent_path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     ASSERT_EQ(Saved::AddConflictingCopy("progress", 1.0e9, "old device", Bytes("old")), Saved::Status::Success);
     ZindleCloudSave::FetchFiles();
     EXPECT_EQ(loaded.back(), "mine");

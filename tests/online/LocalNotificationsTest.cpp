@@ -90,6 +90,13 @@ TEST_F(LocalNotificationsTest, AtMostNineAPassAndNothingWithoutThePlugin)
     EXPECT_EQ(Plugin::scheduled().size(), 9u) << "the tenth and later are dropped";
     EXPECT_EQ(service->notificationsCount, 11);
 
+    // A start (in the foreground) cancels what an earlier session left.
+    Plugin::SetNotification(1, 60'000, "Korvan", "left", "zindle_icon", "Notification");
+    auto* started = engine::GameObject::Create("Started")->AddComponent<KorvanLocalNotificationsService>();
+    korvan::test::StepFrames(1);
+    EXPECT_TRUE(started->pluginObject);
+    EXPECT_TRUE(Plugin::scheduled().empty());
+
     Plugin::Reset();
     Plugin::SetAvailable(false);
     auto* other = engine::GameObject::Create("Other")->AddComponent<KorvanLocalNotificationsService>();

@@ -8,6 +8,7 @@
 
 #include "engine/base/Clock.h"
 #include "online/OfferPopupController.h"
+#include "online/ZindleMessages.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ protected:
     {
         offers().Clear();
         OfferPopupController::pickIndex.Clear();
-        OfferPopupController::showPopup.Clear();
         engine::Clock::SetFixedUtcNow(std::nullopt);
     }
     static OfferPopupController& offers() { return OfferPopupController::instance(); }
@@ -101,12 +101,14 @@ TEST_F(OfferPopupTest, ASingleShowingOfferIsShownOnceUntilEnabledAgain)
     Advance(29.0);
     EXPECT_FALSE(offers().ShowAnOffer(show, 1, 0));
     Advance(2.0);
+    EXPECT_TRUE(offers().ShowAnOffer(1, 0)) << "no popup screen: dropped, still counted";
     int popups = 0;
-    OfferPopupController::showPopup.Set([&](const OfferPopupController::Popup&) { ++popups; });
+    const auto token = korvan::ZindleMessages::showPopup.Subscribe([&](const korvan::ZindleMessages::Popup&) { ++popups; });
     EXPECT_TRUE(offers().ShowAnOffer(1, 0));
     EXPECT_TRUE(offers().ShowAnOffer(1, 0));
+    korvan::ZindleMessages::showPopup.Unsubscribe(token);
     EXPECT_EQ(popups, 2);
-    EXPECT_EQ(cool.views, 3);
+    EXPECT_EQ(cool.views, 4);
 }
 
 } // namespace

@@ -529,8 +529,9 @@ def straight(name, length=40, seed=0, narrow=False, cars=True, oncoming=False):
     # And a stack of cones may stand on it further on.
     s.prop_spot("StackSpot", ((seed % 3 - 1) * 3.0, 0.0, length * 0.8), "ConeStack")
     if narrow:
-        # A loose cone may stand in the narrow street.
-        s.prop_spot("ConeSpot", (0.0, 0.0, length / 2), "LooseCone")
+        # A loose cone may stand in the middle of the narrow street near its
+        # end, clear of the page and bag on the coins' line.
+        s.prop_spot("ConeSpot", (0.0, 0.0, length * 0.9), "LooseCone")
     return s
 
 
@@ -1307,13 +1308,15 @@ def prop_template(name, make, kind):
                        {"type": "KorvanAttachable", "fields": {"useAttachPoint": True, "type": 1,
                                                                "relativeEjectVelocity": [0.0, 3.0, 0.5]}}]
     # Light props (cones) never block the rider: they are loose debris the
-    # rider's board knocks; one that lands on the rider's body (in a crash)
-    # sticks to it for a few seconds before it is thrown off.
+    # rider's board flicks up over the rider, to come down on the rider's
+    # head and be worn as a hat for a few seconds (kicked aside instead when
+    # the rider wears something already).
     if kind == "light":
         children.append(obj("Collider", (0, h / 2, 0), layer=LAYER_DEBRIS, components=[box_collider((w, h, d))]))
         components += [{"type": "Rigidbody", "fields": {"mass": 1.5}},
-                       {"type": "KorvanAttachable", "fields": {"useAttachPoint": False,
-                                                               "relativeEjectVelocity": [0.0, 3.0, 0.0]}}]
+                       {"type": "KorvanAttachable", "fields": {"useAttachPoint": True, "type": 1,
+                                                               "relativeEjectVelocity": [0.0, 3.0, 0.0]}},
+                       {"type": "BoardFlip", "fields": {"flipHeight": 1.4}}]
     if kind in ("obstacle", "hydrant"):
         # Loose street furniture: still until the push powerup throws it or
         # the shrink powerup shrinks it, with a puff of debris as it goes.

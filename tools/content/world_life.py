@@ -167,6 +167,7 @@ def decorate(s):
             loose_spot(s, "LooseSpot_%d" % k, (side * 5.4, 0.0, s.length * (0.25 + 0.5 * k)), "LooseBodies")
     weather_flippers(s)
     small_visuals(s)
+    posters(s)
     surface_markers(s)
     tram_line(s)
     scooter_lane(s)
@@ -457,6 +458,24 @@ def small_visuals(s):
     if s.name in ("Street_Start", "Street_Straight_Long") and _has_pavement(s, 1):
         s.extra.append(_panel("LogoBillboard", (WALL_X - 0.1, 5.2, s.length * 0.6), (0.0, -90.0, 0.0), "Billboard",
                               "Billboard", [{"type": "LogoSwapper"}]))
+
+
+POSTERS = ("SkateJam", "NightRide")  # make_posters.py's pictures
+
+
+def posters(s):
+    """A poster at eye level on the right-hand fronts of the start, the
+    warm-ups and the straights; its picture loads as the section comes
+    into play (PosterLoader), so the panel has no material of its own."""
+    if not (s.name == "Street_Start" or s.name.startswith(("Street_Straight", "Street_Warmup"))):
+        return
+    if not _has_pavement(s, 1) or s.end_y != 0:
+        return
+    picture = POSTERS[len(s.name) % len(POSTERS)]
+    s.extra.append(obj("Poster", (WALL_X - 0.06, 2.1, s.length * 0.35), rotation=(0.0, -90.0, 0.0), components=[
+        {"type": "MeshFilter", "fields": {"mesh": LIFE + "/Meshes/Poster.glb#Poster"}},
+        {"type": "MeshRenderer", "fields": {}},
+        {"type": "PosterLoader", "fields": {"OverrideImageName": picture}}]))
 
 
 # --- wheel trails and speed streaks -----------------------------------------------
