@@ -12,8 +12,11 @@
 #include "online/GameServicesManager.h"
 #include "screens/HomeScreen.h"
 #include "screens/SettingsScreen.h"
+#include "screens/UICoins.h"
 #include "screens/UIGiftTimer.h"
+#include "ui/AE_CoinBling.h"
 #include "ui/TranslationSwapperDatabase.h"
+#include "world/CoinBlinger.h"
 
 namespace korvan {
 
@@ -28,6 +31,16 @@ void ScreenHooks::Install()
             if (done)
                 engine::MainThread::Post([done = std::move(done)] { done(false); });
         });
+    // A clip's coin fly-in (AE_CoinBling): the coin counters hold until its
+    // coins land, the coins start where the clip's point stands on the coin
+    // canvas.
+    AE_CoinBling::spawnBling.Set([](glm::vec2 worldPoint, int reward) {
+        CoinBlinger* blinger = CoinBlinger::instance;
+        if (!blinger || reward <= 0)
+            return;
+        UICoins::WaitForBling(true);
+        blinger->SpawnBling(blinger->ConvertPosition(worldPoint), reward);
+    });
     GameServicesManager::refreshAchievements.Set([] { Achievements::Refresh(); });
     // The game-over screen's end-of-run report sets the achievements'
     // progress and sends what rose.

@@ -262,7 +262,22 @@ bool ScriptedPlayer::ShopVisit(engine::GameObject* screens)
     }
     case 3: Click(screens, "Me/Back"); break;
     case 4: Click(screens, "Home/Front/Tabs/Shop"); break;
-    default: Click(screens, "Shop/Header/Back"); break;
+    case 5: Click(screens, "Shop/Header/Back"); break;
+    // A due present: opened, its prize watched (a coin present's coins fly
+    // into the counter), and back.
+    case 6:
+        if (!shown("Home/Front/PresentIndicator") || !Click(screens, "Home/Front/PresentIndicator"))
+            shopStep_ = 10;
+        break;
+    case 7: Click(screens, "Home/Present/Box"); break;
+    case 8: break;
+    case 9: Click(screens, "Home/Present/Back"); break;
+    // The prize wheels' daily chest, when ready: opened, its prizes shown,
+    // and back to the front screen.
+    case 10: Click(screens, "Home/Front/Tabs/PrizeWheel"); break;
+    case 11: Click(screens, "PrizeWheel/Normal/DailyChest"); break;
+    case 12: Click(screens, "PrizeWheel/PrizeDisplay/Close"); break;
+    default: Click(screens, "PrizeWheel/Normal/Back"); break;
     }
     return true;
 }

@@ -54,8 +54,10 @@ public:
     bool raceGhostAtGameOver = false;
     // With shopAfterRun, back home after a run the player visits the Me
     // screen's boosts (upgrading the first boost when its coins suffice),
-    // then the shop's list, and goes back to the front screen; the visit
-    // is over (shopVisitDone) then, or after SHOP_VISIT_FRAMES at most.
+    // then the shop's list, goes back to the front screen, opens the
+    // present there when one is due and the prize wheels' daily chest when
+    // it is ready; the visit is over (shopVisitDone) then, or after
+    // SHOP_VISIT_FRAMES at most.
     bool shopAfterRun = false;
     bool shopVisitDone() const { return shopStep_ >= SHOP_STEPS; }
     // A popup on the front screen (an offer after a run, a message) is read
@@ -120,7 +122,7 @@ private:
     // Closes the front screen's popup; true while one is up.
     bool CloseFrontPopup(engine::GameObject* screens);
     uint64_t popupFrames_ = 0;
-    static constexpr int SHOP_STEPS = 6;
+    static constexpr int SHOP_STEPS = 14;
     bool ranBefore_ = false;
     bool raced_ = false;
     int shopStep_ = 0;

@@ -31,6 +31,8 @@ void ItemPrizeDisplay::Fill(const std::string& name)
 {
     if (engine::Transform* t = transform()->Find("Picture"))
         t->gameObject()->SetActive(false);
+    if (engine::Transform* t = transform()->Find("Prizes"))
+        t->gameObject()->SetActive(false);
     name_ = name;
     if (engine::Transform* t = transform()->Find("Name"))
         if (auto* text = t->gameObject()->GetComponent<engine::Text>())
@@ -62,6 +64,26 @@ void ItemPrizeDisplay::Fill(const std::string& name, const std::vector<ItemPrize
     else if (!prizes.empty())
         ItemPreviewImage::ShowItem(picture, prizes.front().renderID, prizes.front().itemIndex);
     t->gameObject()->SetActive(!prizes.empty());
+}
+
+void ItemPrizeDisplay::FillAmounts(int32_t coins, int32_t keys)
+{
+    engine::Transform* cells = transform()->Find("Prizes");
+    if (!cells)
+        return;
+    auto cell = [cells](const char* name, int32_t amount) {
+        engine::Transform* t = cells->Find(name);
+        if (!t)
+            return false;
+        t->gameObject()->SetActive(amount > 0);
+        if (engine::Transform* a = t->Find("Amount"))
+            if (auto* text = a->gameObject()->GetComponent<engine::Text>())
+                text->SetText("+" + std::to_string(amount));
+        return amount > 0;
+    };
+    const bool coinsShown = cell("Coins", coins);
+    const bool keysShown = cell("Keys", keys);
+    cells->gameObject()->SetActive(coinsShown || keysShown);
 }
 
 bool ItemPrizeDisplay::showsPicture() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     // previews under its render name (or its packaged icon), a deck, trucks
     // and graphic together as one board; no picture for nothing.
     void Fill(const std::string& name, const std::vector<ItemPrize>& prizes);
+    // Coins and keys won (a chest's), each in its prize cell ("+n"), shown
+    // when above 0; a Fill of a name hides them again.
+    void FillAmounts(int32_t coins, int32_t keys);
     bool showsPicture() const;
     std::string shownName() const { return name_; }
 

@@ -17,6 +17,7 @@
 #include "ui/DragInputZone.h"
 #include "ui/DynamicGridLayout.h"
 #include "ui/DynamicGridLayoutGroup.h"
+#include "ui/DynamicGridLayoutGroupLegacy.h"
 #include "ui/FPSCounter.h"
 #include "ui/IgnoreLayout.h"
 #include "ui/ImageColourCycle.h"
@@ -54,6 +55,7 @@ bool RegisterLayoutKinds()
     Kind<DynamicGridLayout>("DynamicGridLayout");
     Kind<RadialLayoutGroup>("RadialLayoutGroup");
     Kind<DynamicGridLayoutGroup>("DynamicGridLayoutGroup");
+    Kind<DynamicGridLayoutGroupLegacy>("DynamicGridLayoutGroupLegacy");
     Kind<DimButtonHierarchy>("DimButtonHierarchy");
     Kind<DragInputZone>("DragInputZone");
     Kind<IgnoreLayout>("IgnoreLayout");

@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "ui/AE_CallEvent.h"
+#include "ui/AE_SendMessage.h"
 
 namespace korvan {
 
@@ -24,6 +25,9 @@ void PresentController::Awake()
         openEndToken_ = openEnd_->onCalled.Subscribe([this] { OpenEnded(); });
     else
         animator_ = nullptr; // nothing would report the animation's end
+    // The clip's end tells the screen itself when it has someone to tell.
+    const AE_SendMessage* message = animator_ ? GetComponent<AE_SendMessage>() : nullptr;
+    clipReportsEnd_ = message && message->reciever && !message->message.empty();
 }
 
 void PresentController::OnDestroy()
@@ -37,7 +41,9 @@ void PresentController::OpenEnded()
     if (state != State::Opening || openTimer_ < 0.0f)
         return;
     openTimer_ = -1e9f; // once
-    if (onOpenEnded)
+    if (animator_)
+        SetState(State::Opened);
+    if (!clipReportsEnd_ && onOpenEnded)
         onOpenEnded();
 }
 
@@ -67,11 +73,13 @@ void PresentController::SetState(State s)
         Show("Sparkles", true);
         Show("Burst", false);
         Show("Key", false);
+        Show("Hint", true);
         break;
     case State::Opened:
         Show("Lid", false);
         Show("Sparkles", false);
         Show("Burst", true);
+        Show("Hint", false); // the prize label takes its place
         opened = true;
         break;
     case State::Closed: break;

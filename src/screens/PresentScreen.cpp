@@ -16,8 +16,10 @@
 #include "screens/PresentController.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICoins.h"
+#include "ui/AE_CoinBling.h"
 #include "ui/Gamepad.h"
 #include "ui/ScreenManagerMain.h"
+#include "world/CoinBlinger.h"
 
 namespace korvan {
 
@@ -113,6 +115,15 @@ void PresentScreen::OnClicked()
     }
     case StateKind::Idle:
         state = StateKind::Opening;
+        // The box's opening clip flies a coin present's coins out of it
+        // (its coin fly-in event); other presents fly nothing.
+        if (AE_CoinBling* bling = presentFX ? presentFX->GetComponent<AE_CoinBling>() : nullptr)
+            bling->reward = present && present->type == PresentOffer::Type::Coin ? present->value : 0;
+        // They land on the page's coin counter.
+        if (engine::GameObject* counter = Child(transform(), "Coins/Icon"); counter && CoinBlinger::instance) {
+            const glm::vec3 p = counter->transform()->position();
+            CoinBlinger::instance->coinTarget = CoinBlinger::instance->ConvertPosition(glm::vec2(p.x, p.y));
+        }
         if (presentFX)
             presentFX->SetState(PresentController::State::Opening);
         EnableInteraction(false);

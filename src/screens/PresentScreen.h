@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/base/SeededRandom.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "shop/PresentOffer.h"
 #include "ui/UIScreen.h"
 
@@ -38,7 +39,14 @@ public:
     ItemPrizeDisplay* prizeDisplay = nullptr;
     PresentController* presentFX = nullptr;
 
-    // The tap on the present (and on the front page's indicator).
+    // The box's opening clip ends by sending "OnClicked" here.
+    static void RegisterFields(engine::ComponentFields<PresentScreen>& f)
+    {
+        f.Method("OnClicked", &PresentScreen::OnClicked);
+    }
+
+    // The tap on the present (and on the front page's indicator), and the
+    // end of the box's opening.
     void OnClicked();
     void Back();
     void DoublePresent();

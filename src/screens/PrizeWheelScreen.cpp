@@ -490,6 +490,7 @@ void PrizeWheelScreen::OpenDailyChest()
     if (given.keys > 0)
         caption += ", +" + std::to_string(given.keys) + (given.keys == 1 ? " key" : " keys");
     prizeDisplay->Fill(caption);
+    prizeDisplay->FillAmounts(given.coins, given.keys);
     if (engine::GameObject* equip = Child(prizeDisplay->transform(), "Equip"))
         equip->SetActive(false);
     prizeDisplay->Show([](int) {});

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/base/Time.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "world/CoinBlinger.h"
 
 namespace korvan {
@@ -15,6 +17,14 @@ void BlingCoin::Reset()
     moveAComplete = false;
     moveBComplete = false;
     sequenceComplete = false;
+}
+
+void BlingCoin::Place(const glm::vec2& at)
+{
+    if (auto* rect = gameObject()->GetComponent<engine::RectTransform>())
+        rect->SetAnchoredPosition(at);
+    else
+        transform()->SetLocalPosition(glm::vec3(at, 0.0f));
 }
 
 void BlingCoin::OnEnable()
@@ -37,7 +47,7 @@ void BlingCoin::Advance(double now, float realDelta)
         lerp += realDelta;
         const float x = moveADuration > 0.0f ? lerp / moveADuration : 1.0f;
         const float f = std::clamp(curve(true, x), 0.0f, 1.0f);
-        transform()->SetLocalPosition(glm::vec3(startPosition + (scatterEnd - startPosition) * f, 0.0f));
+        Place(startPosition + (scatterEnd - startPosition) * f);
         if (lerp >= moveADuration) {
             lerp = 0.0f;
             moveAComplete = true;
@@ -50,7 +60,7 @@ void BlingCoin::Advance(double now, float realDelta)
     lerp += realDelta;
     const float x = moveBDuration > 0.0f ? lerp / moveBDuration : 1.0f;
     const float f = std::clamp(curve(false, x), 0.0f, 1.0f);
-    transform()->SetLocalPosition(glm::vec3(scatterEnd + (finalPosition - scatterEnd) * f, 0.0f));
+    Place(scatterEnd + (finalPosition - scatterEnd) * f);
     if (lerp >= moveBDuration) {
         moveBComplete = true;
         sequenceComplete = true;

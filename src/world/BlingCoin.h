@@ -37,6 +37,10 @@ public:
 
     // Clears the leg state; the next leg to move is move A, from moveAStart.
     void Reset();
+    // Puts the coin at a point of the blinger's space. A coin drawn on a
+    // canvas takes it as its anchored position (its anchors at the
+    // blinger's origin), which the canvas's layout keeps.
+    void Place(const glm::vec2& at);
     // One frame of `realDelta` real seconds ending at real time `now`.
     void Advance(double now, float realDelta);
 

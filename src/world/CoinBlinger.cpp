@@ -102,6 +102,12 @@ glm::vec2 CoinBlinger::EndPosOffsetScreenSafe(const glm::vec2& start, float r) c
     return p;
 }
 
+glm::vec2 CoinBlinger::ConvertPosition(const glm::vec2& worldPoint) const
+{
+    const glm::vec3 local = transform()->InverseTransformPoint(glm::vec3(worldPoint, 0.0f));
+    return glm::vec2(local.x, local.y);
+}
+
 void CoinBlinger::SpawnBling(engine::Camera& camera, const glm::vec3& worldPosition, int amount)
 {
     glm::vec2 p;
@@ -141,7 +147,7 @@ int CoinBlinger::SpawnBling(const glm::vec2& position, int amount)
             break;
         if (coin->blingId != BlingCoin::NO_BLING)
             CompleteBling(*coin);
-        coin->transform()->SetLocalPosition(glm::vec3(position, 0.0f));
+        coin->Place(position);
         coin->startPosition = position;
         coin->finalPosition = coinTarget;
         glm::vec2 end = EndPosOffsetScreenSafe(position, r);

@@ -88,6 +88,9 @@ public:
         f.Field("canvasRectHeight", &CoinBlinger::canvasRectHeight);
     }
 
+    // A point of the canvas (a UI element's world position, in the plane)
+    // in the blinger's space.
+    glm::vec2 ConvertPosition(const glm::vec2& worldPoint) const;
     // A burst from a point of the 3D scene, seen through `camera`.
     void SpawnBling(engine::Camera& camera, const glm::vec3& worldPosition, int amount);
     // A burst from a point in the blinger's space; the burst's id, or -1

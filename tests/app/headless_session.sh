@@ -47,10 +47,16 @@ grep -q 'korvan: met .*mission-rewards-paid=[1-9]' <<<"$session"
 # Back home it visits the Me screen's boosts, upgrading one with the run's
 # coins, and the shop's list.
 grep -q 'korvan: met .*screens.Boosts=1\b.*screens.Shop=1\b.*upgrades=1\b' <<<"$session"
-# On the way out it schedules the four call-back reminders (no present
-# was collected yet, so no present reminder), kept in the data folder.
-grep -q 'korvan: met .*notifications.scheduled=4\b' <<<"$session"
-test "$(grep -c '"fireAtUnixMs"' "$data/data/notifications.json")" -eq 4
+# Then it opens the due first present (its coins fly out of the box by
+# the box's opening clip, whose end tells the present page) and the daily
+# chest.
+grep -q 'korvan: met .*animation-events.coin-bling=1\b.*animation-events.send-message=1\b' <<<"$session"
+grep -q 'korvan: met .*chests-opened=1\b.*presents-opened=1\b' <<<"$session"
+# On the way out it schedules the four call-back reminders and, as a
+# present was collected, the next present's reminder, kept in the data
+# folder.
+grep -q 'korvan: met .*notifications.scheduled=5\b' <<<"$session"
+test "$(grep -c '"fireAtUnixMs"' "$data/data/notifications.json")" -eq 5
 
 # A refused option is an error, not a silent start.
 if "$korvan" --headless --frames 1 --data-dir "$data" --server file:///etc/passwd 2>/dev/null; then

@@ -1,11 +1,12 @@
 // The front end's layout pieces as a player meets them, drawn off-screen:
 // the prize wheels' rings and hubs, the pack screen's grid of tiles, the
 // pickers' previews that widen with the screen and keep their picture
-// square.
+// square, the chest popup's prize cells that fill their band.
 #include <gtest/gtest.h>
 
 #include "GameProcessFixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "flow/FrontEnd.h"
 #include "rider/Head.h"
 #include "screens/CostumeScreen.h"
@@ -38,7 +40,9 @@
 #include "screens/PackScreen.h"
 #include "shop/CharacterDataSet.h"
 #include "screens/SplashScreen.h"
+#include "engine/base/Clock.h"
 #include "shop/PurchasePacks.h"
+#include "shop/RewardChestManager.h"
 #include "support/RasterCanvas.h"
 #include "ui/ScreenManagerMain.h"
 
@@ -176,6 +180,74 @@ TEST_F(LayoutPiecesSessionTest, APickersPreviewWidensOnAWideScreenAndKeepsItsPic
     EXPECT_NEAR(down, h / 2, 3.0f);
     EXPECT_NEAR(across, down, 3.0f) << "not stretched across the wider preview";
     EXPECT_NEAR((left + right) / 2.0f, (c[0].x + c[2].x) / 2, 2.0f);
+}
+
+TEST_F(LayoutPiecesSessionTest, AChestsPrizeCellsFillTheirBandSideBySideInLandscapeAndStackedInPortrait)
+{
+    ClickElement(*root, "Home/Front/Tabs/PrizeWheel");
+    // A ready chest of the tier that gives coins and a key.
+    RewardChest& chest = RewardChestManager::instance().dailyChest;
+    chest.tier = 2;
+    chest.openDate = engine::Clock::UtcNow() - std::chrono::seconds(1);
+    StepUntil([] { return false; }, 2, false);
+    ClickElement(*root, "PrizeWheel/Normal/DailyChest");
+    StepUntil([] { return false; }, 2, false);
+    engine::Transform* band = root->Find("PrizeWheel/PrizeDisplay/Prizes");
+    ASSERT_TRUE(band && band->gameObject()->activeInHierarchy());
+    engine::Transform* coins = band->Find("Coins");
+    engine::Transform* keys = band->Find("Keys");
+    ASSERT_TRUE(coins && coins->gameObject()->activeSelf() && keys && keys->gameObject()->activeSelf());
+    EXPECT_EQ(coins->Find("Amount")->gameObject()->GetComponent<engine::Text>()->text(), "+400");
+    EXPECT_EQ(keys->Find("Amount")->gameObject()->GetComponent<engine::Text>()->text(), "+1");
+
+    struct Shape {
+        int w, h;
+        bool sideBySide;
+    };
+    for (const Shape shape : {Shape{W, H, true}, Shape{720, 1280, false}, Shape{W, H, true}}) {
+        engine::Screen::SetSize(shape.w, shape.h);
+        StepUntil([] { return false; }, 4, false);
+        const float gap = 16.0f * Scale();
+        const auto b = Corners(*band), c = Corners(*coins), k = Corners(*keys);
+        const std::string at = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+        // The two cells cover the band but for the gap between them.
+        EXPECT_NEAR(c[0].x, b[0].x, 1.0f) << at;
+        EXPECT_NEAR(c[1].y, b[1].y, 1.0f) << at << " the coins' cell at the top left";
+        EXPECT_NEAR(k[2].x, b[2].x, 1.0f) << at;
+        EXPECT_NEAR(k[0].y, b[0].y, 1.0f) << at << " the keys' cell at the bottom right";
+        if (shape.sideBySide) {
+            EXPECT_NEAR(c[0].y, b[0].y, 1.0f) << at;
+            EXPECT_NEAR(k[1].y, b[1].y, 1.0f) << at;
+            EXPECT_NEAR(k[0].x - c[2].x, gap, 1.0f) << at;
+        } else {
+            EXPECT_NEAR(c[2].x, b[2].x, 1.0f) << at;
+            EXPECT_NEAR(k[0].x, b[0].x, 1.0f) << at;
+            EXPECT_NEAR(c[0].y - k[1].y, gap, 1.0f) << at;
+        }
+    }
+    // Drawn: the cells' shade in their middles, the popup's between them.
+    engine::Screen::SetSize(W, H);
+    Draw();
+    const auto c = Corners(*coins), k = Corners(*keys);
+    const int midY = static_cast<int>((c[0].y + c[2].y) / 2);
+    const engine::Color cell = ui.At(static_cast<int>(c[0].x + 6), midY);
+    EXPECT_TRUE(Near(ui.At(static_cast<int>(k[2].x - 6), midY), cell)) << "both cells drawn alike";
+    EXPECT_FALSE(Near(ui.At(static_cast<int>((c[2].x + k[0].x) / 2), midY), cell)) << "the gap shows the popup";
+
+    // One kind won: its cell alone fills the band.
+    ClickElement(*root, "PrizeWheel/PrizeDisplay/Close");
+    chest.tier = 0;
+    chest.openDate = engine::Clock::UtcNow() - std::chrono::seconds(1);
+    StepUntil([] { return false; }, 2, false);
+    ClickElement(*root, "PrizeWheel/Normal/DailyChest");
+    StepUntil([] { return false; }, 4, false);
+    ASSERT_TRUE(band->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(keys->gameObject()->activeSelf());
+    const auto b = Corners(*band), alone = Corners(*coins);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(alone[i].x, b[i].x, 1.0f) << i;
+        EXPECT_NEAR(alone[i].y, b[i].y, 1.0f) << i;
+    }
 }
 
 TEST_F(LayoutPiecesSessionTest, ADragAcrossTheHomeRiderTurnsItAndATapOpensItsCostumes)

@@ -20,6 +20,8 @@
 #include "screens/PrizeWheelScreen.h"
 #include "shop/PrizeWheelSpin.h"
 #include "shop/RewardChestManager.h"
+#include "world/BlingCoin.h"
+#include "world/CoinBlinger.h"
 #include "ui/ScreenManagerMain.h"
 #include "engine/base/Clock.h"
 #include "online/TimeChecker.h"
@@ -31,6 +33,9 @@
 #include "shop/PrizeWheelEnhancementManager.h"
 #include "shop/PrizeWheelItem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Screen.h"
+#include "support/RasterCanvas.h"
 
 #include <glm/geometric.hpp>
 
@@ -134,18 +139,77 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
     }
 
     const long sounds = SessionTally::Count("animation-events.play-sound");
+    CoinBlinger* blinger = CoinBlinger::instance;
+    ASSERT_TRUE(blinger) << "the front end's coin fly-in";
+    ASSERT_TRUE(blinger->activeBlings.empty());
+    EXPECT_EQ(TextAt(root, "Home/Present/Coins/Value"), std::to_string(coins)) << "the page's coin counter";
+    // The coin-coloured pixels of one frame of the screens.
+    const engine::Color coinColour(1.0f, 0xD2 / 255.0f, 0x3F / 255.0f, 1.0f);
+    auto coinPixels = [&] {
+        testsupport::RasterCanvas frame(engine::Screen::width(), engine::Screen::height());
+        engine::Engine::SetCanvas(&frame);
+        StepUntil([] { return false; }, 1, false);
+        engine::Engine::SetCanvas(nullptr);
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const engine::Color c = frame.At(x, y);
+                n += std::fabs(c.r - coinColour.r) < 0.06f && std::fabs(c.g - coinColour.g) < 0.06f &&
+                     std::fabs(c.b - coinColour.b) < 0.06f;
+            }
+        return n;
+    };
+    const int restingCoinPixels = coinPixels();
+    const int bursts = blinger->nextBlingId;
     ClickElement(*root, "Home/Present/Box");
     // The box's opening animation: its lid pops with a sound, the sparkles
-    // go a moment later, and its end reveals the prize.
+    // go a moment later, the won coins fly out of the box, and its end
+    // reveals the prize.
     EXPECT_EQ(SessionTally::Count("animation-events.play-sound"), sounds + 1);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
     EXPECT_TRUE(StepUntil([&] { return !Shown(root, "Home/Present/Box/Sparkles"); }, 30, false));
     EXPECT_EQ(SessionTally::Count("animation-events.disable-object"), 1);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel")) << "the lid is still flying";
+    ASSERT_TRUE(StepUntil([&] { return SessionTally::Count("animation-events.coin-bling") == 1; }, 60, false));
+    {
+        // One burst of the present's 100 coins (50 shown), every coin
+        // starting where the box stands on the coin canvas.
+        ASSERT_EQ(blinger->activeBlings.size(), 1u);
+        const CoinBlinger::BlingState& burst = blinger->activeBlings.begin()->second;
+        EXPECT_EQ(burst.value, 100);
+        EXPECT_EQ(burst.total, CoinBlinger::MAX_SHOWN);
+        auto middle = [&](const char* path) {
+            const auto c = root->Find(path)->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+            return blinger->ConvertPosition(glm::vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f));
+        };
+        const glm::vec2 from = middle("Home/Present/Box"), to = middle("Home/Present/Coins/Icon");
+        int flying = 0;
+        for (const BlingCoin* coin : blinger->coins)
+            if (coin->blingId == burst.id) {
+                ++flying;
+                EXPECT_NEAR(coin->startPosition.x, from.x, 0.5f);
+                EXPECT_NEAR(coin->startPosition.y, from.y, 0.5f);
+                EXPECT_NEAR(coin->finalPosition.x, to.x, 0.5f) << "into the counter";
+                EXPECT_NEAR(coin->finalPosition.y, to.y, 0.5f) << "into the counter";
+            }
+        EXPECT_EQ(flying, CoinBlinger::MAX_SHOWN);
+    }
+    // Drawn: a swarm of coins over the page while the counter holds.
+    StepUntil([] { return false; }, 10, false);
+    EXPECT_GT(coinPixels(), restingCoinPixels + 20 * 20 * 10) << "the flying coins are drawn";
+    EXPECT_EQ(TextAt(root, "Home/Present/Coins/Value"), std::to_string(coins)) << "held until the coins land";
+    EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel")) << "the coins fly before the reveal";
     EXPECT_TRUE(StepUntil([&] { return Shown(root, "Home/Present/PrizeLabel"); }, 120, false)) << "the reveal";
     EXPECT_EQ(SessionTally::Count("animation-events.call-event"), 1);
+    EXPECT_EQ(SessionTally::Count("animation-events.send-message"), 1) << "the clip's end told the screen";
+    EXPECT_TRUE(StepUntil([&] { return blinger->activeBlings.empty(); }, 60 * 4, false)) << "every coin landed";
+    EXPECT_EQ(TextAt(root, "Home/Present/Coins/Value"), std::to_string(coins + 100)) << "counted up as they landed";
+    StepUntil([] { return false; }, 2, false);
+    EXPECT_LE(coinPixels(), restingCoinPixels + 80 * 80) << "no coin left flying (the prize label's coin shows)";
+    EXPECT_EQ(blinger->nextBlingId, bursts + 1) << "one fly-in only";
     EXPECT_TRUE(Shown(root, "Home/Present/PrizeLabel/Coin"));
     EXPECT_FALSE(Shown(root, "Home/Present/Box/Lid")) << "the box is open";
+    EXPECT_FALSE(Shown(root, "Home/Present/Box/Hint")) << "no tap hint over the prize";
     EXPECT_EQ(TextAt(root, "Home/Present/PrizeLabel/Amount"), "100");
     EXPECT_EQ(GameData::GetTotalCoinCount(), coins + 100);
     EXPECT_EQ(SessionTally::Count("presents-opened"), opened + 1);

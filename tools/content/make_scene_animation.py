@@ -8,8 +8,9 @@ rise of the logo, with a woosh as it starts ("PlaySound"), whose end event
 "LoadNextScene" lets the front end in.
 The present box: at rest until the trigger "Open", then the lid pops off
 (with its sound, "PlaySound"), the sparkles go ("DisableObject") and the
-burst swells; the clip's end ("CallEvent") ends the opening. "Reset" brings
-the next box back to rest.
+burst swells; at its fullest a coin present's coins fly out ("BlingCoins");
+the clip's end gives the box its open look ("CallEvent") and tells the
+present screen ("Send"). "Reset" brings the next box back to rest.
 The front-end camera: held until the trigger "Move", then a glide from the
 splash's high, far view down to the front screen's view (the camera's
 resting place).
@@ -68,7 +69,8 @@ def present():
             "Burst": {"times": [0.0, 0.5 * t, t], "scale": [[0.2, 0.2, 1.0], [1.2, 1.2, 1.0], [1.0, 1.0, 1.0]]},
         },
         "events": [{"time": 0.0, "function": "PlaySound"}, {"time": 0.25 * t, "function": "DisableObject"},
-                   {"time": t, "function": "CallEvent"}],
+                   {"time": 0.5 * t, "function": "BlingCoins"},
+                   {"time": t, "function": "CallEvent"}, {"time": t, "function": "Send"}],
     }
     return {
         "name": "Present",

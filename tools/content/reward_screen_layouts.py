@@ -27,14 +27,33 @@ WHEEL_SIZE = 300
 ARM_ANGLE = 90
 
 
+def prize_amounts():
+    """Coins and keys won (a chest's), one cell each, sharing the picture's
+    band: side by side on a landscape screen, one over the other on a
+    portrait one, the shown cells stretched to fill it."""
+    def cell(name, colour):
+        # A lighter band than the popup under it.
+        return node(name, rect((0, 1), (0, 1), size=(100, 100)), [image('#FFFFFF24', hit=False)], [
+            node('Icon', rect((0.5, 0.5), (0.5, 0.5), (-60, 0), (56, 56)), [image(colour, hit=False)]),
+            node('Amount', rect((0.5, 0.5), (0.5, 0.5), (40, 0), (140, 60)), [text(WHITE, 40)])], active=False)
+    return node('Prizes', rect((0.5, 0.5), (0.5, 0.5), (0, 60), (PANEL_WIDTH - 40, 180)), [
+        {'type': 'GridLayoutGroup', 'fields': {'spacing': [16, 16], 'childAlignment': 4, 'constraint': 2,
+                                               'constraintCount': 1}},
+        {'type': 'DynamicGridLayoutGroupLegacy', 'fields': {
+            'forceExpandWidth': True, 'forceExpandHeight': True, 'equilateralize': False, 'orientationConstraint': 2}}],
+        [cell('Coins', COIN), cell('Keys', KEY)], active=False)
+
+
 def prize_popup():
-    """The won item's popup: its name, Equip (result 1) and Close (result 0)."""
+    """The won item's popup: its name, Equip (result 1) and Close (result 0);
+    a chest's coins and keys show in its prize cells."""
     return node('PrizeDisplay', rect((0.5, 0.5), (0.5, 0.5), size=(PANEL_WIDTH, 480)),
                 [image('#24302AF0'), {'type': 'ItemPrizeDisplay'}], [
                     label('Title', 'prize.won', ACCENT, 40, rect((0.5, 1), (0.5, 1), (0, -50), (PANEL_WIDTH - 40, 60)),
                           fit=True),
                     node('Picture', rect((0.5, 0.5), (0.5, 0.5), (0, 60), (180, 180)),
                          [{'type': 'RawImage', 'fields': {'raycastTarget': False}}], active=False),
+                    prize_amounts(),
                     node('Name', rect((0.5, 0.5), (0.5, 0.5), (0, -70), (PANEL_WIDTH - 40, 70)), [text(WHITE, 44)]),
                     button('Equip', 'prize.equip', rect((0.5, 0), (0.5, 0), (-130, 60), (220, 80)), colour=COIN),
                     button('Close', 'common.ok', rect((0.5, 0), (0.5, 0), (130, 60), (220, 80)), colour=PANEL,
@@ -42,7 +61,8 @@ def prize_popup():
 
 
 def present_screen():
-    """The present page: the box (tap to open), the prize label, the doubler."""
+    """The present page: the box (tap to open), the prize label, the doubler,
+    and the player's coins (a coin present's coins fly into them)."""
     box = node('Box', rect((0.5, 0.5), (0.5, 0.5), (0, 40), (260, 260)),
                [image('#E5484D'), {'type': 'Button'}, {'type': 'PresentController'}, {'type': 'PresentSwapper'}], [
                    node('Lid', rect((0, 1), (1, 1), (0, -30), (30, 60)), [image('#B5333A', hit=False)]),
@@ -64,8 +84,12 @@ def present_screen():
     doubler = button('Doubler', 'present.double', rect((0.5, 0), (0.5, 0), (0, MARGIN + 60), (320, 88)), colour=KEY)
     doubler['active'] = False
     spacer = node('Spacer2', rect((0.5, 0), (0.5, 0), (0, MARGIN + 120), (10, 10)), [], active=False)
+    coins = node('Coins', rect((1, 1), (1, 1), (-(MARGIN + 90), -(MARGIN + 40)), (180, 64)),
+                 [image(PANEL, hit=False), {'type': 'UICoins', 'fields': {'UIText': 'Home/Present/Coins/Value'}}], [
+        node('Icon', rect((0, 0.5), (0, 0.5), (30, 0), (36, 36)), [image(COIN, hit=False)]),
+        node('Value', rect((0, 0), (1, 1), (24, 0), (-60, 0)), [text(WHITE, 30)])])
     return node('Present', fill(), [{'type': 'CanvasGroup'}, {'type': 'PresentScreen'}],
-                [title('home.present'), back_button(), box, prize, doubler, spacer, prize_popup()], active=False)
+                [title('home.present'), back_button(), coins, box, prize, doubler, spacer, prize_popup()], active=False)
 
 
 def segment(prize_id, colour, active=True):

@@ -230,7 +230,9 @@ def _previews(tree):
 
 def _present_box(tree):
     """The present box opens with its animation: the lid pops off with a
-    sound, the sparkles go, the clip's end ends the opening."""
+    sound, the sparkles go, a coin present's coins fly out of the open box
+    into the coin counter (the screen sets how many), and the clip's end
+    gives the box its open look and tells the present screen."""
     box = _child(tree, 'Home/Present/Box')
     at = next(i for i, c in enumerate(box['components']) if c['type'] == 'PresentController')
     box['components'][at:at] = [
@@ -239,6 +241,8 @@ def _present_box(tree):
         {'type': 'AE_PlaySound', 'fields': {'sound': 7}},  # UI_WooshOut
         {'type': 'AE_DisableObject', 'fields': {'theObject': 'Home/Present/Box/Sparkles', 'self': False}},
         {'type': 'AE_CallEvent'},
+        {'type': 'AE_CoinBling', 'fields': {'blingPos': 'Home/Present/Box', 'reward': 0}},
+        {'type': 'AE_SendMessage', 'fields': {'reciever': 'Home/Present', 'message': 'OnClicked'}},
     ]
 
 
@@ -260,6 +264,8 @@ REFERENCES = {
     'ZindleScrollRect': ('content', 'viewport'),
     'DimButtonHierarchy': ('images',),
     'AE_DisableObject': ('theObject',),
+    'AE_CoinBling': ('blingPos',),
+    'AE_SendMessage': ('reciever',),
 }
 
 
