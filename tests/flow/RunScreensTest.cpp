@@ -1,6 +1,6 @@
 // The run's screens in the real game scene: a session played through them
 // by pointer and key, the revive countdown, the HUD drawn over a run, and
-// the restart's order and interstitial pacing.
+// the restart's order and interstitial pacing, and the run's coin fly-in.
 #include <gtest/gtest.h>
 
 #include "GameProcessFixture.h"
@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "core/GameData.h"
 #include "core/GameManager.h"
@@ -36,6 +38,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -49,6 +52,8 @@
 #include "screens/UITricks.h"
 #include "rider/TrickController.h"
 #include "rider/TrickData.h"
+#include "world/BlingCoin.h"
+#include "world/CoinBlinger.h"
 #include "world/VehicleSpawner.h"
 
 namespace korvan {
@@ -480,6 +485,94 @@ TEST(InterstitialPacingRule, DecidesByRunsAndForegroundTimeWithinTheLimits)
     EXPECT_NE(InterstitialPacing::DebugText().find("timeSinceAd = m1::s40\n"), std::string::npos)
         << InterstitialPacing::DebugText();
     InterstitialPacing::Reset(engine::Clock::UtcNow(), false);
+}
+
+// The coins a video earns on the game over fly in over the results: a
+// burst of coin swatches on the run's canvas from the offer's banner into
+// the game over's coin counter, which counts up as they land.
+TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    CoinBlinger* blinger = CoinBlinger::instance;
+    ASSERT_TRUE(blinger && blinger == Screens().coinFlyIn()) << "the run's screens hold the fly-in";
+    ASSERT_TRUE(blinger->transform()->IsChildOf(Screens().canvas()->transform()));
+    EXPECT_EQ(blinger->coinTargetNode.Get(), Screens().hud()->transform()->Find("Coins/Icon"))
+        << "in play the coins land on the HUD's counter";
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 320));
+    GameOverScreen* gameOver = Screens().gameOver();
+    ASSERT_TRUE(CloseMissionNotices());
+    ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
+    ASSERT_TRUE(StepUntil([blinger] { return blinger->activeBlings.empty(); }, 60 * 5, false)) << "mission coins landed";
+    engine::Transform* counter = gameOver->transform()->Find("Main/Wallet/Icon");
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(blinger->coinTargetNode.Get(), counter) << "after the run, the game over's counter";
+    auto* wallet = gameOver->transform()->Find("Main/Wallet/Value")->gameObject()->GetComponent<engine::Text>();
+    const int32_t coins = GameData::GetTotalCoinCount();
+    ASSERT_TRUE(StepUntil([&] { return wallet->text() == std::to_string(coins); }, 60 * 3, false))
+        << "the counter shows the total: " << wallet->text();
+
+    // One frame drawn off-screen: the coin-coloured pixels, and whether the
+    // given coins' middles are drawn in the coin colour.
+    auto isCoin = [](engine::Color c) {
+        return std::fabs(c.r - 1.0f) < 0.06f && std::fabs(c.g - 0xD2 / 255.0f) < 0.06f &&
+               std::fabs(c.b - 0x3F / 255.0f) < 0.06f;
+    };
+    auto draw = [&](int* coinsDrawn, int* coinsSampled) {
+        testsupport::RasterCanvas frame(engine::Screen::width(), engine::Screen::height());
+        engine::Engine::SetCanvas(&frame);
+        Frames(1);
+        engine::Engine::SetCanvas(nullptr);
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                n += isCoin(frame.At(x, y));
+        for (const BlingCoin* coin : blinger->coins) {
+            if (!coin->gameObject()->activeInHierarchy() || !coinsSampled)
+                continue;
+            const auto c = coin->GetComponent<engine::RectTransform>()->GetWorldCorners();
+            const int x = static_cast<int>((c[0].x + c[2].x) * 0.5f), y = static_cast<int>((c[0].y + c[2].y) * 0.5f);
+            if (x < 0 || y < 0 || x >= frame.width() || y >= frame.height())
+                continue;
+            ++*coinsSampled;
+            *coinsDrawn += isCoin(frame.At(x, y));
+        }
+        return n;
+    };
+    const int resting = draw(nullptr, nullptr);
+
+    gameOver->OnCoinAdShowResult("Coins", 80);
+    ASSERT_EQ(blinger->activeBlings.size(), 1u);
+    const CoinBlinger::BlingState burst = blinger->activeBlings.begin()->second;
+    EXPECT_EQ(burst.value, 80);
+    EXPECT_EQ(burst.total, CoinBlinger::MAX_SHOWN);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), coins + 80);
+    const glm::vec3 banner = gameOver->earnCoinsBannerPos ? gameOver->earnCoinsBannerPos->position() : glm::vec3(0.0f);
+    const glm::vec2 from = blinger->ConvertPosition(glm::vec2(banner));
+    const auto box = counter->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const glm::vec2 to = blinger->ConvertPosition(glm::vec2((box[0].x + box[2].x) * 0.5f, (box[0].y + box[2].y) * 0.5f));
+    EXPECT_GT(glm::length(to), 100.0f) << "not the canvas's corner";
+    int flying = 0;
+    for (const BlingCoin* coin : blinger->coins)
+        if (coin->blingId == burst.id) {
+            ++flying;
+            EXPECT_TRUE(coin->transform()->IsChildOf(Screens().canvas()->transform())) << "on the run's canvas";
+            EXPECT_NEAR(coin->startPosition.x, from.x, 0.5f);
+            EXPECT_NEAR(coin->startPosition.y, from.y, 0.5f);
+            EXPECT_NEAR(coin->finalPosition.x, to.x, 0.5f) << "into the game over's counter";
+            EXPECT_NEAR(coin->finalPosition.y, to.y, 0.5f) << "into the game over's counter";
+        }
+    EXPECT_EQ(flying, CoinBlinger::MAX_SHOWN);
+
+    Frames(10);
+    int drawn = 0, sampled = 0;
+    EXPECT_GT(draw(&drawn, &sampled), resting + 20 * 20 * 10) << "the flying coins are drawn";
+    EXPECT_GT(sampled, 40);
+    EXPECT_GE(drawn, sampled * 9 / 10) << "the coins stand where they are drawn, over the results";
+    EXPECT_EQ(wallet->text(), std::to_string(coins)) << "held until the coins land";
+    ASSERT_TRUE(StepUntil([blinger] { return blinger->activeBlings.empty(); }, 60 * 4, false)) << "every coin landed";
+    EXPECT_EQ(wallet->text(), std::to_string(coins + 80)) << "counted up as they landed";
+    Frames(2);
+    EXPECT_LE(draw(nullptr, nullptr), resting + 30 * 30) << "no coin left flying";
 }
 
 } // namespace
