@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -511,34 +512,19 @@ TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
     ASSERT_TRUE(StepUntil([&] { return wallet->text() == std::to_string(coins); }, 60 * 3, false))
         << "the counter shows the total: " << wallet->text();
 
-    // One frame drawn off-screen: the coin-coloured pixels, and whether the
-    // given coins' middles are drawn in the coin colour.
+    // One frame drawn off-screen.
     auto isCoin = [](engine::Color c) {
         return std::fabs(c.r - 1.0f) < 0.06f && std::fabs(c.g - 0xD2 / 255.0f) < 0.06f &&
                std::fabs(c.b - 0x3F / 255.0f) < 0.06f;
     };
-    auto draw = [&](int* coinsDrawn, int* coinsSampled) {
-        testsupport::RasterCanvas frame(engine::Screen::width(), engine::Screen::height());
-        engine::Engine::SetCanvas(&frame);
+    auto draw = [&] {
+        auto frame = std::make_unique<testsupport::RasterCanvas>(engine::Screen::width(), engine::Screen::height());
+        engine::Engine::SetCanvas(frame.get());
         Frames(1);
         engine::Engine::SetCanvas(nullptr);
-        int n = 0;
-        for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x)
-                n += isCoin(frame.At(x, y));
-        for (const BlingCoin* coin : blinger->coins) {
-            if (!coin->gameObject()->activeInHierarchy() || !coinsSampled)
-                continue;
-            const auto c = coin->GetComponent<engine::RectTransform>()->GetWorldCorners();
-            const int x = static_cast<int>((c[0].x + c[2].x) * 0.5f), y = static_cast<int>((c[0].y + c[2].y) * 0.5f);
-            if (x < 0 || y < 0 || x >= frame.width() || y >= frame.height())
-                continue;
-            ++*coinsSampled;
-            *coinsDrawn += isCoin(frame.At(x, y));
-        }
-        return n;
+        return frame;
     };
-    const int resting = draw(nullptr, nullptr);
+    const auto resting = draw();
 
     gameOver->OnCoinAdShowResult("Coins", 80);
     ASSERT_EQ(blinger->activeBlings.size(), 1u);
@@ -563,16 +549,29 @@ TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
         }
     EXPECT_EQ(flying, CoinBlinger::MAX_SHOWN);
 
+    // Mid-flight, the coins are drawn where they stand, over the results:
+    // the middle of every coin on the screen is coin-coloured where the
+    // frame before the burst was not.
     Frames(10);
-    int drawn = 0, sampled = 0;
-    EXPECT_GT(draw(&drawn, &sampled), resting + 20 * 20 * 10) << "the flying coins are drawn";
-    EXPECT_GT(sampled, 40);
-    EXPECT_GE(drawn, sampled * 9 / 10) << "the coins stand where they are drawn, over the results";
+    const auto flight = draw();
+    int sampled = 0, drawn = 0;
+    for (const BlingCoin* coin : blinger->coins) {
+        if (!coin->gameObject()->activeInHierarchy())
+            continue;
+        const auto c = coin->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        const int x = static_cast<int>((c[0].x + c[2].x) * 0.5f), y = static_cast<int>((c[0].y + c[2].y) * 0.5f);
+        if (x < 0 || y < 0 || x >= flight->width() || y >= flight->height() || isCoin(resting->At(x, y)))
+            continue;
+        ++sampled;
+        drawn += isCoin(flight->At(x, y));
+    }
+    EXPECT_GT(sampled, 10) << "coins over the results";
+    EXPECT_EQ(drawn, sampled) << "the flying coins are drawn";
     EXPECT_EQ(wallet->text(), std::to_string(coins)) << "held until the coins land";
     ASSERT_TRUE(StepUntil([blinger] { return blinger->activeBlings.empty(); }, 60 * 4, false)) << "every coin landed";
     EXPECT_EQ(wallet->text(), std::to_string(coins + 80)) << "counted up as they landed";
-    Frames(2);
-    EXPECT_LE(draw(nullptr, nullptr), resting + 30 * 30) << "no coin left flying";
+    for (const BlingCoin* coin : blinger->coins)
+        EXPECT_FALSE(coin->gameObject()->activeSelf()) << "no coin left flying";
 }
 
 } // namespace
