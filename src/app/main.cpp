@@ -58,6 +58,7 @@ const char* USAGE =
     "                   draws (the thrown rider's spins, ...) from it (default: fresh seeds)\n"
     "  --play           with --headless or --frames: a scripted player presses start and rides\n"
     "  --share          the scripted player shares its run's replay as a link at the game over\n"
+    "  --race           the scripted player races its run's ghost from the game over, then goes home\n"
     "  --help           show this text\n";
 
 struct Options {
@@ -72,6 +73,7 @@ struct Options {
     std::optional<int32_t> seed;
     bool scriptedPlayer = false;
     bool share = false;
+    bool race = false;
 };
 
 // Every numeric option is read one way: decimal digits only (no sign, no
@@ -138,6 +140,8 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
             o.scriptedPlayer = true;
         } else if (a == "--share") {
             o.share = true;
+        } else if (a == "--race") {
+            o.race = true;
         } else if (a == "--seed") {
             const char* v = value("a number");
             long long n = 0;
@@ -299,6 +303,7 @@ int main(int argc, char** argv)
     const bool scripted = !windowed || options->scriptedPlayer;
     korvan::ScriptedPlayer player(scriptedInput);
     player.shareAtGameOver = options->share;
+    player.raceGhostAtGameOver = options->race;
     // A whole headless session ends with a visit to the Me screen and the shop.
     player.shopAfterRun = untilSessionEnds;
     if (scripted) {

@@ -33,6 +33,7 @@
 #include "rider/Rider.h"
 #include "rider/SkateController.h"
 #include "rider/TimeScaleController.h"
+#include "screens/HUDScreen.h"
 #include "screens/ReplayScreen.h"
 #include "screens/ScreenshotScreen.h"
 #include "ui/UIScreenManager.h"
@@ -194,6 +195,23 @@ void RunReplay::StartRun(RunStateMachine& run)
     // start or the cameras as the run's rider.
     if (engine::GameObject* ghost = ghostObject())
         ghost->SetName("GhostKorvan");
+    // While the ghost races, the HUD marks its head as the follow camera sees it.
+    HUDScreen::ghostRace.Set([this]() -> std::optional<HUDScreen::GhostView> { return GhostView(); });
+}
+
+std::optional<HUDScreen::GhostView> RunReplay::GhostView() const
+{
+    const KorvanReplay* ghost = KorvanReplayManager::ghostReplay();
+    const Korvan* player = run_ ? run_->rider().korvan : nullptr;
+    GameCamera* follow = run_ ? run_->gameCamera() : nullptr;
+    if (!ghostObject() || !player || !follow || !follow->gameCamera || !ghost->ghostKorvan->rider())
+        return std::nullopt;
+    const Rider* rider = ghost->ghostKorvan->rider();
+    HUDScreen::GhostView view;
+    view.ghostHead = rider->headXForm ? rider->headXForm->position() : rider->transform()->position();
+    view.player = player->transform()->position();
+    view.viewportPoint = follow->gameCamera->WorldToViewportPoint(view.ghostHead);
+    return view;
 }
 
 engine::GameObject* RunReplay::ghostObject() const
@@ -263,6 +281,7 @@ void RunReplay::OnDestroy()
     KorvanReplay::restartMusic.Clear();
     KorvanReplay::endGame.Clear();
     KorvanReplay::applyBoardSkin.Clear();
+    HUDScreen::ghostRace.Clear();
 }
 
 // ---- screens ----

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "flow/LevelState.h"
 #include "engine/scene/Component.h"
+#include "screens/HUDScreen.h"
 
 namespace engine {
 class GameObject;
@@ -79,6 +81,9 @@ public:
     void EndPlayback() { playbackEnded_ = true; }
     // The ghost rider of a race, while one exists.
     engine::GameObject* ghostObject() const;
+    // The racing ghost's head and the player as the follow camera sees them
+    // this frame; nothing while no ghost races.
+    std::optional<HUDScreen::GhostView> GhostView() const;
 
     // The viewer shown while a replay is watched.
     void ShowReplayViewer(bool shown);

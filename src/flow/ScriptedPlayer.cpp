@@ -1,5 +1,7 @@
 #include "flow/ScriptedPlayer.h"
 
+#include "replay/KorvanReplayManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +74,8 @@ bool ScriptedPlayer::OnScreens()
     const RunScreens* screens = RunScreens::instance;
     if (!screens)
         return false;
+    // Once a race is asked for (or runs), the next game over goes home.
+    raced_ = raced_ || KorvanReplayManager::bChallengeNext() || KorvanReplayManager::ChallengingReplay();
     engine::GameObject* up = nullptr;
     const char* button = nullptr;
     const MissionUpdatesScreen* updates = screens->missionUpdates();
@@ -91,7 +95,7 @@ bool ScriptedPlayer::OnScreens()
     } else if (screens->gameOver() && screens->gameOver()->mainRoot &&
                screens->gameOver()->mainRoot->activeInHierarchy()) {
         up = screens->gameOver()->gameObject();
-        button = GAME_OVER_HOME;
+        button = raceGhostAtGameOver && !raced_ ? GAME_OVER_RACE : GAME_OVER_HOME;
     } else if (engine::GameObject* asked = GhostWonDialog(screens)) {
         // A lost race asks whether to race again: no thanks, to the results.
         up = asked;

@@ -48,6 +48,10 @@ public:
     // On the shared-replay screen it watches the replay.
     static constexpr const char* SOCIAL_WATCH = "Loaded/Info/Options/ViewReplay";
     bool shareAtGameOver = false;
+    // With raceGhostAtGameOver the player races the run's ghost from the
+    // first game-over screen (its race button), then goes home after the race.
+    static constexpr const char* GAME_OVER_RACE = "Main/Tabs/RaceGhost";
+    bool raceGhostAtGameOver = false;
     // With shopAfterRun, back home after a run the player visits the Me
     // screen's boosts (upgrading the first boost when its coins suffice),
     // then the shop's list, goes back to the front screen, opens the
@@ -120,6 +124,7 @@ private:
     uint64_t popupFrames_ = 0;
     static constexpr int SHOP_STEPS = 14;
     bool ranBefore_ = false;
+    bool raced_ = false;
     int shopStep_ = 0;
     uint64_t shopFrames_ = 0;
     uint64_t shopPressed_ = 0;

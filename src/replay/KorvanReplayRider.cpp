@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "core/GameData.h"
 #include "course/GenerationRules.h"
@@ -31,6 +32,22 @@ engine::Hook<void(Board&, bool, int, const std::array<uint8_t, 3>&)> KorvanRepla
 engine::Hook<void(int, float)> KorvanReplay::applyClaimedPickup;
 
 namespace {
+
+// The node of `copy` that stands where `node` stands under `original` (the
+// same path of names), or null when `node` is not under `original`.
+engine::Transform* Counterpart(const engine::Transform* node, const engine::Transform& original,
+                               const engine::Transform& copy)
+{
+    if (!node)
+        return nullptr;
+    std::string path;
+    for (const engine::Transform* t = node; t != &original; t = t->parent()) {
+        if (!t)
+            return nullptr;
+        path = path.empty() ? t->gameObject()->name() : t->gameObject()->name() + "/" + path;
+    }
+    return path.empty() ? const_cast<engine::Transform*>(&copy) : copy.Find(path);
+}
 
 void MarkGhost(Korvan& korvan, bool ghost)
 {
@@ -110,6 +127,14 @@ void KorvanReplay::SetupGhostKorvan(Korvan& player)
     ghostKorvan = copy ? copy->GetComponent<Korvan>() : nullptr;
     if (!ghostKorvan)
         return;
+    // The copy's rider and board go back onto the copy's own spawn nodes
+    // (the copy knows them only by where they stand): without them the
+    // ghost's body would be left standing at the world's origin.
+    const engine::Transform& from = *player.transform();
+    const engine::Transform& to = *ghostKorvan->transform();
+    ghostKorvan->riderSpawn = Counterpart(player.riderSpawn, from, to);
+    ghostKorvan->boardSpawn = Counterpart(player.boardSpawn, from, to);
+    ghostKorvan->cameraTarget = Counterpart(player.cameraTarget, from, to);
     ghostKorvan->Load();
     MarkGhost(*ghostKorvan, true);
     state = State::PLAYBACK;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 class GameObject;
@@ -20,6 +21,22 @@ public:
     enum class FaceState : int32_t { Happy = 0, Relief = 1, Shock = 2, Wince = 3, Neutral = 4, COUNT = 5 };
     static constexpr const char* FACE_NAMES[5] = {"Face_Happy", "Face_Relief", "Face_Shock", "Face_Wince",
                                                  "Face_Neutral"};
+    // The eyelids over the faces, which a face animation set blinks.
+    static constexpr const char* LIDS_NAME = "Face_Lids";
+    // How long a passing expression shows before the mood comes back.
+    static constexpr float EXPRESSION_TIME = 1.2f;
+
+    // Passing expressions, called by name from the face animation sets.
+    template <class Self>
+    static void RegisterFields(engine::ComponentFields<Self>& f)
+    {
+        f.Method("ExpressRelief", &Head::ExpressRelief)
+            .Method("ExpressShock", &Head::ExpressShock)
+            .Method("ExpressNeutral", &Head::ExpressNeutral);
+    }
+    void ExpressRelief() { SetEmote(FaceState::Relief, EXPRESSION_TIME); }
+    void ExpressShock() { SetEmote(FaceState::Shock, EXPRESSION_TIME); }
+    void ExpressNeutral() { SetEmote(FaceState::Neutral, EXPRESSION_TIME); }
 
     FaceState defaultMood = FaceState::Happy;
     FaceState activeFace = FaceState::Happy;

@@ -1,6 +1,8 @@
 #include "screens/CostumeScreen.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "core/GameData.h"
 #include "core/Global.h"
@@ -236,9 +238,22 @@ void CostumeScreen::UpdateDoll()
                                                          &error))
             model->AddComponent<engine::Animator>()->SetController(std::move(set));
     }
-    if (auto* costume = model->GetComponent<Costume>(); costume && data && !data->face.empty())
-        costume->SetFace(character);
+    if (auto* costume = model->GetComponent<Costume>(); costume && data) {
+        if (!data->face.empty())
+            costume->SetFace(character);
+        // The face animates with the character's preview set.
+        costume->SetFaceController(data->costumePreviewFaceController);
+    }
 }
+
+namespace {
+// A face of the head, or the eyelids over them.
+bool IsFacePiece(const std::string& name)
+{
+    return name == Head::LIDS_NAME ||
+           std::find(std::begin(Head::FACE_NAMES), std::end(Head::FACE_NAMES), name) != std::end(Head::FACE_NAMES);
+}
+} // namespace
 
 void CostumeScreen::TogglePurchaseSelectionHint(bool on)
 {
@@ -253,9 +268,8 @@ void CostumeScreen::TogglePurchaseSelectionHint(bool on)
             r->gameObject()->SetLayer(layer);
         if (p == Costume::Head)
             for (auto* face : model->GetComponentsInChildren<engine::MeshFilter>(true))
-                for (const char* name : Head::FACE_NAMES)
-                    if (face->gameObject()->name() == name)
-                        face->gameObject()->SetLayer(layer);
+                if (IsFacePiece(face->gameObject()->name()))
+                    face->gameObject()->SetLayer(layer);
     }
 }
 

@@ -2,21 +2,26 @@
 
 #include "replay/ReplayManager.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/EngineSystem.h"
 
 #include <algorithm>
 
 #include <glm/geometric.hpp>
 
 #include "core/GameData.h"
+#include "core/SessionTally.h"
 #include "engine/animation/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "screens/PauseScreen.h"
 #include "screens/ScreenServices.h"
 #include "ui/Gamepad.h"
+#include "ui/RectTransformExtension.h"
 #include "ui/Translation.h"
 #include "ui/TweenSet.h"
 
@@ -28,6 +33,7 @@ const bool HUDScreenRegistered = (engine::ComponentRegistry::Register<HUDScreen>
 
 engine::Event<std::string> HUDScreen::onFeedback;
 HUDScreen* HUDScreen::instance = nullptr;
+engine::Hook<std::optional<HUDScreen::GhostView>()> HUDScreen::ghostRace;
 
 namespace {
 
@@ -42,7 +48,24 @@ engine::Text* FirstText(engine::GameObject* go)
     return go ? go->GetComponentInChildren<engine::Text>(true) : nullptr;
 }
 
+// The marker's step after every LateUpdate of the frame.
+class GhostMarkerStep final : public engine::EngineSystem {
+public:
+    explicit GhostMarkerStep(HUDScreen& hud) : hud_(hud) {}
+    void OnLateUpdate() override { hud_.FollowGhost(); }
+
+private:
+    HUDScreen& hud_;
+};
+
 } // namespace
+
+HUDScreen::HUDScreen() : markerStep_(std::make_unique<GhostMarkerStep>(*this)) {}
+
+HUDScreen::~HUDScreen()
+{
+    engine::Engine::RemoveSystem(markerStep_.get());
+}
 
 void HUDScreen::Awake()
 {
@@ -84,6 +107,7 @@ void HUDScreen::Awake()
 
 void HUDScreen::OnDestroy()
 {
+    engine::Engine::RemoveSystem(markerStep_.get());
     if (instance == this)
         instance = nullptr;
 }
@@ -224,8 +248,11 @@ void HUDScreen::GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& pl
     if (!ghostMarker)
         return;
     bool ahead = ghostHead.z > player.z;
-    if (ghostMarker->activeSelf() != ahead)
+    if (ghostMarker->activeSelf() != ahead) {
         ghostMarker->SetActive(ahead);
+        if (ahead)
+            SessionTally::Add("ghost-marker.shown");
+    }
     if (!ahead)
         return;
     float d = glm::distance(ghostHead, player);
@@ -233,6 +260,48 @@ void HUDScreen::GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& pl
         ghostMarkerText->SetText(Translation::FormatText("{0:F0}", {d}));
     if (auto* rect = ghostMarker->GetComponent<engine::RectTransform>())
         rect->SetAnchoredPosition(ghostCanvasPoint + glm::vec2(0.0f, GhostMarkerLift(d, ghostMarkerYOfset)));
+}
+
+void HUDScreen::GhostMarkerLogic(const GhostView& view)
+{
+    // The canvas the HUD is drawn on; its rectangle's pivot is the origin
+    // of the marker's position (the marker is anchored at its middle).
+    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
+    if (canvas)
+        canvas = canvas->rootCanvas();
+    const auto* canvasRect = canvas ? canvas->GetComponent<engine::RectTransform>() : nullptr;
+    if (!canvasRect || view.viewportPoint.z <= 0.0f) {
+        HideGhostMarker();
+        return;
+    }
+    glm::vec3 p = RectTransformExtension::WorldToCanvasPosition(*canvasRect, view.viewportPoint);
+    // The marker is anchored at the middle of the HUD's rectangle, which the
+    // device's safe-area margins may move off the canvas's middle.
+    if (const auto* parent = ghostMarker->transform()->parent()) {
+        if (const auto* area = parent->gameObject()->GetComponent<engine::RectTransform>()) {
+            const auto c = area->GetWorldCorners();
+            const float scale = std::max(canvas->transform()->lossyScale().x, 1e-6f);
+            p -= ((c[0] + c[2]) * 0.5f - canvas->transform()->position()) / scale;
+        }
+    }
+    GhostMarkerLogic(view.ghostHead, view.player, {p.x, p.y});
+}
+
+void HUDScreen::FollowGhost()
+{
+    // While a ghost is raced the marker follows it.
+    if (!isActiveAndEnabled() || !ghostRace)
+        return;
+    if (const std::optional<GhostView> view = ghostRace.Invoke())
+        GhostMarkerLogic(*view);
+    else
+        HideGhostMarker();
+}
+
+void HUDScreen::HideGhostMarker()
+{
+    if (ghostMarker && ghostMarker->activeSelf())
+        ghostMarker->SetActive(false);
 }
 
 void HUDScreen::Pause()
@@ -245,6 +314,7 @@ void HUDScreen::Pause()
 
 void HUDScreen::Enabled()
 {
+    engine::Engine::AddSystem(markerStep_.get());
     feedbackToken_ = onFeedback.Subscribe([this](std::string text) { DisplayFeedbackText(text); });
     toastToken_ = MissionsSystem::onMissionCompleteToastie.Subscribe(
         [this](MissionsSystem::Notice stub) { MissionCompleted(stub); });
@@ -258,6 +328,7 @@ void HUDScreen::Enabled()
 
 void HUDScreen::OnDisable()
 {
+    engine::Engine::RemoveSystem(markerStep_.get());
     onFeedback.Unsubscribe(feedbackToken_);
     MissionsSystem::onMissionCompleteToastie.Unsubscribe(toastToken_);
     feedbackToken_ = toastToken_ = 0;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/base/Event.h"
+#include "engine/base/Hook.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
 #include "missions/MissionsSystem.h"
@@ -15,6 +18,7 @@
 #include "ui/UIScreen.h"
 
 namespace engine {
+class EngineSystem;
 class Text;
 class Animator;
 class GameObject;
@@ -89,9 +93,34 @@ public:
     // the ghost is ahead.
     void GhostMarkerLogic(const glm::vec3& ghostHead, const glm::vec3& player, const glm::vec2& ghostCanvasPoint);
 
+    // A raced ghost as the run's camera sees it in one frame: the ghost's
+    // head and the player rider in the world, and the head's viewport point
+    // (0..1 across the view, z its depth in front of the camera).
+    struct GhostView {
+        glm::vec3 ghostHead{0.0f};
+        glm::vec3 player{0.0f};
+        glm::vec3 viewportPoint{0.0f};
+    };
+    // Set by the run for a race: this frame's view of the ghost, or nothing
+    // while no ghost rides. Every frame it answers, the marker follows it.
+    static engine::Hook<std::optional<GhostView>()> ghostRace;
+    // Places the marker for one frame's view of the ghost, taken into the
+    // canvas the HUD is drawn on. A head behind the camera has no place on
+    // the screen: the marker hides.
+    void GhostMarkerLogic(const GhostView& view);
+    // Hides the marker (no race, or the race's ghost is gone).
+    void HideGhostMarker();
+    // One frame of the marker while the race hook is set: it follows the
+    // hook's view, or hides when the hook answers nothing. Runs each frame
+    // once every LateUpdate is over (the ghost and the follow camera have
+    // moved), so the marker sits on the head as the frame draws it.
+    void FollowGhost();
+
     // The screen recorder's marker (shown while it records).
     engine::GameObject* recordingMarker = nullptr;
 
+    HUDScreen();
+    ~HUDScreen() override;
     void Awake() override;
     void Enabled() override;
     void OnDisable() override;
@@ -105,6 +134,7 @@ private:
     TweenSet* logo_ = nullptr;
     engine::EventToken feedbackToken_ = 0;
     engine::EventToken toastToken_ = 0;
+    std::unique_ptr<engine::EngineSystem> markerStep_;
 };
 
 } // namespace korvan

@@ -129,6 +129,9 @@ void HomeModels::RefreshCostume()
     if (data && !data->face.empty() &&
         (engine::Resources::Exists(data->face + ".glb") || engine::Resources::Exists(data->face)))
         costume->SetFace(character);
+    // The face blinks and makes its expressions with the character's set.
+    if (data && !data->frontEndFaceController.empty())
+        faceAnimator = costume->SetFaceController(data->frontEndFaceController);
 }
 
 glm::vec2 HomeModels::RefreshBoard()

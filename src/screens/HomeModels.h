@@ -39,6 +39,8 @@ public:
     Costume* costume = nullptr;
     // Plays the character's home idle on the body.
     engine::Animator* animator = nullptr;
+    // The animator of the rider's face (on its head), once it has a set.
+    engine::Animator* faceAnimator = nullptr;
     BoardSkin* board = nullptr;
 
     // Hands the stage board to the home screen as its preview and lifts it

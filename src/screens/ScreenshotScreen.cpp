@@ -34,6 +34,7 @@
 #include "platform/Toast.h"
 #include "replay/ScreenShotCameraController.h"
 #include "ui/Gamepad.h"
+#include "ui/RectTransformExtension.h"
 #include "ui/Translation.h"
 
 namespace korvan {
@@ -237,15 +238,26 @@ void ScreenshotScreen::OnDisable()
 
 engine::Rect ScreenshotScreen::GetPreviewRect() const
 {
-    if (!previewRect)
+    const engine::Canvas* canvas = previewRect ? previewRect->GetComponentInParent<engine::Canvas>(true) : nullptr;
+    if (canvas)
+        canvas = canvas->rootCanvas();
+    if (!canvas)
         return {0.0f, 0.0f, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
-    const auto corners = previewRect->GetWorldCorners();
-    return engine::Rect::MinMax({corners[0].x, corners[0].y}, {corners[2].x, corners[2].y});
+    return RectTransformExtension::GetScreenRect(*previewRect, *canvas);
+}
+
+engine::Rect ScreenshotScreen::PreviewAreaFromBottom() const
+{
+    // The preview's screen area is measured from the top; the camera's
+    // viewport and the pointer count from the bottom. Flipped here once, the
+    // live view lands in the preview area wherever the layout puts it.
+    const engine::Rect r = GetPreviewRect();
+    return {r.x, static_cast<float>(engine::Screen::height()) - r.y - r.height, r.width, r.height};
 }
 
 bool ScreenshotScreen::InputInsidePreviewRect(glm::vec2 screenPoint) const
 {
-    return GetPreviewRect().Contains(screenPoint);
+    return PreviewAreaFromBottom().Contains(screenPoint);
 }
 
 void ScreenshotScreen::UpdateCameraRect()
@@ -255,7 +267,10 @@ void ScreenshotScreen::UpdateCameraRect()
         return;
     const float w = static_cast<float>(std::max(1, engine::Screen::width()));
     const float h = static_cast<float>(std::max(1, engine::Screen::height()));
-    const engine::Rect r = GetPreviewRect();
+    // A screen shown this frame has not been laid out yet: its preview is
+    // measured where the layout puts it.
+    engine::Canvas::ForceUpdateCanvases();
+    const engine::Rect r = PreviewAreaFromBottom();
     cam->rect = {std::clamp(r.x / w, 0.0f, 1.0f), std::clamp(r.y / h, 0.0f, 1.0f),
                  std::clamp(r.width / w, 0.0f, 1.0f), std::clamp(r.height / h, 0.0f, 1.0f)};
 }

@@ -87,7 +87,13 @@ public:
     static engine::GameObject* BuildRig();
 
     void UpdateCameraRect();
+    // The preview area in screen pixels, origin at the top left, measured
+    // against the canvas it is drawn on.
     engine::Rect GetPreviewRect() const;
+    // The same area counted from the bottom left, as the camera's viewport
+    // and the pointer count: where the live view is drawn and touches grab it.
+    engine::Rect PreviewAreaFromBottom() const;
+    // Whether a pointer position (from the bottom left) is in the preview.
     bool InputInsidePreviewRect(glm::vec2 screenPoint) const;
     void SetButtonsReadyToShare(bool state);
     void Discard();

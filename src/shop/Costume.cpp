@@ -6,6 +6,8 @@
 #include "core/GameData.h"
 #include "core/Global.h"
 #include "course/VertexFilter.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/render/GltfImporter.h"
@@ -180,18 +182,44 @@ void Costume::SetFace(int32_t characterIndex)
     // objects (the head switches them by mood) and wears the character's
     // meshes on them.
     bool worn = false;
-    for (const char* name : Head::FACE_NAMES) {
+    auto wear = [&](const char* name) {
         engine::Transform* target = FindDeep(transform(), name);
         auto* filter = target ? target->gameObject()->GetComponent<engine::MeshFilter>() : nullptr;
         if (!filter)
-            continue;
-        if (engine::MeshRef mesh = engine::Mesh::Load(Global::ResourceRoot() + "/" + character->face + ".glb#" + name)) {
+            return false;
+        engine::MeshRef mesh = engine::Mesh::Load(Global::ResourceRoot() + "/" + character->face + ".glb#" + name);
+        if (mesh)
             filter->SetSharedMesh(std::move(mesh));
-            worn = true;
-        }
-    }
+        return static_cast<bool>(mesh);
+    };
+    for (const char* name : Head::FACE_NAMES)
+        worn = wear(name) || worn;
+    // The eyelids take the character's skin and eyes' size too.
+    wear(Head::LIDS_NAME);
     if (worn)
         faceIndex = characterIndex;
+}
+
+engine::Animator* Costume::SetFaceController(const std::string& controller)
+{
+    engine::Transform* head = FindDeep(transform(), "Head");
+    if (!head || controller.empty())
+        return nullptr;
+    std::string error;
+    engine::AnimatorControllerRef set = engine::AnimatorController::Load(Global::ResourceRoot() + "/" + controller, &error);
+    if (!set) {
+        engine::Log::Error("the face's animation: " + error);
+        return nullptr;
+    }
+    engine::GameObject* go = head->gameObject();
+    if (!go->GetComponent<korvan::Head>())
+        go->AddComponent<korvan::Head>();
+    auto* animator = go->GetComponent<engine::Animator>();
+    if (!animator)
+        animator = go->AddComponent<engine::Animator>();
+    if (animator->runtimeAnimatorController() != set)
+        animator->SetController(std::move(set));
+    return animator;
 }
 
 bool Costume::Bake()

@@ -15,6 +15,7 @@
 #include "shop/GameItemLoadable.h"
 
 namespace engine {
+class Animator;
 class GameObject;
 class SkinnedMeshRenderer;
 class Transform;
@@ -85,6 +86,11 @@ public:
     // Puts a source part mesh on one part renderer, bound to this body's bones.
     void SkinPart(int32_t part, const engine::SkinnedMeshRenderer& skin);
     void SetFace(int32_t characterIndex);
+    // Animates the face with an animation set (a path below the resource
+    // root): the head takes an animator playing it, and a face switcher for
+    // the set's expressions. The head's animator, or null without a head or
+    // with a set that does not load.
+    engine::Animator* SetFaceController(const std::string& controller);
     // The crash effect of a costume worn on all four parts; -1 otherwise.
     int32_t GetCrashEffect() const;
     // Merges the four worn parts into one skinned mesh ("CostumeBake") on

@@ -4,7 +4,8 @@
 # Whole headless sessions over a table of seeds, side by side, each from a
 # fresh save: what the sessions met together ("korvan: met name=N ...")
 # holds every piece of the course and the rider at least once, and seed 7
-# grinds and uses a powerup.
+# grinds and uses a powerup; beside them a session on seed 7 races its run's
+# ghost, which the HUD marks.
 set -euo pipefail
 korvan=$1
 content=$2
@@ -19,6 +20,11 @@ for seed in "${seeds[@]}"; do
     >"$work/$seed.out" 2>"$work/$seed.err" &
   pids+=($!)
 done
+# Beside them, seed 7's session races its run's ghost from the game over.
+mkdir -p "$work/race"
+timeout 250 "$korvan" --headless --race --seed 7 --data-dir "$work/race" --content "$content" \
+  >"$work/race.out" 2>"$work/race.err" &
+race=$!
 failed=0
 for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
@@ -27,6 +33,11 @@ for i in "${!pids[@]}"; do
     failed=1
   fi
 done
+if ! wait "$race"; then
+  echo "the ghost race's session failed" >&2
+  tail -20 "$work/race.err" >&2
+  failed=1
+fi
 [ "$failed" -eq 0 ]
 
 # count FILE NAME: the named count of the session's tally line (0 without it).
@@ -105,6 +116,16 @@ fi
 used=$(grep '^korvan: met ' "$work/7.out" | tr ' ' '\n' | grep -cE '^powerups\.(magnet|repel|shrink|shield)=' || true)
 if [ "$used" -lt 1 ]; then
   echo "the session on seed 7 used no powerup" >&2
+  faults=$((faults + 1))
+fi
+# The race rebuilds the run's course, and the HUD marks the ghost while it is ahead.
+echo "race: $(grep -E '^korvan: (run|met) ' "$work/race.out" | tr '\n' ' ')"
+if ! grep -Eq 'states .*GameOver Load ChallengeReplay Play .*GameOver$' "$work/race.out"; then
+  echo "the session on seed 7 did not race its ghost" >&2
+  faults=$((faults + 1))
+fi
+if [ "$(count "$work/race.out" ghost-marker.shown)" -lt 1 ]; then
+  echo "the ghost race showed no ghost marker" >&2
   faults=$((faults + 1))
 fi
 [ "$faults" -eq 0 ]

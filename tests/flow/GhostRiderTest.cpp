@@ -106,6 +106,16 @@ TEST_F(GhostRiderTest, TheGhostIsALoadedCopyDrivenByTheReplayThatTouchesNothing)
     for (engine::Collider* c : player.root->GetComponents<engine::Collider>())
         EXPECT_TRUE(c->enabled()) << "the player's collider stays on";
 
+    // Its body rides on its own object, not left at the world's origin nor
+    // on the player's: the head follows the ghost's root.
+    ASSERT_TRUE(ghost->rider()->transform()->parent());
+    EXPECT_TRUE(ghost->rider()->transform()->IsChildOf(ghost->transform()));
+    EXPECT_TRUE(ghost->board()->transform()->IsChildOf(ghost->transform()));
+    ASSERT_TRUE(ghost->rider()->headXForm);
+    const glm::vec3 head = ghost->rider()->headXForm->position();
+    ghost->transform()->SetPosition(ghost->transform()->position() + glm::vec3(0.0f, 0.0f, 25.0f));
+    EXPECT_NEAR(ghost->rider()->headXForm->position().z - head.z, 25.0f, 1e-3f);
+
     // The streams follow the ghost's parts.
     EXPECT_EQ(replay.target, ghost);
     ASSERT_TRUE(replay.korvanRecorder && replay.boardRecorder);

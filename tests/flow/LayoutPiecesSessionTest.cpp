@@ -11,13 +11,18 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/trigonometric.hpp>
 
+#include "core/GameData.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -29,7 +34,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/FrontEnd.h"
+#include "rider/Head.h"
+#include "screens/CostumeScreen.h"
+#include "screens/HomeModels.h"
 #include "screens/PackScreen.h"
+#include "shop/CharacterDataSet.h"
 #include "screens/SplashScreen.h"
 #include "engine/base/Clock.h"
 #include "shop/PurchasePacks.h"
@@ -271,6 +280,90 @@ TEST_F(LayoutPiecesSessionTest, ADragAcrossTheHomeRiderTurnsItAndATapOpensItsCos
     at = input().frame();
     input().AtFrame(at + 1).MouseMove(rider).AtFrame(at + 2).MouseDown(0).AtFrame(at + 3).MouseUp(0);
     EXPECT_TRUE(StepUntil([&] { return root->Find("Me")->gameObject()->activeInHierarchy(); }, 30, false));
+}
+
+// The home stage's rider and the costume picker's preview animate their
+// faces with the character's face sets: the eyelids close for a blink now and
+// then (open, tucked behind the face, the rest of the time), and a passing
+// expression comes between the blinks and goes.
+// The first object of that name below `root`, depth first.
+engine::Transform* Deep(engine::Transform* root, std::string_view name)
+{
+    for (size_t i = 0; i < root->childCount(); ++i) {
+        engine::Transform* c = root->GetChild(i);
+        if (c->gameObject()->name() == name)
+            return c;
+        if (engine::Transform* d = Deep(c, name))
+            return d;
+    }
+    return nullptr;
+}
+
+TEST_F(LayoutPiecesSessionTest, TheHomeRiderAndTheCostumePreviewBlinkAndMakeFaces)
+{
+    const CharacterDataSet::CharacterData* character = CharacterDataSet::GetCharacter(GameData::GetCharacter());
+    ASSERT_TRUE(character);
+    // What a face does over `frames` frames.
+    struct Seen {
+        int open = 0, closed = 0;
+        bool expression = false, moodBack = false;
+    };
+    auto watch = [this](engine::Animator& face, int frames) {
+        Seen seen;
+        engine::Transform* lids = Deep(face.transform(), Head::LIDS_NAME);
+        Head* head = face.GetComponent<Head>();
+        EXPECT_TRUE(lids && head);
+        if (!lids || !head)
+            return seen;
+        const Head::FaceState mood = head->moodFace;
+        for (int i = 0; i < frames; ++i) {
+            StepUntil([] { return false; }, 1, false);
+            const glm::vec3 s = lids->localScale();
+            const float z = lids->localPosition().z;
+            // Closed: spread over the eyes, in front of them (the eyes stand
+            // 0.117 before the head's middle).
+            if (s.y > 0.9f && z > 0.117f)
+                ++seen.closed;
+            else if (s.y < 0.1f && z < 0.1f)
+                ++seen.open;
+            if (head->activeFace != mood)
+                seen.expression = true;
+            else if (seen.expression)
+                seen.moodBack = true;
+        }
+        return seen;
+    };
+
+    engine::GameObject* stage = engine::GameObject::Find("HomeModels");
+    ASSERT_TRUE(stage);
+    HomeModels* models = stage->GetComponent<HomeModels>();
+    ASSERT_TRUE(models && models->faceAnimator && models->faceAnimator->hasController());
+    EXPECT_EQ(models->faceAnimator->runtimeAnimatorController()->name, character->name + "FrontEndFace");
+    EXPECT_EQ(models->faceAnimator->gameObject()->name(), "Head");
+    // A whole round of the set (under nine seconds for every character).
+    const Seen home = watch(*models->faceAnimator, 60 * 10);
+    EXPECT_GT(home.closed, 2) << "the stage rider blinks";
+    EXPECT_GT(home.open, 60 * 6) << "its eyes are open most of the time";
+    EXPECT_TRUE(home.expression && home.moodBack) << "a passing expression";
+
+    // The picker's preview body is made where something draws.
+    engine::Window* window = OffscreenWindow(320, 180);
+    if (!window)
+        GTEST_SKIP() << "no GL context";
+    DrawInto(*window, 320, 180);
+    ScreenManagerMain::instance->Open(ScreenManagerMain::Screen::Me, 0);
+    StepUntil([] { return false; }, 3, false);
+    auto* costumes = root->Find("Me/Costumes")->gameObject()->GetComponent<CostumeScreen>();
+    ASSERT_TRUE(costumes && costumes->doll());
+    engine::Transform* headBone = Deep(costumes->doll()->transform(), "Head");
+    ASSERT_TRUE(headBone);
+    auto* preview = headBone->gameObject()->GetComponent<engine::Animator>();
+    ASSERT_TRUE(preview && preview->hasController());
+    EXPECT_EQ(preview->runtimeAnimatorController()->name, character->name + "PreviewFace");
+    const Seen doll = watch(*preview, 60 * 10);
+    EXPECT_GT(doll.closed, 2) << "the preview blinks";
+    EXPECT_TRUE(doll.expression) << "and makes a face";
+    engine::Engine::SetRenderer(nullptr);
 }
 
 } // namespace

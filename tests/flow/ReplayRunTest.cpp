@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 #include "core/GameData.h"
 #include "core/GameManager.h"
+#include "core/SessionTally.h"
 #include "flow/GameScenes.h"
 #include "flow/RunReplay.h"
 #include "flow/RunScreens.h"
@@ -35,7 +37,9 @@
 #include "replay/KorvanReplay.h"
 #include "replay/KorvanReplayManager.h"
 #include "rider/Korvan.h"
+#include "rider/Rider.h"
 #include "rider/SkateController.h"
+#include "screens/HUDScreen.h"
 #include "screens/PauseScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Shader.h"
@@ -249,6 +253,144 @@ TEST_F(ReplayRunTest, ARecordedRunIsWatchedToItsEndAndRacedByItsGhostOnTheSameCo
     EXPECT_NE(race, loaded);
     EXPECT_EQ(race->worldBuilderInfo.seed, SEED);
     EXPECT_NEAR(race->distance, raced, raced * 0.02f);
+}
+
+// Racing a ghost, the HUD marks the ghost's head where the follow camera
+// sees it while the ghost is ahead, and hides the marker when the ghost is
+// level or behind, or its head is behind the camera.
+TEST_F(ReplayRunTest, TheHudMarksTheRacedGhostsHeadWhileItIsAhead)
+{
+    const long shownBefore = SessionTally::Count("ghost-marker.shown");
+    ASSERT_GT(PlayToHome(), 100.0f);
+    EXPECT_EQ(SessionTally::Count("ghost-marker.shown"), shownBefore) << "no marker without a ghost";
+    ASSERT_TRUE(RunReplay::RaceLastRun());
+
+    // What the HUD was told in the frame just played: the run's own view
+    // of its ghost, noted on its way to the HUD.
+    std::optional<HUDScreen::GhostView> told;
+    bool hooked = false;
+    auto tell = [&told](std::optional<HUDScreen::GhostView> v) {
+        told = v;
+        HUDScreen::ghostRace.Set([&told, v] {
+            told = v;
+            return v;
+        });
+    };
+    auto view = [](float lead, glm::vec3 viewport) {
+        HUDScreen::GhostView v;
+        v.player = {0.0f, 0.0f, 100.0f};
+        v.ghostHead = {0.0f, 0.0f, 100.0f + lead};
+        v.viewportPoint = viewport;
+        return std::optional<HUDScreen::GhostView>(v);
+    };
+    // Where the marker's bottom edge (its tab at the head) is on the screen.
+    auto markerFoot = [](const engine::GameObject& marker) {
+        const auto c = marker.GetComponent<engine::RectTransform>()->GetWorldCorners();
+        return glm::vec2((c[0].x + c[3].x) * 0.5f, c[0].y);
+    };
+    int placed = 0, hiddenAhead = 0, shownLevel = 0, probe = 0;
+    float worstOff = 0.0f;
+    const float raced = PlayToHome([&] {
+        HUDScreen* hud = HUDScreen::instance;
+        if (Run()->state() != LevelState::Play || !KorvanReplayManager::ChallengingReplay() || !hud ||
+            !hud->gameObject()->activeInHierarchy())
+            return;
+        ASSERT_TRUE(hud->ghostMarker && hud->ghostMarkerText);
+        engine::GameObject& marker = *hud->ghostMarker;
+        const float scale = hud->transform()->lossyScale().x;
+        const glm::vec2 screen(engine::Screen::width(), engine::Screen::height());
+        if (!hooked) {
+            // The run set the HUD's hook; from now on what it answers is noted.
+            ASSERT_TRUE(HUDScreen::ghostRace) << "the race gives the HUD its ghost";
+            HUDScreen::ghostRace.Set([&told] {
+                told = Run()->replay()->GhostView();
+                return told;
+            });
+            hooked = true;
+            return;
+        }
+        // The view of the ghost: its head (above its board, where the ghost
+        // rides) through the follow camera.
+        const std::optional<HUDScreen::GhostView> now = Run()->replay()->GhostView();
+        ASSERT_TRUE(now && told);
+        const engine::GameObject* ghost = Run()->replay()->ghostObject();
+        ASSERT_TRUE(ghost);
+        const glm::vec3 root = ghost->transform()->position();
+        EXPECT_LT(glm::length(glm::vec2(now->ghostHead.x - root.x, now->ghostHead.z - root.z)), 2.0f)
+            << "the head rides with the ghost";
+        EXPECT_EQ(now->viewportPoint, Run()->gameCamera()->gameCamera->WorldToViewportPoint(now->ghostHead));
+
+        // Forced views of the ghost, one a frame, once the marker has been
+        // seen following the real one for a while.
+        if (probe == 1) {
+            // 20 ahead in the middle of the view: the canvas's middle, lifted by 30.
+            EXPECT_TRUE(marker.activeSelf());
+            const glm::vec2 at = marker.GetComponent<engine::RectTransform>()->anchoredPosition();
+            EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+            EXPECT_NEAR(at.y, 30.0f, 1e-3f);
+            const glm::vec2 foot = markerFoot(marker);
+            EXPECT_NEAR(foot.x, screen.x * 0.5f, 1.0f);
+            EXPECT_NEAR(foot.y, screen.y * 0.5f + 30.0f * scale, 1.0f);
+            EXPECT_EQ(hud->ghostMarkerText->text(), "20");
+            tell(view(0.0f, {0.5f, 0.5f, 10.0f}));
+            probe = 2;
+            return;
+        }
+        if (probe == 2) {
+            EXPECT_FALSE(marker.activeSelf()) << "level with the player";
+            tell(view(10.0f, {0.4f, 0.6f, -3.0f}));
+            probe = 3;
+            return;
+        }
+        if (probe == 3) {
+            EXPECT_FALSE(marker.activeSelf()) << "its head behind the camera";
+            tell(view(60.0f, {0.25f, 0.75f, 20.0f}));
+            probe = 4;
+            return;
+        }
+        if (probe == 4) {
+            // 60 ahead: lifted by the least, 10.
+            EXPECT_TRUE(marker.activeSelf());
+            const glm::vec2 foot = markerFoot(marker);
+            EXPECT_NEAR(foot.x, screen.x * 0.25f, 1.0f);
+            EXPECT_NEAR(foot.y, screen.y * 0.75f + 10.0f * scale, 1.0f);
+            EXPECT_EQ(hud->ghostMarkerText->text(), "60");
+            HUDScreen::ghostRace.Set([&told] {
+                told = Run()->replay()->GhostView();
+                return told;
+            });
+            probe = 5;
+            return;
+        }
+        // Shown exactly while the ghost is ahead, at its head's screen point
+        // lifted between 10 and 50, with the distance to it.
+        const float lead = told->ghostHead.z - told->player.z;
+        const bool ahead = lead > 0.0f && told->viewportPoint.z > 0.0f;
+        if (marker.activeSelf() != ahead)
+            ++(ahead ? hiddenAhead : shownLevel);
+        if (!marker.activeSelf())
+            return;
+        // The view it was told is the frame as drawn: the ghost and the
+        // camera have made their moves of the frame.
+        EXPECT_LT(glm::length(told->viewportPoint - now->viewportPoint), 1e-4f);
+        const float d = glm::distance(told->ghostHead, told->player);
+        const glm::vec2 head = glm::vec2(told->viewportPoint) * screen;
+        const glm::vec2 want(head.x, head.y + HUDScreen::GhostMarkerLift(d, hud->ghostMarkerYOfset) * scale);
+        worstOff = std::max(worstOff, glm::length(markerFoot(marker) - want));
+        EXPECT_EQ(hud->ghostMarkerText->text(), std::to_string(static_cast<int>(std::lround(d))));
+        if (++placed == 120 && probe == 0) {
+            tell(view(20.0f, {0.5f, 0.5f, 10.0f}));
+            probe = 1;
+        }
+    });
+    EXPECT_GT(raced, 0.0f);
+    EXPECT_GE(placed, 120) << "the marker follows the ghost ahead";
+    EXPECT_EQ(probe, 5);
+    EXPECT_EQ(hiddenAhead, 0);
+    EXPECT_EQ(shownLevel, 0);
+    EXPECT_LT(worstOff, 1.0f);
+    EXPECT_GT(SessionTally::Count("ghost-marker.shown"), shownBefore);
+    EXPECT_FALSE(HUDScreen::ghostRace) << "the run's hook goes with its scene";
 }
 
 // Going to the background while a recorded run is watched pauses it with the

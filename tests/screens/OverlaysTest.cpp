@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "engine/io/Prefs.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "missions/MissionsSystem.h"
 #include "screens/CrashScreen.h"
 #include "screens/HUDScreen.h"
@@ -227,6 +231,51 @@ TEST(HudGhostMarker, LiftIsClampedBetweenTenAndTheOffset)
     EXPECT_FLOAT_EQ(korvan::HUDScreen::GhostMarkerLift(60.0f, 50.0f), 10.0f);
     EXPECT_FLOAT_EQ(korvan::HUDScreen::GhostMarkerLift(20.0f, 50.0f), 30.0f);
     EXPECT_FLOAT_EQ(korvan::HUDScreen::GhostMarkerLift(0.0f, 50.0f), 50.0f);
+}
+
+// The race's hook drives the marker each frame: at the head's screen point
+// lifted by the distance's share, also on a HUD that safe-area margins have
+// moved off the canvas's middle; gone when the hook answers nothing.
+TEST_F(Overlays, HudMarksTheRacedGhostThroughItsHookOnAnInsetHud)
+{
+    engine::Screen::SetSize(1000, 800);
+    auto* canvasObject = engine::GameObject::Create("Canvas");
+    canvasObject->AddComponent<engine::RectTransform>();
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    auto* hudObject = engine::GameObject::Create("HUD", canvasObject->transform());
+    hudObject->SetActive(false);
+    auto* hudRect = hudObject->AddComponent<engine::RectTransform>();
+    hudRect->SetAnchorMin({0.0f, 0.0f});
+    hudRect->SetAnchorMax({1.0f, 1.0f});
+    hudRect->SetSizeDelta({-120.0f, 0.0f});
+    hudRect->SetAnchoredPosition({60.0f, 0.0f}); // a cut-out's margin on the left
+    auto* marker = engine::GameObject::Create("GhostMarker", hudObject->transform());
+    auto* markerRect = marker->AddComponent<engine::RectTransform>();
+    markerRect->SetAnchorMin({0.5f, 0.5f});
+    markerRect->SetAnchorMax({0.5f, 0.5f});
+    MakeText("Text", marker->transform());
+    auto* hud = hudObject->AddComponent<korvan::HUDScreen>();
+    hudObject->SetActive(true);
+    (void)canvas;
+
+    std::optional<korvan::HUDScreen::GhostView> view;
+    korvan::HUDScreen::ghostRace.Set([&view] { return view; });
+    korvan::HUDScreen::GhostView v;
+    v.player = {0.0f, 0.0f, 10.0f};
+    v.ghostHead = {0.0f, 0.0f, 30.0f};
+    v.viewportPoint = {0.25f, 0.5f, 12.0f};
+    view = v;
+    Step();
+    ASSERT_TRUE(marker->activeSelf());
+    const auto c = markerRect->GetWorldCorners();
+    EXPECT_NEAR((c[0].x + c[2].x) * 0.5f, 250.0f, 0.5f) << "a quarter across the screen";
+    EXPECT_NEAR((c[0].y + c[2].y) * 0.5f, 400.0f + 30.0f, 0.5f) << "20 ahead: lifted by 30";
+    EXPECT_EQ(hud->ghostMarkerText->text(), "20");
+    view.reset();
+    Step();
+    EXPECT_FALSE(marker->activeSelf()) << "no ghost this frame";
+    korvan::HUDScreen::ghostRace.Clear();
+    engine::Screen::Reset();
 }
 
 TEST_F(Overlays, HudFindsItsPartsAndPausesOnBack)

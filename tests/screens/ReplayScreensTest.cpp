@@ -109,6 +109,18 @@ TEST_F(ReplayScreens, PhotoModeWithoutARendererTellsThePlayerAndKeepsShareOff)
     EXPECT_NEAR(r.w * 720.0f, preview.height, 1.0f);
     EXPECT_TRUE(photo->InputInsidePreviewRect(preview.center()));
     EXPECT_FALSE(photo->InputInsidePreviewRect({2.0f, 2.0f}));
+    // The shipped preview, 520 square and lifted 40 above the middle of a
+    // 1280 x 720 screen, measured from the top left: 60 below the top edge.
+    EXPECT_NEAR(preview.x, 380.0f, 0.5f);
+    EXPECT_NEAR(preview.y, 60.0f, 0.5f);
+    EXPECT_NEAR(preview.width, 520.0f, 0.5f);
+    EXPECT_NEAR(preview.height, 520.0f, 0.5f);
+    // The live view is drawn where the preview stands (140 above the
+    // bottom edge), and the pointer, counted from the bottom, grabs it there.
+    EXPECT_NEAR(r.x * 1280.0f, 380.0f, 0.5f);
+    EXPECT_NEAR(r.y * 720.0f, 140.0f, 0.5f);
+    EXPECT_TRUE(photo->InputInsidePreviewRect({390.0f, 650.0f})) << "near the preview's top";
+    EXPECT_FALSE(photo->InputInsidePreviewRect({390.0f, 100.0f})) << "under the preview, over the buttons";
 
     EXPECT_FALSE(photo->shareButton->gameObject()->activeSelf());
     Click(go, "Buttons/Camera");

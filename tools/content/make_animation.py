@@ -336,6 +336,67 @@ def front_end_controller(character):
                         "states": [{"name": "Idle", "clip": clip_path, "transitions": []}]}]}
 
 
+# The faces' animation sets (the character data set's "frontEndFaceController"
+# and "costumePreviewFaceController"), played by an animator on the head: the
+# eyelids "Face_Lids" (make_rider_models.py) blink now and then, and a
+# passing expression comes between blinks (the head's face switcher, called
+# by the clips' events). Each character has its own rhythm.
+LIDS = "Face_Lids"
+LIDS_AT = (0.0, 0.145, 0.1215)
+LIDS_OPEN = (0.0, 0.145, 0.09)
+LIDS_OPEN_SCALE = 0.05
+FACE_RHYTHM = {
+    # seconds open before each blink, and the expression after the last
+    "Zuda": ([3.0, 2.2], "ExpressRelief"),
+    "Minty": ([2.4, 1.6, 2.8], "ExpressShock"),
+}
+
+
+def lids(keys):
+    """A clip track of the eyelids: keys of (time, closed share 0..1, in front)."""
+    times, positions, scales = [], [], []
+    for t, closed, front in keys:
+        times.append(round(t, 4))
+        positions.append(list(LIDS_AT if front else LIDS_OPEN))
+        scales.append([1.0, round(LIDS_OPEN_SCALE + (1.0 - LIDS_OPEN_SCALE) * closed, 4), 1.0])
+    return {"times": times, "position": positions, "scale": scales}
+
+
+def face_clips(character):
+    waits, expression = FACE_RHYTHM[character]
+    out = {}
+    for k, wait in enumerate(waits):
+        name = f"Face_{character}_Open{k}"
+        out[name] = {"name": name, "length": wait, "loop": False,
+                     "bones": {LIDS: lids([(0.0, 0.0, False), (wait, 0.0, False)])}}
+    blink = f"Face_{character}_Blink"
+    out[blink] = {"name": blink, "length": 0.2, "loop": False, "bones": {LIDS: lids([
+        (0.0, 0.0, False), (0.01, 0.0, True), (0.07, 1.0, True), (0.12, 1.0, True), (0.19, 0.0, True),
+        (0.2, 0.0, False)])}}
+    # A passing look: the expression shows, the lids half drop and lift.
+    look = f"Face_{character}_Look"
+    out[look] = {"name": look, "length": 1.4, "loop": False,
+                 "bones": {LIDS: lids([(0.0, 0.0, True), (0.3, 0.45, True), (1.1, 0.45, True),
+                                       (1.35, 0.0, True), (1.4, 0.0, False)])},
+                 "events": [{"time": 0.0, "function": expression}]}
+    return out
+
+
+def face_controller(character, name):
+    """Open, blink, open, blink, ..., a look, blink, and round again."""
+    waits, _expression = FACE_RHYTHM[character]
+    clip_path = f"{ANIM}/Clips/Face/Face_{character}_"
+    after = lambda to: [{"to": to, "hasExitTime": True, "exitTime": 1.0, "duration": 0.0}]
+    states = []
+    for k in range(len(waits)):
+        states.append({"name": f"Open{k}", "clip": clip_path + f"Open{k}", "transitions": after(f"Blink{k}")})
+        states.append({"name": f"Blink{k}", "clip": clip_path + "Blink",
+                       "transitions": after(f"Open{k + 1}" if k + 1 < len(waits) else "Look")})
+    states.append({"name": "Look", "clip": clip_path + "Look", "transitions": after("Open0")})
+    return {"name": character + name, "parameters": [],
+            "layers": [{"name": "Base", "defaultState": "Open0", "states": states}]}
+
+
 def rig():
     return {"name": "Humanoid", "bones": [
         {"name": n, "parent": p, "position": list(pos)} for n, p, pos in RIG]}
@@ -382,6 +443,13 @@ def main():
         preview = front_end_controller(character)
         preview["name"] = character + "PreviewBody"
         write(os.path.join(content, ROOT, "Riders", character, "PreviewBody.json"), preview)
+        # The face's sets on the home stage and in the costume picker.
+        for name, data in face_clips(character).items():
+            write(os.path.join(out, "Clips", "Face", name + ".json"), data)
+        write(os.path.join(content, ROOT, "Riders", character, "FrontEndFace.json"),
+              face_controller(character, "FrontEndFace"))
+        write(os.path.join(content, ROOT, "Riders", character, "PreviewFace.json"),
+              face_controller(character, "PreviewFace"))
     for name, data in curves().items():
         write(os.path.join(out, "Curves", name + ".json"), data)
 

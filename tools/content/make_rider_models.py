@@ -2,7 +2,7 @@
 """Writes the rider's 3D models as binary glTF: the low-poly skinned rider
 body (Korvan/Riders/Body) with the rig's bone names, the four body-part
 meshes "MESH_Head", "MESH_Torso", "MESH_Legs", "MESH_Feet" and the five
-faces "Face_*" under the head; one costume model per costume of the item
+faces "Face_*" and the eyelids "Face_Lids" under the head; one costume model per costume of the item
 data sets (Korvan/Costumes/<character>/<file name>: four skinned part
 meshes in part order over the same rig); and the board parts (decks under
 Korvan/Boards/Decks, their top face mapped for the board graphics, whose
@@ -24,7 +24,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 
 from gltf_writer import Gltf, MeshData, png_rgba  # noqa: E402
-from make_animation import RIG  # noqa: E402
+from make_animation import LIDS, LIDS_OPEN, LIDS_OPEN_SCALE, RIG  # noqa: E402
 import make_item_datasets as items  # noqa: E402
 
 ROOT = "Korvan"
@@ -48,6 +48,9 @@ PARTS = [
               ("FootRight", (0.05, 0.04, 0.12), (0.0, -0.02, 0.04))]),
 ]
 FACES = ["Face_Happy", "Face_Relief", "Face_Shock", "Face_Wince", "Face_Neutral"]
+# The eyelids over every face: a node at the eyes' height, open (tucked
+# behind the face plate, flat) at rest; the face animation sets
+# (make_animation.py) bring them in front of the eyes and spread them to blink.
 BONE_INDEX = {name: i for i, (name, _parent, _pos) in enumerate(RIG)}
 
 
@@ -170,6 +173,7 @@ def skinned_model(path, root_name, seed, with_faces):
             mat = gltf.add_material(face, shader="VertexLit")
             faces.append(gltf.add_node(face, mesh=gltf.add_mesh(mesh, [mat]),
                                        extras={"active": k == 0}))
+        faces.append(lids_node(gltf, "Body", (255, 230, 200, 255), (0.02, 0.015), 0.035))
     bones_root, joints = skeleton(gltf, {"Head": faces} if with_faces else None)
     skin = gltf.add_skin(root_name + "Skin", joints, inverse_binds(), skeleton=bones_root[0])
     meshes = []
@@ -224,6 +228,23 @@ def face_mesh(name, character):
     return MeshData(name, positions=positions, normals=normals, colors=colors, submeshes=[indices])
 
 
+def lids_node(gltf, owner, skin, eye_half, spacing):
+    """The eyelids: a skin-coloured lid over each eye, centred on the node."""
+    positions, normals, colors, indices = [], [], [], []
+    for side in (-1, 1):
+        p, n, i = box((side * spacing, 0.0, 0.0), (eye_half[0] * 1.3, eye_half[1] * 1.3, 0.0015))
+        start = len(positions)
+        positions += p
+        normals += n
+        colors += [skin] * len(p)
+        indices += [start + k for k in i]
+    positions, normals, indices = mirrored(positions, normals, indices)
+    mesh = MeshData(LIDS, positions=positions, normals=normals, colors=colors, submeshes=[indices])
+    mat = gltf.add_material(f"{owner}_{LIDS}", shader="VertexLit")
+    return gltf.add_node(LIDS, mesh=gltf.add_mesh(mesh, [mat]), translation=LIDS_OPEN,
+                         scale=(1.0, LIDS_OPEN_SCALE, 1.0))
+
+
 def character_faces(content):
     for character in CHARACTER_FACES:
         gltf = Gltf()
@@ -232,6 +253,8 @@ def character_faces(content):
             mat = gltf.add_material(f"{character}_{face}", shader="VertexLit")
             nodes.append(gltf.add_node(face, mesh=gltf.add_mesh(face_mesh(face, character), [mat]),
                                        extras={"active": k == 0}))
+        skin, _eye, eye_half, spacing, _brow = CHARACTER_FACES[character]
+        nodes.append(lids_node(gltf, character, skin, eye_half, spacing))
         gltf.add_scene([gltf.add_node("Face", children=nodes)])
         out = os.path.join(content, ROOT, "Riders", character, "Face.glb")
         os.makedirs(os.path.dirname(out), exist_ok=True)

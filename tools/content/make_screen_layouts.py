@@ -134,7 +134,11 @@ def hud():
              ]),
         node('CrashEffect', rect((1, 1), (1, 1), (-(MARGIN + 40), -(MARGIN + 130)), (80, 80)), [], [
             node('Icons', fill(), [], icons)]),
-        node('GhostMarker', rect((0, 0), (0, 0), size=(120, 44)), [image(PANEL)], [
+        # Over a raced ghost that is ahead: placed each frame at the ghost's
+        # head as seen on the screen (relative to the middle), the distance
+        # to it in its text, a tab pointing down at the head.
+        node('GhostMarker', rect((0.5, 0.5), (0.5, 0.5), size=(120, 44), pivot=(0.5, 0)), [image(PANEL, hit=False)], [
+            node('Pointer', rect((0.5, 0), (0.5, 0), (0, -6), (16, 12)), [image(ACCENT, hit=False)]),
             node('Text', fill(), [text(WHITE, 26)])], active=False),
         node('Feedback', rect((0.5, 0), (0.5, 0), (0, MARGIN + 140), (800, 48)), [], [
             node('Text', fill(), [text(WHITE, 30)])], active=False),
