@@ -488,9 +488,11 @@ TEST(InterstitialPacingRule, DecidesByRunsAndForegroundTimeWithinTheLimits)
     InterstitialPacing::Reset(engine::Clock::UtcNow(), false);
 }
 
-// The coins a video earns on the game over fly in over the results: a
-// burst of coin swatches on the run's canvas from the offer's banner into
-// the game over's coin counter, which counts up as they land.
+// The run's coin fly-in: a coin picked up in play flies from the course
+// into the HUD's counter; the coins a video earns on the game over fly in
+// over the results, a burst of coin swatches on the run's canvas from the
+// offer's banner into the game over's coin counter, which counts up as
+// they land.
 TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
 {
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
@@ -499,6 +501,30 @@ TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
     ASSERT_TRUE(blinger->transform()->IsChildOf(Screens().canvas()->transform()));
     EXPECT_EQ(blinger->coinTargetNode.Get(), Screens().hud()->transform()->Find("Coins/Icon"))
         << "in play the coins land on the HUD's counter";
+    // A coin picked up on the course flies from where the run camera sees
+    // it, a point of the canvas, into the HUD's counter.
+    ASSERT_TRUE(StepUntil([blinger] {
+        for (const auto& [id, b] : blinger->activeBlings)
+            if (b.value == 1)
+                return true;
+        return false;
+    }, 60 * 60));
+    {
+        const glm::vec2 canvas = Screens().canvas()->GetComponent<engine::RectTransform>()->sizeDelta();
+        const auto box = Screens().hud()->transform()->Find("Coins/Icon")->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        const glm::vec2 hud = blinger->ConvertPosition(glm::vec2((box[0].x + box[2].x) * 0.5f, (box[0].y + box[2].y) * 0.5f));
+        const BlingCoin* picked = nullptr;
+        for (const BlingCoin* coin : blinger->coins)
+            if (coin->blingId != BlingCoin::NO_BLING && blinger->activeBlings.at(coin->blingId).value == 1)
+                picked = coin;
+        ASSERT_TRUE(picked);
+        EXPECT_GT(picked->startPosition.x, 0.0f);
+        EXPECT_LT(picked->startPosition.x, canvas.x);
+        EXPECT_GT(picked->startPosition.y, 0.0f);
+        EXPECT_LT(picked->startPosition.y, canvas.y);
+        EXPECT_NEAR(picked->finalPosition.x, hud.x, 0.5f);
+        EXPECT_NEAR(picked->finalPosition.y, hud.y, 0.5f);
+    }
     ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 320));
     GameOverScreen* gameOver = Screens().gameOver();
     ASSERT_TRUE(CloseMissionNotices());
