@@ -114,23 +114,8 @@ bool FrontEnd::BuildScreens()
     // coin video of the not-enough-coins popup), over the screens: its
     // coins are small coin swatches placed from the canvas's lower-left
     // corner, and the counters step up as they land.
-    auto* flyIn = engine::GameObject::Create("CoinFlyIn", canvasObject->transform());
-    flyIn->SetActive(false); // woken once its coin is set
-    auto* area = flyIn->AddComponent<engine::RectTransform>();
-    area->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
-    area->SetPivot({0.0f, 0.0f});
-    area->SetAnchoredPosition({0.0f, 0.0f});
-    area->SetSizeDelta({0.0f, 0.0f});
-    auto* coin = engine::GameObject::Create("BlingCoin", flyIn->transform());
-    auto* coinRect = coin->AddComponent<engine::RectTransform>();
-    coinRect->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
-    coinRect->SetSizeDelta({COIN_SIZE, COIN_SIZE});
-    auto* swatch = coin->AddComponent<engine::Image>();
-    swatch->SetColor(COIN_COLOUR);
-    swatch->SetRaycastTarget(false);
-    coin->SetActive(false);
-    flyIn->AddComponent<CoinBlinger>()->blingCoin = coin;
-    flyIn->SetActive(true);
+    RunOverlays::BuildCoinFlyIn(canvasObject->transform(),
+                                canvasObject->GetComponent<ZindleCanvasScaler>()->referenceResolution.y);
     // The fade over the front end (a theme change fades out before the reload).
     RunOverlays::Fill("Fader", canvasObject->transform(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f))
         ->AddComponent<Fader>();

@@ -24,9 +24,6 @@ public:
     // The front end ignores input this long after it shows (a tap that
     // ended the last run must not start the next one).
     static constexpr float INPUT_GRACE = 0.5f;
-    // The fly-in's coins: a side in canvas pixels and the coins' colour.
-    static constexpr float COIN_SIZE = 28.0f;
-    static inline const engine::Color COIN_COLOUR{1.0f, 0xD2 / 255.0f, 0x3F / 255.0f, 1.0f};
 
     bool starting() const { return starting_; }
     // Whether this frame's input asks to start: a start key, or a press of

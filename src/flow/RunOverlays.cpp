@@ -15,6 +15,7 @@
 #include "ui/PopupDialog.h"
 #include "ui/TranslationText.h"
 #include "ui/UICircle.h"
+#include "world/CoinBlinger.h"
 
 namespace korvan {
 
@@ -185,6 +186,30 @@ UITricks* RunOverlays::BuildTricks(engine::Transform* hud)
     engine::GameObject* multi = Panel("Multiplier", root->transform(), {0.85f, 0.2f}, {220.0f, 40.0f}, engine::Color(0, 0, 0, 0));
     tricks->multiplierTxt = Label("Text", multi->transform(), 28);
     return tricks;
+}
+
+CoinBlinger* RunOverlays::BuildCoinFlyIn(engine::Transform* canvas, float canvasHeight)
+{
+    auto* flyIn = engine::GameObject::Create("CoinFlyIn", canvas);
+    flyIn->SetActive(false); // woken once its coin is set
+    auto* area = flyIn->AddComponent<engine::RectTransform>();
+    area->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    area->SetPivot({0.0f, 0.0f});
+    area->SetAnchoredPosition({0.0f, 0.0f});
+    area->SetSizeDelta({0.0f, 0.0f});
+    auto* coin = engine::GameObject::Create("BlingCoin", flyIn->transform());
+    auto* coinRect = coin->AddComponent<engine::RectTransform>();
+    coinRect->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    coinRect->SetSizeDelta({COIN_SIZE, COIN_SIZE});
+    auto* swatch = coin->AddComponent<engine::Image>();
+    swatch->SetColor(COIN_COLOUR);
+    swatch->SetRaycastTarget(false);
+    coin->SetActive(false);
+    auto* blinger = flyIn->AddComponent<CoinBlinger>();
+    blinger->blingCoin = coin;
+    blinger->canvasRectHeight = canvasHeight;
+    flyIn->SetActive(true);
+    return blinger;
 }
 
 } // namespace korvan

@@ -15,6 +15,7 @@ class Transform;
 
 namespace korvan {
 
+class CoinBlinger;
 class CrashScreen;
 class HeadStartDialog;
 class ReviveScreen;
@@ -54,6 +55,16 @@ public:
     static HeadStartDialog* BuildHeadStart(engine::Transform* parent);
     // The trick chain line of the HUD.
     static UITricks* BuildTricks(engine::Transform* hud);
+
+    // The coin fly-in of a scene's coin rewards, the last child of
+    // `canvas` so far (put it after the screens to draw over them): a
+    // point at the canvas's lower-left corner whose pooled coins are small
+    // coin swatches placed by their anchored position, in canvas units.
+    // `canvasHeight` is the canvas's reference height (the scatter stays
+    // inside it).
+    static constexpr float COIN_SIZE = 28.0f;
+    static inline const engine::Color COIN_COLOUR{1.0f, 0xD2 / 255.0f, 0x3F / 255.0f, 1.0f};
+    static CoinBlinger* BuildCoinFlyIn(engine::Transform* canvas, float canvasHeight);
 };
 
 } // namespace korvan

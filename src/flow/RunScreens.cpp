@@ -47,6 +47,7 @@
 #include "ui/ZindleTouchInputModule.h"
 #include "engine/scene/InputBackend.h"
 #include "engine/scene/Engine.h"
+#include "world/CoinBlinger.h"
 #include "world/DistanceBooster.h"
 
 namespace korvan {
@@ -54,6 +55,10 @@ namespace korvan {
 RunScreens* RunScreens::instance = nullptr;
 
 namespace {
+
+// The coin counters the run's coins fly into.
+constexpr const char* HUD_COINS = "Coins/Icon";
+constexpr const char* GAME_OVER_COINS = "Main/Wallet/Icon";
 
 // The run's own screens, built from their layouts under the game scene's
 // canvas in this order (later ones draw over earlier ones).
@@ -192,6 +197,10 @@ void RunScreens::Build()
     if (gameOver_)
         gameOver_->missionScreen = screens_->Get<MissionScreen>();
     missionUpdates_ = BuildMissionUpdates(c);
+    // The coin fly-in of the run's coins (pickups, trick and mission
+    // rewards, the game over's videos), over the screens.
+    coinFlyIn_ = RunOverlays::BuildCoinFlyIn(c, canvas_->referenceResolution().y);
+    AimCoins(hud_, HUD_COINS);
     // The fade over everything, last so it draws on top.
     engine::GameObject* fade = RunOverlays::Fill("Fader", c, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     fade->AddComponent<Fader>();
@@ -205,6 +214,14 @@ void RunScreens::Show(UIScreen* screen, bool shown)
         UIScreenManager::Open(*screen);
     else
         UIScreenManager::Close(*screen);
+}
+
+void RunScreens::AimCoins(UIScreen* screen, const char* counter)
+{
+    if (!coinFlyIn_ || !screen)
+        return;
+    if (engine::Transform* t = screen->transform()->Find(counter))
+        coinFlyIn_->coinTargetNode = t;
 }
 
 void RunScreens::PickInputModule(LevelState state)
@@ -232,6 +249,7 @@ void RunScreens::OnState(LevelState state)
         if (hud_ && RunStateMachine::instance)
             hud_->replayActive = RunStateMachine::instance->replayRun();
         Show(hud_, true);
+        AimCoins(hud_, HUD_COINS);
         BindTricks();
         break;
     case LevelState::Crash:
@@ -249,6 +267,7 @@ void RunScreens::OnState(LevelState state)
         Show(crash_, false);
         Show(revive_, false);
         Show(gameOver_, true);
+        AimCoins(gameOver_, GAME_OVER_COINS);
         break;
     default:
         break;

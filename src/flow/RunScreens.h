@@ -17,6 +17,7 @@ class GameObject;
 
 namespace korvan {
 
+class CoinBlinger;
 class CrashScreen;
 class GameOverScreen;
 class HUDScreen;
@@ -63,6 +64,9 @@ public:
     HeadStartDialog* headStart() const { return headStart_; }
     MissionUpdatesScreen* missionUpdates() const { return missionUpdates_; }
     UITricks* tricks() const { return tricks_; }
+    // The run's coin fly-in, over the screens; its coins land on the coin
+    // counter that shows: the HUD's in play, the game over's after it.
+    CoinBlinger* coinFlyIn() const { return coinFlyIn_; }
 
     // The crash screen's skip was pressed during this crash.
     bool CrashSkipped() const;
@@ -90,6 +94,9 @@ private:
     // The UI input module for the input present and the screens shown.
     void PickInputModule(LevelState state);
     static void Show(UIScreen* screen, bool shown);
+    // Aims the fly-in at the coin counter of `screen` ("Coins/Icon" under
+    // the HUD, "Main/Wallet/Icon" under the game over).
+    void AimCoins(UIScreen* screen, const char* counter);
 
     RunScreenServices services_{*this};
     RunGameOverServices gameOverServices_;
@@ -106,6 +113,7 @@ private:
     HeadStartDialog* headStart_ = nullptr;
     MissionUpdatesScreen* missionUpdates_ = nullptr;
     UITricks* tricks_ = nullptr;
+    CoinBlinger* coinFlyIn_ = nullptr;
     engine::Ref<TrickController> boundTricks_;
     engine::EventToken rewardToken_ = 0;
     engine::EventToken finalizeToken_ = 0;

@@ -1,6 +1,7 @@
 #include "flow/RunWorld.h"
 
 #include "core/Layers.h"
+#include "flow/RunScreens.h"
 #include "flow/RunStateMachine.h"
 #include "course/CrashZone.h"
 #include "engine/base/Log.h"
@@ -12,6 +13,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "replay/KorvanReplayManager.h"
@@ -58,7 +61,6 @@ void RunWorld::Awake()
     managers->AddComponent<PickupGlobalRotator>();
     pickups_ = managers->AddComponent<PickupManager>();
     fx_ = engine::GameObject::Create("FXManager")->AddComponent<FXManager>();
-    blinger_ = engine::GameObject::Create("CoinFlyIn")->AddComponent<CoinBlinger>();
     CrashEffect::Load();
     WorldLife::Begin();
 
@@ -68,6 +70,11 @@ void RunWorld::Awake()
         VehicleSpawner::globalSeeder() = engine::SeededRandom(RunStateMachine::courseSeed);
     VehicleSpawner::bAllowUpdates = false;
     stateToken_ = RunStateMachine::onStateChanged.Subscribe([this](LevelState s) { OnState(s); });
+}
+
+CoinBlinger* RunWorld::blinger() const
+{
+    return RunScreens::instance ? RunScreens::instance->coinFlyIn() : nullptr;
 }
 
 void RunWorld::OnDestroy()
@@ -92,6 +99,18 @@ void RunWorld::InstallRunHooks()
         return run && InPlay(run->state());
     });
     VehicleSpawner::gameStartedAndIntroOver.Set([] { return instance && instance->introOver_; });
+    // A coin picked up on the course flies from where the run camera sees
+    // it: its screen point met with the fly-in's plane on the canvas.
+    CoinBlinger::worldToBlinger.Set([](engine::Camera& camera, const glm::vec3& world) {
+        const glm::vec2 screen(camera.WorldToScreenPoint(world));
+        CoinBlinger* flyIn = CoinBlinger::instance;
+        if (!flyIn)
+            return screen;
+        glm::vec2 local;
+        if (auto* rect = flyIn->GetComponent<engine::RectTransform>(); rect && rect->ScreenPointToLocalPoint(screen, local))
+            return local;
+        return flyIn->ConvertPosition(screen);
+    });
     Korvan::activateRevivePowerup.Set([](Korvan& korvan, float duration) {
         if (korvan.bGhost || !PowerupManager::instance)
             return;
@@ -140,6 +159,7 @@ void RunWorld::ClearRunHooks()
     DistanceBooster::notifyHeliGrabStart.Clear();
     DistanceBooster::notifyHeliGrabEnd.Clear();
     Pickup::runInPlay.Clear();
+    CoinBlinger::worldToBlinger.Clear();
     VehicleSpawner::gameStartedAndIntroOver.Clear();
     Korvan::activateRevivePowerup.Clear();
     Korvan::revivePowerupRemaining.Clear();

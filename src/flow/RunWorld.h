@@ -46,7 +46,9 @@ public:
     PickupManager* pickups() const { return pickups_; }
     PowerupManager* powerups() const { return powerups_; }
     FXManager* fx() const { return fx_; }
-    CoinBlinger* blinger() const { return blinger_; }
+    // The run's coin fly-in (the run's screens hold it over their canvas);
+    // a pickup's coin reaches it through the run camera.
+    CoinBlinger* blinger() const;
     engine::SphereCollider* collectVolume() const { return collect_; }
     // The run has started and its intro is over.
     bool introOver() const { return introOver_; }
@@ -66,7 +68,6 @@ private:
     PickupManager* pickups_ = nullptr;
     PowerupManager* powerups_ = nullptr;
     FXManager* fx_ = nullptr;
-    CoinBlinger* blinger_ = nullptr;
     engine::SphereCollider* collect_ = nullptr;
     engine::EventToken stateToken_ = 0;
     bool attached_ = false;

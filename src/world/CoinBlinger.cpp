@@ -137,6 +137,10 @@ int CoinBlinger::SpawnBling(const glm::vec2& position, int amount)
             collectSound->SetClip(multipleBurstCollect);
     }
     gameObject()->SetActive(true);
+    if (engine::Transform* counter = coinTargetNode.Get()) {
+        const glm::vec3 at = counter->position();
+        coinTarget = ConvertPosition(glm::vec2(at.x, at.y));
+    }
 
     const double now = engine::Time::UnscaledTimeAsDouble();
     const int shown = std::min(amount, MAX_SHOWN);

@@ -12,11 +12,13 @@
 #include "engine/base/Hook.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
 
 namespace engine {
 class AudioSource;
 class Camera;
 class GameObject;
+class Transform;
 } // namespace engine
 
 namespace korvan {
@@ -62,6 +64,10 @@ public:
     static engine::Hook<glm::vec2(engine::Camera&, const glm::vec3&)> worldToBlinger;
 
     glm::vec2 coinTarget{0.0f};
+    // The coin counter the coins land on: when set, each burst aims at
+    // where it stands then (it moves with the layout and the screen's
+    // size); without it, `coinTarget`.
+    engine::Ref<engine::Transform> coinTargetNode;
     engine::AudioSource* burstSound = nullptr;
     engine::AudioSource* collectSound = nullptr;
     engine::AudioClipRef multipleBurstCollect;

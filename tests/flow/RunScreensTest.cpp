@@ -1,6 +1,6 @@
 // The run's screens in the real game scene: a session played through them
 // by pointer and key, the revive countdown, the HUD drawn over a run, and
-// the restart's order and interstitial pacing.
+// the restart's order and interstitial pacing, and the run's coin fly-in.
 #include <gtest/gtest.h>
 
 #include "GameProcessFixture.h"
@@ -10,8 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "core/GameData.h"
 #include "core/GameManager.h"
@@ -36,6 +39,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Screen.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -49,6 +53,8 @@
 #include "screens/UITricks.h"
 #include "rider/TrickController.h"
 #include "rider/TrickData.h"
+#include "world/BlingCoin.h"
+#include "world/CoinBlinger.h"
 #include "world/VehicleSpawner.h"
 
 namespace korvan {
@@ -480,6 +486,118 @@ TEST(InterstitialPacingRule, DecidesByRunsAndForegroundTimeWithinTheLimits)
     EXPECT_NE(InterstitialPacing::DebugText().find("timeSinceAd = m1::s40\n"), std::string::npos)
         << InterstitialPacing::DebugText();
     InterstitialPacing::Reset(engine::Clock::UtcNow(), false);
+}
+
+// The run's coin fly-in: a coin picked up in play flies from the course
+// into the HUD's counter; the coins a video earns on the game over fly in
+// over the results, a burst of coin swatches on the run's canvas from the
+// offer's banner into the game over's coin counter, which counts up as
+// they land.
+TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
+{
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::Play); }, 60 * 30));
+    CoinBlinger* blinger = CoinBlinger::instance;
+    ASSERT_TRUE(blinger && blinger == Screens().coinFlyIn()) << "the run's screens hold the fly-in";
+    ASSERT_TRUE(blinger->transform()->IsChildOf(Screens().canvas()->transform()));
+    EXPECT_EQ(blinger->coinTargetNode.Get(), Screens().hud()->transform()->Find("Coins/Icon"))
+        << "in play the coins land on the HUD's counter";
+    // A coin picked up on the course flies from where the run camera sees
+    // it, a point of the canvas, into the HUD's counter.
+    ASSERT_TRUE(StepUntil([blinger] {
+        for (const auto& [id, b] : blinger->activeBlings)
+            if (b.value == 1)
+                return true;
+        return false;
+    }, 60 * 60));
+    {
+        const glm::vec2 canvas = Screens().canvas()->GetComponent<engine::RectTransform>()->sizeDelta();
+        const auto box = Screens().hud()->transform()->Find("Coins/Icon")->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        const glm::vec2 hud = blinger->ConvertPosition(glm::vec2((box[0].x + box[2].x) * 0.5f, (box[0].y + box[2].y) * 0.5f));
+        const BlingCoin* picked = nullptr;
+        for (const BlingCoin* coin : blinger->coins)
+            if (coin->blingId != BlingCoin::NO_BLING && blinger->activeBlings.at(coin->blingId).value == 1)
+                picked = coin;
+        ASSERT_TRUE(picked);
+        EXPECT_GT(picked->startPosition.x, 0.0f);
+        EXPECT_LT(picked->startPosition.x, canvas.x);
+        EXPECT_GT(picked->startPosition.y, 0.0f);
+        EXPECT_LT(picked->startPosition.y, canvas.y);
+        EXPECT_NEAR(picked->finalPosition.x, hud.x, 0.5f);
+        EXPECT_NEAR(picked->finalPosition.y, hud.y, 0.5f);
+    }
+    ASSERT_TRUE(StepUntil([] { return InState(LevelState::GameOver); }, 60 * 320));
+    GameOverScreen* gameOver = Screens().gameOver();
+    ASSERT_TRUE(CloseMissionNotices());
+    ASSERT_TRUE(StepUntil([gameOver] { return gameOver->mainRoot->activeInHierarchy(); }, 10, false));
+    ASSERT_TRUE(StepUntil([blinger] { return blinger->activeBlings.empty(); }, 60 * 5, false)) << "mission coins landed";
+    engine::Transform* counter = gameOver->transform()->Find("Main/Wallet/Icon");
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(blinger->coinTargetNode.Get(), counter) << "after the run, the game over's counter";
+    auto* wallet = gameOver->transform()->Find("Main/Wallet/Value")->gameObject()->GetComponent<engine::Text>();
+    const int32_t coins = GameData::GetTotalCoinCount();
+    ASSERT_TRUE(StepUntil([&] { return wallet->text() == std::to_string(coins); }, 60 * 3, false))
+        << "the counter shows the total: " << wallet->text();
+
+    // One frame drawn off-screen.
+    auto isCoin = [](engine::Color c) {
+        return std::fabs(c.r - 1.0f) < 0.06f && std::fabs(c.g - 0xD2 / 255.0f) < 0.06f &&
+               std::fabs(c.b - 0x3F / 255.0f) < 0.06f;
+    };
+    auto draw = [&] {
+        auto frame = std::make_unique<testsupport::RasterCanvas>(engine::Screen::width(), engine::Screen::height());
+        engine::Engine::SetCanvas(frame.get());
+        Frames(1);
+        engine::Engine::SetCanvas(nullptr);
+        return frame;
+    };
+    const auto resting = draw();
+
+    gameOver->OnCoinAdShowResult("Coins", 80);
+    ASSERT_EQ(blinger->activeBlings.size(), 1u);
+    const CoinBlinger::BlingState burst = blinger->activeBlings.begin()->second;
+    EXPECT_EQ(burst.value, 80);
+    EXPECT_EQ(burst.total, CoinBlinger::MAX_SHOWN);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), coins + 80);
+    const glm::vec3 banner = gameOver->earnCoinsBannerPos ? gameOver->earnCoinsBannerPos->position() : glm::vec3(0.0f);
+    const glm::vec2 from = blinger->ConvertPosition(glm::vec2(banner));
+    const auto box = counter->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const glm::vec2 to = blinger->ConvertPosition(glm::vec2((box[0].x + box[2].x) * 0.5f, (box[0].y + box[2].y) * 0.5f));
+    EXPECT_GT(glm::length(to), 100.0f) << "not the canvas's corner";
+    int flying = 0;
+    for (const BlingCoin* coin : blinger->coins)
+        if (coin->blingId == burst.id) {
+            ++flying;
+            EXPECT_TRUE(coin->transform()->IsChildOf(Screens().canvas()->transform())) << "on the run's canvas";
+            EXPECT_NEAR(coin->startPosition.x, from.x, 0.5f);
+            EXPECT_NEAR(coin->startPosition.y, from.y, 0.5f);
+            EXPECT_NEAR(coin->finalPosition.x, to.x, 0.5f) << "into the game over's counter";
+            EXPECT_NEAR(coin->finalPosition.y, to.y, 0.5f) << "into the game over's counter";
+        }
+    EXPECT_EQ(flying, CoinBlinger::MAX_SHOWN);
+
+    // Mid-flight, the coins are drawn where they stand, over the results:
+    // the middle of every coin on the screen is coin-coloured where the
+    // frame before the burst was not.
+    Frames(10);
+    const auto flight = draw();
+    int sampled = 0, drawn = 0;
+    for (const BlingCoin* coin : blinger->coins) {
+        if (!coin->gameObject()->activeInHierarchy())
+            continue;
+        const auto c = coin->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        const int x = static_cast<int>((c[0].x + c[2].x) * 0.5f), y = static_cast<int>((c[0].y + c[2].y) * 0.5f);
+        if (x < 0 || y < 0 || x >= flight->width() || y >= flight->height() || isCoin(resting->At(x, y)))
+            continue;
+        ++sampled;
+        drawn += isCoin(flight->At(x, y));
+    }
+    EXPECT_GT(sampled, 10) << "coins over the results";
+    EXPECT_EQ(drawn, sampled) << "the flying coins are drawn";
+    EXPECT_EQ(wallet->text(), std::to_string(coins)) << "held until the coins land";
+    ASSERT_TRUE(StepUntil([blinger] { return blinger->activeBlings.empty(); }, 60 * 4, false)) << "every coin landed";
+    EXPECT_EQ(wallet->text(), std::to_string(coins + 80)) << "counted up as they landed";
+    for (const BlingCoin* coin : blinger->coins)
+        EXPECT_FALSE(coin->gameObject()->activeSelf()) << "no coin left flying";
 }
 
 } // namespace

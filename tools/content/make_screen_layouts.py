@@ -66,10 +66,10 @@ def fill():
     return rect((0, 0), (1, 1))
 
 
-def counter(name, y, colour, component):
-    """A corner counter: a shaded panel, an icon swatch and the number."""
+def counter(name, y, colour, component, under=''):
+    """A corner counter: a shaded panel, an icon swatch and the number (`under`: its parent's path)."""
     panel = rect((0, 1), (0, 1), (MARGIN + 110, -(MARGIN + 32 + y)), (220, 64))
-    return node(name, panel, [image(PANEL), {'type': component, 'fields': {'UIText': f'{name}/Value'}}], [
+    return node(name, panel, [image(PANEL), {'type': component, 'fields': {'UIText': f'{under}{name}/Value'}}], [
         node('Icon', rect((0, 0.5), (0, 0.5), (32, 0), (40, 40)), [image(colour)]),
         node('Value', rect((0, 0), (1, 1), (30, 0), (-70, 0)), [text(WHITE, 36, MIDDLE_LEFT)]),
     ])
@@ -201,6 +201,9 @@ def game_over():
         panel('Distance', 130, 'gameoverscreen.distance', WHITE),
         panel('Coins', -40, 'gameoverscreen.coins', COIN),
         tabs,
+        # The player's coin total, under the replay button: the coins the
+        # results pay (videos, mission rewards) fly into it.
+        counter('Wallet', 88, COIN, 'UICoins', under='Main/'),
         node('WatchReplay', rect((0, 1), (0, 1), (MARGIN + 120, -(MARGIN + 40)), (240, 72)),
              [image(PANEL), {'type': 'Button'}], [label('Label', 'gameoverscreen.watchreplay', WHITE, 26, fill())]),
         node('Leaderboard', rect((1, 1), (1, 1), (-(MARGIN + 120), -(MARGIN + 40)), (240, 72)),
