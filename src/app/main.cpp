@@ -306,6 +306,7 @@ int main(int argc, char** argv)
     player.raceGhostAtGameOver = options->race;
     // A whole headless session ends with a visit to the Me screen and the shop.
     player.shopAfterRun = untilSessionEnds;
+    player.tourAfterRun = untilSessionEnds;
     if (scripted) {
         engine::Engine::SetInput(&scriptedInput);
     } else {
@@ -380,7 +381,7 @@ int main(int argc, char** argv)
         if (scene == "Level")
             runStarted = true;
         else if (untilSessionEnds && runStarted && scene == "Home" && !korvan::SharingWiring::LinkWaiting() &&
-                 (!scripted || player.shopVisitDone()))
+                 (!scripted || player.visitsDone()))
             break;
     }
 

@@ -320,7 +320,7 @@ void ScriptedPlayer::Feed()
             Set(K::RightArrow, false);
             return;
         }
-        if (shopAfterRun && ranBefore_ && ShopVisit(screens)) {
+        if (shopAfterRun && ranBefore_ && (ShopVisit(screens) || (tourAfterRun && tour_.Feed(screens)))) {
             Set(K::Space, false);
             Set(K::LeftArrow, false);
             Set(K::RightArrow, false);

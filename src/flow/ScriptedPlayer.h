@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/input/ScriptedInput.h"
+#include "flow/ScriptedTour.h"
 
 namespace engine {
 class GameObject;
@@ -64,6 +65,11 @@ public:
     // and closed with its last button ("Not now", or the only one).
     static constexpr const char* FRONT_POPUP = "Home/Front/NotificationDialog";
     static constexpr uint64_t SHOP_VISIT_FRAMES = 1200;
+    // With tourAfterRun, after the shop it tours the front end's other
+    // pages (ScriptedTour).
+    bool tourAfterRun = false;
+    // Whether the visits after the run (the shop's, the tour) are over.
+    bool visitsDone() const { return shopVisitDone() && (!tourAfterRun || tour_.done()); }
 
     // How far ahead (along the course) it looks for a rail or a powerup,
     // and how often (in frames) it looks.
@@ -128,6 +134,7 @@ private:
     int shopStep_ = 0;
     uint64_t shopFrames_ = 0;
     uint64_t shopPressed_ = 0;
+    ScriptedTour tour_{input_};
 };
 
 } // namespace korvan

@@ -306,8 +306,10 @@ void HUDScreen::HideGhostMarker()
 
 void HUDScreen::Pause()
 {
-    if (pauseScreen)
+    if (pauseScreen && !pauseScreen->gameObject()->activeSelf()) {
+        UIScreen::CountOpened(*pauseScreen);
         pauseScreen->gameObject()->SetActive(true);
+    }
     if (ScreenServices::current)
         ScreenServices::current->Pause(true);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/AudioManager.h"
+#include "core/SessionTally.h"
 #include "engine/io/Prefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -159,6 +160,7 @@ void SettingsScreen::OnRestorePressed()
                 return;
             if (s->restoreButton)
                 s->restoreButton->SetInteractable(true);
+            SessionTally::Add(success ? "restore-purchases" : "restore-purchases.failed");
             if (!success) {
                 Sound("UI_Error");
                 return;

@@ -1,5 +1,6 @@
 #include "ui/DimButtonHierarchy.h"
 
+#include "core/SessionTally.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -31,6 +32,8 @@ void DimButtonHierarchy::Update()
             images[i]->SetColor(interactable ? startColors_[i] : dimmedColors_[i]);
     }
     lastInteractibleState_ = interactable;
+    if (!interactable)
+        SessionTally::Add("dim-buttons");
 }
 
 } // namespace korvan

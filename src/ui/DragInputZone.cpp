@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SessionTally.h"
 #include "engine/base/Mathf.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
@@ -53,8 +54,10 @@ void DragInputZone::Step(float dt)
     }
     if (std::fabs(value) > incrementSize) {
         const int s = value >= 0.0f ? 1 : -1;
-        if (onDirectionIncrement && onDirectionIncrement(s))
+        if (onDirectionIncrement && onDirectionIncrement(s)) {
             value -= 2.0f * incrementSize * static_cast<float>(s);
+            SessionTally::Add("carousel-steps");
+        }
         else
             value = std::clamp(value, -incrementSize, incrementSize);
     }
@@ -81,6 +84,7 @@ void DragInputZone::OnEndDrag(engine::PointerEventData&)
 {
     velocity = reverseInput ? lastDelta_ : -lastDelta_;
     dragging = false;
+    SessionTally::Add("carousel-drags");
 }
 
 void DragInputZone::Tap(float position)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SessionTally.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/RectTransform.h"
@@ -53,14 +54,33 @@ void DynamicGridLayoutGroup::Fit(engine::GridLayoutGroup& grid, const Settings& 
     grid.SetCellSize(cell);
 }
 
-void DynamicGridLayoutGroup::OnRectTransformDimensionsChange()
+void DynamicGridLayoutGroup::Refit(bool always)
 {
-    GridLayoutGroup::OnRectTransformDimensionsChange();
     auto* rect = GetComponent<engine::RectTransform>();
     if (!rect)
         return;
-    Fit(*this, Settings{forceExpandWidth, forceExpandHeight, equilateralize, orientationConstraint}, rect->rect().size(),
-        CountingChildren(*this));
+    const int children = CountingChildren(*this);
+    const glm::vec2 size = rect->rect().size();
+    // Fitting marks the layout dirty: only what changed is fitted again.
+    if (!always && children == fitChildren_ && size == fitSize_)
+        return;
+    fitChildren_ = children;
+    fitSize_ = size;
+    Fit(*this, Settings{forceExpandWidth, forceExpandHeight, equilateralize, orientationConstraint}, size, children);
+    if (children > 0 && gameObject()->activeInHierarchy())
+        SessionTally::Add("layouts.dynamic-grid");
+}
+
+void DynamicGridLayoutGroup::OnRectTransformDimensionsChange()
+{
+    GridLayoutGroup::OnRectTransformDimensionsChange();
+    Refit(true);
+}
+
+void DynamicGridLayoutGroup::CalculateLayoutInputHorizontal()
+{
+    Refit(false);
+    GridLayoutGroup::CalculateLayoutInputHorizontal();
 }
 
 } // namespace korvan

@@ -33,6 +33,15 @@ public:
     OrientationConstraint orientationConstraint = OrientationConstraint::None;
 
     void OnRectTransformDimensionsChange() override;
+    // Each layout pass refits first when the children shown or the
+    // rectangle changed since the last fit (tiles shown after the group
+    // was sized, as a pack's are).
+    void CalculateLayoutInputHorizontal() override;
+
+private:
+    void Refit(bool always);
+    glm::vec2 fitSize_{-1.0f};
+    int fitChildren_ = -1;
 };
 
 } // namespace korvan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SessionTally.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/LayoutElement.h"
@@ -11,8 +12,10 @@ class IgnoreLayout : public engine::Component {
 public:
     void Awake() override
     {
-        if (auto* element = GetComponent<engine::LayoutElement>())
+        if (auto* element = GetComponent<engine::LayoutElement>()) {
             element->SetIgnoreLayout(true);
+            SessionTally::Add("layouts.ignored");
+        }
         engine::Object::Destroy(this);
     }
 };

@@ -1,6 +1,7 @@
 #include "ui/Pivot.h"
 
 #include "core/MathTools.h"
+#include "core/SessionTally.h"
 #include "engine/base/Mathf.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -34,6 +35,7 @@ void Pivot::OnPointerDown(engine::PointerEventData&)
 {
     if (engine::Input::touchCount() <= 1)
         clickTime = engine::Time::GameTime();
+    dragCounted_ = false;
 }
 
 void Pivot::OnPointerUp(engine::PointerEventData&)
@@ -57,6 +59,10 @@ void Pivot::OnDrag(engine::PointerEventData& eventData)
         dir.y = SignOrPlus(rotSpeed.y);
     }
     dragging = true;
+    if (!dragCounted_) {
+        dragCounted_ = true;
+        SessionTally::Add("pivot-drags");
+    }
 }
 
 void Pivot::Update()

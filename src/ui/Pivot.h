@@ -38,6 +38,10 @@ public:
     void OnPointerUp(engine::PointerEventData& eventData) override;
     void OnDrag(engine::PointerEventData& eventData) override;
     void Update() override;
+
+private:
+    // This press's drag has been counted.
+    bool dragCounted_ = false;
 };
 
 } // namespace korvan

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/SessionTally.h"
 #include "core/ZindleExtensions.h"
 #include "engine/base/Mathf.h"
 #include "engine/base/Quaternion.h"
@@ -47,6 +48,10 @@ void RadialLayoutGroup::Update()
     float r = std::min(size.x, size.y) * 0.5f;
     std::vector<engine::Transform*> children = CountingChildren(transform());
     const size_t n = children.size();
+    if (n > 0 && !laidOut_) {
+        laidOut_ = true;
+        SessionTally::Add("layouts.radial");
+    }
     for (size_t i = 0; i < n; ++i) {
         float angle = 90.0f + offset - arc * static_cast<float>(i) / static_cast<float>(n);
         float rad = angle * engine::Mathf::Deg2Rad;

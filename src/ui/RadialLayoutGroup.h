@@ -31,6 +31,8 @@ public:
 
 private:
     engine::Ref<engine::RectTransform> rectTransform_;
+    // Whether it has placed a child yet (counted once).
+    bool laidOut_ = false;
 };
 
 } // namespace korvan

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/SessionTally.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
@@ -54,6 +55,10 @@ void ScrollToSelected::Update()
     auto target = Target(a, content->rect().height, view->rect().height, rect->rect().height, current.y);
     if (!target)
         return;
+    if (broughtIntoView_.Get() != rect) {
+        broughtIntoView_ = rect;
+        SessionTally::Add("scroll-to-selected");
+    }
     const float t = std::min(scrollSpeed * engine::Time::DeltaTime(), 1.0f);
     scroll->SetNormalizedPosition(current + (glm::vec2(0.0f, *target) - current) * t);
 }

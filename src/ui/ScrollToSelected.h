@@ -40,6 +40,8 @@ private:
     engine::Ref<engine::RectTransform> rectTransform_;
     engine::Ref<engine::RectTransform> contentRectTransform_;
     engine::Ref<engine::RectTransform> selected_;
+    // The last element it scrolled toward (each counted once).
+    engine::Ref<engine::RectTransform> broughtIntoView_;
 };
 
 } // namespace korvan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SessionTally.h"
 #include "engine/ui/EventSystem.h"
 #include "ui/Gamepad.h"
 
@@ -27,6 +28,7 @@ void ZindleScrollRect::OnBeginDrag(engine::PointerEventData& eventData)
 {
     if (engine::EventSystem* es = engine::EventSystem::current())
         es->SetSelectedGameObject(gameObject());
+    SessionTally::Add("zindle-scroll.drags");
     ScrollRect::OnBeginDrag(eventData);
 }
 

@@ -46,7 +46,7 @@ grep -q 'korvan: met .*screens.MissionUpdates=1\b' <<<"$session"
 grep -q 'korvan: met .*mission-rewards-paid=[1-9]' <<<"$session"
 # Back home it visits the Me screen's boosts, upgrading one with the run's
 # coins, and the shop's list.
-grep -q 'korvan: met .*screens.Boosts=1\b.*screens.Shop=1\b.*upgrades=1\b' <<<"$session"
+grep -q 'korvan: met .*screens.Boosts=1\b.*screens.Shop=[1-9]\b.*upgrades=1\b' <<<"$session"
 # Then it opens the due first present (its coins fly out of the box by
 # the box's opening clip, whose end tells the present page) and the daily
 # chest.

@@ -3,9 +3,10 @@
 #
 # Whole headless sessions over a table of seeds, side by side, each from a
 # fresh save: what the sessions met together ("korvan: met name=N ...")
-# holds every piece of the course and the rider at least once, and seed 7
-# grinds and uses a powerup; beside them a session on seed 7 races its run's
-# ghost, which the HUD marks.
+# holds every piece of the course and the rider, and of the front end's
+# pages toured after the run, at least once, and seed 7 grinds and uses a
+# powerup; beside them a session on seed 7 races its run's ghost, which the
+# HUD marks.
 set -euo pipefail
 korvan=$1
 content=$2
@@ -107,6 +108,25 @@ expect "an action-camera zone over a gap" 'camera-zones'
 expect "the save's cloud copy fetched after the sign-in" 'cloud-save\.fetched'
 expect "the save written back to the cloud copy" 'cloud-save\.written'
 expect "a poster's picture loaded in the background" 'posters'
+# The front end's tour after the run: its pages and the UI pieces they use.
+expect "the home rider turned by a drag" 'pivot-drags'
+expect "a carousel row dragged" 'carousel-drags'
+expect "a carousel row stepped by its drag" 'carousel-steps'
+expect "the settings screen" 'screens\.Settings'
+expect "purchases restored from the settings" 'restore-purchases'
+expect "the restore button dimmed while the store answers" 'dim-buttons'
+expect "the maker's page" 'screens\.Zindle'
+expect "the maker's list dragged" 'zindle-scroll\.drags'
+expect "the maker's list scrolled to the game picked" 'scroll-to-selected'
+expect "the credits" 'screens\.Credits'
+expect "the present screen" 'screens\.Presents'
+expect "a present opened" 'presents-opened'
+expect "the present's opening animation ending" 'animation-events\.call-event'
+expect "the present's sparkles hidden by its animation" 'animation-events\.disable-object'
+expect "the sparkles' ring laid out" 'layouts\.radial'
+expect "a child kept out of its parent's layout" 'layouts\.ignored'
+expect "the pack screen" 'screens\.PackScreen'
+expect "the pack screen's tiles fitted to their grid" 'layouts\.dynamic-grid'
 
 # The scripted route on seed 7 grinds and uses a powerup.
 if [ "$(count "$work/7.out" grinds)" -lt 1 ]; then

@@ -1,6 +1,7 @@
 // The front end's present page and prize wheels in a whole game process,
 // clicked through as a player would (their pictures: RewardScreensRenderTest).
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
@@ -126,13 +127,17 @@ TEST_F(RewardScreensTest, TheDuePresentIsShownOnTheFrontPageOpenedWithItsRevealA
     EXPECT_NEAR(boxColour.b, theme->titleScreen.PresentColor.b, 0.01f);
     EXPECT_FALSE(Shown(root, "Home/Present/PrizeLabel"));
     // Its sparkles stand on a ring round it, a sixth of a turn apart from
-    // the top, each turned to face out.
+    // the top, each turned to face out; the glow in the middle stays out
+    // of the ring.
     StepUntil([] { return false; }, 1, false);
     engine::Transform* ring = root->Find("Home/Present/Box/Sparkles");
     ASSERT_TRUE(ring);
-    ASSERT_EQ(ring->childCount(), 6u);
+    ASSERT_EQ(ring->childCount(), 7u);
+    ASSERT_EQ(ring->GetChild(0)->gameObject()->name(), "Glow");
+    EXPECT_NEAR(glm::length(ring->GetChild(0)->localPosition()), 0.0f, 0.01f);
+    EXPECT_GE(SessionTally::Count("layouts.ignored"), 1);
     for (size_t i = 0; i < 6; ++i) {
-        const glm::vec3 at = ring->GetChild(i)->localPosition();
+        const glm::vec3 at = ring->GetChild(i + 1)->localPosition();
         const float a = glm::radians(90.0f - 60.0f * static_cast<float>(i));
         EXPECT_NEAR(at.x, 170.0f * std::cos(a), 0.5f) << i;
         EXPECT_NEAR(at.y, 170.0f * std::sin(a), 0.5f) << i;

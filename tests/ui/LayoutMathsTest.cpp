@@ -209,6 +209,7 @@ TEST_F(RadialSceneTest, HalfArcOfFourChildren)
 #include "engine/ui/LayoutElement.h"
 #include "ui/AspectRatioFitterScaler.h"
 #include "ui/DynamicGridLayoutGroup.h"
+#include "engine/ui/LayoutRebuilder.h"
 
 namespace {
 
@@ -242,6 +243,34 @@ TEST_F(GridGroupTest, ScreenShapeFixesRowsAndCellsCanBeSquare)
     korvan::DynamicGridLayoutGroup::Fit(*grid, S{false, false, true, O::None}, {240, 240}, 3);
     EXPECT_EQ(grid->cellSize(), glm::vec2(80, 80));
     engine::Screen::Reset();
+}
+
+TEST_F(GridGroupTest, CellsRefitToTheChildrenShownAtTheLayoutPass)
+{
+    // A row of square tiles sized while only its template showed: the tiles
+    // shown later share the row instead of each taking all of it.
+    auto* go = engine::GameObject::Create("tiles");
+    auto* rect = go->AddComponent<engine::RectTransform>();
+    rect->SetSizeDelta({400, 200});
+    auto* grid = go->AddComponent<korvan::DynamicGridLayoutGroup>();
+    grid->SetConstraint(engine::GridLayoutGroup::Constraint::FixedRowCount);
+    grid->SetConstraintCount(1);
+    grid->forceExpandWidth = grid->forceExpandHeight = grid->equilateralize = true;
+    std::vector<engine::GameObject*> tiles;
+    for (int i = 0; i < 4; ++i) {
+        tiles.push_back(engine::GameObject::Create("tile", go->transform()));
+        tiles.back()->AddComponent<engine::RectTransform>();
+        tiles.back()->SetActive(i == 0);
+    }
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+    EXPECT_EQ(grid->cellSize(), glm::vec2(200, 200));
+    for (auto* t : tiles)
+        t->SetActive(true);
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+    EXPECT_EQ(grid->cellSize(), glm::vec2(100, 100));
+    tiles[3]->SetActive(false);
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+    EXPECT_NEAR(grid->cellSize().x, 400.0f / 3.0f, 1e-3f);
 }
 
 TEST_F(GridGroupTest, FitterRatioFollowsTheScreen)

@@ -68,9 +68,12 @@ def present_screen():
                    node('Lid', rect((0, 1), (1, 1), (0, -30), (30, 60)), [image('#B5333A', hit=False)]),
                    node('Ribbon', rect((0.5, 0), (0.5, 1), size=(40, 0)), [image(COIN, hit=False)]),
                    # Sparkles twinkle on a ring round the waiting box, each
-                   # turned to face out from its middle.
+                   # turned to face out from its middle, where a glow stays
+                   # out of the ring's layout.
                    node('Sparkles', rect((0.5, 0.5), (0.5, 0.5), size=(340, 340)),
                         [{'type': 'RadialLayoutGroup', 'fields': {'arc': 360, 'offset': 0, 'alignToDirection': True}}],
+                        [node('Glow', rect((0.5, 0.5), (0.5, 0.5), size=(120, 120)),
+                              [image('#FFF2B333', hit=False), {'type': 'LayoutElement'}, {'type': 'IgnoreLayout'}])] +
                         [node(f'Sparkle{i}', rect((0.5, 0.5), (0.5, 0.5), size=(22, 22)), [image(WHITE, hit=False)])
                          for i in range(6)]),
                    node('Burst', fill(), [image('#FFF2B3', hit=False)], active=False),
