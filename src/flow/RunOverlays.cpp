@@ -1,5 +1,8 @@
 #include "flow/RunOverlays.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -188,6 +191,14 @@ UITricks* RunOverlays::BuildTricks(engine::Transform* hud)
     return tricks;
 }
 
+namespace {
+
+constexpr const char* COIN_BURST_SOUND = "Korvan/Base/Audio/SFX/UI_WooshIn";
+constexpr const char* COIN_SINGLE_SOUND = "Korvan/Base/Audio/SFX/CoinPickup_1";
+constexpr const char* COIN_MULTIPLE_SOUND = "Korvan/Base/Audio/SFX/PresentAwardSmall";
+
+} // namespace
+
 CoinBlinger* RunOverlays::BuildCoinFlyIn(engine::Transform* canvas, float canvasHeight)
 {
     auto* flyIn = engine::GameObject::Create("CoinFlyIn", canvas);
@@ -208,6 +219,23 @@ CoinBlinger* RunOverlays::BuildCoinFlyIn(engine::Transform* canvas, float canvas
     auto* blinger = flyIn->AddComponent<CoinBlinger>();
     blinger->blingCoin = coin;
     blinger->canvasRectHeight = canvasHeight;
+    // A burst of many whooshes out; the first coin home chimes, one coin
+    // with the pickup's sound, a burst with the award's.
+    static const engine::AudioClipRef burst = engine::AudioClip::Load(COIN_BURST_SOUND);
+    static const engine::AudioClipRef single = engine::AudioClip::Load(COIN_SINGLE_SOUND);
+    static const engine::AudioClipRef multiple = engine::AudioClip::Load(COIN_MULTIPLE_SOUND);
+    auto source = [&](const char* name, const engine::AudioClipRef& clip) {
+        auto* s = engine::GameObject::Create(name, flyIn->transform())->AddComponent<engine::AudioSource>();
+        s->playOnAwake = false;
+        s->SetSpatialBlend(0.0f);
+        s->SetClip(clip);
+        s->SetOutputAudioMixerGroup(engine::AudioMixerGroup::Named("SFX"));
+        return s;
+    };
+    blinger->burstSound = source("BurstSound", burst);
+    blinger->collectSound = source("CollectSound", multiple);
+    blinger->singleBurstCollect = single;
+    blinger->multipleBurstCollect = multiple;
     flyIn->SetActive(true);
     return blinger;
 }

@@ -54,6 +54,7 @@
 #include "rider/TrickController.h"
 #include "rider/TrickData.h"
 #include "world/BlingCoin.h"
+#include "engine/audio/AudioSource.h"
 #include "world/CoinBlinger.h"
 #include "world/VehicleSpawner.h"
 
@@ -558,6 +559,9 @@ TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
     EXPECT_EQ(burst.value, 80);
     EXPECT_EQ(burst.total, CoinBlinger::MAX_SHOWN);
     EXPECT_EQ(GameData::GetTotalCoinCount(), coins + 80);
+    ASSERT_TRUE(blinger->burstSound && blinger->collectSound);
+    EXPECT_TRUE(blinger->burstSound->isPlaying()) << "a burst whooshes out";
+    EXPECT_FALSE(blinger->collectSound->isPlaying()) << "nothing landed yet";
     const glm::vec3 banner = gameOver->earnCoinsBannerPos ? gameOver->earnCoinsBannerPos->position() : glm::vec3(0.0f);
     const glm::vec2 from = blinger->ConvertPosition(glm::vec2(banner));
     const auto box = counter->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
@@ -594,7 +598,16 @@ TEST_F(RunScreensSession, TheGameOversEarnedCoinsFlyIntoItsCoinCounter)
     EXPECT_GT(sampled, 10) << "coins over the results";
     EXPECT_EQ(drawn, sampled) << "the flying coins are drawn";
     EXPECT_EQ(wallet->text(), std::to_string(coins)) << "held until the coins land";
-    ASSERT_TRUE(StepUntil([blinger] { return blinger->activeBlings.empty(); }, 60 * 4, false)) << "every coin landed";
+    bool chimed = false;
+    ASSERT_TRUE(StepUntil(
+        [blinger, &chimed] {
+            chimed = chimed || blinger->collectSound->isPlaying();
+            return blinger->activeBlings.empty();
+        },
+        60 * 4, false))
+        << "every coin landed";
+    EXPECT_TRUE(chimed) << "the first coin home chimes";
+    EXPECT_EQ(blinger->collectSound->clip(), blinger->multipleBurstCollect) << "a burst's chime";
     EXPECT_EQ(wallet->text(), std::to_string(coins + 80)) << "counted up as they landed";
     for (const BlingCoin* coin : blinger->coins)
         EXPECT_FALSE(coin->gameObject()->activeSelf()) << "no coin left flying";
