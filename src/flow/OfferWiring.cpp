@@ -88,30 +88,6 @@ void OfferWiring::OfferPack(const PurchasePacks::PackRef& pack)
                                               OfferWiring::WARMUP_SECONDS);
 }
 
-namespace {
-
-void WatchCoinVideo()
-{
-    if (!AdService::current)
-        return;
-    if (ScreenManagerMain::instance)
-        ScreenManagerMain::instance->EnableInteraction(false);
-    if (Global::instance())
-        Global::instance()->MuteGame(OfferWiring::VIDEO_PLACEMENT);
-    // The reward is the coin video's of the not-enough-coins popup.
-    AdService::current->ShowRewardedVideo(
-        OfferWiring::VIDEO_PLACEMENT, "Coins", OfferWiring::VIDEO_COINS,
-        [](const std::string& name, int amount) { InsufficientFundsDialog::OnReward(name, amount); },
-        [] {
-            if (Global::instance())
-                Global::instance()->UnmuteGame(OfferWiring::VIDEO_PLACEMENT);
-            if (ScreenManagerMain::instance)
-                ScreenManagerMain::instance->EnableInteraction(true);
-        });
-}
-
-} // namespace
-
 void OfferWiring::Wire()
 {
     static bool wired = false;
@@ -125,7 +101,8 @@ void OfferWiring::Wire()
         OfferPack(pack);
 
     offers.AddOffer(VIDEO_TAG, FrontScreen::OFFER_GROUP, 0, COINS_PRIORITY,
-                    MakePopup("t9n:offer.video.title", "t9n:offer.video.body", "t9n:offer.video.take", WatchCoinVideo),
+                    MakePopup("t9n:offer.video.title", "t9n:offer.video.body", "t9n:offer.video.take",
+                              [] { InsufficientFundsDialog::WatchCoinVideo(VIDEO_PLACEMENT); }),
                     [] {
                         return RunsPlayed() >= VIDEO_RUNS && AdService::current &&
                                AdService::current->IsRewardedVideoAvailable();

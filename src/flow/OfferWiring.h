@@ -33,7 +33,6 @@ public:
     static constexpr const char* VIDEO_TAG = "coin-video";
     static constexpr const char* COIN_PACK_TAG = "coin-packs";
     static constexpr const char* VIDEO_PLACEMENT = "OfferCoinsVideo";
-    static constexpr int VIDEO_COINS = 100;
 
     // The tag of a pack's offer.
     static std::string PackTag(const std::string& packProductId) { return "pack-" + packProductId; }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/BinaryReader.h"
+#include "core/BinaryWriter.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "core/Global.h"
@@ -30,20 +32,6 @@ uint64_t Fnv1a(std::span<const uint8_t> bytes)
         h *= 0x100000001b3ull;
     }
     return h;
-}
-
-void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint64_t GetLe(std::span<const uint8_t> in, size_t at, int bytes)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint64_t>(in[at + static_cast<size_t>(i)]) << (8 * i);
-    return value;
 }
 
 // When the local save was last written: its file's time, or the earliest
@@ -99,14 +87,14 @@ std::vector<uint8_t> PlayerCloudSave::Pack(const GameData& data, engine::UtcDate
 
 std::vector<uint8_t> PlayerCloudSave::PackRecord(std::span<const uint8_t> record, engine::UtcDateTime savedAt)
 {
-    std::vector<uint8_t> out(std::begin(MAGIC), std::end(MAGIC));
-    out.reserve(HEADER_BYTES + record.size());
-    out.push_back(FORMAT);
-    PutLe(out, static_cast<uint64_t>(engine::Clock::ToFileTicks(savedAt)), 8);
-    PutLe(out, record.size(), 4);
-    PutLe(out, Fnv1a(record), 8);
-    out.insert(out.end(), record.begin(), record.end());
-    return out;
+    BinaryWriter out;
+    out.WriteBytes(MAGIC);
+    out.WriteByte(FORMAT);
+    out.WriteInt64(engine::Clock::ToFileTicks(savedAt));
+    out.WriteUInt32(static_cast<uint32_t>(record.size()));
+    out.WriteUInt64(Fnv1a(record));
+    out.WriteBytes(record);
+    return out.TakeBytes();
 }
 
 std::optional<PlayerCloudSave::Unpacked> PlayerCloudSave::Unpack(std::span<const uint8_t> file, std::string* why)
@@ -120,17 +108,18 @@ std::optional<PlayerCloudSave::Unpacked> PlayerCloudSave::Unpack(std::span<const
         return refuse("larger than a player data file can be");
     if (file.size() < HEADER_BYTES || !std::equal(std::begin(MAGIC), std::end(MAGIC), file.begin()))
         return refuse("not a player data file");
-    if (file[4] != FORMAT)
+    BinaryReader in(file.subspan(sizeof MAGIC)); // the header is all there (checked above)
+    if (in.ReadByte() != FORMAT)
         return refuse("a format this version does not read");
-    const std::optional<engine::UtcDateTime> savedAt =
-        engine::Clock::FromFileTicks(static_cast<int64_t>(GetLe(file, 5, 8)));
+    const std::optional<engine::UtcDateTime> savedAt = engine::Clock::FromFileTicks(in.ReadInt64());
     if (!savedAt)
         return refuse("its save time is out of range");
-    const uint64_t length = GetLe(file, 13, 4);
+    const uint32_t length = in.ReadUInt32();
     if (length > MAX_RECORD || length != file.size() - HEADER_BYTES)
         return refuse("cut short or overlong");
-    const std::span<const uint8_t> record = file.subspan(HEADER_BYTES);
-    if (GetLe(file, 17, 8) != Fnv1a(record))
+    const uint64_t checksum = in.ReadUInt64();
+    const std::span<const uint8_t> record = in.ReadBytes(length);
+    if (checksum != Fnv1a(record))
         return refuse("damaged (its checksum does not match)");
     return Unpacked{*savedAt, std::vector<uint8_t>(record.begin(), record.end())};
 }

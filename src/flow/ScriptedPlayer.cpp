@@ -44,13 +44,10 @@ void ScriptedPlayer::Set(engine::KeyCode key, bool down)
 
 bool ScriptedPlayer::Click(engine::GameObject* screen, const char* path)
 {
-    engine::Transform* t = screen ? screen->transform()->Find(path) : nullptr;
-    auto* rect = t && t->gameObject()->activeInHierarchy() ? t->gameObject()->GetComponent<engine::RectTransform>()
-                                                           : nullptr;
-    if (!rect)
+    glm::vec2 at;
+    if (!ScriptedTour::Middle(screen, path, at))
         return false;
-    const auto corners = rect->GetWorldCorners();
-    input_.FeedMouseMove({(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f});
+    input_.FeedMouseMove(at);
     input_.FeedMouseButton(0, true);
     mouseDown_ = true;
     return true;

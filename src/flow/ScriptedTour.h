@@ -36,6 +36,9 @@ public:
     bool Feed(engine::GameObject* screens);
     bool done() const { return done_; }
 
+    // The middle of the element at `path` below `root` while it shows.
+    static bool Middle(engine::GameObject* root, const char* path, glm::vec2& at);
+
 private:
     enum class Kind { Click, Drag, DragRider };
     struct Step {
@@ -48,8 +51,6 @@ private:
     static const Step STEPS[];
     static const size_t STEP_COUNT;
 
-    // The middle of the element at `path` below `root` while it shows.
-    static bool Middle(engine::GameObject* root, const char* path, glm::vec2& at);
     // The home stage's rider on the screen, while it is in front of the camera.
     static bool RiderOnScreen(glm::vec2& at);
     // A pack row's buy button in the shop's list (its path below the screens).

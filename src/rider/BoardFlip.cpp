@@ -32,6 +32,12 @@ constexpr float HOMING_GRACE = 0.5f;
 // Below this much flight left the homing closes no faster.
 constexpr float HOMING_MIN_TIME = 0.1f;
 
+// Gravity's pull downwards (never quite zero, as it divides).
+float Fall()
+{
+    return std::max(0.1f, -engine::Physics::gravity().y);
+}
+
 glm::vec3 Flat(glm::vec3 v)
 {
     v.y = 0.0f;
@@ -123,7 +129,7 @@ void BoardFlip::Flip()
     const glm::vec3 riderVelocity = korvan->movement()->velocity;
     const glm::vec3 at = transform()->position();
     engine::Rigidbody* rb = attachable_->rb;
-    const float g = std::max(0.1f, -engine::Physics::gravity().y);
+    const float g = Fall();
     flippedAt = engine::Time::GameTime();
     SessionTally::Add("board-flips");
     AttachPoint* point = Taker(*attachable_);
@@ -166,7 +172,7 @@ void BoardFlip::Home()
         return;
     }
     engine::Rigidbody* rb = attachable_->rb;
-    const float g = std::max(0.1f, -engine::Physics::gravity().y);
+    const float g = Fall();
     const float left = std::max(HOMING_MIN_TIME, landsAt_ - now);
     // The point's sphere is tested where the rider was as the physics step
     // began, the prop where it is after it: aim one step's ride behind the

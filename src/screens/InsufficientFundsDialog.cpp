@@ -68,23 +68,33 @@ void InsufficientFundsDialog::Open(std::function<void()> shopTransitionOverride)
     gameObject()->SetActive(true);
     popup->Show([override = std::move(shopTransitionOverride)](int result) {
         ScreenManagerMain* main = ScreenManagerMain::instance;
-        if (result == 2 && AdService::current) {
-            if (main)
-                main->EnableInteraction(false);
-            if (Global::instance())
-                Global::instance()->MuteGame("EarnCoinsVideo");
-            AdService::current->ShowRewardedVideo(
-                VIDEO_PLACEMENT, "Coins", VIDEO_COINS, [](const std::string& name, int amount) { OnReward(name, amount); },
-                [] {
-                    if (Global::instance())
-                        Global::instance()->UnmuteGame("EarnCoinsVideo");
-                });
+        if (result == 2) {
+            WatchCoinVideo(VIDEO_PLACEMENT);
         } else if (result == 1) {
             ShopScreen::fromShopTransitionOverride = override;
             if (main)
                 main->Open(ScreenManagerMain::Screen::Shop, -1);
         }
     });
+}
+
+void InsufficientFundsDialog::WatchCoinVideo(const char* placement)
+{
+    if (!AdService::current)
+        return;
+    if (ScreenManagerMain::instance)
+        ScreenManagerMain::instance->EnableInteraction(false);
+    if (Global::instance())
+        Global::instance()->MuteGame(placement);
+    const std::string muted = placement;
+    AdService::current->ShowRewardedVideo(
+        placement, "Coins", VIDEO_COINS, [](const std::string& name, int amount) { OnReward(name, amount); },
+        [muted] {
+            if (Global::instance())
+                Global::instance()->UnmuteGame(muted);
+            if (ScreenManagerMain::instance)
+                ScreenManagerMain::instance->EnableInteraction(true);
+        });
 }
 
 void InsufficientFundsDialog::OnReward(const std::string& rewardName, int amount)

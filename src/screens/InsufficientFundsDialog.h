@@ -25,6 +25,9 @@ public:
     static bool activeSelf();
     // The video's reward: min(100, amount) coins from ads when it is "Coins".
     static void OnReward(const std::string& rewardName, int amount);
+    // Plays the coin video under `placement`: input off and the game muted
+    // while it shows, its coins paid through OnReward.
+    static void WatchCoinVideo(const char* placement);
 
     engine::Ref<PopupDialog> popup;
     engine::GameObject* coinAdButtonRoot = nullptr;

@@ -22,6 +22,7 @@
 #include "online/OfferPopupController.h"
 #include "screens/AdService.h"
 #include "screens/FrontScreen.h"
+#include "screens/InsufficientFundsDialog.h"
 #include "screens/PackScreen.h"
 #include "screens/SplashScreen.h"
 #include "shop/PurchasePacks.h"
@@ -269,7 +270,7 @@ TEST_F(OfferSessionTest, EachOfferAsksForItsRunsAndWhatItOffersAndTheVideoPaysIt
     (*video->popup->buttons)[0].action();
     Wait(120);
     EXPECT_EQ(ads.shown, 1);
-    EXPECT_EQ(GameData::GetTotalCoinCount(), coins + OfferWiring::VIDEO_COINS);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), coins + InsufficientFundsDialog::VIDEO_COINS);
     EXPECT_EQ(SessionTally::Count("offers.taken"), taken + 1);
 }
 
